@@ -1,0 +1,5 @@
+#include "app/Product.h"
+
+namespace Product {
+HelpTopicFunc HelpTopicFunction = nullptr;
+}

@@ -1,0 +1,29 @@
+#include "app/MyApp.h"
+#include "app/Product.h"
+#include "app/SubLan.h"
+#include "app/ui/Main.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    // Answered before any window system is touched, so scripts can ask without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", qPrintable(Product::Title), qPrintable(Product::VersionText));
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Product::Title);
+    ProgramFolder = FindProgramFolder(QCoreApplication::applicationDirPath());
+    LoadLangTable(QDir(ProgramFolder).filePath(Product::BaseName + QStringLiteral(".TRF")));
+
+    TMainForm mainForm;
+    mainForm.show();
+    return app.exec();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The 8-bit code page of the program's text files and records (Windows-1250).
+// Every conversion between 8-bit text and QString goes through these two functions.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+QByteArray ToAnsi(const QString &text);
+QString FromAnsi(const QByteArray &bytes);
+QString FromAnsi(const char *data, qsizetype size);
