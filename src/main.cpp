@@ -2,6 +2,7 @@
 #include "app/Product.h"
 #include "app/SubLan.h"
 #include "app/ui/Main.h"
+#include "app/ui/MessageBoxes.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::Title);
+    InstallMessageBoxes();
     ProgramFolder = FindProgramFolder(QCoreApplication::applicationDirPath());
     LoadLangTable(QDir(ProgramFolder).filePath(Product::BaseName + QStringLiteral(".TRF")));
 
