@@ -1,7 +1,8 @@
+#include "app/ui/Main.h"
 #include "app/MyApp.h"
 #include "app/Product.h"
 #include "app/SubLan.h"
-#include "app/ui/Main.h"
+#include "platform/SecretStore.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::Title);
     ProgramFolder = FindProgramFolder(QCoreApplication::applicationDirPath());
+    SetSecretStore(CreateSystemSecretStore(Product::Title));
     LoadLangTable(QDir(ProgramFolder).filePath(Product::BaseName + QStringLiteral(".TRF")));
 
     TMainForm mainForm;
