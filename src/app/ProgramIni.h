@@ -26,6 +26,8 @@ struct TFontSettings
     int CharSet = 1;
     uint8_t Style = 0; // TFontStyle bits
     int32_t Color = 0;
+
+    bool operator==(const TFontSettings &) const = default;
 };
 
 struct TStartupSettings
@@ -37,12 +39,16 @@ struct TStartupSettings
     QString DriversFolderSetting = QStringLiteral("Drivers");
     bool CreateBackup = true;
     bool LoadLastFile = true;
+
+    bool operator==(const TStartupSettings &) const = default;
 };
 
 struct TReportMargins
 {
     int16_t Left = 10; // mm
     int16_t Right = 10;
+
+    bool operator==(const TReportMargins &) const = default;
 };
 
 extern TStartupSettings StartupSettings;

@@ -101,6 +101,8 @@ struct TTrknConfig
     // [TRKN]
     bool UseContourEnter = false;
     bool PlaySoundNumber = false;
+
+    bool operator==(const TTrknConfig &) const = default;
 };
 
 extern TTrknConfig TrknConfig;
