@@ -1,7 +1,7 @@
-#include "app/ui/Main.h"
 #include "app/MyApp.h"
 #include "app/Product.h"
 #include "app/SubLan.h"
+#include "app/ui/Main.h"
 #include "platform/SecretStore.h"
 
 #include <QtCore/QDir>
