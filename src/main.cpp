@@ -3,6 +3,7 @@
 #include "app/SubLan.h"
 #include "app/ui/Main.h"
 #include "app/ui/MessageBoxes.h"
+#include "platform/SecretStore.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(Product::Title);
     InstallMessageBoxes();
     ProgramFolder = FindProgramFolder(QCoreApplication::applicationDirPath());
+    SetSecretStore(CreateSystemSecretStore(Product::Title));
     LoadLangTable(QDir(ProgramFolder).filePath(Product::BaseName + QStringLiteral(".TRF")));
 
     TMainForm mainForm;

@@ -1,0 +1,402 @@
+#include "app/SubUtil.h"
+#include "app/ProgramIni.h"
+
+#include "app/MyApp.h"
+#include "app/Product.h"
+#include "app/SubLan.h"
+#include "app/TrknConfig.h"
+#include "platform/FileCase.h"
+#include "platform/MyIniFile.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSet>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+
+TStartupSettings StartupSettings;
+QString TitleFontName = QStringLiteral("Arial");
+QString TextFontName = QStringLiteral("Courier");
+TFontSettings GridFont;
+TFontSettings ScreenFont;
+TReportMargins ReportMargins;
+
+namespace {
+
+// A line for the run log.
+void writeRunLog(int level, const QString &line)
+{
+    WriteLog(line, level);
+}
+
+const QString DefaultLanguageHelpFolder = QStringLiteral("html-en");
+const QString ContentsPage = QStringLiteral("Contents.htm");
+
+THelpBrowser &helpBrowser()
+{
+    static THelpBrowser browser;
+    return browser;
+}
+
+bool openInDesktopBrowser(const QString &fileName)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+QString cut(const QString &text, int capacity)
+{
+    return text.left(capacity);
+}
+
+int16_t readMargin(const TMyIniFile &ini, const QString &key)
+{
+    // Older files kept the margins in [Reports]; [Report] wins where it has them.
+    const QString section = ini.ValueExists(QStringLiteral("Report"), key)
+        ? QStringLiteral("Report")
+        : QStringLiteral("Reports");
+    const int value = ini.ReadInteger(section, key, 10);
+    return value >= INT16_MIN && value <= INT16_MAX ? int16_t(value) : int16_t(10);
+}
+
+bool isLegacyFolder(const QString &setting)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    return setting.contains(QLatin1Char('\\')) || drive.match(setting).hasMatch();
+}
+
+QString folderFromSetting(const QString &setting, const QString &defaultName, const QString &key)
+{
+    QString value = setting;
+    if (isLegacyFolder(setting)) {
+        // Said once per value, as the getters are called often.
+        static QSet<QString> told;
+        const QString note = key + QLatin1Char('=') + setting;
+        if (!told.contains(note)) {
+            told.insert(note);
+            writeRunLog(1,
+                QStringLiteral("Folder setting %1 is a Windows path; using \"%2\"")
+                    .arg(note, defaultName));
+        }
+        value = defaultName;
+    }
+    if (value.startsWith(QLatin1Char('/'))) return value;
+    return DocumentsFolder + QLatin1Char('/') + value;
+}
+
+QString settingsSubfolder(const QString &name)
+{
+    return SettingsFolder + QLatin1Char('/') + name;
+}
+
+QString programSubfolder(const QString &name)
+{
+    return ResolveNoCase(ProgramFolder + QLatin1Char('/') + name);
+}
+
+void makeFolder(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
+}
+
+// A folder the user may change, begun from the program folder's copy when it is missing.
+void makeSeededFolder(const QString &folder, const QString &source)
+{
+    if (QFileInfo(folder).isDir()) return;
+    if (!QDir().mkpath(folder)) return;
+    const QDir from(source);
+    const QStringList files = from.entryList(QDir::Files);
+    for (const QString &name : files)
+        QFile::copy(from.filePath(name), folder + QLatin1Char('/') + name);
+}
+
+QString folderOf(const QString &fileName)
+{
+    return fileName.left(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+constexpr int FolderOptionCapacity = 128;
+
+} // namespace
+
+QString ProgramIniFileName()
+{
+    return ResolveNoCase(SettingsFolder + QLatin1Char('/') + Product::SettingsFileName);
+}
+
+QString StartTemplateFileName()
+{
+    return ResolveNoCase(ProgramFolder + QLatin1Char('/') + Product::StartTemplate, true);
+}
+
+QString ProgramIniReadFileName()
+{
+    const QString settings = ProgramIniFileName();
+    if (QFileInfo(settings).isFile()) return settings;
+    const QString start = StartTemplateFileName();
+    if (QFileInfo(start).isFile()) return start;
+    return QString();
+}
+
+void PrepareProgramIniForWriting()
+{
+    const QString settings = ProgramIniFileName();
+    if (QFileInfo::exists(settings)) return;
+    QFile source(StartTemplateFileName());
+    if (!source.open(QIODevice::ReadOnly)) return;
+    // Written afresh rather than copied, so the copy never takes a read-only mode from the
+    // installation.
+    QSaveFile target(settings);
+    if (target.open(QIODevice::WriteOnly)) {
+        target.write(source.readAll());
+        target.commit();
+    }
+}
+
+bool LoadStartupSettings()
+{
+    const QString fileName = ProgramIniReadFileName();
+    const TMyIniFile ini(fileName);
+    TStartupSettings &s = StartupSettings;
+    s.FirstStart = ini.ReadBool(QStringLiteral("Start"), QStringLiteral("FirstStart"), true);
+    s.LastFile1
+        = cut(ini.ReadString(QStringLiteral("LastFiles"), QStringLiteral("LastFile1"), {}), 255);
+    s.PlotterDriverName
+        = cut(ini.ReadString(QStringLiteral("Plotter"), QStringLiteral("DriverName"), {}), 20);
+    s.DataFolderSetting = cut(
+        ini.ReadString(QStringLiteral("Folders"), QStringLiteral("Data"), QStringLiteral("Data")),
+        255);
+    s.DriversFolderSetting = cut(ini.ReadString(QStringLiteral("Folders"),
+                                     QStringLiteral("Drivers"), QStringLiteral("Drivers")),
+        255);
+    const int language = ini.ReadInteger(QStringLiteral("General"), QStringLiteral("Language"), 2);
+    LanguageIndex = uint16_t(language >= 1 && language <= MaxLanguages ? language : 2);
+    s.CreateBackup = ini.ReadBool(QStringLiteral("General"), QStringLiteral("Backup"), true);
+    s.LoadLastFile = ini.ReadBool(QStringLiteral("General"), QStringLiteral("LoadLastFile"), true);
+    TitleFontName = cut(
+        ini.ReadString(QStringLiteral("Fonts"), QStringLiteral("Arial"), QStringLiteral("Arial")),
+        20);
+    TextFontName = cut(ini.ReadString(QStringLiteral("Fonts"), QStringLiteral("Courier"),
+                           QStringLiteral("Courier")),
+        20);
+    ReadFontSettings(GridFont, ini, QStringLiteral("FontGrid"));
+    ReadFontSettings(ScreenFont, ini, QStringLiteral("FontScreen"));
+    ReportMargins.Left = readMargin(ini, QStringLiteral("ReportMarginLeft"));
+    ReportMargins.Right = readMargin(ini, QStringLiteral("ReportMarginRight"));
+    return !fileName.isEmpty();
+}
+
+void SaveStartupSettings()
+{
+    PrepareProgramIniForWriting();
+    TMyIniFile ini(ProgramIniFileName());
+    const TStartupSettings &s = StartupSettings;
+    ini.WriteBool(QStringLiteral("Start"), QStringLiteral("FirstStart"), false);
+    ini.WriteString(QStringLiteral("LastFiles"), QStringLiteral("LastFile1"), s.LastFile1);
+    ini.WriteString(QStringLiteral("Plotter"), QStringLiteral("DriverName"), s.PlotterDriverName);
+    ini.WriteString(QStringLiteral("Folders"), QStringLiteral("Data"), s.DataFolderSetting);
+    ini.WriteString(QStringLiteral("Folders"), QStringLiteral("Drivers"), s.DriversFolderSetting);
+    ini.WriteInteger(QStringLiteral("General"), QStringLiteral("Language"), LanguageIndex);
+    ini.WriteBool(QStringLiteral("General"), QStringLiteral("Backup"), s.CreateBackup);
+    ini.WriteBool(QStringLiteral("General"), QStringLiteral("LoadLastFile"), s.LoadLastFile);
+    ini.WriteString(QStringLiteral("Fonts"), QStringLiteral("Arial"), TitleFontName);
+    ini.WriteString(QStringLiteral("Fonts"), QStringLiteral("Courier"), TextFontName);
+    WriteFontSettings(GridFont, ini, QStringLiteral("FontGrid"));
+    WriteFontSettings(ScreenFont, ini, QStringLiteral("FontScreen"));
+    ini.WriteInteger(
+        QStringLiteral("Report"), QStringLiteral("ReportMarginLeft"), ReportMargins.Left);
+    ini.WriteInteger(
+        QStringLiteral("Report"), QStringLiteral("ReportMarginRight"), ReportMargins.Right);
+    if (!ini.UpdateFile())
+        writeRunLog(1, QStringLiteral("Settings file %1 could not be written").arg(ini.FileName()));
+}
+
+void ResetStartupSettings()
+{
+    StartupSettings = TStartupSettings();
+    LanguageIndex = 2;
+    TitleFontName = QStringLiteral("Arial");
+    TextFontName = QStringLiteral("Courier");
+    GridFont = TFontSettings();
+    ScreenFont = TFontSettings();
+    ReportMargins = TReportMargins();
+}
+
+void ReadFontSettings(TFontSettings &font, const TMyIniFile &ini, const QString &section)
+{
+    font.Name = ini.ReadString(section, QStringLiteral("Name"), QStringLiteral("MS Sans Serif"));
+    font.Height = ini.ReadInteger(section, QStringLiteral("Height"), 8);
+    font.CharSet = ini.ReadInteger(section, QStringLiteral("CharSet"), 1);
+    // Styles are only ever added: a style the font already has stays.
+    const struct
+    {
+        const char *key;
+        TFontStyle bit;
+    } styles[] = {{"Bold", fsBold}, {"Italic", fsItalic}, {"Underline", fsUnderline},
+        {"StrikeOut", fsStrikeOut}};
+    for (const auto &style : styles) {
+        if (ini.ReadBool(section, QLatin1String(style.key), false)) font.Style |= style.bit;
+    }
+    font.Color = ini.ReadInteger(section, QStringLiteral("Color"), 0);
+}
+
+void WriteFontSettings(const TFontSettings &font, TMyIniFile &ini, const QString &section)
+{
+    ini.WriteString(section, QStringLiteral("Name"), font.Name);
+    ini.WriteInteger(section, QStringLiteral("Height"), font.Height);
+    ini.WriteInteger(section, QStringLiteral("CharSet"), font.CharSet);
+    ini.WriteBool(section, QStringLiteral("Bold"), font.Style & fsBold);
+    ini.WriteBool(section, QStringLiteral("Italic"), font.Style & fsItalic);
+    ini.WriteBool(section, QStringLiteral("Underline"), font.Style & fsUnderline);
+    ini.WriteBool(section, QStringLiteral("StrikeOut"), font.Style & fsStrikeOut);
+    ini.WriteInteger(section, QStringLiteral("Color"), font.Color);
+}
+
+int ReadAppIniInteger(const QString &section, const QString &key, int def)
+{
+    const QString fileName = ProgramIniReadFileName();
+    if (fileName.isEmpty()) return def;
+    return TMyIniFile(fileName).ReadInteger(section, key, def);
+}
+
+bool ReadAppIniBool(const QString &section, const QString &key, bool def)
+{
+    const QString fileName = ProgramIniReadFileName();
+    if (fileName.isEmpty()) return def;
+    return TMyIniFile(fileName).ReadBool(section, key, def);
+}
+
+void WriteAppIniInteger(const QString &section, const QString &key, int value)
+{
+    PrepareProgramIniForWriting();
+    TMyIniFile(ProgramIniFileName()).WriteInteger(section, key, value);
+}
+
+void WriteAppIniBool(const QString &section, const QString &key, bool value)
+{
+    PrepareProgramIniForWriting();
+    TMyIniFile(ProgramIniFileName()).WriteBool(section, key, value);
+}
+
+QString GetDataFolder()
+{
+    return folderFromSetting(
+        StartupSettings.DataFolderSetting, QStringLiteral("Data"), QStringLiteral("Data"));
+}
+
+QString GetMapsFolder()
+{
+    return folderFromSetting(TrknConfig.Maps, QStringLiteral("Maps"), QStringLiteral("Maps"));
+}
+
+QString GetImportFolder()
+{
+    return folderFromSetting(
+        TrknConfig.Imports, QStringLiteral("Import"), QStringLiteral("Imports"));
+}
+
+QString GetExportFolder()
+{
+    return folderFromSetting(
+        TrknConfig.Exports, QStringLiteral("Export"), QStringLiteral("Exports"));
+}
+
+QString GetImagesFolder()
+{
+    return folderFromSetting(TrknConfig.Images, QStringLiteral("Images"), QStringLiteral("Images"));
+}
+
+QString GetReportsFolder()
+{
+    return folderFromSetting(
+        TrknConfig.Reports, QStringLiteral("Reports"), QStringLiteral("Reports"));
+}
+
+QString GetFormatsFolder()
+{
+    return settingsSubfolder(QStringLiteral("Formats"));
+}
+
+QString GetMailFolder()
+{
+    return settingsSubfolder(QStringLiteral("Mail"));
+}
+
+QString GetDriversFolder()
+{
+    return settingsSubfolder(QStringLiteral("Drivers"));
+}
+
+QString GetSoundsFolder()
+{
+    return programSubfolder(QStringLiteral("Sounds"));
+}
+
+QString GetFlagsFolder()
+{
+    return programSubfolder(QStringLiteral("Flags"));
+}
+
+void EnsureDataFolder()
+{
+    makeFolder(GetDataFolder());
+}
+
+void EnsureWorkFolders()
+{
+    makeFolder(GetMapsFolder());
+    makeFolder(GetImportFolder());
+    makeFolder(GetExportFolder());
+    makeFolder(GetImagesFolder());
+    makeFolder(GetReportsFolder());
+    makeFolder(GetFormatsFolder());
+    makeFolder(GetMailFolder());
+    makeSeededFolder(GetDriversFolder(), programSubfolder(QStringLiteral("Drivers")));
+}
+
+void RememberImportFolder(const QString &fileName)
+{
+    // A longer folder would be cut to another folder's name when read back.
+    const QString folder = folderOf(fileName);
+    if (TrknConfig.SaveWhenImport && !folder.isEmpty() && folder.size() <= FolderOptionCapacity)
+        TrknConfig.Imports = folder;
+    SaveProgramOptions();
+}
+
+void RememberExportFolder(const QString &fileName)
+{
+    const QString folder = folderOf(fileName);
+    if (TrknConfig.SaveWhenExport && !folder.isEmpty() && folder.size() <= FolderOptionCapacity)
+        TrknConfig.Exports = folder;
+    SaveProgramOptions();
+}
+
+void ShowHelpTopic(const QString &helpFile, int command, int topic)
+{
+    const QString helpRoot = ProgramFolder + QStringLiteral("/help/");
+    // A language without its own pages gets the English ones.
+    QString folder = ResolveNoCase(helpRoot + HelpLanguageFolder(helpFile), true);
+    if (!QFileInfo(folder).isDir())
+        folder = ResolveNoCase(helpRoot + DefaultLanguageHelpFolder, true);
+    QString page = command == 0 ? HelpTopicPage(topic) : ContentsPage;
+    QString fileName = ResolveNoCase(folder + QLatin1Char('/') + page);
+    if (page.isEmpty() || !QFileInfo(fileName).isFile())
+        fileName = ResolveNoCase(folder + QLatin1Char('/') + ContentsPage);
+    bool opened = false;
+    try {
+        opened = helpBrowser() ? helpBrowser()(fileName) : openInDesktopBrowser(fileName);
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened) writeRunLog(2, QStringLiteral("Help page %1 could not be opened").arg(fileName));
+}
+
+void SetHelpBrowser(THelpBrowser browser)
+{
+    helpBrowser() = std::move(browser);
+}
