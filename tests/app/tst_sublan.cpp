@@ -188,9 +188,13 @@ private Q_SLOTS:
         QVERIFY(install.open(QIODevice::ReadOnly));
         const QByteArray table = shipped.readAll();
         QCOMPARE(install.readAll(), table);
+        // key + "|" + English column of every line
         QSet<QString> lines;
-        for (const QString &line : QString::fromUtf8(table).split(QStringLiteral("\r\n")))
-            lines.insert(line);
+        for (const QString &line : QString::fromUtf8(table).split(QStringLiteral("\r\n"))) {
+            const QStringList cells = line.split(QLatin1Char('|'));
+            if (cells.size() >= 3)
+                lines.insert(cells.at(0) + QLatin1Char('|') + cells.at(2));
+        }
 
         const QString lit = QStringLiteral("\"(?:[^\"\\\\\\n]|\\\\.)*\"");
         const QString arg = QStringLiteral("((?:%1\\s*)+)").arg(lit);
@@ -227,7 +231,7 @@ private Q_SLOTS:
                 const auto match = m.next();
                 const QString cz = unescape(match.captured(1)).trimmed();
                 const QString en = unescape(match.captured(2));
-                if (!lines.contains(cz + QStringLiteral("||") + en))
+                if (!lines.contains(cz + QLatin1Char('|') + en))
                     missing.append(f.fileName() + QStringLiteral(": ") + cz);
             }
         }
