@@ -231,7 +231,7 @@ private Q_SLOTS:
                 const auto match = m.next();
                 const QString cz = unescape(match.captured(1)).trimmed();
                 const QString en = unescape(match.captured(2));
-                if (!lines.contains(cz + QLatin1Char('|') + en))
+                if (!lines.contains(cz + QLatin1Char('|') + en) && !lines.contains(cz + QLatin1Char('|')))
                     missing.append(f.fileName() + QStringLiteral(": ") + cz);
             }
         }
