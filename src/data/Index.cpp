@@ -1,0 +1,824 @@
+#include "data/Index.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+bool IndexFilesEnabled = false;
+
+namespace {
+
+constexpr int HeaderSize = 33;
+constexpr int FormatVersion = 101;
+constexpr int LinkBytes = 8;
+constexpr int EntrySlots = 5;
+constexpr int MaxEntries = 4;
+constexpr int MaxEntrySize = 4 + 1 + 1 + IndexTextKeyLength;
+
+// Every message of the index files goes through here, to the run log.
+void indexLog(const QString &line)
+{
+    qWarning().noquote() << line;
+}
+
+int32_t getI32(const uint8_t *p)
+{
+    return int32_t(
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+int64_t getI64(const uint8_t *p)
+{
+    return int64_t(uint64_t(uint32_t(getI32(p))) | uint64_t(uint32_t(getI32(p + 4))) << 32);
+}
+
+void putU16(uint8_t *p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void putI32(uint8_t *p, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(u >> (8 * i));
+}
+
+void putI64(uint8_t *p, int64_t v)
+{
+    const uint64_t u = uint64_t(v);
+    for (int i = 0; i < 8; ++i)
+        p[i] = uint8_t(u >> (8 * i));
+}
+
+// A key as sought or filed: the number of integer types, or the length byte and the bytes of a
+// text key.
+struct Key
+{
+    int64_t number = 0;
+    uint8_t text[1 + IndexTextKeyLength] = {};
+};
+
+struct Level
+{
+    uint32_t node;
+    int pos;
+};
+using Path = std::vector<Level>;
+
+struct IndexFile
+{
+    QFile file;
+    int keyType = 0;
+    int keySize = 0;
+    int entrySize = 0;
+    int nodeSize = 0;
+    uint32_t root = 1;
+    uint32_t nodeCount = 0;
+    int32_t keyCount = 0;
+    bool endOfIndex = true;
+    std::vector<uint8_t> nodes;
+    std::vector<uint8_t> dirtyMark;
+    std::vector<uint32_t> dirtyList;
+    bool headerDirty = false;
+    // The path of the operation under way, kept to spare an allocation per operation.
+    Path path;
+
+    bool validNode(int64_t n) const { return n >= 1 && n <= nodeCount; }
+    uint8_t *node(uint32_t n) { return nodes.data() + size_t(n - 1) * nodeSize; }
+    uint8_t *entry(uint32_t n, int i) { return node(n) + LinkBytes + (i - 1) * entrySize; }
+    uint32_t left(uint32_t n) { return uint32_t(getI32(node(n))); }
+    uint32_t right(uint32_t n) { return uint32_t(getI32(node(n) + 4)); }
+    void setLeft(uint32_t n, uint32_t v)
+    {
+        putI32(node(n), int32_t(v));
+        touch(n);
+    }
+    void setRight(uint32_t n, uint32_t v)
+    {
+        putI32(node(n) + 4, int32_t(v));
+        touch(n);
+    }
+    int32_t pointer(uint32_t n, int i) { return getI32(entry(n, i)); }
+    bool internal(uint32_t n) { return pointer(n, 1) > 0 && entry(n, 1)[4] == 0; }
+
+    int count(uint32_t n)
+    {
+        int c = 0;
+        while (c < EntrySlots && pointer(n, c + 1) > 0)
+            ++c;
+        return c;
+    }
+
+    void touch(uint32_t n)
+    {
+        if (!dirtyMark[n - 1]) {
+            dirtyMark[n - 1] = 1;
+            dirtyList.push_back(n);
+        }
+    }
+
+    uint32_t appendNode()
+    {
+        ++nodeCount;
+        nodes.resize(size_t(nodeCount) * nodeSize, 0);
+        dirtyMark.push_back(0);
+        touch(nodeCount);
+        headerDirty = true;
+        return nodeCount;
+    }
+
+    // Entry key against a sought key: negative when the entry's key is smaller.
+    int compare(const uint8_t *e, const Key &k) const
+    {
+        const uint8_t *p = e + 5;
+        switch (keyType) {
+        case ikText: {
+            const int la = std::min<int>(p[0], IndexTextKeyLength);
+            const int lb = k.text[0];
+            const int c = std::memcmp(p + 1, k.text + 1, size_t(std::min(la, lb)));
+            if (c != 0) return c;
+            return la - lb;
+        }
+        case ikInt64: {
+            const int64_t v = getI64(p);
+            return v < k.number ? -1 : v > k.number ? 1 : 0;
+        }
+        default: {
+            const int64_t v = getI32(p);
+            return v < k.number ? -1 : v > k.number ? 1 : 0;
+        }
+        }
+    }
+
+    void putKey(uint8_t *e, const Key &k) const
+    {
+        uint8_t *p = e + 5;
+        switch (keyType) {
+        case ikText:
+            std::memcpy(p, k.text, size_t(keySize));
+            break;
+        case ikInt64:
+            putI64(p, k.number);
+            break;
+        default:
+            putI32(p, int32_t(k.number));
+        }
+    }
+
+    void setEntry(uint32_t n, int i, const uint8_t *bytes)
+    {
+        std::memcpy(entry(n, i), bytes, size_t(entrySize));
+        touch(n);
+    }
+
+    void clearEntries(uint32_t n, int from)
+    {
+        if (from <= EntrySlots)
+            std::memset(entry(n, from), 0, size_t((EntrySlots - from + 1) * entrySize));
+        touch(n);
+    }
+
+    // Copies the key of entry (from, j) into entry (to, i).
+    void copyKey(uint32_t to, int i, uint32_t from, int j)
+    {
+        std::memmove(entry(to, i) + 5, entry(from, j) + 5, size_t(keySize));
+        touch(to);
+    }
+
+    void insertEntry(uint32_t n, int pos, const uint8_t *bytes)
+    {
+        const int c = count(n);
+        if (pos <= c)
+            std::memmove(entry(n, pos + 1), entry(n, pos), size_t((c - pos + 1) * entrySize));
+        setEntry(n, pos, bytes);
+    }
+
+    void removeEntry(uint32_t n, int pos)
+    {
+        const int c = count(n);
+        if (pos < c) std::memmove(entry(n, pos), entry(n, pos + 1), size_t((c - pos) * entrySize));
+        clearEntries(n, c);
+    }
+
+    // First entry whose key is not below the sought key; count + 1 when the key is above all,
+    // except in an internal node, where the search then goes on in the last child.
+    int search(uint32_t n, const Key &k)
+    {
+        const int c = count(n);
+        int i = c;
+        while (i >= 1 && compare(entry(n, i), k) >= 0)
+            --i;
+        int pos = i + 1;
+        if (pos > c && c > 0 && internal(n)) pos = c;
+        return pos;
+    }
+
+    // Path from the root to the leaf position of the key. False when a node number leads out
+    // of the file or the path runs in a circle.
+    bool descend(const Key &k, Path &path)
+    {
+        path.clear();
+        int64_t n = root;
+        for (;;) {
+            if (!validNode(n) || path.size() > nodeCount) return false;
+            const int pos = search(uint32_t(n), k);
+            path.push_back({uint32_t(n), pos});
+            if (!internal(uint32_t(n))) return true;
+            n = pointer(uint32_t(n), pos);
+        }
+    }
+
+    bool equalAt(const Level &l, const Key &k)
+    {
+        return l.pos <= count(l.node) && compare(entry(l.node, l.pos), k) == 0;
+    }
+
+    // After the last key of the node on `level` changed: its entry in the parent takes that
+    // key, and so on upwards while the changed entry is the last of its node, up to the root.
+    void updateSeparators(const Path &path, int level)
+    {
+        for (int l = level; l > 0; --l) {
+            const uint32_t n = path[size_t(l)].node;
+            const Level &p = path[size_t(l) - 1];
+            copyKey(p.node, p.pos, n, count(n));
+            if (l - 1 == 0 || p.pos != count(p.node)) break;
+        }
+    }
+
+    // Moves the path to the next leaf entry in key order; false after the last.
+    bool stepNext(Path &path)
+    {
+        const int leaf = int(path.size()) - 1;
+        if (path[size_t(leaf)].pos < count(path[size_t(leaf)].node)) {
+            ++path[size_t(leaf)].pos;
+            return true;
+        }
+        int up = leaf - 1;
+        while (up >= 0 && path[size_t(up)].pos >= count(path[size_t(up)].node))
+            --up;
+        if (up < 0) return false;
+        ++path[size_t(up)].pos;
+        for (int l = up + 1; l <= leaf; ++l) {
+            const Level &p = path[size_t(l) - 1];
+            path[size_t(l)] = {uint32_t(pointer(p.node, p.pos)), 1};
+        }
+        return true;
+    }
+
+    void insert(Path &path, const Key &k, int32_t recordNo);
+    void remove(Path &path);
+};
+
+void IndexFile::insert(Path &path, const Key &k, int32_t recordNo)
+{
+    uint8_t e[MaxEntrySize] = {};
+    putI32(e, recordNo);
+    e[4] = 1;
+    putKey(e, k);
+
+    int level = int(path.size()) - 1;
+    const uint32_t leaf = path[size_t(level)].node;
+    const bool newMaximum = level > 0 && path[size_t(level)].pos > count(leaf);
+    insertEntry(leaf, path[size_t(level)].pos, e);
+    if (newMaximum) updateSeparators(path, level);
+
+    for (;;) {
+        const uint32_t n = path[size_t(level)].node;
+        if (count(n) <= MaxEntries) break;
+        if (level == 0) {
+            // A new root above the full one, which becomes its only child.
+            const uint32_t r = appendNode();
+            uint8_t re[MaxEntrySize] = {};
+            putI32(re, int32_t(n));
+            std::memcpy(re + 5, entry(n, EntrySlots) + 5, size_t(keySize));
+            setEntry(r, 1, re);
+            root = r;
+            path.insert(path.begin(), Level {r, 1});
+            level = 1;
+        }
+        // The three smallest entries go to a new node on the left; the node keeps the rest.
+        const uint32_t l = appendNode();
+        const uint32_t oldLeft = left(n);
+        std::memcpy(node(l) + LinkBytes, node(n) + LinkBytes, size_t(3 * entrySize));
+        setLeft(l, oldLeft);
+        setRight(l, n);
+        std::memmove(entry(n, 1), entry(n, 4), size_t(2 * entrySize));
+        clearEntries(n, 3);
+        setLeft(n, l);
+        if (oldLeft) setRight(oldLeft, l);
+
+        uint8_t pe[MaxEntrySize] = {};
+        putI32(pe, int32_t(l));
+        std::memcpy(pe + 5, entry(l, 3) + 5, size_t(keySize));
+        --level;
+        // Right before the parent's entry of the node, also among equal keys.
+        insertEntry(path[size_t(level)].node, path[size_t(level)].pos, pe);
+    }
+    ++keyCount;
+    headerDirty = true;
+}
+
+void IndexFile::remove(Path &path)
+{
+    const int leafLevel = int(path.size()) - 1;
+    const Level &leaf = path[size_t(leafLevel)];
+    const bool wasLast = leaf.pos == count(leaf.node);
+    removeEntry(leaf.node, leaf.pos);
+    if (wasLast && count(leaf.node) > 0) updateSeparators(path, leafLevel);
+
+    for (int level = leafLevel; level > 0; --level) {
+        const uint32_t n = path[size_t(level)].node;
+        const int nc = count(n);
+        if (nc >= 2) break;
+        const uint32_t p = path[size_t(level) - 1].node;
+        const int pp = path[size_t(level) - 1].pos;
+        const bool fromLeft = pp > 1;
+        if (!fromLeft && count(p) < 2) break;
+        const uint32_t s = uint32_t(pointer(p, fromLeft ? pp - 1 : pp + 1));
+        const int sc = count(s);
+        if (sc > 2) {
+            if (fromLeft) {
+                std::memmove(entry(n, 2), entry(n, 1), size_t(nc * entrySize));
+                setEntry(n, 1, entry(s, sc));
+                clearEntries(s, sc);
+                copyKey(p, pp - 1, s, sc - 1);
+            } else {
+                setEntry(n, nc + 1, entry(s, 1));
+                removeEntry(s, 1);
+                copyKey(p, pp, n, nc + 1);
+            }
+            continue;
+        }
+        if (fromLeft) {
+            std::memcpy(entry(s, sc + 1), entry(n, 1), size_t(nc * entrySize));
+            clearEntries(n, 1);
+            touch(s);
+            removeEntry(p, pp);
+            if (sc + nc > 0) copyKey(p, pp - 1, s, sc + nc);
+            const uint32_t outer = right(n);
+            setRight(s, outer);
+            if (outer) setLeft(outer, s);
+        } else {
+            std::memmove(entry(s, nc + 1), entry(s, 1), size_t(sc * entrySize));
+            std::memcpy(entry(s, 1), entry(n, 1), size_t(nc * entrySize));
+            clearEntries(n, 1);
+            touch(s);
+            removeEntry(p, pp);
+            if (sc + nc > 0) copyKey(p, pp, s, sc + nc);
+            const uint32_t outer = left(n);
+            setLeft(s, outer);
+            if (outer) setRight(outer, s);
+        }
+    }
+    while (internal(root) && count(root) < 2) {
+        root = uint32_t(pointer(root, 1));
+        headerDirty = true;
+    }
+    --keyCount;
+    headerDirty = true;
+}
+
+std::unique_ptr<IndexFile> Files[IndexKindCount][IndexFilesPerKind];
+TIndexCursor Cursors[IndexKindCount][IndexFilesPerKind];
+int OpenCount[IndexKindCount];
+int Active[IndexKindCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+bool validKind(int kind)
+{
+    return kind >= 1 && kind <= IndexKindCount;
+}
+
+bool validSlot(int kind, int n)
+{
+    return validKind(kind) && n >= 1 && n <= IndexFilesPerKind;
+}
+
+IndexFile *fileOf(int kind, int n)
+{
+    return validSlot(kind, n) ? Files[kind - 1][n - 1].get() : nullptr;
+}
+
+TIndexCursor &cursorOf(int kind, int n)
+{
+    return Cursors[kind - 1][n - 1];
+}
+
+QByteArray headerBytes(const IndexFile &f)
+{
+    QByteArray h(HeaderSize, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(h.data());
+    const char magic[] = "KBXI";
+    for (int i = 0; i < 4; ++i)
+        p[2 * i] = uint8_t(magic[i]);
+    putU16(p + 8, FormatVersion);
+    putU16(p + 10, HeaderSize);
+    putU16(p + 12, uint16_t(f.entrySize));
+    putU16(p + 14, uint16_t(f.keyType));
+    putU16(p + 16, uint16_t(f.keySize));
+    putU16(p + 18, uint16_t(f.nodeSize));
+    putU16(p + 20, uint16_t(f.root));
+    putI32(p + 22, int32_t(f.nodeCount));
+    putI32(p + 26, f.keyCount);
+    p[30] = f.endOfIndex ? 1 : 0;
+    putU16(p + 31, uint16_t(f.root >> 16));
+    return h;
+}
+
+bool writeAt(IndexFile &f, qint64 offset, const char *data, qint64 size)
+{
+    return f.file.seek(offset) && f.file.write(data, size) == size;
+}
+
+bool flush(IndexFile &f)
+{
+    bool ok = true;
+    if (f.headerDirty) {
+        const QByteArray h = headerBytes(f);
+        ok = writeAt(f, 0, h.constData(), h.size());
+    }
+    std::sort(f.dirtyList.begin(), f.dirtyList.end());
+    for (size_t i = 0; ok && i < f.dirtyList.size();) {
+        size_t j = i + 1;
+        while (j < f.dirtyList.size() && f.dirtyList[j] == f.dirtyList[j - 1] + 1)
+            ++j;
+        const uint32_t first = f.dirtyList[i];
+        ok = writeAt(f, HeaderSize + qint64(first - 1) * f.nodeSize,
+            reinterpret_cast<const char *>(f.node(first)), qint64(j - i) * f.nodeSize);
+        i = j;
+    }
+    ok = ok && f.file.flush();
+    if (!ok) {
+        indexLog(QStringLiteral("Index file %1 cannot be written: %2")
+                     .arg(f.file.fileName(), f.file.errorString()));
+        return false;
+    }
+    for (uint32_t n : f.dirtyList)
+        f.dirtyMark[n - 1] = 0;
+    f.dirtyList.clear();
+    f.headerDirty = false;
+    return true;
+}
+
+bool numberKey(const IndexFile &f, int64_t value, Key &k)
+{
+    if (f.keyType == ikText) return false;
+    if (f.keyType != ikInt64
+        && (value < std::numeric_limits<int32_t>::min()
+            || value > std::numeric_limits<int32_t>::max()))
+        return false;
+    k.number = value;
+    return true;
+}
+
+bool textKey(const IndexFile &f, const QByteArray &value, Key &k)
+{
+    if (f.keyType != ikText) return false;
+    const int len = int(std::min<qsizetype>(value.size(), IndexTextKeyLength));
+    k.text[0] = uint8_t(len);
+    std::memcpy(k.text + 1, value.constData(), size_t(len));
+    return true;
+}
+
+QString keyText(int64_t key)
+{
+    return QString::number(key);
+}
+
+QString keyText(const QByteArray &key)
+{
+    return QString::fromLatin1(key.toHex());
+}
+
+template<typename K>
+bool insertKey(int kind, int n, const Key &k, const K &shown, bool fits, int32_t recordNo)
+{
+    IndexFile *f = fileOf(kind, n);
+    if (!f) return false;
+    if (!fits || recordNo < 1) {
+        indexLog(QStringLiteral("Index file %1: key %2 with record %3 cannot be filed")
+                     .arg(f->file.fileName(), keyText(shown))
+                     .arg(recordNo));
+        return false;
+    }
+    Path &path = f->path;
+    if (!f->descend(k, path)) {
+        indexLog(QStringLiteral("error index - 123 %1").arg(f->file.fileName()));
+        return false;
+    }
+    f->insert(path, k, recordNo);
+    return true;
+}
+
+bool deleteKey(int kind, int n, const Key &k, bool fits, int32_t recordNo)
+{
+    IndexFile *f = fileOf(kind, n);
+    if (!f || !fits) return false;
+    Path &path = f->path;
+    if (!f->descend(k, path) || !f->equalAt(path.back(), k)) return false;
+    for (;;) {
+        const Level &l = path.back();
+        if (f->compare(f->entry(l.node, l.pos), k) != 0) return false;
+        if (recordNo == 0 || f->pointer(l.node, l.pos) == recordNo) break;
+        if (!f->stepNext(path)) return false;
+    }
+    f->remove(path);
+    return true;
+}
+
+int32_t findKey(int kind, int n, const Key &k, bool fits)
+{
+    IndexFile *f = fileOf(kind, n);
+    if (!f || !fits) return -1;
+    Path &path = f->path;
+    if (!f->descend(k, path) || !f->equalAt(path.back(), k)) return -1;
+    const Level &l = path.back();
+    const int32_t recordNo = f->pointer(l.node, l.pos);
+    cursorOf(kind, n) = {int32_t(l.node), l.pos, recordNo};
+    if (f->endOfIndex) {
+        f->endOfIndex = false;
+        f->headerDirty = true;
+    }
+    return recordNo;
+}
+
+void setEnd(IndexFile &f, bool end)
+{
+    if (f.endOfIndex != end) {
+        f.endOfIndex = end;
+        f.headerDirty = true;
+    }
+}
+
+} // namespace
+
+int OpenIndexCount(int kind)
+{
+    return validKind(kind) ? OpenCount[kind - 1] : 0;
+}
+
+void SetActiveIndex(int kind, int n)
+{
+    if (validSlot(kind, n)) Active[kind - 1] = n;
+}
+
+int GetActiveIndex(int kind)
+{
+    return validKind(kind) ? Active[kind - 1] : 1;
+}
+
+bool IndexFilesInUse(int kind)
+{
+    return IndexFilesEnabled && OpenIndexCount(kind) > 0;
+}
+
+bool CreateIndexFile(int kind, int n, const QString &fileName, int keyType)
+{
+    if (!validSlot(kind, n)) return false;
+    if (fileOf(kind, n)) CloseIndexFile(kind, n);
+    if (!QDir::isAbsolutePath(fileName)) {
+        indexLog(QStringLiteral("Index file name is not an absolute path: %1").arg(fileName));
+        return false;
+    }
+    auto f = std::make_unique<IndexFile>();
+    switch (keyType) {
+    case 1:
+    case ikInteger:
+        f->keySize = 4;
+        break;
+    case ikText:
+        f->keySize = 1 + IndexTextKeyLength;
+        break;
+    case ikInt64:
+        f->keySize = 8;
+        break;
+    default:
+        indexLog(QStringLiteral("Index file %1: unknown key type %2").arg(fileName).arg(keyType));
+        return false;
+    }
+    f->keyType = keyType;
+    f->entrySize = 5 + f->keySize;
+    f->nodeSize = LinkBytes + EntrySlots * f->entrySize;
+    f->appendNode();
+    f->file.setFileName(fileName);
+    if (!f->file.open(QIODevice::ReadWrite | QIODevice::Truncate) || !flush(*f)) {
+        indexLog(QStringLiteral("Index file %1 cannot be created: %2")
+                     .arg(fileName, f->file.errorString()));
+        return false;
+    }
+    Files[kind - 1][n - 1] = std::move(f);
+    cursorOf(kind, n) = {};
+    ++OpenCount[kind - 1];
+    return true;
+}
+
+bool FlushIndexFile(int kind, int n)
+{
+    IndexFile *f = fileOf(kind, n);
+    return f && flush(*f);
+}
+
+bool CloseIndexFile(int kind, int n)
+{
+    IndexFile *f = fileOf(kind, n);
+    if (!f) return false;
+    const bool ok = flush(*f);
+    f->file.close();
+    Files[kind - 1][n - 1].reset();
+    --OpenCount[kind - 1];
+    return ok;
+}
+
+void CloseIndexFiles(int kind)
+{
+    if (!validKind(kind)) return;
+    for (int n = IndexFilesPerKind; n >= 1; --n)
+        CloseIndexFile(kind, n);
+}
+
+TIndexFileHeader ReadIndexHeader(int kind, int n)
+{
+    TIndexFileHeader h;
+    const IndexFile *f = fileOf(kind, n);
+    if (!f) return h;
+    h.version = FormatVersion;
+    h.headerSize = HeaderSize;
+    h.entrySize = f->entrySize;
+    h.keyType = f->keyType;
+    h.keySize = f->keySize;
+    h.nodeSize = f->nodeSize;
+    h.rootNode = f->root;
+    h.nodeCount = f->nodeCount;
+    h.keyCount = f->keyCount;
+    h.endOfIndex = f->endOfIndex;
+    return h;
+}
+
+bool IndexInsertKey(int kind, int n, int64_t key, int32_t recordNo)
+{
+    const IndexFile *f = fileOf(kind, n);
+    Key k;
+    const bool fits = f && numberKey(*f, key, k);
+    return insertKey(kind, n, k, key, fits, recordNo);
+}
+
+bool IndexInsertKey(int kind, int n, const QByteArray &key, int32_t recordNo)
+{
+    const IndexFile *f = fileOf(kind, n);
+    Key k;
+    const bool fits = f && textKey(*f, key, k);
+    return insertKey(kind, n, k, key, fits, recordNo);
+}
+
+bool IndexDeleteKey(int kind, int n, int64_t key, int32_t recordNo)
+{
+    const IndexFile *f = fileOf(kind, n);
+    Key k;
+    return deleteKey(kind, n, k, f && numberKey(*f, key, k), recordNo);
+}
+
+bool IndexDeleteKey(int kind, int n, const QByteArray &key, int32_t recordNo)
+{
+    const IndexFile *f = fileOf(kind, n);
+    Key k;
+    return deleteKey(kind, n, k, f && textKey(*f, key, k), recordNo);
+}
+
+bool IndexReplaceKey(int kind, int n, int64_t oldKey, int32_t recordNo, int64_t newKey)
+{
+    IndexDeleteKey(kind, n, oldKey, recordNo);
+    return IndexInsertKey(kind, n, newKey, recordNo);
+}
+
+bool IndexReplaceKey(
+    int kind, int n, const QByteArray &oldKey, int32_t recordNo, const QByteArray &newKey)
+{
+    IndexDeleteKey(kind, n, oldKey, recordNo);
+    return IndexInsertKey(kind, n, newKey, recordNo);
+}
+
+int32_t IndexFindKey(int kind, int n, int64_t key)
+{
+    const IndexFile *f = fileOf(kind, n);
+    Key k;
+    return findKey(kind, n, k, f && numberKey(*f, key, k));
+}
+
+int32_t IndexFindKey(int kind, int n, const QByteArray &key)
+{
+    const IndexFile *f = fileOf(kind, n);
+    Key k;
+    return findKey(kind, n, k, f && textKey(*f, key, k));
+}
+
+int32_t IndexFirst(int kind)
+{
+    const int n = GetActiveIndex(kind);
+    IndexFile *f = fileOf(kind, n);
+    if (!f) return -1;
+    TIndexCursor &c = cursorOf(kind, n);
+    uint32_t node = f->root;
+    for (uint32_t depth = 0; f->validNode(node) && f->internal(node); ++depth) {
+        if (depth > f->nodeCount) break;
+        node = uint32_t(f->pointer(node, 1));
+    }
+    if (!f->validNode(node) || f->internal(node)) {
+        indexLog(QStringLiteral("error index - 123 %1").arg(f->file.fileName()));
+        c = {};
+        return -1;
+    }
+    const int32_t recordNo = f->count(node) > 0 ? f->pointer(node, 1) : 0;
+    c = {int32_t(node), 1, recordNo};
+    setEnd(*f, false);
+    return recordNo;
+}
+
+int32_t IndexNext(int kind)
+{
+    const int n = GetActiveIndex(kind);
+    IndexFile *f = fileOf(kind, n);
+    if (!f || f->endOfIndex) return -1;
+    TIndexCursor &c = cursorOf(kind, n);
+    if (c.node == 0 && IndexFirst(kind) < 0) return -1;
+
+    int64_t node = c.node;
+    int pos = c.position;
+    int32_t recordNo = -1;
+    if (f->validNode(node) && pos >= 0) {
+        if (pos < f->count(uint32_t(node))) {
+            ++pos;
+            recordNo = f->pointer(uint32_t(node), pos);
+        } else {
+            node = f->right(uint32_t(node));
+            if (f->validNode(node) && f->count(uint32_t(node)) > 0) {
+                pos = 1;
+                recordNo = f->pointer(uint32_t(node), 1);
+            }
+        }
+    }
+    if (recordNo > 0) {
+        c = {int32_t(node), pos, recordNo};
+        setEnd(*f, false);
+        return recordNo;
+    }
+    c = {};
+    setEnd(*f, true);
+    return -1;
+}
+
+int32_t IndexKeyCount(int kind)
+{
+    const IndexFile *f = fileOf(kind, GetActiveIndex(kind));
+    return f ? f->keyCount : 0;
+}
+
+bool IndexEof(int kind)
+{
+    const IndexFile *f = fileOf(kind, GetActiveIndex(kind));
+    return !f || f->endOfIndex;
+}
+
+void SetIndexCursor(int kind, int n, int32_t node, int32_t position, int32_t recordNo)
+{
+    if (validSlot(kind, n)) cursorOf(kind, n) = {node, position, recordNo};
+}
+
+void SaveIndexCursors(TIndexCursors &block)
+{
+    for (int k = 1; k <= IndexKindCount; ++k) {
+        for (int n = 1; n <= IndexFilesPerKind; ++n) {
+            block.cursor[k - 1][n - 1] = cursorOf(k, n);
+            const IndexFile *f = fileOf(k, n);
+            block.endOfIndex[k - 1][n - 1] = !f || f->endOfIndex;
+        }
+    }
+}
+
+void RestoreIndexCursors(const TIndexCursors &block)
+{
+    for (int k = 1; k <= IndexKindCount; ++k) {
+        for (int n = 1; n <= IndexFilesPerKind; ++n) {
+            cursorOf(k, n) = block.cursor[k - 1][n - 1];
+            if (IndexFile *f = fileOf(k, n)) setEnd(*f, block.endOfIndex[k - 1][n - 1]);
+        }
+    }
+}
+
+void ResetIndexes()
+{
+    for (int k = 1; k <= IndexKindCount; ++k) {
+        CloseIndexFiles(k);
+        OpenCount[k - 1] = 0;
+        Active[k - 1] = 1;
+        for (int n = 1; n <= IndexFilesPerKind; ++n)
+            cursorOf(k, n) = {};
+    }
+    IndexFilesEnabled = false;
+}
