@@ -1,5 +1,7 @@
 #include "data/Index.h"
 
+#include "app/SubUtil.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -24,7 +26,7 @@ constexpr int MaxEntrySize = 4 + 1 + 1 + IndexTextKeyLength;
 // Every message of the index files goes through here, to the run log.
 void indexLog(const QString &line)
 {
-    qWarning().noquote() << line;
+    WriteLog(line, 1);
 }
 
 int32_t getI32(const uint8_t *p)

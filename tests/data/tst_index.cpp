@@ -5,6 +5,8 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include "support/RunLogCapture.h"
+
 #include <QtTest/QTest>
 
 #include <limits>
@@ -237,6 +239,7 @@ QByteArray randomText(QRandomGenerator &random)
 class TestIndex : public QObject
 {
     Q_OBJECT
+    RunLogCapture runLog;
 
     QTemporaryDir dir;
 
@@ -260,6 +263,8 @@ class TestIndex : public QObject
     void randomizedRun(int keyType, QRandomGenerator &random, K (*makeKey)(QRandomGenerator &));
 
 private Q_SLOTS:
+    void initTestCase() { runLog.start(1); }
+    void cleanupTestCase() { runLog.stop(); }
     void init() { QVERIFY(dir.isValid()); }
     void cleanup() { ResetIndexes(); }
 
@@ -309,10 +314,11 @@ private Q_SLOTS:
 
     void creationWantsAnAbsoluteWritablePath()
     {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not an absolute path"));
+        runLog.clear();
         QVERIFY(!CreateIndexFile(kControls, 1, QStringLiteral("i01.iox"), ikInteger));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be created"));
+        QVERIFY(runLog.lines().join(QLatin1Char('\n')).contains(QStringLiteral("not an absolute path")));
         QVERIFY(!CreateIndexFile(kControls, 1, path("missing/i01.iox"), ikInteger));
+        QVERIFY(runLog.lines().join(QLatin1Char('\n')).contains(QStringLiteral("cannot be created")));
         QCOMPARE(OpenIndexCount(kControls), 0);
         QVERIFY(!IndexInsertKey(kControls, 1, 5, 1));
         QCOMPARE(IndexFirst(kControls), -1);
@@ -591,15 +597,12 @@ private Q_SLOTS:
     {
         QVERIFY(CreateIndexFile(kControls, 1, path("i01.iox"), ikInteger));
         QVERIFY(CreateIndexFile(kClasses, 1, path("i03.iox"), ikText));
-        const QRegularExpression refused("cannot be filed");
-        QTest::ignoreMessage(QtWarningMsg, refused);
+        runLog.clear();
         QVERIFY(!IndexInsertKey(kControls, 1, punchKey(1, 500000, 0, 33), 1));
-        QTest::ignoreMessage(QtWarningMsg, refused);
         QVERIFY(!IndexInsertKey(kControls, 1, QByteArray("A"), 1));
-        QTest::ignoreMessage(QtWarningMsg, refused);
         QVERIFY(!IndexInsertKey(kClasses, 1, 5, 1));
-        QTest::ignoreMessage(QtWarningMsg, refused);
         QVERIFY(!IndexInsertKey(kControls, 1, 5, 0));
+        QCOMPARE(runLog.lines().filter(QStringLiteral("cannot be filed")).size(), 4);
         QCOMPARE(IndexKeyCount(kControls), 0);
         QCOMPARE(ReadIndexHeader(kClasses, 1).keyCount, 0);
         QCOMPARE(IndexFindKey(kControls, 1, punchKey(1, 500000, 0, 33)), -1);
