@@ -9,6 +9,7 @@
 // did not touch. Fields named F<offset> are stored, copied and defaulted; the modules that use
 // them give them their names. Per-stage arrays are indexed by stage 1..10.
 
+#include "app/SubUtil.h" // TDateRec
 #include "data/Def_Zav.h"
 
 #include <QtCore/QByteArray>
@@ -37,13 +38,6 @@ private:
 };
 
 template<class T> using TPerStage = TArray1<T, MaxStages>;
-
-struct TDateRec
-{
-    uint16_t Day = 0;
-    uint16_t Month = 0;
-    uint16_t Year = 0;
-};
 
 // A time entry of a stage; entry 1 is the stage's zero time.
 struct TStageTimeEntry
