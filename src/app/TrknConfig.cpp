@@ -4,6 +4,8 @@
 #include "app/Product.h"
 #include "app/ProgramIni.h"
 #include "app/SubLan.h"
+#include "finish/ECardRecord.h"
+#include "finish/SIDefs.h"
 #include "platform/MyIniFile.h"
 #include "platform/SecretStore.h"
 
@@ -237,6 +239,10 @@ void LoadProgramOptions()
             },
             o.kind);
     }
+    // Not written back: the user sets these in the file for special set-ups.
+    Use24HourTimes
+        = ini.ReadBool(QStringLiteral("SPORTident"), QStringLiteral("Use24HourTimes"), true);
+    LoadCardLogSettings(ini);
     // Only a clear password that moved into the store changes the file here.
     if (isSettingsFile) ini.UpdateFile();
 }
@@ -275,6 +281,8 @@ void ResetProgramOptions()
 {
     TrknConfig = TTrknConfig();
     knownSecrets().clear();
+    ResetSIDefs();
+    ResetCardLogSettings();
 }
 
 QString HelpLanguageFolder(const QString &helpFile)

@@ -3,6 +3,8 @@
 #include "app/ProgramIni.h"
 #include "app/SubLan.h"
 #include "app/TrknConfig.h"
+#include "finish/ECardRecord.h"
+#include "finish/SIDefs.h"
 #include "platform/MyIniFile.h"
 #include "platform/SecretStore.h"
 
@@ -259,6 +261,51 @@ private Q_SLOTS:
             {QStringLiteral("timeout"), QString::number(c.SITimeOutPage)},
         };
         QCOMPARE(values.value(field), expected);
+    }
+
+    void stationSwitchesAreReadAndNeverWritten_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("use24");
+        QTest::addColumn<bool>("racom");
+        QTest::addColumn<QString>("racomFile");
+        QTest::addColumn<QString>("backupFolder");
+        QTest::newRow("defaults") << QByteArray() << true << false << ""
+                                  << "Backup";
+        QTest::newRow("12-hour station times")
+            << QByteArray("[SPORTident]\r\nUse24HourTimes=0\r\n") << false << false << ""
+            << "Backup";
+        QTest::newRow("section in other case")
+            << QByteArray("[SPORTIDENT]\r\nuse24hourtimes=0\r\n") << false << false << ""
+            << "Backup";
+        QTest::newRow("radio system and no backup") << QByteArray(
+            "[Options]\r\nRacomEPL=1\r\nRacomEPLFile=/srv/racom/cards.txt\r\n"
+            "BackupFolder=\r\n") << true << true << "/srv/racom/cards.txt"
+                                                    << "";
+    }
+    void stationSwitchesAreReadAndNeverWritten()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, use24);
+        QFETCH(bool, racom);
+        QFETCH(QString, racomFile);
+        QFETCH(QString, backupFolder);
+        if (!file.isEmpty()) writeFile(settingsFile, file);
+        Use24HourTimes = !use24;
+        CardLogSettings.RacomEPL = !racom;
+        LoadProgramOptions();
+        QCOMPARE(Use24HourTimes, use24);
+        QCOMPARE(CardLogSettings.RacomEPL, racom);
+        QCOMPARE(CardLogSettings.RacomEPLFile, racomFile);
+        QCOMPARE(CardLogSettings.BackupFolder, backupFolder);
+
+        SaveProgramOptions();
+        const TMyIniFile ini(settingsFile);
+        QCOMPARE(ini.ValueExists(QStringLiteral("SPORTident"), QStringLiteral("Use24HourTimes")),
+            file.toLower().contains("use24hourtimes"));
+        ResetProgramOptions();
+        QVERIFY(Use24HourTimes);
+        QVERIFY(!CardLogSettings.RacomEPL);
     }
 
     void delayIsSavedInHundredths_data()

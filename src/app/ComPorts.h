@@ -1,0 +1,12 @@
+#pragma once
+// Serial ports keep the names "COM1", "COM2", ... wherever the program shows or stores them
+// (settings, event options, log file names). The device behind port n is the user's choice: key
+// "COM<n>" of section SerialPorts in the settings file, by default the n-th built-in serial
+// port (/dev/ttyS0 for COM1).
+
+#include <QtCore/QString>
+
+// "COM" + n; a port below 1 counts as 1.
+QString ComPortName(int n);
+// The device path of port n.
+QString ComPortDevice(int n);
