@@ -113,7 +113,7 @@ Split splitMinSec(double a)
     return s;
 }
 
-// "m:ss" or "h:mm:ss" pieces: whole minutes and the seconds rounded from the hundredths with
+// The parts of "m:ss" and "h:mm:ss": whole minutes and the seconds rounded from the hundredths with
 // halves to even; 60 seconds carry into the minutes.
 void minutesAndRoundedSeconds(TMinSec x, int64_t &minutes, int64_t &seconds)
 {
