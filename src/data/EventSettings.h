@@ -11,6 +11,7 @@
 
 #include "app/SubUtil.h"
 #include "data/Def_Zav.h"
+#include "data/RecordFields.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDate>
@@ -19,25 +20,6 @@
 #include <QtCore/QtGlobal>
 #include <array>
 #include <cstdint>
-
-// An array indexed from 1, as the record's per-stage and per-number fields are. An index outside
-// 1..N is taken as the nearest end rather than reaching outside the record.
-template<class T, int N> struct TArray1
-{
-    static constexpr int Count = N;
-    T Items[N] {};
-    T &operator[](int i) { return Items[slot(i)]; }
-    const T &operator[](int i) const { return Items[slot(i)]; }
-
-private:
-    static int slot(int i)
-    {
-        Q_ASSERT_X(i >= 1 && i <= N, "TArray1", "index out of range");
-        return qBound(1, i, N) - 1;
-    }
-};
-
-template<class T> using TPerStage = TArray1<T, MaxStages>;
 
 // A time entry of a stage; entry 1 is the stage's zero time.
 struct TStageTimeEntry

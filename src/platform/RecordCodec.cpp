@@ -69,6 +69,11 @@ float readSingle(ConstBytes rec, size_t at)
     return std::bit_cast<float>(readU32(rec, at));
 }
 
+double readDouble(ConstBytes rec, size_t at)
+{
+    return std::bit_cast<double>(readLE(rec, at, 8));
+}
+
 double readReal48(ConstBytes rec, size_t at)
 {
     if (!fits(rec.size(), at, 6)) return 0.0;
@@ -118,6 +123,11 @@ void writeI32(Bytes rec, size_t at, int32_t value)
 void writeSingle(Bytes rec, size_t at, float value)
 {
     writeU32(rec, at, std::bit_cast<uint32_t>(value));
+}
+
+void writeDouble(Bytes rec, size_t at, double value)
+{
+    writeLE(rec, at, 8, std::bit_cast<uint64_t>(value));
 }
 
 bool writeReal48(Bytes rec, size_t at, double value)
