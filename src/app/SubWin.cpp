@@ -9,6 +9,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
@@ -18,6 +19,8 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtMultimedia/QAudioDevice>
+#include <QtMultimedia/QMediaDevices>
 #include <QtMultimedia/QSoundEffect>
 #include <cmath>
 
@@ -93,6 +96,31 @@ QString joinPath(const QString &folder, const QString &name)
 
 // ---- Sounds
 
+// The playing time of a wave file from its header; 0 when the header does not tell.
+qint64 waveDurationMs(const QString &file)
+{
+    QFile wav(file);
+    if (!wav.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray riff = wav.read(12);
+    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE") return 0;
+    quint32 byteRate = 0;
+    for (;;) {
+        const QByteArray chunk = wav.read(8);
+        if (chunk.size() < 8) return 0;
+        const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        if (chunk.startsWith("fmt ")) {
+            const QByteArray format = wav.read(qMin<quint32>(size, 16));
+            if (format.size() < 12) return 0;
+            byteRate = qFromLittleEndian<quint32>(format.constData() + 8);
+            if (!wav.seek(wav.pos() - format.size() + size + (size & 1))) return 0;
+        } else if (chunk.startsWith("data")) {
+            return byteRate == 0 ? 0 : qint64(size) * 1000 / byteRate;
+        } else if (!wav.seek(wav.pos() + size + (size & 1))) {
+            return 0;
+        }
+    }
+}
+
 // Plays through Qt Multimedia. One sound at a time: a new sound stops the one playing, as the
 // system's simple sound call does.
 class TQtSoundPlayer : public TSoundPlayer
@@ -100,14 +128,22 @@ class TQtSoundPlayer : public TSoundPlayer
 public:
     void Play(const QString &file, bool wait) override
     {
-        if (QCoreApplication::instance() == nullptr) return;
-        effect = std::make_unique<QSoundEffect>();
+        QCoreApplication *app = QCoreApplication::instance();
+        // Without a sound device there is nothing to hear and nothing to wait for.
+        if (app == nullptr || QMediaDevices::defaultAudioOutput().isNull()) return;
+        // The sound playing goes; the application owns the new one, so none outlives it.
+        delete playing.data();
+        playing = new QSoundEffect(app);
+        // A handler that runs during the wait may start another sound, which ends this one.
+        const QPointer<QSoundEffect> effect = playing;
         effect->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
         effect->play();
         if (!wait) return;
+
         QEventLoop loop;
         bool started = false;
         const auto ended = [&] {
+            if (effect.isNull()) return true;
             if (effect->isPlaying()) {
                 started = true;
                 return false;
@@ -117,21 +153,28 @@ public:
         const auto check = [&] {
             if (ended()) loop.quit();
         };
-        QObject::connect(effect.get(), &QSoundEffect::playingChanged, &loop, check);
-        QObject::connect(effect.get(), &QSoundEffect::statusChanged, &loop, check);
+        QObject::connect(effect.data(), &QSoundEffect::playingChanged, &loop, check);
+        QObject::connect(effect.data(), &QSoundEffect::statusChanged, &loop, check);
         // A device that never starts the sound, or never ends it, must not hold the program.
         QTimer::singleShot(MaxStartMs, &loop, [&] {
             if (!started) loop.quit();
         });
-        QTimer::singleShot(MaxWaitMs, &loop, &QEventLoop::quit);
+        const qint64 duration = waveDurationMs(file);
+        QTimer::singleShot(
+            duration > 0 ? int(qMin<qint64>(duration + EndMarginMs, MaxWaitMs)) : MaxWaitMs, &loop,
+            &QEventLoop::quit);
         if (!ended()) loop.exec();
-        effect.reset();
+        if (!effect.isNull()) {
+            QObject::disconnect(effect.data(), nullptr, &loop, nullptr);
+            delete effect.data();
+        }
     }
 
 private:
     static constexpr int MaxStartMs = 3000;
+    static constexpr int EndMarginMs = 1000;
     static constexpr int MaxWaitMs = 60000;
-    std::unique_ptr<QSoundEffect> effect;
+    QPointer<QSoundEffect> playing;
 };
 
 TSoundPlayer *installedPlayer = nullptr;
