@@ -1,8 +1,11 @@
+#include "app/ui/Main.h"
 #include "app/MyApp.h"
 #include "app/Product.h"
 #include "app/SubLan.h"
-#include "app/ui/Main.h"
+#include "app/ui/FileDialogs.h"
+#include "app/ui/Gauge.h"
 #include "app/ui/MessageBoxes.h"
+#include "app/ui/PrinterPage.h"
 #include "platform/SecretStore.h"
 
 #include <QtCore/QDir>
@@ -23,6 +26,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::Title);
     InstallMessageBoxes();
+    InstallFileDialogs();
+    InstallGauge();
+    InstallPrinterPageSource();
     ProgramFolder = FindProgramFolder(QCoreApplication::applicationDirPath());
     SetSecretStore(CreateSystemSecretStore(Product::Title));
     LoadLangTable(QDir(ProgramFolder).filePath(Product::BaseName + QStringLiteral(".TRF")));

@@ -1,6 +1,7 @@
 #include "app/MyMessageDlg.h"
 
 #include "app/Product.h"
+#include "app/ProgramIni.h"
 #include "app/SubLan.h"
 #include "app/SubUtil.h"
 
@@ -8,6 +9,13 @@ bool AutoAnswerDialogs = false;
 
 namespace {
 TDialogUi *installedUi = nullptr;
+const QString InformationDialogsSection = QStringLiteral("InformationDialogs");
+} // namespace
+
+bool TDialogUi::ShowInformNotice(const QString &message)
+{
+    ShowMessageBox(message, mtInformation, mbOK, 0);
+    return false;
 }
 
 void SetDialogUi(TDialogUi *ui)
@@ -74,4 +82,17 @@ bool CheckFolderWritable(const QString &folder)
     message.replace(QStringLiteral("%s"), folder);
     MyMessageDlg(QString(), message, mtError, mbOK, 0);
     return false;
+}
+
+void ShowInformDlg(const QString &message, const QString &key)
+{
+    if (ReadAppIniInteger(InformationDialogsSection, key, 0) == 1) return;
+    // A notice would stop an unattended run until someone closes it.
+    if (AutoAnswerDialogs) return;
+    if (installedUi == nullptr) {
+        qWarning("notice without a window: %s", qPrintable(message));
+        return;
+    }
+    if (installedUi->ShowInformNotice(message))
+        WriteAppIniBool(InformationDialogsSection, key, true);
 }

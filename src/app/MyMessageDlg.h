@@ -1,8 +1,8 @@
 #pragma once
 // Every question and report to the user goes through MyMessageDlg, so the program can run
 // without a user: with AutoAnswerDialogs on nothing is shown and each question gets a fixed
-// answer. The boxes themselves are windows the ui installs at start-up (TDialogUi); tests
-// install a scripted one.
+// answer. Beside it stand the input query and the information notice ShowInformDlg. The boxes
+// themselves are windows the ui installs at start-up (TDialogUi); tests install a scripted one.
 
 #include <QtCore/QString>
 #include <cstdint>
@@ -62,6 +62,9 @@ public:
         = 0;
     // A modal one-line input box; true and the edited value on OK.
     virtual bool ShowInputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
+    // The information notice with its "do not show again" box; true when the box was ticked.
+    // Without a window of its own it is a plain information box that is never silenced.
+    virtual bool ShowInformNotice(const QString &message);
 };
 
 // Not owned; nullptr removes it. Without one, boxes answer mrNone and queries false.
@@ -85,3 +88,7 @@ bool MyInputQuery(const QString &caption, const QString &prompt, QString &value,
     const QString &text = QString());
 // Shows the error box and answers false when the folder does not allow writing.
 bool CheckFolderWritable(const QString &folder);
+// The information notice that the user can silence for good: `key` names it in the section
+// [InformationDialogs] of the settings file, where 1 means "not again". Unattended runs show
+// nothing.
+void ShowInformDlg(const QString &message, const QString &key);

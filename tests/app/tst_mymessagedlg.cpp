@@ -1,5 +1,8 @@
+#include "app/MyApp.h"
 #include "app/MyMessageDlg.h"
+#include "app/ProgramIni.h"
 #include "app/SubLan.h"
+#include "platform/MyIniFile.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QTemporaryDir>
@@ -108,6 +111,70 @@ private Q_SLOTS:
         QCOMPARE(ui.boxes.at(0).buttons, TMsgDlgButtons(mbOK));
         QCOMPARE(ui.boxes.at(0).message,
             QStringLiteral("Folder  \"%1\"  does not allow writting").arg(missing));
+    }
+
+    // The notice that the user can silence for good, kept in [InformationDialogs].
+    void silencedNoticeIsNotShownAgain()
+    {
+        QTemporaryDir dir;
+        SettingsFolder = dir.path();
+        ProgramFolder = dir.filePath(QStringLiteral("program"));
+        ScriptedDialogs ui;
+        const QString card = QStringLiteral("SI-card 1000001 requires new SI stations firmware 5");
+
+        ui.noticeTicks = {false, true};
+        ShowInformDlg(card, QStringLiteral("SICard1000000"));
+        ShowInformDlg(card, QStringLiteral("SICard1000000")); // unticked before: shown again
+        ShowInformDlg(card, QStringLiteral("SICard1000000")); // ticked before: silent
+        QCOMPARE(ui.notices, QStringList({card, card}));
+        QCOMPARE(TMyIniFile(ProgramIniFileName())
+                     .ReadString(QStringLiteral("InformationDialogs"),
+                         QStringLiteral("SICard1000000"), QString()),
+            QStringLiteral("1"));
+
+        // Each notice has its own key; unattended runs show nothing and store nothing.
+        AutoAnswerDialogs = true;
+        ShowInformDlg(QStringLiteral("code"), QStringLiteral("SIControl256"));
+        AutoAnswerDialogs = false;
+        QCOMPARE(ui.notices.size(), 2);
+        ui.tickNotice = false;
+        ShowInformDlg(QStringLiteral("code"), QStringLiteral("SIControl256"));
+        QCOMPARE(ui.notices.size(), 3);
+
+        // A key set to 0 by hand brings the notice back.
+        WriteAppIniInteger(
+            QStringLiteral("InformationDialogs"), QStringLiteral("SICard1000000"), 0);
+        ShowInformDlg(card, QStringLiteral("SICard1000000"));
+        QCOMPARE(ui.notices.size(), 4);
+        SettingsFolder.clear();
+        ProgramFolder.clear();
+    }
+
+    void noticeWithoutItsOwnWindowIsAnInformationBox()
+    {
+        QTemporaryDir dir;
+        SettingsFolder = dir.path();
+        struct BoxesOnly : TDialogUi
+        {
+            QStringList shown;
+            TModalResult ShowMessageBox(
+                const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int) override
+            {
+                shown.append(message + QLatin1Char('|') + QString::number(type) + QLatin1Char('|')
+                    + QString::number(buttons));
+                return mrOk;
+            }
+            bool ShowInputQuery(const QString &, const QString &, QString &) override
+            {
+                return false;
+            }
+        } boxes;
+        SetDialogUi(&boxes);
+        ShowInformDlg(QStringLiteral("note"), QStringLiteral("K"));
+        ShowInformDlg(QStringLiteral("note"), QStringLiteral("K"));
+        SetDialogUi(nullptr);
+        QCOMPARE(boxes.shown, QStringList({"note|2|4", "note|2|4"}));
+        SettingsFolder.clear();
     }
 };
 

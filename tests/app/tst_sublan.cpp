@@ -198,7 +198,8 @@ private Q_SLOTS:
 
         const QString lit = QStringLiteral("\"(?:[^\"\\\\\\n]|\\\\.)*\"");
         const QString arg = QStringLiteral("((?:%1\\s*)+)").arg(lit);
-        const QRegularExpression call(QStringLiteral("\\bLangText\\s*\\(\\s*%1,\\s*%1\\)").arg(arg));
+        const QRegularExpression call(
+            QStringLiteral("\\b(?:LangText|DesignText)\\s*\\(\\s*%1,\\s*%1\\)").arg(arg));
         const QRegularExpression piece(lit);
         const auto unescape = [&](const QString &a) {
             QString out;

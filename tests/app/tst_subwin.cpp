@@ -1,14 +1,76 @@
 #include "app/SubWin.h"
+#include "platform/InOutError.h"
+#include "support/RunLogCapture.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtCore/QtEndian>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
+
+namespace {
+
+// Records what would have been played instead of playing it.
+class RecordingPlayer : public TSoundPlayer
+{
+public:
+    RecordingPlayer() { SetSoundPlayer(this); }
+    ~RecordingPlayer() override { SetSoundPlayer(nullptr); }
+    RecordingPlayer(const RecordingPlayer &) = delete;
+    RecordingPlayer &operator=(const RecordingPlayer &) = delete;
+
+    QStringList played; // file name + " wait" or " async"
+    void Play(const QString &file, bool wait) override
+    {
+        played.append(QFileInfo(file).fileName()
+            + (wait ? QStringLiteral(" wait") : QStringLiteral(" async")));
+    }
+};
+
+QByteArray readAll(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &name, const QByteArray &data)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(TRELKIN_FIXTURES "/bitmaps/") + name;
+}
+
+QStringList names(const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &p : paths)
+        out.append(QFileInfo(p).fileName());
+    return out;
+}
+
+} // namespace
 
 class TestSubWin : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        SetPrinterPageSource(nullptr);
+        SetShellHandler(nullptr);
+    }
+
     void waitZeroReturnsAtOnce()
     {
         bool fired = false;
@@ -45,6 +107,308 @@ private Q_SLOTS:
         });
         WaitSeconds(0.1);
         QVERIFY(innerDone);
+    }
+
+    void printerPage_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<int>("pageHeight");
+        QTest::addColumn<int>("dpiX");
+        QTest::addColumn<int>("dpiY");
+        QTest::addColumn<double>("widthMM");
+        QTest::addColumn<double>("heightMM");
+        QTest::newRow("nothing reported") << 0 << 0 << 0 << 0 << 203.2 << 304.8;
+        QTest::newRow("600 dpi A4 area") << 4800 << 6600 << 600 << 600 << 203.2 << 279.4;
+        QTest::newRow("axes differ") << 2400 << 3600 << 300 << 600 << 203.2 << 152.4;
+        QTest::newRow("negative resolution") << 1200 << 1800 << -1 << 150 << 101.6 << 304.8;
+    }
+    void printerPage()
+    {
+        QFETCH(int, pageWidth);
+        QFETCH(int, pageHeight);
+        QFETCH(int, dpiX);
+        QFETCH(int, dpiY);
+        QFETCH(double, widthMM);
+        QFETCH(double, heightMM);
+        SetPrinterPageSource([=] { return TPrinterPage {pageWidth, pageHeight, dpiX, dpiY}; });
+        double width = 0;
+        double height = 0;
+        GetpPrinterSizeMM(width, height);
+        QVERIFY2(qAbs(width - widthMM) < 1e-9, qPrintable(QString::number(width)));
+        QVERIFY2(qAbs(height - heightMM) < 1e-9, qPrintable(QString::number(height)));
+    }
+
+    // A driver that reports 0 dpi: the page is computed at 300 dpi and the log shows both.
+    void printerZeroDpiIsLogged()
+    {
+        RunLogCapture log;
+        log.start(2);
+        SetPrinterPageSource([] { return TPrinterPage {2400, 3600, 0, 0}; });
+        double width = 0;
+        double height = 0;
+        GetpPrinterSizeMM(width, height);
+        log.stop();
+        QStringList tails;
+        for (const QString &line : log.lines()) {
+            const qsizetype at = line.indexOf(QLatin1String("GetpPrinterSize"));
+            if (at >= 0) tails.append(line.mid(at));
+        }
+        QCOMPARE(tails,
+            QStringList({"GetpPrinterSizeMM", "GetpPrinterSize 2x1  0.00",
+                "GetpPrinterSize 2x2  0.00", "GetpPrinterSize 2x3 300.00",
+                "GetpPrinterSize 2x4 300.00", "GetpPrinterSize 4x2 203.20 304.80"}));
+    }
+
+    void setBmpDpiPatchesOnlyTheResolution_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("bitCount");
+        QTest::newRow("24-bit, 40-byte header") << "rgb24.bmp" << 24;
+        QTest::newRow("8-bit with colours, 124-byte header") << "pal8-v5header.bmp" << 8;
+    }
+    void setBmpDpiPatchesOnlyTheResolution()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, bitCount);
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(file);
+        QVERIFY(QFile::copy(fixture(file), copy));
+        const QByteArray before = readAll(copy);
+
+        SetBmpDpi(copy, 300);
+        const QByteArray after = readAll(copy);
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(qFromLittleEndian<qint32>(after.constData() + 38), 11811);
+        QCOMPARE(qFromLittleEndian<qint32>(after.constData() + 42), 11811);
+        QCOMPARE(after.left(38), before.left(38));
+        QCOMPARE(after.mid(46), before.mid(46));
+
+        int x = 0;
+        int y = 0;
+        GetBmpDpi(copy, x, y);
+        QCOMPARE(x, 300);
+        QCOMPARE(y, 300);
+        QCOMPARE(GetBmpBitCount(copy), bitCount);
+    }
+
+    void getBmpDpiReadsEachAxis()
+    {
+        int x = -1;
+        int y = -1;
+        GetBmpDpi(fixture(QStringLiteral("rgb24.bmp")), x, y); // 2835 and 3780 per metre
+        QCOMPARE(x, 72);
+        QCOMPARE(y, 96);
+        GetBmpDpi(fixture(QStringLiteral("pal8-v5header.bmp")), x, y);
+        QCOMPARE(x, 0);
+        QCOMPARE(y, 0);
+    }
+
+    void bitmapFunctionsRefuseOtherFiles()
+    {
+        QTemporaryDir dir;
+        const QString text = dir.filePath(QStringLiteral("notes.bmp"));
+        const QByteArray content(64, 'x');
+        writeFile(text, content);
+        QVERIFY_THROWS_EXCEPTION(EInOutError, SetBmpDpi(text, 300));
+        QCOMPARE(readAll(text), content);
+        int x = 0;
+        int y = 0;
+        QVERIFY_THROWS_EXCEPTION(EInOutError, GetBmpDpi(text, x, y));
+        QVERIFY_THROWS_EXCEPTION(EInOutError, GetBmpBitCount(text));
+        QVERIFY_THROWS_EXCEPTION(
+            EInOutError, GetBmpBitCount(dir.filePath(QStringLiteral("none.bmp"))));
+    }
+
+    void copyFileDataCopiesEveryBlock_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one short block") << 100;
+        QTest::newRow("exactly two blocks") << 8192;
+        QTest::newRow("blocks and a rest") << 10000;
+    }
+    void copyFileDataCopiesEveryBlock()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            data[i] = char(i * 7 + i / 256);
+        writeFile(dir.filePath(QStringLiteral("a")), data);
+        writeFile(dir.filePath(QStringLiteral("b")), QByteArray(20000, 'o')); // longer: truncated
+        CopyFileData(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("b"))), data);
+    }
+
+    // A copy that cannot be written completely is an error, never a success.
+    void copyFileDataShortCopyIsAnError()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("a")), QByteArray(10000, 'a'));
+        QVERIFY_THROWS_EXCEPTION(EInOutError,
+            CopyFileData(dir.filePath(QStringLiteral("a")), QStringLiteral("/dev/full")));
+        QVERIFY(QFile::exists(QStringLiteral("/dev/full")));
+
+        QVERIFY_THROWS_EXCEPTION(EInOutError,
+            CopyFileData(
+                dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("b"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b"))));
+        QVERIFY_THROWS_EXCEPTION(EInOutError,
+            CopyFileData(
+                dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("no/such/b"))));
+        // Onto itself would empty the source.
+        QVERIFY_THROWS_EXCEPTION(EInOutError,
+            CopyFileData(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("a"))));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("a"))).size(), 10000);
+    }
+
+    void copyFolderFilesLeavesExactlyTheSourceFiles()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("src"));
+        const QString destination = dir.filePath(QStringLiteral("dst"));
+        QDir().mkpath(source + QStringLiteral("/sub"));
+        QDir().mkpath(destination + QStringLiteral("/keep"));
+        writeFile(source + QStringLiteral("/one.txt"), "1");
+        writeFile(source + QStringLiteral("/two.dat"), "22");
+        writeFile(source + QStringLiteral("/.hidden"), "h");
+        writeFile(source + QStringLiteral("/sub/deep.txt"), "d");
+        writeFile(destination + QStringLiteral("/old.txt"), "old");
+        writeFile(destination + QStringLiteral("/one.txt"), "stale");
+        writeFile(destination + QStringLiteral("/.config"), "mine");
+
+        CopyFolderFiles(source, destination);
+        QStringList copied;
+        ListFolderFiles(destination, copied);
+        QCOMPARE(names(copied), QStringList({"one.txt", "two.dat"}));
+        QCOMPARE(copied.first(), destination + QStringLiteral("/one.txt"));
+        QCOMPARE(readAll(destination + QStringLiteral("/one.txt")), QByteArray("1"));
+        QCOMPARE(readAll(destination + QStringLiteral("/two.dat")), QByteArray("22"));
+        // Hidden files and folders are nobody's business here, on either side.
+        QVERIFY(!QFile::exists(destination + QStringLiteral("/.hidden")));
+        QVERIFY(!QFile::exists(destination + QStringLiteral("/sub")));
+        QCOMPARE(readAll(destination + QStringLiteral("/.config")), QByteArray("mine"));
+        QVERIFY(QFileInfo(destination + QStringLiteral("/keep")).isDir());
+    }
+
+    void copyFolderFilesCreatesTheDestination()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("src"));
+        QDir().mkpath(source);
+        writeFile(source + QStringLiteral("/a"), "a");
+        const QString destination = dir.filePath(QStringLiteral("x/y/z"));
+        CopyFolderFiles(source, destination);
+        QCOMPARE(readAll(destination + QStringLiteral("/a")), QByteArray("a"));
+        // A missing source changes nothing.
+        CopyFolderFiles(dir.filePath(QStringLiteral("none")), destination);
+        QVERIFY(QFile::exists(destination + QStringLiteral("/a")));
+    }
+
+    void folderEmptiness()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("f"));
+        QVERIFY(IsFolderEmpty(folder)); // missing
+        QDir().mkpath(folder + QStringLiteral("/sub"));
+        writeFile(folder + QStringLiteral("/.hidden"), "h");
+        QVERIFY(IsFolderEmpty(folder));
+        writeFile(folder + QStringLiteral("/plain"), "p");
+        QVERIFY(!IsFolderEmpty(folder));
+        DeleteFilesInFolder(folder);
+        QVERIFY(IsFolderEmpty(folder));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/.hidden")));
+        DeleteFolder(folder); // not empty: stays
+        QVERIFY(QFileInfo(folder).isDir());
+        DeleteFolder(folder + QStringLiteral("/sub"));
+        QVERIFY(!QFileInfo(folder + QStringLiteral("/sub")).exists());
+    }
+
+    void split_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("appended");
+        QTest::addColumn<QStringList>("newList");
+        QTest::newRow("trailing separator")
+            << "a;b;" << QStringList {"a", "b"} << QStringList {"a", "b", ""};
+        QTest::newRow("empty inside")
+            << "a;;b" << QStringList {"a", "", "b"} << QStringList {"a", "", "b"};
+        QTest::newRow("leading separator")
+            << ";a" << QStringList {"", "a"} << QStringList {"", "a"};
+        QTest::newRow("no separator") << "abc" << QStringList {"abc"} << QStringList {"abc"};
+        QTest::newRow("empty text") << "" << QStringList {} << QStringList {""};
+    }
+    void split()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, appended);
+        QFETCH(QStringList, newList);
+        QStringList list {"before"};
+        SplitToList(text, list, QLatin1Char(';'));
+        QCOMPARE(list, QStringList {"before"} + appended);
+        QCOMPARE(SplitToNewList(text, QLatin1Char(';')), newList);
+    }
+
+    void sayNumberPlaysEachDigit()
+    {
+        QTemporaryDir dir;
+        for (int d = 0; d <= 9; ++d)
+            writeFile(dir.filePath(QString::number(d) + QStringLiteral(".wav")), "RIFF");
+        RecordingPlayer player;
+        SayNumber(105, dir.path());
+        QCOMPARE(player.played, QStringList({"1.wav wait", "0.wav wait", "5.wav wait"}));
+
+        player.played.clear();
+        PlayWav(dir.filePath(QStringLiteral("7.wav")), SndAsync);
+        PlayWav(dir.filePath(QStringLiteral("missing.wav")), SndSync);
+        SayNumber(42, dir.filePath(QStringLiteral("nowhere")));
+        QCOMPARE(player.played, QStringList({"7.wav async"}));
+    }
+
+    void shellCallsNeverGoThroughAShell()
+    {
+        QStringList calls;
+        SetShellHandler([&](const QString &program, const QStringList &arguments) {
+            calls.append(program + QLatin1Char('|') + arguments.join(QLatin1Char('|')));
+            return true;
+        });
+        ShellOpenFile(QStringLiteral("/data/report 1.htm"));
+        ShellRunProgram(QStringLiteral("notepad"), QStringLiteral("/data/rental cards.txt"));
+        ShellRunProgram(QStringLiteral("viewer"), QStringLiteral("a b; rm -rf x"));
+        QCOMPARE(calls,
+            QStringList(
+                {"|/data/report 1.htm", "|/data/rental cards.txt", "viewer|a b; rm -rf x"}));
+    }
+
+    void shellFolders()
+    {
+        QString path = QStringLiteral("unchanged");
+        GetShellFolder(QStringLiteral("Favorites"), path);
+        QCOMPARE(path, QStringLiteral("unchanged"));
+        GetShellFolder(QStringLiteral("AppData"), path);
+        QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        GetShellFolder(QStringLiteral("Personal"), path);
+        QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    }
+
+    void rectOutlineDrawsOnlyTheSides()
+    {
+        QImage image(12, 12, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            DrawRectOutline(painter, 2, 3, 9, 8); // left, top, bottom, right
+        }
+        const auto black
+            = [&](int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); };
+        for (int x = 2; x <= 8; ++x)
+            QVERIFY(black(x, 3) && black(x, 9));
+        for (int y = 3; y <= 9; ++y)
+            QVERIFY(black(2, y) && black(8, y));
+        QVERIFY(!black(5, 6));
+        QVERIFY(!black(1, 3) && !black(9, 9) && !black(5, 2) && !black(5, 10));
     }
 };
 

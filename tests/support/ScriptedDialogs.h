@@ -31,8 +31,14 @@ public:
     // Input queries: each entry answers one query, a null QString meaning Cancel.
     QStringList inputs;
 
+    // Information notices: whether the "do not show again" box is ticked, in turn; when they
+    // run out, tickNotice.
+    QList<bool> noticeTicks;
+    bool tickNotice = false;
+
     QList<Box> boxes;
     QStringList queries; // caption + "|" + prompt + "|" + preset value
+    QStringList notices;
 
     TModalResult ShowMessageBox(
         const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) override
@@ -47,5 +53,10 @@ public:
         if (answer.isNull()) return false;
         value = answer;
         return true;
+    }
+    bool ShowInformNotice(const QString &message) override
+    {
+        notices.append(message);
+        return noticeTicks.isEmpty() ? tickNotice : noticeTicks.takeFirst();
     }
 };

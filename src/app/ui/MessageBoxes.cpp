@@ -2,6 +2,7 @@
 
 #include "app/Product.h"
 #include "app/SubLan.h"
+#include "app/ui/InformDlg.h"
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
@@ -117,6 +118,11 @@ bool TQtDialogUi::ShowInputQuery(const QString &caption, const QString &prompt, 
         QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = edited;
     return ok;
+}
+
+bool TQtDialogUi::ShowInformNotice(const QString &message)
+{
+    return ExecuteInformDlg(message);
 }
 
 void InstallMessageBoxes()

@@ -1,0 +1,30 @@
+#pragma once
+// The one progress gauge of the program, on the main window's status line. Long operations
+// start it with a text and a maximum, step it with the count of items done, and stop it; while
+// it runs the mouse cursor is the hourglass. Nested operations share it: an inner GaugeStop
+// stops it for the outer one too.
+//
+// The ui installs the gauge at start-up (the cursor works from then on); the bar itself exists
+// once the main window has registered it. Tests install a recording one.
+
+#include <QtCore/QString>
+
+class TGaugeUi
+{
+public:
+    virtual ~TGaugeUi() = default;
+    virtual void SetBusyCursor(bool busy) = 0;
+    // Position 0 of `maximum`, shown, with `hint` in the status line; painted at once.
+    virtual void ShowGauge(const QString &hint, int maximum) = 0;
+    virtual void SetGaugePosition(int position) = 0;
+    // Hides the bar and clears the status-line hint.
+    virtual void HideGauge() = 0;
+};
+
+// Not owned; nullptr removes it (the gauge functions then do nothing).
+void SetGaugeUi(TGaugeUi *ui);
+TGaugeUi *GaugeUi();
+
+void GaugeStart(const QString &text, int maximum);
+void GaugeStep(int position);
+void GaugeStop();

@@ -1,0 +1,256 @@
+#include "app/ui/KBXForms.h"
+
+#include "app/ProgramIni.h"
+#include "app/SubLan.h"
+#include "app/TrknConfig.h"
+#include "platform/UserRegistry.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabWidget>
+
+namespace {
+
+QString standardCaption(QDialogButtonBox::StandardButton kind)
+{
+    switch (kind) {
+    case QDialogButtonBox::Ok:
+        return LangText("OK", "OK");
+    case QDialogButtonBox::Cancel:
+        return LangText("Storno", "Cancel");
+    case QDialogButtonBox::Help:
+        return LangText("Nápověda", "Help");
+    case QDialogButtonBox::Close:
+        return LangText("Zavřít", "Close");
+    case QDialogButtonBox::Yes:
+        return LangText("Ano", "Yes");
+    case QDialogButtonBox::No:
+        return LangText("Ne", "No");
+    default:
+        return QString();
+    }
+}
+
+// A designed text is the key of the table; an empty one is no text at all.
+QString translated(const QString &text)
+{
+    return text.isEmpty() ? text : LangText(text, QString());
+}
+
+bool isStandardButton(QAbstractButton *button)
+{
+    const auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
+    return box != nullptr && !standardCaption(box->standardButton(button)).isEmpty();
+}
+
+void translateWidget(QWidget *w)
+{
+    if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        // Standard buttons already carry their caption in the current language.
+        if (!isStandardButton(button)) button->setText(translated(button->text()));
+        button->setToolTip(translated(button->toolTip()));
+    } else if (auto *label = qobject_cast<QLabel *>(w)) {
+        label->setText(translated(label->text()));
+        label->setToolTip(translated(label->toolTip()));
+    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+        group->setTitle(translated(group->title()));
+        group->setToolTip(translated(group->toolTip()));
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        for (int i = 0; i < combo->count(); ++i)
+            combo->setItemText(i, translated(combo->itemText(i)));
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setTabText(i, translated(tabs->tabText(i)));
+            tabs->setTabToolTip(i, translated(tabs->tabToolTip(i)));
+        }
+    }
+}
+
+QString gridKey(const QString &key)
+{
+    return GridsRegistryKey + key + QLatin1Char('\\');
+}
+
+QString widthName(int col)
+{
+    return QStringLiteral("width") + QString::number(col);
+}
+
+bool onSomeScreen(const QRect &rect)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    // Without screens there is nothing to measure against.
+    if (screens.isEmpty()) return true;
+    for (const QScreen *screen : screens) {
+        if (screen->availableGeometry().intersects(rect)) return true;
+    }
+    return false;
+}
+
+void walkGrids(QObject *component, int mode)
+{
+    for (QObject *child : component->children()) {
+        walkGrids(child, mode);
+        auto *grid = dynamic_cast<TColumnWidthGrid *>(child);
+        if (grid == nullptr || grid->GridClassName().isEmpty()) continue;
+        if (mode == GridColumnsLoad)
+            LoadGridColumns(*grid, grid->GridClassName());
+        else if (mode == GridColumnsSave)
+            SaveGridColumns(*grid, grid->GridClassName());
+    }
+}
+
+} // namespace
+
+TKBXForm::TKBXForm(QWidget *parent) : QDialog(parent) { }
+
+void TKBXForm::FormCreate()
+{
+    TranslateForm();
+    if (RememberPosition && !objectName().isEmpty()) LoadFormPosition(objectName(), *this);
+}
+
+void TKBXForm::FormShow()
+{
+    LoadSaveGridColumns(this, GridColumnsLoad);
+}
+
+void TKBXForm::SaveGridsOnHide()
+{
+    LoadSaveGridColumns(this, GridColumnsSave);
+}
+
+void TKBXForm::FormClose()
+{
+    if (RememberPosition && !objectName().isEmpty()) SaveFormPosition(objectName(), *this);
+}
+
+bool TKBXForm::FormHelp(int command, int data, bool &callHelp)
+{
+    Q_UNUSED(command);
+    // The pages are opened here; there is no other help system to hand the request on to.
+    callHelp = false;
+    if (data == 0) return false;
+    ShowHelpTopic(HelpFilePath, 0, data);
+    return true;
+}
+
+void TKBXForm::TranslateForm()
+{
+    setFont(FontFromSettings(ScreenFont, QApplication::font()));
+
+    const QList<QDialogButtonBox *> boxes = findChildren<QDialogButtonBox *>();
+    for (QDialogButtonBox *box : boxes) {
+        for (QAbstractButton *button : box->buttons()) {
+            const QString caption = standardCaption(box->standardButton(button));
+            if (!caption.isEmpty()) button->setText(caption);
+        }
+    }
+
+    if (!TranslateTexts) return;
+    setWindowTitle(translated(windowTitle()));
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (QWidget *w : widgets)
+        translateWidget(w);
+}
+
+void TKBXForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TKBXForm::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous()) SaveGridsOnHide();
+    QDialog::hideEvent(event);
+}
+
+void TKBXForm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TKBXForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        bool callHelp = true;
+        FormHelp(0, HelpContext, callHelp);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void LoadSaveGridColumns(QObject *component, int mode)
+{
+    if (component != nullptr) walkGrids(component, mode);
+}
+
+void SaveGridColumns(const TColumnWidthGrid &grid, const QString &key)
+{
+    TUserRegistry registry;
+    if (!registry.OpenKey(gridKey(key), true)) return;
+    for (int col = 0; col < grid.GridColCount(); ++col)
+        registry.WriteInteger(widthName(col), grid.GridColWidth(col));
+}
+
+void LoadGridColumns(TColumnWidthGrid &grid, const QString &key)
+{
+    TUserRegistry registry;
+    if (!registry.OpenKey(gridKey(key), false)) return;
+    for (int col = 0; col < grid.GridColCount(); ++col) {
+        const std::optional<int> width = registry.ReadInteger(widthName(col));
+        if (width && *width >= 0) grid.SetGridColWidth(col, *width);
+    }
+}
+
+void SaveFormPosition(const QString &key, const QWidget &form)
+{
+    TUserRegistry registry;
+    if (!registry.OpenKey(WindowsRegistryKey + key + QLatin1Char('\\'), true)) return;
+    registry.WriteInteger(QStringLiteral("left"), form.x());
+    registry.WriteInteger(QStringLiteral("top"), form.y());
+    registry.WriteInteger(QStringLiteral("width"), form.width());
+    registry.WriteInteger(QStringLiteral("height"), form.height());
+}
+
+void LoadFormPosition(const QString &key, QWidget &form)
+{
+    TUserRegistry registry;
+    if (!registry.OpenKey(WindowsRegistryKey + key + QLatin1Char('\\'), false)) return;
+    const int width = registry.ReadInteger(QStringLiteral("width")).value_or(form.width());
+    const int height = registry.ReadInteger(QStringLiteral("height")).value_or(form.height());
+    if (width > 0 && height > 0) form.resize(width, height);
+    const int left = registry.ReadInteger(QStringLiteral("left")).value_or(form.x());
+    const int top = registry.ReadInteger(QStringLiteral("top")).value_or(form.y());
+    if (onSomeScreen(QRect(left, top, form.width(), form.height()))) form.move(left, top);
+}
+
+QFont FontFromSettings(const TFontSettings &font, const QFont &base)
+{
+    // Settings nobody has changed name the Windows program's default window font: here that is
+    // the desktop's own.
+    if (font == TFontSettings()) return base;
+    QFont result(base);
+    if (!font.Name.isEmpty() && QFontDatabase::hasFamily(font.Name)) result.setFamily(font.Name);
+    if (font.Height < 0)
+        result.setPixelSize(-font.Height);
+    else if (font.Height > 0)
+        result.setPointSize(font.Height);
+    result.setBold((font.Style & fsBold) != 0);
+    result.setItalic((font.Style & fsItalic) != 0);
+    result.setUnderline((font.Style & fsUnderline) != 0);
+    result.setStrikeOut((font.Style & fsStrikeOut) != 0);
+    return result;
+}

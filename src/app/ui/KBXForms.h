@@ -1,0 +1,89 @@
+#pragma once
+// The base form of the program's windows. It gives every window the same behaviour: the
+// screen font of the settings, captions of the standard buttons in the current language,
+// optionally the translation of its designed texts, a position that survives between runs,
+// column widths of its grids that survive between runs, and F1 help.
+//
+// Positions and widths live in the per-user store (platform/UserRegistry.h) under the
+// program's own names: a window under its form name (its objectName, "FInformDlg"), a grid
+// under the name of its grid class ("TZavGrid"), shared by every grid of that class.
+//
+// A descendant builds its controls in its constructor, sets TranslateTexts, RememberPosition
+// and HelpContext, and then calls FormCreate().
+
+#include <QtWidgets/QDialog>
+
+struct TFontSettings;
+class QFont;
+
+// A designed text of a window whose texts are translated: the Czech text is the key that
+// TranslateForm looks up in the language table. The English text only stands here so that
+// scripts/gen-lang-table puts the pair into the shipped table.
+inline QString DesignText(const char *czech, const char *english)
+{
+    Q_UNUSED(english);
+    return QString::fromUtf8(czech);
+}
+
+// A grid whose column widths the base form keeps; the editable grid is one.
+class TColumnWidthGrid
+{
+public:
+    virtual ~TColumnWidthGrid() = default;
+    // The key of the stored widths: the program's name of the grid's class. Empty: not kept.
+    virtual QString GridClassName() const = 0;
+    virtual int GridColCount() const = 0;
+    virtual int GridColWidth(int col) const = 0;
+    virtual void SetGridColWidth(int col, int width) = 0;
+};
+
+class TKBXForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TKBXForm(QWidget *parent = nullptr);
+
+    // Set by a descendant before FormCreate().
+    bool TranslateTexts = false;
+    bool RememberPosition = false;
+    // The help topic of F1; 0 for none.
+    int HelpContext = 0;
+
+    // Translation, then the stored position when RememberPosition is set.
+    void FormCreate();
+    // Restores the grid widths; runs on every show.
+    void FormShow();
+    // Saves the position when RememberPosition is set; runs when the window is closed.
+    void FormClose();
+    // Opens the topic `data` in the help pages; true when there was one to open.
+    bool FormHelp(int command, int data, bool &callHelp);
+    void TranslateForm();
+    // Saves the grid widths; runs on every hide.
+    void SaveGridsOnHide();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+inline constexpr int GridColumnsLoad = 1;
+inline constexpr int GridColumnsSave = 2;
+// Walks the objects owned by `component`, each one's own children first, and loads or saves
+// the widths of every TColumnWidthGrid among them.
+void LoadSaveGridColumns(QObject *component, int mode);
+void SaveGridColumns(const TColumnWidthGrid &grid, const QString &key);
+// Columns without a stored width keep theirs; stored widths beyond the grid's columns are
+// ignored.
+void LoadGridColumns(TColumnWidthGrid &grid, const QString &key);
+void SaveFormPosition(const QString &key, const QWidget &form);
+// Sets each of left, top, width and height that is stored. A stored place that no screen
+// shows any more is not used, so the window cannot open out of reach.
+void LoadFormPosition(const QString &key, QWidget &form);
+
+// The font of a settings font object on top of `base`. The default settings (the Windows
+// program's 8-point window font) give `base` itself. A face that is not installed leaves the
+// base face. A negative height is the character height in pixels; a positive one is taken as
+// points, as the default shows it was meant.
+QFont FontFromSettings(const TFontSettings &font, const QFont &base);
