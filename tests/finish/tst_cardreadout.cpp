@@ -1,6 +1,9 @@
+#include "data/Def_Zav.h"
+#include "data/EventSettings.h"
 #include "finish/CardReadout.h"
 #include "finish/SIDefs.h"
 
+#include <QtCore/QDate>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <functional>
@@ -535,6 +538,24 @@ private Q_SLOTS:
         QCOMPARE(card.Punches[6].Code, 62);
         QCOMPARE(card.PunchClocks[6], clockOf(14, 0, 0));
         QCOMPARE(card.Punches[6].Time, 240.0);
+    }
+
+    void contextOfTheStage()
+    {
+        const int stage = CurrentStage;
+        CurrentStage = 3;
+        EventSettingsBuf.StageTimes[3][1].Hour = 9;
+        EventSettingsBuf.StageTimes[3][1].Minute = 45;
+        EventSettingsBuf.StageDates[3] = TDateRec {17, 5, 2026};
+        const TCardDecodeContext c = CurrentCardDecodeContext();
+        QCOMPARE(c.ZeroHours, 9);
+        QCOMPARE(c.ZeroMinutes, 45);
+        QCOMPARE(c.StageYear, 2026);
+        QCOMPARE(c.StageMonth, 5);
+        QCOMPARE(c.StageDay, 17);
+        QCOMPARE(c.CurrentYear, QDate::currentDate().year());
+        CurrentStage = stage;
+        EventSettingsBuf = TEventSettings();
     }
 
     void secondsToClock()
