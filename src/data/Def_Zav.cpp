@@ -122,7 +122,8 @@ const KindInfo *kindInfo(int kind)
     return IsStoreKind(kind) ? &infos[kind] : nullptr;
 }
 
-// The own record file of a kind. Records are read ahead in blocks; writes go to the file at
+// The own record file of a kind. A read that follows the previous one reads ahead a block of
+// records, so walks in storage order cost one system call per block; writes go to the file at
 // once and into the block read ahead.
 struct OwnFile
 {
@@ -132,6 +133,7 @@ struct OwnFile
     QByteArray ahead;
     int64_t aheadFirst = 0;
     int64_t aheadCount = 0;
+    int64_t lastRead = -1;
 };
 
 OwnFile ownFiles[MaxRecordKind + 1];
@@ -222,8 +224,8 @@ void ownRead(TRecordKind kind)
     if (f.position < 0 || f.position >= f.count)
         ioError(kind, LangText("Čtení za koncem souboru", "Read beyond end of file"));
     if (f.position < f.aheadFirst || f.position >= f.aheadFirst + f.aheadCount) {
-        const int64_t n
-            = std::min<int64_t>(std::max(1, ReadAheadBytes / size), f.count - f.position);
+        const int64_t block = f.position == f.lastRead + 1 ? std::max(1, ReadAheadBytes / size) : 1;
+        const int64_t n = std::min<int64_t>(block, f.count - f.position);
         f.aheadCount = 0;
         f.ahead.resize(qsizetype(n * size));
         if (!f.file.seek(f.position * size)
@@ -235,7 +237,7 @@ void ownRead(TRecordKind kind)
     const QByteArray bytes
         = QByteArray::fromRawData(f.ahead.constData() + (f.position - f.aheadFirst) * size, size);
     ops.decode(bytes);
-    ++f.position;
+    f.lastRead = f.position++;
 }
 
 void ownWrite(TRecordKind kind)
@@ -593,6 +595,7 @@ void CloseRecordFile(TRecordKind kind)
     f.ahead.clear();
     f.aheadFirst = 0;
     f.aheadCount = 0;
+    f.lastRead = -1;
 }
 
 bool RecordFileOpen(TRecordKind kind)
