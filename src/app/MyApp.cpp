@@ -9,12 +9,14 @@ QString DocumentsFolder;
 QString CommandLineEvent;
 bool UseDBTables = true;
 bool NetworkMode = false;
+QString CurrentEventName = QStringLiteral("NewEvent");
+bool DataChanged = false;
 
 QString FindProgramFolder(const QString &executableFolder)
 {
     const QDir exeDir(executableFolder);
     const QString candidates[] = {exeDir.filePath(QStringLiteral("share")),
-                                  exeDir.filePath(QStringLiteral("../share/trelkin"))};
+        exeDir.filePath(QStringLiteral("../share/trelkin"))};
     for (const QString &candidate : candidates) {
         if (QFileInfo(candidate).isDir())
             return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());

@@ -12,6 +12,11 @@ extern QString DocumentsFolder;
 extern QString CommandLineEvent;
 extern bool UseDBTables;
 extern bool NetworkMode;
+// The open event's path without its extension, folder included ("NewEvent" until an event is
+// named); the working files and index files lie beside it.
+extern QString CurrentEventName;
+// Set by every record write; the event frame clears it.
+extern bool DataChanged;
 
 // Finds the program folder from the executable's own folder.
 QString FindProgramFolder(const QString &executableFolder);

@@ -160,3 +160,25 @@ void InitClassBuffer()
 {
     InitClassBuffer(ClassBuf);
 }
+
+TKategorie::TKategorie()
+{
+    RecordKind = rkClass;
+    InitClassBuffer();
+    TKategorie::LoadFromBuffer();
+}
+
+void TKategorie::LoadFromBuffer()
+{
+    Rec = ClassBuf;
+}
+
+void TKategorie::StoreToBuffer()
+{
+    ClassBuf = Rec;
+}
+
+QString TKategorie::MakeKey(const QString &name)
+{
+    return name.left(10);
+}

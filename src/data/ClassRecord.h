@@ -112,3 +112,16 @@ extern TClassRecord ClassBuf;
 // when the event's current stage is a team stage, else 5.
 void InitClassBuffer(TClassRecord &rec);
 void InitClassBuffer();
+
+// The record object of a class.
+class TKategorie : public TAbsObject
+{
+public:
+    TKategorie();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
+    // The first 10 characters of the name as given.
+    static QString MakeKey(const QString &name);
+
+    TClassRecord Rec;
+};

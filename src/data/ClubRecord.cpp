@@ -55,3 +55,25 @@ void InitClubBuffer()
 {
     InitClubBuffer(ClubBuf);
 }
+
+TOddil::TOddil()
+{
+    RecordKind = rkClub;
+    InitClubBuffer();
+    TOddil::LoadFromBuffer();
+}
+
+void TOddil::LoadFromBuffer()
+{
+    Rec = ClubBuf;
+}
+
+void TOddil::StoreToBuffer()
+{
+    ClubBuf = Rec;
+}
+
+QString TOddil::MakeKey(const QString &shortName)
+{
+    return shortName.left(10);
+}

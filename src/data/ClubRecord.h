@@ -51,3 +51,16 @@ extern TClubRecord ClubBuf;
 // The defaults of a new club: the program options' default country, all else empty or 0.
 void InitClubBuffer(TClubRecord &rec);
 void InitClubBuffer();
+
+// The record object of a club.
+class TOddil : public TAbsObject
+{
+public:
+    TOddil();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
+    // The first 10 characters of the short name as given: no trimming, no change of case.
+    static QString MakeKey(const QString &shortName);
+
+    TClubRecord Rec;
+};

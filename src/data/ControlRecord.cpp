@@ -146,3 +146,30 @@ void InitClimbBuffer()
 {
     InitClimbBuffer(LegClimbBuf);
 }
+
+TKontrola::TKontrola()
+{
+    RecordKind = rkControl;
+    InitControlBuffer();
+    TKontrola::LoadFromBuffer();
+}
+
+void TKontrola::LoadFromBuffer()
+{
+    Rec = ControlBuf;
+}
+
+void TKontrola::StoreToBuffer()
+{
+    ControlBuf = Rec;
+}
+
+int32_t TKontrola::MakeKey(int stage, int, int number)
+{
+    return int32_t(stage) * 1000 + number;
+}
+
+int32_t ClimbTableKey(int stage, int from, int to)
+{
+    return int32_t(stage) * 1000000 + from * 1000 + to;
+}

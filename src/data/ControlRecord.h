@@ -106,3 +106,19 @@ void InitControlBuffer(TControlRecord &rec);
 void InitClimbBuffer(TLegClimbRecord &rec);
 void InitControlBuffer();
 void InitClimbBuffer();
+
+// The record object of a map point.
+class TKontrola : public TAbsObject
+{
+public:
+    TKontrola();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
+    // stage x 1000 + number: two points of one stage never share a number, whatever their kind.
+    static int32_t MakeKey(int stage, int kind, int number);
+
+    TControlRecord Rec;
+};
+
+// The key of a climb record: stage x 1000000 + from x 1000 + to.
+int32_t ClimbTableKey(int stage, int from, int to);

@@ -1,5 +1,7 @@
 #include "data/CourseRecord.h"
 
+#include "app/SubUtil.h"
+
 using namespace RecordFields;
 
 TCourseRecord CourseBuf;
@@ -94,4 +96,26 @@ void InitCourseBuffer(TCourseRecord &rec)
 void InitCourseBuffer()
 {
     InitCourseBuffer(CourseBuf);
+}
+
+TTrate::TTrate()
+{
+    RecordKind = rkCourse;
+    InitCourseBuffer();
+    TTrate::LoadFromBuffer();
+}
+
+void TTrate::LoadFromBuffer()
+{
+    Rec = CourseBuf;
+}
+
+void TTrate::StoreToBuffer()
+{
+    CourseBuf = Rec;
+}
+
+QString TTrate::MakeKey(int stage, const QString &name)
+{
+    return (IntToStr2(stage) + name.left(10)).left(12);
 }

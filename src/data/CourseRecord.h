@@ -95,3 +95,16 @@ extern TCourseRecord CourseBuf;
 // at position 1, both common points.
 void InitCourseBuffer(TCourseRecord &rec);
 void InitCourseBuffer();
+
+// The record object of a course.
+class TTrate : public TAbsObject
+{
+public:
+    TTrate();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
+    // The stage in at least two digits and the name cut to 10 characters, at most 12 in all.
+    static QString MakeKey(int stage, const QString &name);
+
+    TCourseRecord Rec;
+};

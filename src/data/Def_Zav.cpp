@@ -1,23 +1,954 @@
 #include "data/Def_Zav.h"
 
+#include "app/MyApp.h"
+#include "app/MyMessageDlg.h"
+#include "app/SubLan.h"
+#include "app/SubUtil.h"
+#include "data/ClassRecord.h"
+#include "data/ClubRecord.h"
+#include "data/ControlRecord.h"
+#include "data/CourseRecord.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "data/FinishQueueRecord.h"
+#include "data/Index.h"
+#include "data/LineRecord.h"
+#include "data/TeamRecords.h"
+#include "platform/CodePage.h"
+#include "platform/InOutError.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
 using namespace RecordCodec;
 
 int32_t CurrentStage = 1;
+
+bool IsStoreKind(int kind)
+{
+    return (kind >= rkEventSettings && kind <= rkLinePoint) || (kind >= rkClub && kind <= rkTeam);
+}
 
 TRecordHeader readRecordHeader(ConstBytes rec, size_t at)
 {
     TRecordHeader header;
     header.Deleted = readU8(rec, at);
-    header.Reserved[0] = readU8(rec, at + 1);
-    header.Reserved[1] = readU8(rec, at + 2);
-    header.Id = readI16(rec, at + 3);
+    header.Id = int32_t(uint32_t(readU16(rec, at + 1)) << 16 | readU16(rec, at + 3));
     return header;
 }
 
 void writeRecordHeader(Bytes rec, const TRecordHeader &header, size_t at)
 {
     writeU8(rec, at, header.Deleted);
-    writeU8(rec, at + 1, header.Reserved[0]);
-    writeU8(rec, at + 2, header.Reserved[1]);
-    writeI16(rec, at + 3, header.Id);
+    writeU16(rec, at + 1, uint16_t(uint32_t(header.Id) >> 16));
+    writeU16(rec, at + 3, uint16_t(uint32_t(header.Id)));
+}
+
+namespace {
+
+// What the store needs of a kind's buffer.
+struct BufferOps
+{
+    TRecordHeader &(*header)();
+    bool (*decode)(const QByteArray &bytes);
+    bool (*encode)(QByteArray &bytes);
+    void (*reset)();
+    int recordSize;
+};
+
+template<auto &Buf, void (*Reset)()> constexpr BufferOps bufferOps()
+{
+    return {[]() -> TRecordHeader & { return Buf.Header; },
+        [](const QByteArray &bytes) { return Buf.decode(bytes); },
+        [](QByteArray &bytes) { return Buf.encode(bytes); }, Reset,
+        std::remove_reference_t<decltype(Buf)>::RecordSize};
+}
+
+struct KindInfo
+{
+    char letter;
+    const char *index1;
+    const char *index2;
+    int keyType;
+    BufferOps ops;
+};
+
+using ResetFn = void (*)();
+
+const KindInfo *kindInfo(int kind)
+{
+    static const KindInfo infos[MaxRecordKind + 1] = {
+        {},
+        {'F', nullptr, nullptr, 0,
+            bufferOps<EventSettingsBuf, static_cast<ResetFn>(InitEventSettingsBuffer)>()},
+        {'N', "i01.iox", "i01a.iox", ikInteger,
+            bufferOps<ControlBuf, static_cast<ResetFn>(InitControlBuffer)>()},
+        {'T', "i02.iox", "i02a.iox", ikText,
+            bufferOps<CourseBuf, static_cast<ResetFn>(InitCourseBuffer)>()},
+        {'K', "i03.iox", "i31.ioo", ikText,
+            bufferOps<ClassBuf, static_cast<ResetFn>(InitClassBuffer)>()},
+        {'V', "i04.iox", nullptr, ikInteger,
+            bufferOps<TeamVariantBuf, static_cast<ResetFn>(InitTeamVariantBuffer)>()},
+        {'U', "i05.iox", nullptr, ikInteger,
+            bufferOps<LegClimbBuf, static_cast<ResetFn>(InitClimbBuffer)>()},
+        {'L', "i06.iox", nullptr, ikInteger,
+            bufferOps<LineBuf, static_cast<ResetFn>(InitLineBuffer)>()},
+        {'B', "i07.iox", nullptr, ikInteger,
+            bufferOps<LinePointBuf, static_cast<ResetFn>(InitLinePointBuffer)>()},
+        {},
+        {},
+        {'O', "i08.iox", nullptr, ikText,
+            bufferOps<ClubBuf, static_cast<ResetFn>(InitClubBuffer)>()},
+        {'Z', "i09.iox", nullptr, ikInteger,
+            bufferOps<PersonBuf, static_cast<ResetFn>(InitPersonBuffer)>()},
+        {'C', "i10.iox", nullptr, ikInt64,
+            bufferOps<RunBuf, static_cast<ResetFn>(InitRunBuffer)>()},
+        {'M', "i11.iox", nullptr, ikInt64,
+            bufferOps<SplitBuf, static_cast<ResetFn>(InitSplitBuffer)>()},
+        {'P', "i12.iox", nullptr, ikInt64,
+            bufferOps<PunchBuf, static_cast<ResetFn>(InitPunchBuffer)>()},
+        {'I', "i13.iox", nullptr, ikInteger,
+            bufferOps<FinishBuf, static_cast<ResetFn>(InitFinishBuffer)>()},
+        {'E', "i14.iox", nullptr, ikInteger,
+            bufferOps<TeamBuf, static_cast<ResetFn>(InitTeamBuffer)>()},
+    };
+    Q_ASSERT_X(IsStoreKind(kind), "record store", "no such record kind");
+    return IsStoreKind(kind) ? &infos[kind] : nullptr;
+}
+
+// The own record file of a kind. A read that follows the previous one reads ahead a block of
+// records, so walks in storage order cost one system call per block; writes go to the file at
+// once and into the block read ahead.
+struct OwnFile
+{
+    QFile file;
+    int64_t position = 0; // record number of the next read or write
+    int64_t count = 0; // records in the file
+    QByteArray ahead;
+    int64_t aheadFirst = 0;
+    int64_t aheadCount = 0;
+    int64_t lastRead = -1;
+};
+
+OwnFile ownFiles[MaxRecordKind + 1];
+
+constexpr int ReadAheadBytes = 64 * 1024;
+
+[[noreturn]] void ioError(TRecordKind kind, const QString &reason)
+{
+    const OwnFile &f = ownFiles[kind];
+    const QString name = f.file.fileName().isEmpty()
+        ? LangText("pracovní soubor %s", "working file %s")
+              .replace(QLatin1String("%s"), QString(QLatin1Char(RecordFileLetter(kind))))
+        : f.file.fileName();
+    throw EInOutError(name, reason);
+}
+
+OwnFile &openFile(TRecordKind kind)
+{
+    OwnFile &f = ownFiles[kind];
+    if (!f.file.isOpen()) ioError(kind, LangText("Soubor není otevřen", "File not open"));
+    return f;
+}
+
+// A kind whose table is not plugged in yet: nothing is found and nothing is stored.
+class NoTableStore : public TTableStore
+{
+public:
+    bool GotoRecord(TRecordKind kind, int32_t) override { return missing(kind, false); }
+    void RewindRecords(TRecordKind kind) override { missing(kind, 0); }
+    int32_t LastRecordNo(TRecordKind kind) override { return missing(kind, 0); }
+    int32_t CurrentRecordPos(TRecordKind kind) override { return missing(kind, 1); }
+    bool RecordsEof(TRecordKind kind) override { return missing(kind, true); }
+    void ReadRecord(TRecordKind kind) override
+    {
+        missing(kind, 0);
+        ClearRecord(kind);
+    }
+    void WriteRecord(TRecordKind kind) override { missing(kind, 0); }
+    bool AppendRecord(TRecordKind kind) override { return missing(kind, false); }
+    bool AppendCurrentRecord(TRecordKind kind) override { return missing(kind, false); }
+    void DeleteRecord(TRecordKind kind) override { missing(kind, 0); }
+    int32_t SeekIndex(TRecordKind kind, int64_t) override { return missing(kind, -1); }
+    int32_t SeekIndex(TRecordKind kind, const QString &) override { return missing(kind, -1); }
+    int32_t FirstRecord(TRecordKind kind) override { return missing(kind, -1); }
+    int32_t NextRecord(TRecordKind kind) override { return missing(kind, -1); }
+    int32_t GotoNthRecord(TRecordKind kind, int) override { return missing(kind, -1); }
+    int32_t RecordCount(TRecordKind kind) override { return missing(kind, 0); }
+    void ReindexTables() override { }
+
+private:
+    template<typename T> T missing(TRecordKind kind, T result)
+    {
+        WriteLog(QStringLiteral("No table engine for record kind %1").arg(int(kind)), 1);
+        return result;
+    }
+};
+
+NoTableStore noTables;
+TTableStore *tableStore = nullptr;
+
+TTableStore &tables()
+{
+    return tableStore ? *tableStore : noTables;
+}
+
+bool usesTable(TRecordKind kind)
+{
+    return IsStoreKind(kind) && KindUsesTable[kind];
+}
+
+// ---- Own files
+
+void ownGoto(TRecordKind kind, int32_t id)
+{
+    ownFiles[kind].position = std::max<int64_t>(id, 1) - 1;
+}
+
+int32_t ownLast(TRecordKind kind)
+{
+    return int32_t(openFile(kind).count);
+}
+
+void ownRead(TRecordKind kind)
+{
+    OwnFile &f = openFile(kind);
+    const BufferOps &ops = kindInfo(kind)->ops;
+    const int size = ops.recordSize;
+    if (f.position < 0 || f.position >= f.count)
+        ioError(kind, LangText("Čtení za koncem souboru", "Read beyond end of file"));
+    if (f.position < f.aheadFirst || f.position >= f.aheadFirst + f.aheadCount) {
+        const int64_t block = f.position == f.lastRead + 1 ? std::max(1, ReadAheadBytes / size) : 1;
+        const int64_t n = std::min<int64_t>(block, f.count - f.position);
+        f.aheadCount = 0;
+        f.ahead.resize(qsizetype(n * size));
+        if (!f.file.seek(f.position * size)
+            || f.file.read(f.ahead.data(), f.ahead.size()) != f.ahead.size())
+            ioError(kind, f.file.errorString());
+        f.aheadFirst = f.position;
+        f.aheadCount = n;
+    }
+    const QByteArray bytes
+        = QByteArray::fromRawData(f.ahead.constData() + (f.position - f.aheadFirst) * size, size);
+    ops.decode(bytes);
+    f.lastRead = f.position++;
+}
+
+void ownWrite(TRecordKind kind)
+{
+    OwnFile &f = openFile(kind);
+    const BufferOps &ops = kindInfo(kind)->ops;
+    const int size = ops.recordSize;
+    QByteArray bytes;
+    if (!ops.encode(bytes))
+        ioError(
+            kind, LangText("Údaj záznamu nelze uložit", "A value of the record cannot be stored"));
+    if (f.position < 0 || f.position > f.count)
+        ioError(kind, LangText("Zápis za koncem souboru", "Write beyond end of file"));
+    if (!f.file.seek(f.position * size) || f.file.write(bytes) != size)
+        ioError(kind, f.file.errorString());
+    if (f.position >= f.aheadFirst && f.position < f.aheadFirst + f.aheadCount)
+        std::copy(
+            bytes.cbegin(), bytes.cend(), f.ahead.begin() + (f.position - f.aheadFirst) * size);
+    ++f.position;
+    f.count = std::max(f.count, f.position);
+}
+
+// A class is written only where its id says, so a record read by id and written without
+// stepping back never lands on the next class.
+bool classWriteAllowed()
+{
+    WriteLog(QStringLiteral("Změněna kategorie ") + ClassBuf.Name, 3);
+    if (CurrentRecordPos(rkClass) == ClassBuf.Header.Id) return true;
+    const QString message = LangText("Chyba při zápisu do tabulky kategorií.",
+                                "Error writing into the table of classes.")
+        + QLatin1Char('\n')
+        + LangText("Kategorie %s nebyla uložena.", "Class %s was not saved.")
+              .replace(QLatin1String("%s"), ClassBuf.Name)
+        + QLatin1Char('\n')
+        + LangText("Zaznamenejte prosím přesně situaci uvědomte autora.",
+            "Please write down exactly what happened and tell the author.");
+    MyMessageDlg(QString(), message, mtCustom, mbOK, 0);
+    WriteLog(QStringLiteral("CHYBA !!! Nezměněna kategorie ") + ClassBuf.Name, 1);
+    return false;
+}
+
+bool ownAppend(TRecordKind kind, bool prepared)
+{
+    const int64_t id = int64_t(ownLast(kind)) + 1;
+    if (id > MaxRecordId(kind)) {
+        RefuseRecordId(kind, id);
+        return false;
+    }
+    GotoRecord(kind, int32_t(id));
+    if (!prepared) ClearRecord(kind);
+    SetBufferId(kind, int32_t(id));
+    // The person's id field is a copy of its record id.
+    if (kind == rkPerson) PersonBuf.Id_Comp = uint16_t(id);
+    WriteRecord(kind);
+    if (!prepared || kind != rkLinePoint) {
+        for (int n = 1; n <= OpenIndexCount(kind); ++n)
+            AddIndexKey(kind, n);
+    }
+    return true;
+}
+
+// ---- Keys
+
+struct StoreKey
+{
+    bool text = false;
+    int64_t number = 0;
+    QByteArray bytes;
+};
+
+StoreKey numberKey(int64_t n)
+{
+    StoreKey k;
+    k.number = n;
+    return k;
+}
+
+StoreKey textKey(const QString &s)
+{
+    StoreKey k;
+    k.text = true;
+    k.bytes = ToAnsi(s);
+    return k;
+}
+
+// The key of the record in the kind's buffer. Teams are filed by their id, so their walk goes
+// in id order as the table's does.
+StoreKey bufferKey(TRecordKind kind)
+{
+    switch (kind) {
+    case rkControl:
+        return numberKey(TKontrola::MakeKey(ControlBuf.Stage, ControlBuf.Kind, ControlBuf.Number));
+    case rkCourse:
+        return textKey(TTrate::MakeKey(CourseBuf.Stage, CourseBuf.Name));
+    case rkClass:
+        return textKey(TKategorie::MakeKey(ClassBuf.Name));
+    case rkTeamVariant:
+        return numberKey(
+            TTeam::MakeKey(TeamVariantBuf.Stage, TeamVariantBuf.ClassId, TeamVariantBuf.TeamNo));
+    case rkLegClimb:
+        return numberKey(ClimbTableKey(LegClimbBuf.Stage, LegClimbBuf.From, LegClimbBuf.To));
+    case rkLine:
+        return numberKey(TLinie::MakeKey(LineBuf.Stage, LineBuf.LineNo));
+    case rkLinePoint:
+        return numberKey(TBodL::MakeKey(LinePointBuf.LineNo, LinePointBuf.PointNo));
+    case rkClub:
+        return textKey(TOddil::MakeKey(ClubBuf.ShortName));
+    case rkPerson:
+        return numberKey(TZavodnik::MakeKey(PersonBuf.Header.Id));
+    case rkRun:
+        return numberKey(
+            TCasy::MakeKey(RunBuf.StageNo, RunBuf.Id_Team, RunBuf.Id_Comp, RunBuf.Leg));
+    case rkSplit:
+        return numberKey(TMezicasy::MakeKey(CurrentStage, SplitBuf.Id_Run, SplitBuf.ContNo));
+    case rkPunch:
+        return numberKey(TPunches::MakeKey(
+            PunchBuf.StageNo, PunchBuf.ChipNo, PunchBuf.ChipUse, PunchBuf.PunchNo));
+    case rkFinishQueue:
+        return numberKey(TCilFronta::MakeKey(
+            FinishBuf.StageNo, FinishBuf.FinishNo, FinishBuf.Status, FinishBuf.NoInQueue));
+    case rkTeam:
+        return numberKey(TeamBuf.Header.Id);
+    default:
+        return {};
+    }
+}
+
+// The stage of the record in the buffer; -1 for kinds without one.
+int bufferStage(TRecordKind kind)
+{
+    switch (kind) {
+    case rkControl:
+        return ControlBuf.Stage;
+    case rkCourse:
+        return CourseBuf.Stage;
+    case rkTeamVariant:
+        return TeamVariantBuf.Stage;
+    case rkLegClimb:
+        return LegClimbBuf.Stage;
+    case rkLine:
+        return LineBuf.Stage;
+    case rkLinePoint:
+        return LinePointBuf.Stage;
+    case rkRun:
+        return RunBuf.StageNo;
+    case rkPunch:
+        return PunchBuf.StageNo;
+    case rkFinishQueue:
+        return FinishBuf.StageNo;
+    case rkTeam:
+        return TeamBuf.StageNo;
+    default:
+        return -1;
+    }
+}
+
+// Index file 2 holds only the records of the current stage.
+bool leftOutOfIndex(TRecordKind kind, int n)
+{
+    const int stage = bufferStage(kind);
+    return n == 2 && stage >= 0 && stage != CurrentStage;
+}
+
+void traceSeek(const char *step)
+{
+    WriteLog(QLatin1String("SeekIndex  ") + QLatin1String(step) + QLatin1Char(' '), 3);
+}
+
+// A run key: the nearest run at or after the key of a relay run (team not 0), when it is a run
+// of that stage, team and leg; an exact match otherwise.
+int32_t ownSeekRun(int64_t key)
+{
+    constexpr int64_t StageUnit = 10000000000LL;
+    constexpr int64_t TeamUnit = 1000000;
+    constexpr int64_t LegUnit = 100000;
+    traceSeek("1");
+    WriteLog(QStringLiteral("SeekIndex  2 ") + QString::number(key), 3);
+    const int64_t stage = key / StageUnit;
+    const int64_t team = (key - stage * StageUnit) / TeamUnit;
+    traceSeek("3");
+    int32_t id = -1;
+    const int n = GetActiveIndex(rkRun);
+    if (team != 0) {
+        int64_t found = 0;
+        const int32_t recordNo = IndexFindNearest(rkRun, n, key, found);
+        if (recordNo > 0 && found / LegUnit == key / LegUnit) id = recordNo;
+    } else {
+        traceSeek("4");
+        const int32_t recordNo = IndexFindKey(rkRun, n, key);
+        if (recordNo > 0) {
+            traceSeek("4c");
+            id = recordNo;
+            traceSeek("4d");
+        } else {
+            traceSeek("4a");
+            traceSeek("4b");
+        }
+    }
+    if (id > 0) GotoRecord(rkRun, id);
+    traceSeek("5");
+    return id;
+}
+
+int32_t ownSeek(TRecordKind kind, const StoreKey &key)
+{
+    const int n = GetActiveIndex(kind);
+    const int32_t recordNo
+        = key.text ? IndexFindKey(kind, n, key.bytes) : IndexFindKey(kind, n, key.number);
+    if (recordNo > 0) GotoRecord(kind, recordNo);
+    return recordNo > 0 ? recordNo : -1;
+}
+
+QString indexPath(TRecordKind kind, int n)
+{
+    const QString name = IndexFileName(kind, n);
+    if (name.isEmpty()) return QString();
+    return QFileInfo(CurrentEventName).path() + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+// ---- TAbsObject
+
+void TAbsObject::Save()
+{
+    StoreToBuffer();
+    if (GotoRecord(RecordKind, GetBufferId(RecordKind))) WriteCurrentRecord(RecordKind);
+}
+
+void TAbsObject::Delete()
+{
+    DeleteRecord(RecordKind);
+}
+
+void TAbsObject::LoadCurrent()
+{
+    ReadCurrentRecord(RecordKind);
+    LoadFromBuffer();
+}
+
+// ---- Kinds
+
+bool KindUsesTable[MaxRecordKind + 1] = {false, false, false, false, false, false, false, false,
+    false, false, false, true, true, true, true, true, true, true};
+
+void SetTableStore(TTableStore *store)
+{
+    tableStore = store;
+}
+
+TTableStore *TableStore()
+{
+    return tableStore;
+}
+
+int KindRecordSize(TRecordKind kind)
+{
+    const KindInfo *info = kindInfo(kind);
+    return info ? info->ops.recordSize : 0;
+}
+
+char RecordFileLetter(TRecordKind kind)
+{
+    const KindInfo *info = kindInfo(kind);
+    return info ? info->letter : '?';
+}
+
+QString IndexFileName(TRecordKind kind, int n)
+{
+    const KindInfo *info = kindInfo(kind);
+    if (!info) return QString();
+    const char *name = n == 1 ? info->index1 : n == 2 ? info->index2 : nullptr;
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+int32_t MaxRecordId(TRecordKind kind)
+{
+    switch (kind) {
+    case rkPerson:
+        return 65535;
+    case rkTeam:
+        return 9999;
+    case rkRun:
+    case rkSplit:
+    case rkPunch:
+    case rkFinishQueue:
+        return std::numeric_limits<int32_t>::max();
+    default:
+        return 32767;
+    }
+}
+
+void RefuseRecordId(TRecordKind kind, int64_t id)
+{
+    QString message;
+    QStringList args;
+    if (kind == rkPerson) {
+        message = LangText("Dalšího závodníka nelze přidat: čísla závodníků nesmí přesáhnout %s "
+                           "(i smazaní závodníci si svá čísla ponechávají).",
+            "No further competitor can be added: competitor numbers cannot exceed %s (deleted "
+            "competitors keep their numbers).");
+    } else if (kind == rkTeam) {
+        message = LangText("Další družstvo nelze přidat: čísla družstev nesmí přesáhnout %s "
+                           "(i smazaná družstva si svá čísla ponechávají).",
+            "No further team can be added: team numbers cannot exceed %s (deleted teams keep "
+            "their numbers).");
+    } else {
+        message = LangText("Další záznam nelze přidat: čísla záznamů druhu %s nesmí přesáhnout %s.",
+            "No further record can be added: record numbers of kind %s cannot exceed %s.");
+        args << QString::number(int(kind));
+    }
+    args << QString::number(MaxRecordId(kind));
+    qsizetype from = 0;
+    for (const QString &arg : std::as_const(args)) {
+        const qsizetype at = message.indexOf(QLatin1String("%s"), from);
+        if (at < 0) break;
+        message.replace(at, 2, arg);
+        from = at + arg.size();
+    }
+    WriteLog(QStringLiteral("Record kind %1: id %2 refused").arg(int(kind)).arg(id), 1);
+    MyMessageDlg(QString(), message, mtError, mbOK, 0);
+}
+
+// ---- Own record files
+
+bool OpenRecordFile(TRecordKind kind, const QString &fileName, bool create)
+{
+    if (!IsStoreKind(kind)) return false;
+    CloseRecordFile(kind);
+    OwnFile &f = ownFiles[kind];
+    f.file.setFileName(fileName);
+    if (!QDir::isAbsolutePath(fileName)) {
+        WriteLog(QStringLiteral("Working file name is not an absolute path: ") + fileName, 1);
+        return false;
+    }
+    QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+    if (create) mode |= QIODevice::Truncate;
+    if (!f.file.open(mode)) {
+        WriteLog(QStringLiteral("Working file %1 cannot be opened: %2")
+                     .arg(fileName, f.file.errorString()),
+            1);
+        return false;
+    }
+    f.count = f.file.size() / KindRecordSize(kind);
+    return true;
+}
+
+void CloseRecordFile(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return;
+    OwnFile &f = ownFiles[kind];
+    f.file.close();
+    f.position = 0;
+    f.count = 0;
+    f.ahead.clear();
+    f.aheadFirst = 0;
+    f.aheadCount = 0;
+    f.lastRead = -1;
+}
+
+bool RecordFileOpen(TRecordKind kind)
+{
+    return IsStoreKind(kind) && ownFiles[kind].file.isOpen();
+}
+
+QString RecordFileName(TRecordKind kind)
+{
+    return IsStoreKind(kind) ? ownFiles[kind].file.fileName() : QString();
+}
+
+// ---- Buffer
+
+void ClearRecord(TRecordKind kind)
+{
+    if (const KindInfo *info = kindInfo(kind)) info->ops.reset();
+}
+
+void MarkRecordDeleted(TRecordKind kind)
+{
+    if (const KindInfo *info = kindInfo(kind)) info->ops.header().Deleted = 1;
+}
+
+bool IsRecordDeleted(TRecordKind kind)
+{
+    const KindInfo *info = kindInfo(kind);
+    return info && info->ops.header().Deleted == 1;
+}
+
+void SetBufferId(TRecordKind kind, int32_t id)
+{
+    if (const KindInfo *info = kindInfo(kind)) info->ops.header().Id = id;
+}
+
+int32_t GetBufferId(TRecordKind kind)
+{
+    const KindInfo *info = kindInfo(kind);
+    return info ? info->ops.header().Id : 0;
+}
+
+// ---- Positioning
+
+bool GotoRecord(TRecordKind kind, int32_t id)
+{
+    if (!IsStoreKind(kind)) return false;
+    if (usesTable(kind)) return tables().GotoRecord(kind, id);
+    ownGoto(kind, id);
+    return true;
+}
+
+bool LocateRecord(TRecordKind kind, int32_t id)
+{
+    if (!IsStoreKind(kind)) return false;
+    if (usesTable(kind)) return tables().GotoRecord(kind, id);
+    if (id < 1 || id > ownLast(kind)) return false;
+    ownGoto(kind, id);
+    return true;
+}
+
+bool RecordExists(TRecordKind kind, int32_t id)
+{
+    return LocateRecord(kind, id);
+}
+
+void RewindRecords(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return;
+    if (usesTable(kind))
+        tables().RewindRecords(kind);
+    else
+        ownGoto(kind, 1);
+}
+
+void StepBackRecord(TRecordKind kind)
+{
+    GotoRecord(kind, CurrentRecordPos(kind) - 1);
+}
+
+int32_t LastRecordNo(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return 0;
+    if (usesTable(kind)) return tables().LastRecordNo(kind);
+    return ownLast(kind);
+}
+
+int32_t PhysicalRecordCount(TRecordKind kind)
+{
+    return LastRecordNo(kind);
+}
+
+int32_t CurrentRecordPos(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return 0;
+    if (usesTable(kind)) return tables().CurrentRecordPos(kind);
+    return int32_t(ownFiles[kind].position + 1);
+}
+
+bool RecordsEof(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return true;
+    if (usesTable(kind)) return tables().RecordsEof(kind);
+    const OwnFile &f = openFile(kind);
+    return f.position >= f.count;
+}
+
+// ---- Reading and writing
+
+void ReadRecord(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return;
+    if (usesTable(kind))
+        tables().ReadRecord(kind);
+    else
+        ownRead(kind);
+}
+
+void WriteRecord(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return;
+    DataChanged = true;
+    if (usesTable(kind)) {
+        tables().WriteRecord(kind);
+        return;
+    }
+    if (kind == rkEventSettings) ownGoto(kind, 1);
+    if (kind == rkClass && !classWriteAllowed()) return;
+    ownWrite(kind);
+}
+
+void ReadCurrentRecord(TRecordKind kind)
+{
+    ReadRecord(kind);
+    if (!usesTable(kind)) StepBackRecord(kind);
+}
+
+void WriteCurrentRecord(TRecordKind kind)
+{
+    WriteRecord(kind);
+    if (!usesTable(kind)) StepBackRecord(kind);
+}
+
+namespace {
+
+// The record by id; `read` tells whether a record was read (a deleted one too).
+bool readById(TRecordKind kind, int32_t id, bool &read)
+{
+    read = false;
+    if (id < 1) {
+        ClearRecord(kind);
+        return false;
+    }
+    if (LocateRecord(kind, id)) {
+        ReadRecord(kind);
+        read = true;
+        if (!IsRecordDeleted(kind)) return true;
+    }
+    ClearRecord(kind);
+    MarkRecordDeleted(kind);
+    return false;
+}
+
+} // namespace
+
+bool ReadRecordById(TRecordKind kind, int32_t id)
+{
+    bool read;
+    return readById(kind, id, read);
+}
+
+bool GetRecordById(TRecordKind kind, int32_t id)
+{
+    bool read;
+    const bool found = readById(kind, id, read);
+    if (read && !usesTable(kind)) StepBackRecord(kind);
+    return found;
+}
+
+bool AppendRecord(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return false;
+    if (usesTable(kind)) return tables().AppendRecord(kind);
+    return ownAppend(kind, false);
+}
+
+bool AppendCurrentRecord(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return false;
+    if (usesTable(kind)) return tables().AppendCurrentRecord(kind);
+    return ownAppend(kind, true);
+}
+
+void DeleteRecord(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return;
+    if (usesTable(kind)) {
+        tables().DeleteRecord(kind);
+        return;
+    }
+    ReadCurrentRecord(kind);
+    MarkRecordDeleted(kind);
+    WriteCurrentRecord(kind);
+    if (kind == rkLinePoint) return;
+    for (int n = 1; n <= OpenIndexCount(kind); ++n)
+        RemoveIndexKey(kind, n);
+}
+
+// ---- Keys and order
+
+void AddIndexKey(TRecordKind kind, int n)
+{
+    if (!IsStoreKind(kind) || usesTable(kind) || leftOutOfIndex(kind, n)) return;
+    const StoreKey key = bufferKey(kind);
+    const int32_t recordNo = CurrentRecordPos(kind) - 1;
+    if (key.text)
+        IndexInsertKey(kind, n, key.bytes, recordNo);
+    else
+        IndexInsertKey(kind, n, key.number, recordNo);
+}
+
+void RemoveIndexKey(TRecordKind kind, int n)
+{
+    if (!IsStoreKind(kind) || usesTable(kind)) return;
+    const StoreKey key = bufferKey(kind);
+    const int32_t recordNo = CurrentRecordPos(kind);
+    if (key.text)
+        IndexDeleteKey(kind, n, key.bytes, recordNo);
+    else
+        IndexDeleteKey(kind, n, key.number, recordNo);
+}
+
+int32_t SeekIndex(TRecordKind kind, int64_t key)
+{
+    if (!IsStoreKind(kind)) return -1;
+    if (usesTable(kind)) return tables().SeekIndex(kind, key);
+    if (kind == rkRun) return ownSeekRun(key);
+    return ownSeek(kind, numberKey(key));
+}
+
+int32_t SeekIndex(TRecordKind kind, const QString &key)
+{
+    if (!IsStoreKind(kind)) return -1;
+    if (usesTable(kind)) return tables().SeekIndex(kind, key);
+    return ownSeek(kind, textKey(key));
+}
+
+int32_t FirstRecord(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return -1;
+    if (!IndexFilesInUse(kind)) {
+        RewindRecords(kind);
+        return 1;
+    }
+    if (usesTable(kind)) return tables().FirstRecord(kind);
+    const int32_t recordNo = IndexFirst(kind);
+    if (recordNo > 0) GotoRecord(kind, recordNo);
+    return recordNo;
+}
+
+int32_t NextRecord(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return -1;
+    if (usesTable(kind)) return tables().NextRecord(kind);
+    if (!IndexFilesInUse(kind)) {
+        GotoRecord(kind, CurrentRecordPos(kind) + 1);
+        return RecordsEof(kind) ? -1 : CurrentRecordPos(kind);
+    }
+    const int32_t recordNo = IndexNext(kind);
+    if (recordNo > 0) GotoRecord(kind, recordNo);
+    return recordNo > 0 ? recordNo : -1;
+}
+
+int32_t GotoNthRecord(TRecordKind kind, int n)
+{
+    if (!IsStoreKind(kind)) return -1;
+    if (usesTable(kind)) return tables().GotoNthRecord(kind, n);
+    int32_t id = FirstRecord(kind);
+    for (int i = 2; i <= n && id > 0; ++i)
+        id = NextRecord(kind);
+    // An empty index starts its walk with 0: there is no n-th record.
+    return id > 0 ? id : -1;
+}
+
+bool NthRecordExists(TRecordKind kind, int n)
+{
+    return GotoNthRecord(kind, n) != -1;
+}
+
+int32_t RecordCount(TRecordKind kind)
+{
+    if (!IsStoreKind(kind)) return 0;
+    if (!IndexFilesInUse(kind)) return PhysicalRecordCount(kind);
+    if (usesTable(kind)) return tables().RecordCount(kind);
+    return IndexKeyCount(kind);
+}
+
+// ---- Index maintenance
+
+void RebuildIndex(TRecordKind kind, int n)
+{
+    IndexFilesEnabled = true;
+    const KindInfo *info = kindInfo(kind);
+    const QString path = indexPath(kind, n);
+    if (!info || path.isEmpty()) return;
+    if (usesTable(kind)) {
+        CreateIndexFile(kind, n, path, info->keyType);
+        return;
+    }
+    const int32_t count = PhysicalRecordCount(kind);
+    RewindRecords(kind);
+    if (!CreateIndexFile(kind, n, path, info->keyType)) return;
+    for (int32_t i = 0; i < count; ++i) {
+        ReadRecord(kind);
+        if (!IsRecordDeleted(kind)) AddIndexKey(kind, n);
+    }
+}
+
+void RebuildKindIndexes(TRecordKind kind)
+{
+    for (int n = 1; n <= OpenIndexCount(kind); ++n)
+        RebuildIndex(kind, n);
+}
+
+void CreateAllIndexes()
+{
+    RebuildIndex(rkControl, 1);
+    RebuildIndex(rkControl, 2);
+    RebuildIndex(rkCourse, 1);
+    RebuildIndex(rkCourse, 2);
+    for (TRecordKind kind : {rkClass, rkTeamVariant, rkLegClimb, rkLine, rkLinePoint, rkClub,
+             rkPerson, rkRun, rkSplit, rkPunch, rkFinishQueue, rkTeam})
+        RebuildIndex(kind, 1);
+}
+
+void CloseAllIndexes()
+{
+    for (TRecordKind kind : {rkControl, rkCourse, rkClass, rkTeamVariant, rkLegClimb, rkLine,
+             rkLinePoint, rkSplit, rkPunch, rkRun, rkPerson, rkClub, rkFinishQueue, rkTeam})
+        CloseIndexFiles(kind);
+}
+
+void ReindexTables()
+{
+    tables().ReindexTables();
+}
+
+void ResetRecordStore()
+{
+    ResetIndexes();
+    for (int kind = 1; kind <= MaxRecordKind; ++kind) {
+        if (IsStoreKind(kind)) CloseRecordFile(TRecordKind(kind));
+        KindUsesTable[kind] = kind >= rkClub;
+    }
+    tableStore = nullptr;
+    CurrentStage = 1;
 }

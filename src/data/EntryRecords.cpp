@@ -202,3 +202,25 @@ void InitPunchBuffer()
 {
     InitPunchBuffer(PunchBuf);
 }
+
+int32_t TZavodnik::MakeKey(int id)
+{
+    return id;
+}
+
+int64_t TCasy::MakeKey(int stage, int teamId, int competitorId, int leg)
+{
+    return int64_t(stage) * 10000000000LL + int64_t(teamId) * 1000000 + int64_t(leg) * 100000
+        + competitorId;
+}
+
+int64_t TMezicasy::MakeKey(int, int runId, int position)
+{
+    return int64_t(runId) * 100 + position;
+}
+
+int64_t TPunches::MakeKey(int stage, int cardNo, int cardUse, int punchNo)
+{
+    return int64_t(stage) * 1000000000000LL + int64_t(cardNo) * 10000 + int64_t(cardUse) * 1000
+        + punchNo;
+}

@@ -154,3 +154,33 @@ void InitPersonBuffer();
 void InitRunBuffer();
 void InitSplitBuffer();
 void InitPunchBuffer();
+
+// The entries' record kinds are handled through their buffers; their classes only give keys.
+class TZavodnik : public TAbsObject
+{
+public:
+    // The person id.
+    static int32_t MakeKey(int id);
+};
+
+class TCasy : public TAbsObject
+{
+public:
+    // stage x 10^10 + team id x 10^6 + leg x 10^5 + competitor id; an individual run has team
+    // and leg 0.
+    static int64_t MakeKey(int stage, int teamId, int competitorId, int leg);
+};
+
+class TMezicasy : public TAbsObject
+{
+public:
+    // run id x 100 + position in the course; the stage takes no part.
+    static int64_t MakeKey(int stage, int runId, int position);
+};
+
+class TPunches : public TAbsObject
+{
+public:
+    // stage x 10^12 + card number x 10^4 + card use x 1000 + punch number.
+    static int64_t MakeKey(int stage, int cardNo, int cardUse, int punchNo);
+};

@@ -604,7 +604,8 @@ QString StageDateText(int stage)
     if (!validStage(stage)) return QString();
     const TDateRec &date = EventSettingsBuf.StageDates[stage];
     QString text;
-    if (EventSettingsBuf.HeaderAddDayOfWeek) text = DayNameLong(QDate(date.Year, date.Month, date.Day));
+    if (EventSettingsBuf.HeaderAddDayOfWeek)
+        text = DayNameLong(QDate(date.Year, date.Month, date.Day));
     return text + QLatin1Char(' ') + DateRecToStr(date);
 }
 
@@ -664,8 +665,9 @@ QString JoinPipeList(const QStringList &items)
 
 TFLAG::TFLAG()
 {
+    RecordKind = rkEventSettings;
     InitEventSettingsBuffer();
-    LoadFromBuffer();
+    TFLAG::LoadFromBuffer();
 }
 
 void TFLAG::LoadFromBuffer()

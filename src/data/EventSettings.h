@@ -280,14 +280,13 @@ QStringList SplitPipeList(const QString &text);
 QString JoinPipeList(const QStringList &items);
 
 // The record object of the event settings.
-class TFLAG
+class TFLAG : public TAbsObject
 {
 public:
     // A new event's defaults: resets EventSettingsBuf and copies it.
     TFLAG();
-    virtual ~TFLAG() = default;
-    virtual void LoadFromBuffer();
-    virtual void StoreToBuffer();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
     static void FreeAndNil(TFLAG *&object);
 
     TEventSettings Rec;

@@ -42,3 +42,50 @@ void InitFinishBuffer()
 {
     InitFinishBuffer(FinishBuf);
 }
+
+TCilFronta::TCilFronta()
+{
+    RecordKind = rkFinishQueue;
+    InitFinishBuffer();
+    TCilFronta::LoadFromBuffer();
+}
+
+void TCilFronta::LoadFromBuffer()
+{
+    Rec = FinishBuf;
+}
+
+void TCilFronta::StoreToBuffer()
+{
+    FinishBuf = Rec;
+}
+
+int32_t TCilFronta::MakeKey(int stage, int finishNo, int status, int position)
+{
+    return int32_t(stage) * 1000000 + finishNo * 100000 + status * 10000 + position;
+}
+
+bool FindFinishEntry(int stage, int finishNo, int status, int position)
+{
+    if (SeekIndex(rkFinishQueue, TCilFronta::MakeKey(stage, finishNo, status, position)) > 0) {
+        ReadCurrentRecord(rkFinishQueue);
+        return true;
+    }
+    InitFinishBuffer();
+    return false;
+}
+
+// Reading with ReadCurrentRecord keeps an own file's position on the entry, so NextRecord moves
+// on by exactly one entry in storage order too.
+int CountFinishEntries(int stage, int finishNo, int status)
+{
+    int count = 0;
+    for (int32_t id = FirstRecord(rkFinishQueue); id > 0 && !RecordsEof(rkFinishQueue);
+         id = NextRecord(rkFinishQueue)) {
+        ReadCurrentRecord(rkFinishQueue);
+        if (!IsRecordDeleted(rkFinishQueue) && FinishBuf.StageNo == stage
+            && FinishBuf.FinishNo == finishNo && FinishBuf.Status == status)
+            ++count;
+    }
+    return count;
+}

@@ -35,3 +35,23 @@ extern TFinishQueueRecord FinishBuf;
 // The defaults of a new entry: the current stage, finish 1, no finish time.
 void InitFinishBuffer(TFinishQueueRecord &rec);
 void InitFinishBuffer();
+
+// The record object of a finish-queue entry.
+class TCilFronta : public TAbsObject
+{
+public:
+    TCilFronta();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
+    // stage x 1000000 + finish number x 100000 + status x 10000 + position; it follows the
+    // order of the four fields while finish number and status stay below 10 and the position
+    // below 10000.
+    static int32_t MakeKey(int stage, int finishNo, int status, int position);
+
+    TFinishQueueRecord Rec;
+};
+
+// The entry with the key, read into FinishBuf; false, with FinishBuf reset, when there is none.
+bool FindFinishEntry(int stage, int finishNo, int status, int position);
+// Entries that are not deleted and have the stage, finish number and status.
+int CountFinishEntries(int stage, int finishNo, int status);

@@ -720,6 +720,23 @@ int32_t IndexFindKey(int kind, int n, const QByteArray &key)
     return findKey(kind, n, k, f && textKey(*f, key, k));
 }
 
+int32_t IndexFindNearest(int kind, int n, int64_t key, int64_t &foundKey)
+{
+    IndexFile *f = fileOf(kind, n);
+    Key k;
+    if (!f || !numberKey(*f, key, k)) return -1;
+    Path &path = f->path;
+    if (!f->descend(k, path)) return -1;
+    if (path.back().pos > f->count(path.back().node) && !f->stepNext(path)) return -1;
+    const Level &l = path.back();
+    const uint8_t *e = f->entry(l.node, l.pos);
+    foundKey = f->keyType == ikInt64 ? getI64(e + 5) : getI32(e + 5);
+    const int32_t recordNo = f->pointer(l.node, l.pos);
+    cursorOf(kind, n) = {int32_t(l.node), l.pos, recordNo};
+    setEnd(*f, false);
+    return recordNo;
+}
+
 int32_t IndexFirst(int kind)
 {
     const int n = GetActiveIndex(kind);

@@ -111,6 +111,9 @@ bool IndexReplaceKey(
 // walk can go on from there.
 int32_t IndexFindKey(int kind, int n, int64_t key);
 int32_t IndexFindKey(int kind, int n, const QByteArray &key);
+// Record number of the first entry whose key is at or after the key, with that entry's key in
+// `foundKey`; -1 when there is none. Sets the cursor as IndexFindKey does.
+int32_t IndexFindNearest(int kind, int n, int64_t key, int64_t &foundKey);
 
 // Walk of the active index in key order. IndexFirst: the first record number, 0 when the index
 // is empty, -1 when it is not open or inconsistent. IndexNext: the next record number, -1 after

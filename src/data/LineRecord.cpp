@@ -92,3 +92,47 @@ void InitLinePointBuffer()
 {
     InitLinePointBuffer(LinePointBuf);
 }
+
+TLinie::TLinie()
+{
+    RecordKind = rkLine;
+    InitLineBuffer();
+    TLinie::LoadFromBuffer();
+}
+
+void TLinie::LoadFromBuffer()
+{
+    Rec = LineBuf;
+}
+
+void TLinie::StoreToBuffer()
+{
+    LineBuf = Rec;
+}
+
+int32_t TLinie::MakeKey(int stage, int lineNo)
+{
+    return int32_t(stage) * 10000 + lineNo;
+}
+
+TBodL::TBodL()
+{
+    RecordKind = rkLinePoint;
+    InitLinePointBuffer();
+    TBodL::LoadFromBuffer();
+}
+
+void TBodL::LoadFromBuffer()
+{
+    Rec = LinePointBuf;
+}
+
+void TBodL::StoreToBuffer()
+{
+    LinePointBuf = Rec;
+}
+
+int32_t TBodL::MakeKey(int lineNo, int pointNo)
+{
+    return int32_t(lineNo) * 1000 + pointNo;
+}

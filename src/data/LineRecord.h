@@ -73,3 +73,29 @@ void InitLineBuffer(TLineRecord &rec);
 void InitLinePointBuffer(TLinePointRecord &rec);
 void InitLineBuffer();
 void InitLinePointBuffer();
+
+// The record object of a line.
+class TLinie : public TAbsObject
+{
+public:
+    TLinie();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
+    // stage x 10000 + line number.
+    static int32_t MakeKey(int stage, int lineNo);
+
+    TLineRecord Rec;
+};
+
+// The record object of a line point.
+class TBodL : public TAbsObject
+{
+public:
+    TBodL();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
+    // line number x 1000 + point number.
+    static int32_t MakeKey(int lineNo, int pointNo);
+
+    TLinePointRecord Rec;
+};

@@ -87,3 +87,30 @@ void InitTeamVariantBuffer()
 {
     InitTeamVariantBuffer(TeamVariantBuf);
 }
+
+TTeam::TTeam()
+{
+    RecordKind = rkTeamVariant;
+    InitTeamVariantBuffer();
+    TTeam::LoadFromBuffer();
+}
+
+void TTeam::LoadFromBuffer()
+{
+    Rec = TeamVariantBuf;
+}
+
+void TTeam::StoreToBuffer()
+{
+    TeamVariantBuf = Rec;
+}
+
+int32_t TTeam::MakeKey(int, int classId, int teamNo)
+{
+    return int32_t(classId) * 1000 + teamNo;
+}
+
+int32_t TeamKey(int stage, int classId, int teamNo)
+{
+    return TTeam::MakeKey(stage, classId, teamNo);
+}

@@ -68,3 +68,18 @@ void InitTeamBuffer(TTeamRecord &rec);
 void InitTeamVariantBuffer(TTeamVariantRecord &rec);
 void InitTeamBuffer();
 void InitTeamVariantBuffer();
+
+// The record object of a relay team's variant.
+class TTeam : public TAbsObject
+{
+public:
+    TTeam();
+    void LoadFromBuffer() override;
+    void StoreToBuffer() override;
+    // class id x 1000 + team number; the stage takes no part.
+    static int32_t MakeKey(int stage, int classId, int teamNo);
+
+    TTeamVariantRecord Rec;
+};
+
+int32_t TeamKey(int stage, int classId, int teamNo);

@@ -1,0 +1,684 @@
+#include "app/MyApp.h"
+#include "data/ClassRecord.h"
+#include "data/ClubRecord.h"
+#include "data/ControlRecord.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "data/FinishQueueRecord.h"
+#include "data/Index.h"
+#include "data/LineRecord.h"
+#include "data/TeamRecords.h"
+#include "platform/CodePage.h"
+#include "platform/InOutError.h"
+#include "support/RunLogCapture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace RecordCodec;
+
+// How the competitor kinds (11..17) are kept: the cases that hold in both modes take this as
+// their data column.
+enum class StoreMode { OwnFiles };
+Q_DECLARE_METATYPE(StoreMode)
+
+namespace {
+
+constexpr TRecordKind AllKinds[]
+    = {rkEventSettings, rkControl, rkCourse, rkClass, rkTeamVariant, rkLegClimb, rkLine,
+        rkLinePoint, rkClub, rkPerson, rkRun, rkSplit, rkPunch, rkFinishQueue, rkTeam};
+
+int32_t appendFinish(int stage, int finishNo, int status, int position)
+{
+    ClearRecord(rkFinishQueue);
+    FinishBuf.StageNo = uint16_t(stage);
+    FinishBuf.FinishNo = uint8_t(finishNo);
+    FinishBuf.Status = uint8_t(status);
+    FinishBuf.NoInQueue = uint16_t(position);
+    if (!AppendCurrentRecord(rkFinishQueue)) return -1;
+    return GetBufferId(rkFinishQueue);
+}
+
+int32_t appendPunch(int stage, int card, int use, int punch)
+{
+    ClearRecord(rkPunch);
+    PunchBuf.StageNo = uint8_t(stage);
+    PunchBuf.ChipNo = card;
+    PunchBuf.ChipUse = uint8_t(use);
+    PunchBuf.PunchNo = uint8_t(punch);
+    if (!AppendCurrentRecord(rkPunch)) return -1;
+    return GetBufferId(rkPunch);
+}
+
+int32_t appendRun(int stage, int team, int leg, int competitor)
+{
+    ClearRecord(rkRun);
+    RunBuf.StageNo = uint16_t(stage);
+    RunBuf.Id_Team = uint16_t(team);
+    RunBuf.Leg = uint8_t(leg);
+    RunBuf.Id_Comp = uint16_t(competitor);
+    if (!AppendCurrentRecord(rkRun)) return -1;
+    return GetBufferId(rkRun);
+}
+
+int32_t appendControl(int stage, int number)
+{
+    ClearRecord(rkControl);
+    ControlBuf.Stage = uint16_t(stage);
+    ControlBuf.Number = uint16_t(number);
+    if (!AppendCurrentRecord(rkControl)) return -1;
+    return GetBufferId(rkControl);
+}
+
+int32_t appendClass(const QString &name)
+{
+    ClearRecord(rkClass);
+    ClassBuf.Name = name;
+    if (!AppendCurrentRecord(rkClass)) return -1;
+    return GetBufferId(rkClass);
+}
+
+// The ids met by a walk in key order.
+QList<int32_t> walk(TRecordKind kind)
+{
+    QList<int32_t> ids;
+    for (int32_t id = FirstRecord(kind); id > 0 && !RecordsEof(kind); id = NextRecord(kind)) {
+        ReadCurrentRecord(kind);
+        ids.append(GetBufferId(kind));
+        if (ids.size() > 1000) break;
+    }
+    return ids;
+}
+
+// A text as the run log holds it (8-bit) and the capture reads it back.
+QString logged(const char *text)
+{
+    return QString::fromLatin1(ToAnsi(QString::fromUtf8(text)));
+}
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRecordStore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    RunLogCapture runLog;
+
+    QString workingFile(TRecordKind kind) const
+    {
+        return CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
+    }
+
+    // A new empty event: every working file created, every index built, as an event opening
+    // leaves them.
+    void openStore(StoreMode mode)
+    {
+        Q_UNUSED(mode);
+        ResetRecordStore();
+        CurrentEventName = dir.filePath(QStringLiteral("EVENT"));
+        for (TRecordKind kind : AllKinds) {
+            KindUsesTable[kind] = false;
+            QVERIFY(OpenRecordFile(kind, workingFile(kind), true));
+        }
+        CreateAllIndexes();
+    }
+
+    // What was logged after the capture was cleared, without its START line.
+    QStringList loggedSinceClear() const
+    {
+        QStringList lines = runLog.lines();
+        if (!lines.isEmpty() && lines.first().endsWith(QStringLiteral(" START")))
+            lines.removeFirst();
+        return lines;
+    }
+
+    static void modes()
+    {
+        QTest::addColumn<StoreMode>("mode");
+        QTest::newRow("own files") << StoreMode::OwnFiles;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        runLog.start(3);
+    }
+    void cleanupTestCase() { runLog.stop(); }
+    void cleanup() { ResetRecordStore(); }
+
+    // ---- Cases that hold whichever way the competitor kinds are kept
+
+    void appendGivesTheNextId_data() { modes(); }
+    void appendGivesTheNextId()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        QVERIFY(AppendRecord(rkFinishQueue));
+        QCOMPARE(GetBufferId(rkFinishQueue), 1);
+        QCOMPARE(FinishBuf.FinishNo, uint8_t(1)); // the defaults of a new entry
+        QCOMPARE(appendFinish(1, 1, 0, 2), 2);
+        QCOMPARE(appendFinish(1, 1, 0, 3), 3);
+        QVERIFY(GetRecordById(rkFinishQueue, 2));
+        DeleteRecord(rkFinishQueue);
+        QVERIFY(AppendRecord(rkFinishQueue));
+        QCOMPARE(GetBufferId(rkFinishQueue), 4);
+    }
+
+    void readByIdOfMissingAndDeletedRecords_data() { modes(); }
+    void readByIdOfMissingAndDeletedRecords()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        QCOMPARE(appendFinish(2, 3, 1, 7), 1);
+        QCOMPARE(appendFinish(2, 3, 1, 8), 2);
+
+        QVERIFY(ReadRecordById(rkFinishQueue, 1));
+        QCOMPARE(FinishBuf.NoInQueue, uint16_t(7));
+
+        CurrentStage = 4;
+        QVERIFY(!ReadRecordById(rkFinishQueue, 0));
+        QVERIFY(!IsRecordDeleted(rkFinishQueue));
+        QCOMPARE(FinishBuf.StageNo, uint16_t(4)); // reset to a new entry's defaults
+        QCOMPARE(FinishBuf.FinishNo, uint8_t(1));
+
+        QVERIFY(!ReadRecordById(rkFinishQueue, 3));
+        QVERIFY(IsRecordDeleted(rkFinishQueue));
+        QCOMPARE(FinishBuf.NoInQueue, uint16_t(0));
+
+        QVERIFY(GetRecordById(rkFinishQueue, 2));
+        DeleteRecord(rkFinishQueue);
+        QVERIFY(!ReadRecordById(rkFinishQueue, 2));
+        QVERIFY(IsRecordDeleted(rkFinishQueue));
+        QCOMPARE(FinishBuf.NoInQueue, uint16_t(0));
+        QVERIFY(!GetRecordById(rkFinishQueue, 2));
+    }
+
+    void getByIdThenWriteRewritesTheRecord_data() { modes(); }
+    void getByIdThenWriteRewritesTheRecord()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        for (int p = 1; p <= 3; ++p)
+            appendFinish(1, 1, 0, p);
+        QVERIFY(GetRecordById(rkFinishQueue, 2));
+        FinishBuf.Id_Run = 77;
+        WriteRecord(rkFinishQueue);
+        QVERIFY(ReadRecordById(rkFinishQueue, 2));
+        QCOMPARE(FinishBuf.Id_Run, 77);
+        QCOMPARE(FinishBuf.NoInQueue, uint16_t(2));
+        QVERIFY(ReadRecordById(rkFinishQueue, 3));
+        QCOMPARE(FinishBuf.Id_Run, 0);
+        QCOMPARE(FinishBuf.NoInQueue, uint16_t(3));
+    }
+
+    void deleteLowersTheCount_data() { modes(); }
+    void deleteLowersTheCount()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        for (int p = 1; p <= 3; ++p)
+            appendFinish(1, 1, 0, p);
+        QCOMPARE(RecordCount(rkFinishQueue), 3);
+        QVERIFY(GetRecordById(rkFinishQueue, 2));
+        DeleteRecord(rkFinishQueue);
+        QCOMPARE(RecordCount(rkFinishQueue), 2);
+        QCOMPARE(SeekIndex(rkFinishQueue, TCilFronta::MakeKey(1, 1, 0, 2)), -1);
+        QCOMPARE(walk(rkFinishQueue), (QList<int32_t> {1, 3}));
+    }
+
+    void walkGoesInKeyOrder_data() { modes(); }
+    void walkGoesInKeyOrder()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        QCOMPARE(appendFinish(1, 2, 0, 1), 1);
+        QCOMPARE(appendFinish(1, 1, 0, 5), 2);
+        QCOMPARE(appendFinish(1, 1, 0, 4), 3);
+        QCOMPARE(appendFinish(1, 1, 1, 1), 4);
+        QCOMPARE(walk(rkFinishQueue), (QList<int32_t> {3, 2, 4, 1}));
+        QCOMPARE(GotoNthRecord(rkFinishQueue, 2), 2);
+        QCOMPARE(GotoNthRecord(rkFinishQueue, 5), -1);
+        QVERIFY(NthRecordExists(rkFinishQueue, 4));
+        QVERIFY(!NthRecordExists(rkFinishQueue, 5));
+    }
+
+    // Two keys that agree in their low 32 bits.
+    void collidingPunchKeysStayApart_data() { modes(); }
+    void collidingPunchKeysStayApart()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        const int64_t later = TPunches::MakeKey(2, 572738, 0, 1);
+        const int64_t earlier = TPunches::MakeKey(1, 500000, 0, 33);
+        QCOMPARE(int32_t(later), int32_t(earlier));
+        QCOMPARE(appendPunch(2, 572738, 0, 1), 1);
+        QCOMPARE(appendPunch(1, 500000, 0, 33), 2);
+        QCOMPARE(SeekIndex(rkPunch, later), 1);
+        ReadCurrentRecord(rkPunch);
+        QCOMPARE(PunchBuf.ChipNo, 572738);
+        QCOMPARE(SeekIndex(rkPunch, earlier), 2);
+        ReadCurrentRecord(rkPunch);
+        QCOMPARE(PunchBuf.ChipNo, 500000);
+        QCOMPARE(walk(rkPunch), (QList<int32_t> {2, 1}));
+    }
+
+    // A relay run is found by stage, team and leg; the competitor only orders.
+    void runSeek_data()
+    {
+        QTest::addColumn<StoreMode>("mode");
+        QTest::addColumn<int64_t>("key");
+        QTest::addColumn<int32_t>("id");
+        const auto row = [](const char *name, int64_t key, int32_t id) {
+            QTest::newRow(name) << StoreMode::OwnFiles << key << id;
+        };
+        row("relay leg, competitor 0", TCasy::MakeKey(1, 7, 0, 2), 3);
+        row("relay leg, exact competitor", TCasy::MakeKey(1, 7, 50, 2), 2);
+        row("relay leg, competitor between", TCasy::MakeKey(1, 7, 31, 2), 2);
+        row("relay leg, competitor beyond", TCasy::MakeKey(1, 7, 51, 2), -1);
+        row("relay leg without runs", TCasy::MakeKey(1, 7, 0, 3), -1);
+        row("relay team without runs", TCasy::MakeKey(1, 6, 0, 1), -1);
+        row("relay key above all", TCasy::MakeKey(9, 9, 0, 9), -1);
+        row("individual run", TCasy::MakeKey(1, 0, 40, 0), 1);
+        row("individual without a run", TCasy::MakeKey(1, 0, 41, 0), -1);
+        row("individual, other stage", TCasy::MakeKey(2, 0, 40, 0), -1);
+    }
+    void runSeek()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int64_t, key);
+        QFETCH(int32_t, id);
+        openStore(mode);
+        QCOMPARE(appendRun(1, 0, 0, 40), 1);
+        QCOMPARE(appendRun(1, 7, 2, 50), 2);
+        QCOMPARE(appendRun(1, 7, 2, 30), 3);
+        QCOMPARE(appendRun(1, 8, 1, 10), 4);
+        QCOMPARE(SeekIndex(rkRun, key), id);
+        if (id > 0) {
+            ReadCurrentRecord(rkRun);
+            QCOMPARE(GetBufferId(rkRun), id);
+        }
+    }
+
+    void finishQueueLookUps_data() { modes(); }
+    void finishQueueLookUps()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        QCOMPARE(TCilFronta::MakeKey(2, 1, 3, 12), 2130012);
+        QVERIFY(GetRecordById(rkFinishQueue, appendFinish(2, 1, 3, 12)));
+        FinishBuf.Id_Run = 5;
+        WriteRecord(rkFinishQueue);
+        appendFinish(2, 1, 3, 13);
+        appendFinish(2, 1, 0, 1);
+        appendFinish(2, 2, 3, 1);
+        appendFinish(1, 1, 3, 1);
+        const int32_t gone = appendFinish(2, 1, 3, 14);
+        QVERIFY(GetRecordById(rkFinishQueue, gone));
+        DeleteRecord(rkFinishQueue);
+
+        QVERIFY(FindFinishEntry(2, 1, 3, 12));
+        QCOMPARE(FinishBuf.Id_Run, 5);
+        CurrentStage = 3;
+        QVERIFY(!FindFinishEntry(2, 1, 3, 99));
+        QCOMPARE(FinishBuf.StageNo, uint16_t(3));
+        QCOMPARE(FinishBuf.NoInQueue, uint16_t(0));
+        QVERIFY(!IsRecordDeleted(rkFinishQueue));
+
+        QCOMPARE(CountFinishEntries(2, 1, 3), 2);
+        QCOMPARE(CountFinishEntries(2, 2, 3), 1);
+        QCOMPARE(CountFinishEntries(3, 1, 3), 0);
+    }
+
+    void recordObjects_data() { modes(); }
+    void recordObjects()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        appendFinish(1, 1, 0, 1);
+        appendFinish(1, 1, 0, 2);
+
+        TCilFronta fresh;
+        QCOMPARE(fresh.RecordKind, rkFinishQueue);
+        QVERIFY(fresh.Found);
+        QVERIFY(fresh.Rec.FinishTime == NoTime);
+
+        QVERIFY(GetRecordById(rkFinishQueue, 2));
+        TCilFronta *entry = TAbsObject::CreateCurrent<TCilFronta>();
+        QCOMPARE(entry->Rec.NoInQueue, uint16_t(2));
+        entry->Rec.Id_Run = 41;
+        QVERIFY(ReadRecordById(rkFinishQueue, 1)); // the buffer and position move elsewhere
+        entry->Save();
+        QVERIFY(ReadRecordById(rkFinishQueue, 2));
+        QCOMPARE(FinishBuf.Id_Run, 41);
+        QVERIFY(ReadRecordById(rkFinishQueue, 1));
+        QCOMPARE(FinishBuf.Id_Run, 0);
+        delete entry;
+
+        TCilFronta *tagged = TAbsObject::CreateWithTag<TCilFronta>(9);
+        QCOMPARE(tagged->Tag, 9);
+        delete tagged;
+    }
+
+    // ---- Own record files
+
+    void deleteKeepsTheRecordInItsFile()
+    {
+        openStore(StoreMode::OwnFiles);
+        for (int p = 1; p <= 3; ++p)
+            appendFinish(1, 1, 0, p);
+        const QString name = workingFile(rkFinishQueue);
+        QCOMPARE(QFileInfo(name).size(), qint64(3) * TFinishQueueRecord::RecordSize);
+        QVERIFY(GetRecordById(rkFinishQueue, 2));
+        TAbsObject *object = new TCilFronta;
+        object->Delete();
+        delete object;
+        QCOMPARE(QFileInfo(name).size(), qint64(3) * TFinishQueueRecord::RecordSize);
+        QCOMPARE(PhysicalRecordCount(rkFinishQueue), 3);
+        QCOMPARE(RecordCount(rkFinishQueue), 2);
+        const QByteArray bytes = fileBytes(name);
+        const ConstBytes second = bytesOf(bytes).subspan(TFinishQueueRecord::RecordSize);
+        QCOMPARE(readRecordHeader(second).Deleted, uint8_t(1));
+        QCOMPARE(readRecordHeader(second).Id, 2);
+    }
+
+    void readByIdThenWriteWritesTheNextRecord()
+    {
+        openStore(StoreMode::OwnFiles);
+        for (int p = 1; p <= 3; ++p)
+            appendFinish(1, 1, 0, p);
+        QVERIFY(ReadRecordById(rkFinishQueue, 1));
+        FinishBuf.Id_Run = 66;
+        WriteRecord(rkFinishQueue);
+        QVERIFY(ReadRecordById(rkFinishQueue, 2));
+        QCOMPARE(FinishBuf.Id_Run, 66);
+        QCOMPARE(FinishBuf.Header.Id, 1); // record 2 now holds a copy of record 1
+        QVERIFY(ReadRecordById(rkFinishQueue, 1));
+        QCOMPARE(FinishBuf.Id_Run, 0);
+    }
+
+    void eventSettingsAreAlwaysRecordZero()
+    {
+        openStore(StoreMode::OwnFiles);
+        EventSettingsBuf.EventName = QStringLiteral("First");
+        WriteRecord(rkEventSettings);
+        GotoRecord(rkEventSettings, 5);
+        EventSettingsBuf.EventName = QStringLiteral("Second");
+        WriteRecord(rkEventSettings);
+        WriteRecord(rkEventSettings);
+        QCOMPARE(PhysicalRecordCount(rkEventSettings), 1);
+        EventSettingsBuf.EventName.clear();
+        RewindRecords(rkEventSettings);
+        ReadRecord(rkEventSettings);
+        QCOMPARE(EventSettingsBuf.EventName, QStringLiteral("Second"));
+    }
+
+    void firstRecordWithAndWithoutIndexes()
+    {
+        ResetRecordStore();
+        CurrentEventName = dir.filePath(QStringLiteral("EVENT"));
+        KindUsesTable[rkClub] = false;
+        QVERIFY(OpenRecordFile(rkClub, workingFile(rkClub), true));
+        // Before the first rebuild, walks go in storage order and start at 1, even in an empty
+        // file.
+        QCOMPARE(FirstRecord(rkClub), 1);
+        QVERIFY(RecordsEof(rkClub));
+        QCOMPARE(RecordCount(rkClub), 0);
+        QVERIFY(AppendRecord(rkClub));
+        QVERIFY(AppendRecord(rkClub));
+        QCOMPARE(FirstRecord(rkClub), 1);
+        QCOMPARE(NextRecord(rkClub), 2);
+        QCOMPARE(NextRecord(rkClub), -1);
+
+        RebuildIndex(rkClub, 1);
+        QVERIFY(IndexFilesEnabled);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("i08.iox"))));
+        QVERIFY(GetRecordById(rkClub, 1));
+        DeleteRecord(rkClub);
+        QVERIFY(GetRecordById(rkClub, 2));
+        DeleteRecord(rkClub);
+        QCOMPARE(FirstRecord(rkClub), 0);
+        QCOMPARE(NextRecord(rkClub), -1);
+        QCOMPARE(GotoNthRecord(rkClub, 1), -1);
+        QVERIFY(!NthRecordExists(rkClub, 1));
+    }
+
+    void textKeysFindTheirRecords()
+    {
+        openStore(StoreMode::OwnFiles);
+        const QStringList names = {QStringLiteral("Žabovřesky"), QStringLiteral("AB"),
+            QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("ABCDEFGHIJKL")};
+        for (const QString &name : names) {
+            ClearRecord(rkClub);
+            ClubBuf.ShortName = name.left(10);
+            QVERIFY(AppendCurrentRecord(rkClub));
+        }
+        QCOMPARE(SeekIndex(rkClub, TOddil::MakeKey(QStringLiteral("Žabovřesky"))), 1);
+        QCOMPARE(SeekIndex(rkClub, TOddil::MakeKey(QStringLiteral("ABCDEFGHIJKL"))), 5);
+        QCOMPARE(SeekIndex(rkClub, QStringLiteral("C")), -1);
+        ReadCurrentRecord(rkClub); // the position stays where the last find left it
+        QCOMPARE(GetBufferId(rkClub), 5);
+        // Bytes of the code page: capitals before small letters, and those before the accented.
+        QCOMPARE(walk(rkClub), (QList<int32_t> {2, 5, 3, 4, 1}));
+    }
+
+    // Index 2 of controls and courses holds the current stage only.
+    void secondIndexHoldsTheCurrentStage()
+    {
+        openStore(StoreMode::OwnFiles);
+        appendControl(1, 31);
+        appendControl(2, 31);
+        appendControl(1, 32);
+        QCOMPARE(RecordCount(rkControl), 3);
+        SetActiveIndex(rkControl, 2);
+        QCOMPARE(RecordCount(rkControl), 2);
+        QCOMPARE(walk(rkControl), (QList<int32_t> {1, 3}));
+        QCOMPARE(SeekIndex(rkControl, TKontrola::MakeKey(2, pkControl, 31)), -1);
+        CurrentStage = 2;
+        RebuildIndex(rkControl, 2);
+        QCOMPARE(walk(rkControl), (QList<int32_t> {2}));
+        QCOMPARE(SeekIndex(rkControl, TKontrola::MakeKey(2, pkControl, 31)), 2);
+        SetActiveIndex(rkControl, 1);
+        QCOMPARE(walk(rkControl), (QList<int32_t> {1, 3, 2}));
+    }
+
+    // Line points are found through their own key list; the index file keeps what the last
+    // rebuild put in it.
+    void linePointsKeepTheirIndexEntries()
+    {
+        openStore(StoreMode::OwnFiles);
+        ClearRecord(rkLinePoint);
+        LinePointBuf.LineNo = 1;
+        LinePointBuf.PointNo = 1;
+        QVERIFY(AppendCurrentRecord(rkLinePoint));
+        QCOMPARE(RecordCount(rkLinePoint), 0);
+        RebuildIndex(rkLinePoint, 1);
+        QCOMPARE(RecordCount(rkLinePoint), 1);
+        QVERIFY(GetRecordById(rkLinePoint, 1));
+        DeleteRecord(rkLinePoint);
+        QVERIFY(!ReadRecordById(rkLinePoint, 1));
+        QCOMPARE(RecordCount(rkLinePoint), 1);
+        QCOMPARE(SeekIndex(rkLinePoint, TBodL::MakeKey(1, 1)), 1);
+    }
+
+    void openingRebuildsTheIndexesFromTheRecords()
+    {
+        openStore(StoreMode::OwnFiles);
+        appendClass(QStringLiteral("H21"));
+        appendClass(QStringLiteral("D21"));
+        appendClass(QStringLiteral("H35"));
+        QVERIFY(GetRecordById(rkClass, 2));
+        DeleteRecord(rkClass);
+        appendPunch(1, 1, 0, 1);
+        CloseAllIndexes();
+        for (TRecordKind kind : AllKinds)
+            CloseRecordFile(kind);
+
+        for (TRecordKind kind : AllKinds)
+            QVERIFY(OpenRecordFile(kind, workingFile(kind), false));
+        QCOMPARE(PhysicalRecordCount(rkClass), 3);
+        CreateAllIndexes();
+        QCOMPARE(RecordCount(rkClass), 2);
+        QCOMPARE(walk(rkClass), (QList<int32_t> {1, 3}));
+        QCOMPARE(SeekIndex(rkClass, QStringLiteral("H35")), 3);
+        QCOMPARE(SeekIndex(rkClass, QStringLiteral("D21")), -1);
+        QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(1, 1, 0, 1)), 1);
+    }
+
+    void classIsWrittenOnlyAtItsOwnId()
+    {
+        openStore(StoreMode::OwnFiles);
+        appendClass(QStringLiteral("H21"));
+        appendClass(QStringLiteral("D21"));
+        const QByteArray before = fileBytes(workingFile(rkClass));
+        runLog.clear();
+        ScriptedDialogs dialogs;
+        QVERIFY(ReadRecordById(rkClass, 1));
+        ClassBuf.Name = QStringLiteral("H20");
+        WriteRecord(rkClass); // the position is on record 2
+        QCOMPARE(fileBytes(workingFile(rkClass)), before);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Error writing into the table of classes.\nClass H20 was not saved.\n"
+                           "Please write down exactly what happened and tell the author."));
+        QCOMPARE(CurrentRecordPos(rkClass), 2);
+
+        QVERIFY(GetRecordById(rkClass, 1));
+        ClassBuf.Name = QStringLiteral("H20");
+        WriteRecord(rkClass);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(ReadRecordById(rkClass, 1));
+        QCOMPARE(ClassBuf.Name, QStringLiteral("H20"));
+        const QStringList lines = loggedSinceClear();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].endsWith(logged(" Změněna kategorie H20")));
+        QVERIFY(lines[1].endsWith(logged(" CHYBA !!! Nezměněna kategorie H20")));
+        QVERIFY(lines[2].endsWith(logged(" Změněna kategorie H20")));
+    }
+
+    void runSeekLeavesItsTrace()
+    {
+        openStore(StoreMode::OwnFiles);
+        appendRun(1, 0, 0, 40);
+        runLog.clear();
+        SeekIndex(rkRun, TCasy::MakeKey(1, 0, 40, 0));
+        SeekIndex(rkRun, TCasy::MakeKey(1, 0, 41, 0));
+        QStringList steps;
+        for (const QString &line : loggedSinceClear())
+            steps.append(line.section(QLatin1Char(' '), 2));
+        QCOMPARE(steps,
+            QStringList({"SeekIndex  1 ", "SeekIndex  2 10000000040", "SeekIndex  3 ",
+                "SeekIndex  4 ", "SeekIndex  4c ", "SeekIndex  4d ", "SeekIndex  5 ",
+                "SeekIndex  1 ", "SeekIndex  2 10000000041", "SeekIndex  3 ", "SeekIndex  4 ",
+                "SeekIndex  4a ", "SeekIndex  4b ", "SeekIndex  5 "}));
+    }
+
+    // Ids above 32767 use the header's two spare bytes, which hold zeros in old files.
+    void widenedIdsReadAndWrite()
+    {
+        TRecordHeader header;
+        header.Id = 65537 + 32768;
+        QByteArray bytes(5, '\0');
+        writeRecordHeader(bytesOf(bytes), header);
+        QCOMPARE(bytes, QByteArray::fromHex("0001000180"));
+        QCOMPARE(readRecordHeader(bytesOf(bytes)).Id, 65537 + 32768);
+        QCOMPARE(readRecordHeader(bytesOf(QByteArray::fromHex("01ffff0080"))).Id, -32768);
+
+        openStore(StoreMode::OwnFiles);
+        CloseRecordFile(rkPunch);
+        QFile file(workingFile(rkPunch));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(qint64(65536) * TPunchRecord::RecordSize));
+        file.close();
+        QVERIFY(OpenRecordFile(rkPunch, workingFile(rkPunch), false));
+        QCOMPARE(appendPunch(3, 1234567, 0, 5), 65537);
+        QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(3, 1234567, 0, 5)), 65537);
+        QVERIFY(ReadRecordById(rkPunch, 65537));
+        QCOMPARE(PunchBuf.ChipNo, 1234567);
+        QCOMPARE(fileBytes(workingFile(rkPunch)).mid(65536 * TPunchRecord::RecordSize, 5),
+            QByteArray::fromHex("0001000100"));
+    }
+
+    void idsBeyondTheKeysAreRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lastId");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("persons") << int(rkPerson) << 65535
+                                 << QStringLiteral("No further competitor can be added: competitor "
+                                                   "numbers cannot exceed 65535 (deleted "
+                                                   "competitors keep their numbers).");
+        QTest::newRow("teams") << int(rkTeam) << 9999
+                               << QStringLiteral("No further team can be added: team numbers "
+                                                 "cannot exceed 9999 (deleted teams keep their "
+                                                 "numbers).");
+        QTest::newRow("controls") << int(rkControl) << 32767
+                                  << QStringLiteral("No further record can be added: record "
+                                                    "numbers of kind 2 cannot exceed 32767.");
+    }
+    void idsBeyondTheKeysAreRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, lastId);
+        QFETCH(QString, message);
+        const TRecordKind k = TRecordKind(kind);
+        openStore(StoreMode::OwnFiles);
+        CloseRecordFile(k);
+        QFile file(workingFile(k));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(qint64(lastId - 1) * KindRecordSize(k)));
+        file.close();
+        QVERIFY(OpenRecordFile(k, workingFile(k), false));
+
+        ScriptedDialogs dialogs;
+        QVERIFY(AppendRecord(k));
+        QCOMPARE(GetBufferId(k), lastId);
+        if (k == rkPerson) QCOMPARE(PersonBuf.Id_Comp, uint16_t(lastId));
+        QVERIFY(!AppendRecord(k));
+        ClearRecord(k);
+        QVERIFY(!AppendCurrentRecord(k));
+        QCOMPARE(PhysicalRecordCount(k), lastId);
+        QCOMPARE(QFileInfo(workingFile(k)).size(), qint64(lastId) * KindRecordSize(k));
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[0].message, message);
+        QCOMPARE(dialogs.boxes[0].type, mtError);
+    }
+
+    void fileErrorsReachTheCaller()
+    {
+        openStore(StoreMode::OwnFiles);
+        appendFinish(1, 1, 0, 1);
+        GotoRecord(rkFinishQueue, 2);
+        QVERIFY(RecordsEof(rkFinishQueue));
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ReadRecord(rkFinishQueue));
+        GotoRecord(rkFinishQueue, 3);
+        QVERIFY_THROWS_EXCEPTION(EInOutError, WriteRecord(rkFinishQueue));
+        QCOMPARE(PhysicalRecordCount(rkFinishQueue), 1);
+
+        ClearRecord(rkClass);
+        ClassBuf.FirstStart[1] = qQNaN();
+        GotoRecord(rkClass, 1);
+        SetBufferId(rkClass, 1);
+        QVERIFY_THROWS_EXCEPTION(EInOutError, WriteRecord(rkClass));
+        QCOMPARE(PhysicalRecordCount(rkClass), 0);
+
+        CloseRecordFile(rkFinishQueue);
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ReadRecordById(rkFinishQueue, 1));
+        QVERIFY(!OpenRecordFile(rkFinishQueue, QStringLiteral("relative.$QI"), true));
+        QVERIFY(!OpenRecordFile(rkFinishQueue, dir.filePath(QStringLiteral("no/such/x")), true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "tst_recordstore.moc"
