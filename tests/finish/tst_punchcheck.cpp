@@ -46,10 +46,10 @@ void setCourse(const QList<int> &codes, const QList<int> &groupPositions,
 // Map points of the current stage: every course code as it comes, then the points described
 // as "number[:eCODE][:pPOINTS][:x][:n]" (own punching code, score points, out of order, no point
 // at all).
-void addPoints(const QList<int> &courseCodes, const QString &spec)
+void addPoints(const QList<int> &courseCodes, const QString &pointText)
 {
     QMap<int, QStringList> described;
-    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &item : pointText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         QStringList parts = item.split(QLatin1Char(':'));
         const int number = parts.takeFirst().toInt();
         described.insert(number, parts);
