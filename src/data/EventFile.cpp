@@ -330,11 +330,6 @@ void AssignWorkingFiles()
     assignedBase = CurrentEventName;
 }
 
-QString AssignedWorkingBase()
-{
-    return workingBase();
-}
-
 bool EventFilesOpen()
 {
     return filesOpen;

@@ -73,7 +73,6 @@ extern bool TestDataLevel;
 
 // Binds the working files to CurrentEventName; nothing is opened.
 void AssignWorkingFiles();
-QString AssignedWorkingBase();
 bool EventFilesOpen();
 // Opens the existing working files (and in table mode the tables). False, after telling the
 // user, when a working file is missing or cannot be opened or the club table cannot be opened;
