@@ -1,5 +1,6 @@
 #include "app/MyApp.h"
 #include "app/ProgramIni.h"
+#include "app/SubUtil.h"
 #include "app/TrknConfig.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
@@ -738,6 +739,57 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(events, QStringList {QStringLiteral("detected")});
         QCOMPARE(station.requested, QList<int>({0, 6}));
+    }
+
+    void detectionDuringAReadIsRefused()
+    {
+        Card card {500600, 36000, 36060, 37000, punchRun(3, 36100)};
+        ScriptedStation station;
+        station.family = 6;
+        station.blocks = card6Image(card);
+        TStationProtocol detected = spNone;
+        // An owner's handler asks for the station while the reader waits for block 0.
+        station.onCommand = [&] {
+            if (station.requested.size() == 1) detected = reader->DetectStation();
+        };
+        QStringList lines;
+        readFromStation(station, lines);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(detected, spLegacy);
+        QCOMPARE(station.requested, QList<int>({0, 6}));
+        QCOMPARE(tails(lines), QStringList {v1Tail(card, true)});
+    }
+
+    void diagnosticsAtLogLevel3()
+    {
+        Card card {1500000, 36000, 36060, 37000, punchRun(19, 36100)};
+        ScriptedStation station;
+        station.family = 8;
+        station.extended = true;
+        station.cardNo = card.cardNo;
+        station.blocks = card8Image(card);
+        LogLevel = 3;
+        QStringList lines;
+        readFromStation(station, lines);
+        LogLevel = 2;
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(lines.size(), 1);
+        const QDir settings(SettingsFolder);
+        const QStringList cardData
+            = fileLines(settings.filePath(QStringLiteral("TRKN-COMPORT1.LOG")));
+        QCOMPARE(cardData.size(), 1);
+        // Block 0 as stored: EF, the length 83, the station code 00 01, the block number 00.
+        QVERIFY2(
+            cardData.at(0).mid(19).startsWith(QStringLiteral(" 1:239 2:131 3:0   4:1   5:0   6:")),
+            qPrintable(cardData.at(0)));
+        const QStringList dump = fileLines(settings.filePath(QStringLiteral("el_punch1-1.log")));
+        QCOMPARE(dump.size(), 2 * 257);
+        QCOMPARE(dump.at(0), QStringLiteral("block:1-------------------------------"));
+        QCOMPARE(dump.at(1), QStringLiteral("     1  -1   239  \u00EF"));
+        QCOMPARE(dump.at(257), QStringLiteral("block:2-------------------------------"));
+        QVERIFY(QFile::exists(settings.filePath(QStringLiteral("el_punch2-1.log"))));
+        const QStringList punches = fileLines(settings.filePath(QStringLiteral("el_punch1.txt")));
+        QCOMPARE(punches.size(), 19);
     }
 
     void lostLineIsShownAndReopened()
