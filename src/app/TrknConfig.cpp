@@ -5,6 +5,7 @@
 #include "app/ProgramIni.h"
 #include "app/SubLan.h"
 #include "finish/ECardRecord.h"
+#include "finish/ElPunObj.h"
 #include "finish/SIDefs.h"
 #include "platform/MyIniFile.h"
 #include "platform/SecretStore.h"
@@ -243,6 +244,7 @@ void LoadProgramOptions()
     Use24HourTimes
         = ini.ReadBool(QStringLiteral("SPORTident"), QStringLiteral("Use24HourTimes"), true);
     LoadCardLogSettings(ini);
+    LoadStationReaderSettings(ini);
     // Only a clear password that moved into the store changes the file here.
     if (isSettingsFile) ini.UpdateFile();
 }
@@ -283,6 +285,7 @@ void ResetProgramOptions()
     knownSecrets().clear();
     ResetSIDefs();
     ResetCardLogSettings();
+    ResetStationReaderSettings();
 }
 
 QString HelpLanguageFolder(const QString &helpFile)

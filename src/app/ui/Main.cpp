@@ -1,8 +1,14 @@
 #include "app/ui/Main.h"
 
 #include "app/Product.h"
+#include "app/SubLan.h"
 #include "app/ui/Gauge.h"
+#include "finish/ECardRecord.h"
+#include "finish/ui/FormComPort.h"
 
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStatusBar>
 
@@ -16,7 +22,23 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     Gauge1->hide();
     statusBar()->addPermanentWidget(Gauge1);
     RegisterGauge(Gauge1, statusBar());
+
+    QMenu *eventAdmin = menuBar()->addMenu(LangText("&Závod", "&Event administration"));
+    eventAdmin->setObjectName(QStringLiteral("EventAdmin"));
+    QAction *simulator
+        = eventAdmin->addAction(LangText("SPORTident simulátor...", "Simulator of SPORTident..."));
+    simulator->setObjectName(QStringLiteral("SimulatorofSPORTident1"));
+    connect(simulator, &QAction::triggered, this, &TMainForm::SimulatorofSPORTident1Click);
+
     ShowCaption();
+}
+
+void TMainForm::SimulatorofSPORTident1Click()
+{
+    int hours = 0;
+    int minutes = 0;
+    CurrentZeroTime(hours, minutes);
+    ShowSISimulator(hours, minutes);
 }
 
 void TMainForm::ShowCaption()

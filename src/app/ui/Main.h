@@ -14,4 +14,7 @@ public:
 
     // The progress gauge of the status line (app/Gauge.h).
     QProgressBar *Gauge1 = nullptr;
+
+private:
+    void SimulatorofSPORTident1Click();
 };

@@ -1,0 +1,159 @@
+#include "app/MyApp.h"
+#include "app/ProgramIni.h"
+#include "app/TrknConfig.h"
+#include "app/ui/Main.h"
+#include "data/Def_Zav.h"
+#include "data/EventSettings.h"
+#include "finish/ElPunObj.h"
+#include "finish/ui/FormComPort.h"
+
+#include "support/PtyPair.h"
+#include "support/ScriptedDialogs.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+
+#include <memory>
+
+class TestFormComPort : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> dir;
+
+    void writeFile(const QString &name, const QByteArray &text)
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        SettingsFolder = dir->filePath(QStringLiteral("settings"));
+        QVERIFY(QDir().mkpath(SettingsFolder));
+        ResetProgramOptions();
+        ResetStartupSettings();
+        StartupSettings.DataFolderSetting = dir->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(StartupSettings.DataFolderSetting));
+        CurrentStage = 1;
+        EventSettingsBuf = TEventSettings();
+    }
+    void cleanup()
+    {
+        ResetStartupSettings();
+        SettingsFolder.clear();
+    }
+
+    void simulatorWindowServesAReader()
+    {
+        ScriptedDialogs dialogs;
+        // Card 312345: check, start and finish, one punch, after a start time of 10:00.
+        writeFile(StartupSettings.DataFolderSetting + QStringLiteral("/data.epl"),
+            "2026.05.17 10:00:00312345    0.00   1.00  25.30 31   5.10\r\n");
+        PtyPair pty;
+        QVERIFY(pty.start());
+        writeFile(QDir(SettingsFolder).filePath(QStringLiteral("trkn.ini")),
+            "[SerialPorts]\r\nCOM1=" + pty.B().toUtf8() + "\r\n");
+
+        TFormComPort form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(dialogs.boxes.isEmpty());
+        QVERIFY(form.windowTitle().endsWith(QStringLiteral("version 1.05")));
+        QCOMPARE(form.lbLogFile->text(), QStringLiteral("LOG FILE: data.epl"));
+        QVERIFY(!form.btCard5->isEnabled());
+        QCOMPARE(form.sbCTS->text(), QStringLiteral("CTS: "));
+        form.seHours->setValue(10);
+        form.ComboBoxDeviceName->setCurrentText(pty.A());
+        form.ComboBoxBaudRate->setCurrentText(QStringLiteral("38400"));
+        QTest::mouseClick(form.SpeedButtonOpenClose, Qt::LeftButton);
+        QVERIFY(form.ComPort->Active());
+        QCOMPARE(form.ComPort->BaudRate(), 38400);
+        QCOMPARE(form.SpeedButtonOpenClose->text(), QStringLiteral("&Close port"));
+        QVERIFY(form.btCard5->isEnabled());
+        QVERIFY(!form.ComboBoxDeviceName->isEnabled());
+        QCOMPARE(form.sbCTS->text(), QStringLiteral("CTS: Off"));
+
+        TElPunObj reader;
+        reader.EventName = dir->filePath(QStringLiteral("Race"));
+        reader.SetStationActive(true, 1, 1);
+        QVERIFY(reader.Port().Active());
+
+        QTest::mouseClick(form.btCard5, Qt::LeftButton);
+        const QString cardLog = ReadoutLogFileName(reader.EventName, 1, 1, true, false);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cardLog), 20000);
+        QFile log(cardLog);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll().mid(23),
+            QByteArray("    312345 12h C/10:00:00 S/10:01:00 F/10:25:30   1  31/10:05:10\r\n"));
+        QCOMPARE(form.lbCount->text(), QStringLiteral("1"));
+
+        const QStringList sent = form.Memo1->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(sent.at(0), QStringLiteral("Card 5 inserted: 2.70.73.3."));
+        QVERIFY(sent.at(1).startsWith(QStringLiteral("Sending data v.5: 2.49.16.1.")));
+        QCOMPARE(form.lbStatus->text(), QStringLiteral("Sending data v.5"));
+        // The read command and the acknowledgement.
+        QTRY_COMPARE_WITH_TIMEOUT(form.sbReadBytes->text(), QStringLiteral("Read bytes: 6"), 5000);
+
+        QTest::mouseClick(form.SpeedButtonOpenClose, Qt::LeftButton);
+        QVERIFY(!form.ComPort->Active());
+        QVERIFY(!form.btCard5->isEnabled());
+        QVERIFY(form.ComboBoxDeviceName->isEnabled());
+        QCOMPARE(form.sbRLSD->text(), QStringLiteral("RLSD: "));
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    void missingDataFilesAreReported()
+    {
+        ScriptedDialogs dialogs;
+        TFormComPort form;
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("File data.epl not found"));
+        form.chbAutosend->setChecked(true);
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes.at(1).message, QStringLiteral("File dataauto.txt not found"));
+        QCOMPARE(form.lbLogFile->text(), QStringLiteral("LOG FILE: dataauto.txt"));
+    }
+
+    void opensFromTheMainMenuAtTheZeroTime()
+    {
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.StageTimes[1][1] = {9, 30, 0, 0};
+        TMainForm main;
+        auto *action = main.findChild<QAction *>(QStringLiteral("SimulatorofSPORTident1"));
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("Simulator of SPORTident..."));
+        int hours = -1;
+        int minutes = -1;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *form = qobject_cast<TFormComPort *>(QApplication::activeModalWidget());
+            if (!form) return;
+            hours = form->seHours->value();
+            minutes = form->seMinutes->value();
+            form->reject();
+        });
+        poll.start();
+        action->trigger();
+        poll.stop();
+        QCOMPARE(hours, 9);
+        QCOMPARE(minutes, 30);
+    }
+};
+
+QTEST_MAIN(TestFormComPort)
+#include "tst_formcomport.moc"
