@@ -65,8 +65,8 @@ void writeStageSet(int stage, int number, uint16_t stageSet)
     WriteCurrentRecord(rkControl);
 }
 
-// The course of the current stage that uses the number in any branch, or an empty name.
-QString courseUsingPoint(int number)
+// Finds a course of the current stage that uses the number in any branch; `name` gets its name.
+bool courseUsingPoint(int number, QString &name)
 {
     RewindRecords(rkCourse);
     while (!RecordsEof(rkCourse)) {
@@ -75,11 +75,13 @@ QString courseUsingPoint(int number)
         const int last = std::clamp(int(CourseBuf.LastPosition) + 1, 0, CoursePositions - 1);
         for (int pos = 0; pos <= last; ++pos) {
             for (int branch = 1; branch <= CourseBranches; ++branch) {
-                if (CourseBuf.Code[size_t(pos)][branch] == number) return CourseBuf.Name;
+                if (CourseBuf.Code[size_t(pos)][branch] != number) continue;
+                name = CourseBuf.Name;
+                return true;
             }
         }
     }
-    return QString();
+    return false;
 }
 
 struct TNumberRange
@@ -366,8 +368,8 @@ bool DeleteMapPoint(int number, TPointKind, bool checkCourses)
     if (number == 0) return false;
     const QString numberText = QString::number(number);
     if (checkCourses) {
-        const QString course = courseUsingPoint(number);
-        if (!course.isEmpty()) {
+        QString course;
+        if (courseUsingPoint(number, course)) {
             MyMessageDlg(QString(),
                 withArgs(
                     LangText("Trať %s obsahuje kontrolu %s", "Course %s contains the control %s"),

@@ -9,7 +9,6 @@
 // point order, so it holds the whole polyline; the caller frees it.
 
 #include "app/ListCollection.h"
-#include "app/SubUtil.h"
 #include "data/Def_Zav.h"
 #include "data/RecordFields.h"
 
@@ -17,6 +16,8 @@
 #include <QtCore/QStringList>
 #include <array>
 #include <cstdint>
+
+struct TRealRect;
 
 struct TLineRecord
 {
