@@ -2,6 +2,11 @@
 // Map points and the climb between two of them. Every point on the map of a stage (controls,
 // starts, finishes, map exchanges, texts, ...) is one map-point record; the range its number
 // lies in tells its kind. Layouts, image keeping and buffer resets work as in EntryRecords.h.
+//
+// A point is known within its stage by its number alone, so two points of one stage never share
+// a number. A control used in several stages has a record in each of them; each record's stage
+// set names all of them, and editing one copy is carried to the others. Every refusal is told
+// to the user and leaves the records as they were.
 
 #include "data/Def_Zav.h"
 #include "data/RecordFields.h"
@@ -116,9 +121,75 @@ public:
     void StoreToBuffer() override;
     // stage x 1000 + number: two points of one stage never share a number, whatever their kind.
     static int32_t MakeKey(int stage, int kind, int number);
+    // New objects of a stored point (also left in ControlBuf); nullptr when there is none: the
+    // point of that number in the current stage, the n-th point in key order, the point with
+    // that record id.
+    static TKontrola *FindNumber(int number);
+    static TKontrola *CreateNth(int n);
+    static TKontrola *CreateById(int32_t id);
+    static void FreeAndNil(TKontrola *&object);
+    // The code the control's station punches: its number unless it has a code of its own.
+    int PunchCode() const;
 
     TControlRecord Rec;
 };
 
+// ---- Map points of the stages
+
+// Reads the point of that number in that stage into ControlBuf and leaves the store on it, so
+// WriteRecord rewrites it. False when there is none.
+bool SeekControl(int stage, int number);
+// False for the codes that the rules keep from controls (66, 68, 86, 89, 98, 99) unless the
+// user, when asked, wants them all the same. A code above 255 brings the notice of the station
+// firmware it needs, which the user can silence.
+bool CheckControlCode(int code, bool ask);
+// The lowest number of the kind's range (for controls from the event's first control code) that
+// no point of the current stage has, skipping the codes a control cannot take; -1, after an
+// error message, when the range is full.
+int FirstFreePointNumber(TPointKind kind);
+// Adds a point to the current stage, shared with no other stage, with the text cut to 40
+// characters. False, after an error message, when the stage has a point of that number.
+bool AddControl(int number, TPointKind kind, const QString &text, double x, double y);
+// Adds a point of the kind at a place of the map of the current stage, under the first free
+// number: a control asks for its code when `ask` is set, a text point for its text, a GPS
+// calibration point opens its UTM properties and recalibrates the stage. The number added, or
+// 0 or less when nothing was added.
+int AddMapPoint(TPointKind kind, bool ask, double x, double y);
+// Deletes the point of that number from the current stage when the user confirms. With
+// `checkCourses`, a course of the current stage that uses the number keeps it (the user is
+// told). True when the point was deleted.
+bool DeleteMapPoint(int number, TPointKind kind, bool checkCourses);
+// Shares the point of the current stage with stage `stage` (1..10), or stops sharing it: every
+// copy gets the new stage set, and a copy left alone shares nothing.
+void LinkControlToStage(int number, int stage);
+void UnlinkControlFromStage(int number, int stage);
+// Writes the point in ControlBuf back to its record, then carries it (all but its record
+// header and stage) to its copies in the other stages of its stage set.
+void PropagateControl();
+
+// The UTM properties window of a GPS calibration point, installed by the ui: shows both values
+// and lets the user edit them; true on OK.
+class TUTMFormUi
+{
+public:
+    virtual ~TUTMFormUi() = default;
+    virtual bool ShowUTMForm(QString &easting, QString &northing) = 0;
+};
+// Not owned; nullptr removes it.
+void SetUTMFormUi(TUTMFormUi *ui);
+// Edits the UTM easting and northing of the point of that number in the current stage and, on
+// OK, stores them rounded to whole metres. Nothing is written when the point does not exist or
+// when no window is installed (which counts as cancelled and is logged).
+void EditControlUTM(int number);
+
+// ---- Climb records
+
 // The key of a climb record: stage x 1000000 + from x 1000 + to.
 int32_t ClimbTableKey(int stage, int from, int to);
+// The record id of the climb from one point to another, 0 when there is none.
+int32_t SeekClimbTable(int stage, int from, int to);
+// The climb of the leg from one point to another; false, with 0, when either number is 0 or
+// no climb is stored for the leg.
+bool GetLegClimb(int stage, int from, int to, int &climb);
+// Stores the climb of the leg, in its record or a new one; nothing when either number is 0.
+void SetLegClimb(int stage, int from, int to, int climb);

@@ -1,12 +1,66 @@
 #include "data/CourseRecord.h"
 
+#include "app/MyMessageDlg.h"
+#include "app/SubLan.h"
 #include "app/SubUtil.h"
+#include "data/Index.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
 
 using namespace RecordFields;
 
 TCourseRecord CourseBuf;
 
 namespace {
+
+bool validPos(int pos)
+{
+    return pos >= 0 && pos < CoursePositions;
+}
+
+bool validBranch(int branch)
+{
+    return branch >= 1 && branch <= CourseBranches;
+}
+
+// The mark bit of a kind 1..4, 0 for any other.
+uint8_t markOfKind(int kind)
+{
+    switch (kind) {
+    case 1:
+        return cpLoopMaster;
+    case 2:
+        return cpGroup;
+    case 3:
+        return cpButterfly;
+    case 4:
+        return cpFreeOrder;
+    default:
+        return 0;
+    }
+}
+
+bool hasMark(const TCoursePositionFlags &flags, int pos, uint8_t mark)
+{
+    return validPos(pos) && (flags[size_t(pos)] & mark) != 0;
+}
+
+// The last position that can hold the finish.
+int finishPos(const TCourseRecord &course)
+{
+    return std::clamp(int(course.LastPosition) + 1, 0, CoursePositions - 1);
+}
+
+// Sought in index 1, which holds the courses of every stage, leaving a walk of index 2 alone.
+int32_t seekCourseKey(const QString &key)
+{
+    const int active = GetActiveIndex(rkCourse);
+    SetActiveIndex(rkCourse, 1);
+    const int32_t id = SeekIndex(rkCourse, key);
+    SetActiveIndex(rkCourse, active);
+    return id;
+}
 
 // Cells stored position by position, the five branches of a position side by side.
 template<class V, class Cells> void cells(V &v, size_t at, Cells &items)
@@ -118,4 +172,185 @@ void TTrate::StoreToBuffer()
 QString TTrate::MakeKey(int stage, const QString &name)
 {
     return (IntToStr2(stage) + name.left(10)).left(12);
+}
+
+TTrate *TTrate::CreateById(int32_t id)
+{
+    return GetRecordById(rkCourse, id) ? CreateCurrent<TTrate>() : nullptr;
+}
+
+TTrate *TTrate::CreateNth(int n)
+{
+    return NthRecordExists(rkCourse, n) ? CreateCurrent<TTrate>() : nullptr;
+}
+
+void TTrate::FreeAndNil(TTrate *&object)
+{
+    delete object;
+    object = nullptr;
+}
+
+void TTrate::LegCodes(int pos, int branch, int &from, int &to) const
+{
+    from = 0;
+    to = 0;
+    if (!validPos(pos) || !validBranch(branch)) return;
+    const auto code = [this](int p, int b) { return int(Rec.Code[size_t(p)][b]); };
+    const auto common = [this](int p) { return Rec.CommonPoint[size_t(p)] != 0; };
+    if (pos == 0) {
+        to = code(0, branch);
+        return;
+    }
+    from = pos == CoursePositions - 1 ? code(std::clamp(int(Rec.LastPosition), 0, pos), branch)
+                                      : code(pos - 1, branch);
+    to = common(pos) ? code(pos, 1) : code(pos, branch);
+    int before = pos - 1;
+    while (before >= 0 && !common(before) && code(before, branch) == 0)
+        --before;
+    if (before < 0) return;
+    if (common(before)) {
+        from = code(before, 1);
+        if (common(pos) && branch > 1) {
+            from = 0;
+            to = 0;
+        }
+    } else {
+        from = code(before, branch);
+    }
+}
+
+// ---- Position flags
+
+bool IsLoopJunction(const TCoursePositionFlags &flags, int pos)
+{
+    return hasMark(flags, pos, cpLoopMaster);
+}
+
+bool IsGroupMark(const TCoursePositionFlags &flags, int pos)
+{
+    return hasMark(flags, pos, cpGroup);
+}
+
+bool IsButterflyPoint(const TCoursePositionFlags &flags, int pos)
+{
+    return hasMark(flags, pos, cpButterfly);
+}
+
+bool IsFreeOrderControl(const TCoursePositionFlags &flags, int pos)
+{
+    return hasMark(flags, pos, cpFreeOrder);
+}
+
+int PositionFlagValue(const TCoursePositionFlags &flags, int pos)
+{
+    return validPos(pos) ? flags[size_t(pos)] & 0x0F : 0;
+}
+
+void SetPositionFlag(TCoursePositionFlags &flags, int pos, int kind, int value)
+{
+    if (validPos(pos)) flags[size_t(pos)] = uint8_t(value + markOfKind(kind));
+}
+
+bool CourseHasPositionFlag(int kind)
+{
+    const uint8_t mark = markOfKind(kind);
+    if (mark == 0) return false;
+    const int last = std::min(int(CourseBuf.LastPosition), CoursePositions - 1);
+    for (int pos = 1; pos <= last; ++pos) {
+        if (CourseBuf.PositionFlags[size_t(pos)] & mark) return true;
+    }
+    return false;
+}
+
+// ---- Courses of the stages
+
+int32_t FindCourse(int stage, const QString &name)
+{
+    return seekCourseKey(TTrate::MakeKey(stage, TrimRightSpaces(name)));
+}
+
+bool SeekCourse(const QString &name)
+{
+    const int32_t id = FindCourse(CurrentStage, name);
+    if (id > 0 && GetRecordById(rkCourse, id)) return true;
+    InitCourseBuffer();
+    return false;
+}
+
+int32_t CourseIdOfStageNth(int n)
+{
+    const int32_t saved = CurrentRecordPos(rkCourse);
+    int32_t found = -1;
+    int counted = 0;
+    for (int32_t id = FirstRecord(rkCourse); id > 0; id = NextRecord(rkCourse)) {
+        if (!GetRecordById(rkCourse, id) || CourseBuf.Stage != CurrentStage) continue;
+        if (++counted == n) {
+            found = id;
+            break;
+        }
+    }
+    GotoRecord(rkCourse, saved);
+    return found;
+}
+
+int32_t CourseIdNth(bool currentStageOnly, int n)
+{
+    if (currentStageOnly) return CourseIdOfStageNth(n);
+    if (GotoNthRecord(rkCourse, n) <= 0) return -1;
+    ReadCurrentRecord(rkCourse);
+    return CourseBuf.Header.Id;
+}
+
+bool CopyCourse(const QString &source, const QString &target)
+{
+    const QString targetName = TrimRightSpaces(target).left(10);
+    const int32_t targetId = FindCourse(CurrentStage, targetName);
+    if (targetId > 0) {
+        const QString question
+            = LangText("Název tratě %s již existuje.", "Course name %s already exists.")
+                  .replace(QLatin1String("%s"), targetName)
+            + LangText("Přepsat?", "Overwrite?");
+        if (MyMessageDlg(QString(), question, mtConfirmation, mbYesNo, 0) != mrYes) return false;
+    }
+    const int32_t sourceId = FindCourse(CurrentStage, source);
+    if (sourceId <= 0 || !ReadRecordById(rkCourse, sourceId)) return false;
+    CourseBuf.Name = targetName;
+    if (targetId <= 0) return AppendCurrentRecord(rkCourse);
+    GotoRecord(rkCourse, targetId);
+    CourseBuf.Header.Id = targetId;
+    WriteRecord(rkCourse);
+    return true;
+}
+
+void ReindexCourseName(const QString &oldName, const QString &newName, int32_t recordNo)
+{
+    const QByteArray oldKey = ToAnsi(TTrate::MakeKey(CurrentStage, oldName));
+    const QByteArray newKey = ToAnsi(TTrate::MakeKey(CurrentStage, newName));
+    for (int n = 1; n <= 2; ++n)
+        IndexReplaceKey(rkCourse, n, oldKey, recordNo, newKey);
+}
+
+void LegEndCodes(const TCourseRecord &course, int pos, int branch, int &from, int &to)
+{
+    from = 0;
+    to = 0;
+    if (!validBranch(branch) || pos < 0) return;
+    const int last = finishPos(course);
+    if (pos > int(course.LastPosition)) {
+        to = course.Code[0][branch];
+        return;
+    }
+    // The code of a position that counts for the branch, 0 for an empty cell.
+    const auto used = [&course, branch](int p) {
+        return int(course.CommonPoint[size_t(p)] ? course.Code[size_t(p)][1]
+                                                 : course.Code[size_t(p)][branch]);
+    };
+    for (int p = std::min(pos, last); p >= 0 && from == 0; --p) {
+        from = used(p);
+        if (course.CommonPoint[size_t(p)]) break;
+    }
+    for (int p = pos + 1; p <= last && to == 0; ++p) {
+        to = used(p);
+        if (course.CommonPoint[size_t(p)]) break;
+    }
 }

@@ -105,6 +105,53 @@ public:
     void StoreToBuffer() override;
     // The stage in at least two digits and the name cut to 10 characters, at most 12 in all.
     static QString MakeKey(int stage, const QString &name);
+    // New objects of a stored course (also left in CourseBuf), nullptr when there is none: the
+    // course with that record id, the n-th course in key order.
+    static TTrate *CreateById(int32_t id);
+    static TTrate *CreateNth(int n);
+    static void FreeAndNil(TTrate *&object);
+    // The codes of the leg that ends at position `pos` (0..71) in branch `branch` (1..5): where
+    // it starts (0 at position 0) and where it ends. A leg between two common points counts
+    // in branch 1 only: the other branches get 0 and 0.
+    void LegCodes(int pos, int branch, int &from, int &to) const;
 
     TCourseRecord Rec;
 };
+
+// The position flags of a course, one byte per position.
+using TCoursePositionFlags = std::array<uint8_t, CoursePositions>;
+
+// The mark kinds of SetPositionFlag and CourseHasPositionFlag: 0 none, 1 loop master point,
+// 2 group mark, 3 butterfly point, 4 free-order control.
+bool IsLoopJunction(const TCoursePositionFlags &flags, int pos);
+bool IsGroupMark(const TCoursePositionFlags &flags, int pos);
+bool IsButterflyPoint(const TCoursePositionFlags &flags, int pos);
+bool IsFreeOrderControl(const TCoursePositionFlags &flags, int pos);
+// The value in the low four bits.
+int PositionFlagValue(const TCoursePositionFlags &flags, int pos);
+// The position's byte becomes the value with the mark of the kind; any other kind stores the
+// value alone.
+void SetPositionFlag(TCoursePositionFlags &flags, int pos, int kind, int value);
+// A control position (1..N) of the course in CourseBuf carries the mark of the kind (1..4).
+bool CourseHasPositionFlag(int kind);
+
+// The record id of the course of that stage and name (trailing blanks left out), the store
+// positioned on it but nothing read; 0 or less when there is none.
+int32_t FindCourse(int stage, const QString &name);
+// Reads the course of the current stage with that name into CourseBuf, the store left on it
+// for WriteRecord; without one CourseBuf holds a new course and the result is false.
+bool SeekCourse(const QString &name);
+// The record id of the n-th course of the current stage in key order, -1 when there are fewer.
+// The course file is left where it was.
+int32_t CourseIdOfStageNth(int n);
+// The same, or with `currentStageOnly` off the n-th course of every stage.
+int32_t CourseIdNth(bool currentStageOnly, int n);
+// Copies a course of the current stage under another name. An existing target is overwritten
+// in place, keeping its id, when the user agrees. False when nothing was copied.
+bool CopyCourse(const QString &source, const QString &target);
+// Files a renamed course of the current stage under its new name in both index files.
+void ReindexCourseName(const QString &oldName, const QString &newName, int32_t recordNo);
+// The codes around the leg after position `pos` in branch `branch` of a course: the nearest
+// used one at or before it and the nearest used one after it, a common point counting for
+// every branch. Beyond the finish: 0 and the branch's code at position 0.
+void LegEndCodes(const TCourseRecord &course, int pos, int branch, int &from, int &to);
