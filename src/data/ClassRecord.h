@@ -123,5 +123,28 @@ public:
     // The first 10 characters of the name as given.
     static QString MakeKey(const QString &name);
 
+    // A new object of the class with that id, of the n-th class in key order, or of the class
+    // whose key is the name's; nullptr when there is none.
+    static TKategorie *CreateById(int id);
+    static TKategorie *CreateNth(int n);
+    static TKategorie *FindName(const QString &name);
+    static void FreeAndNil(TKategorie *&object);
+
+    // The class's course of the stage into CourseBuf, reset when the class has none.
+    bool SeekCourse(int stage) const;
+    // Of that course: km, metres, number of controls.
+    double CourseLength(int stage) const;
+    int CourseClimb(int stage) const;
+    int CourseControls(int stage) const;
+    // The branch-1 code at a position of the course.
+    int CourseCodeAt(int position, int stage) const;
+    // The code of the n-th control (code 31..599) among positions 1..70; 0 when there are fewer;
+    // n = 0 gives the code at position 1.
+    int NthControlCode(int stage, int n) const;
+    // Relay legs of the stage: the combined legs when set, else the legs of the course, 1
+    // without a course.
+    int LegCount(int stage) const;
+    int CourseOfLeg(int stage, int leg) const;
+
     TClassRecord Rec;
 };

@@ -62,5 +62,10 @@ public:
     // The first 10 characters of the short name as given: no trimming, no change of case.
     static QString MakeKey(const QString &shortName);
 
+    // A new object of the n-th club in key order or of the club with that id; nullptr when
+    // there is none.
+    static TOddil *CreateNth(int n);
+    static TOddil *CreateById(int id);
+
     TClubRecord Rec;
 };

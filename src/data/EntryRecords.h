@@ -169,6 +169,9 @@ public:
     // stage x 10^10 + team id x 10^6 + leg x 10^5 + competitor id; an individual run has team
     // and leg 0.
     static int64_t MakeKey(int stage, int teamId, int competitorId, int leg);
+    // The run with that key gets the class; without one a new run with these values is added.
+    // False when the run could not be stored.
+    static bool StoreRun(int stage, int teamId, int leg, int competitorId, int classId);
 };
 
 class TMezicasy : public TAbsObject

@@ -1,5 +1,9 @@
 #include "finish/SIDefs.h"
 
+#include "app/MyMessageDlg.h"
+#include "app/SubLan.h"
+#include "data/FormatS.h"
+
 bool Use24HourTimes = true;
 
 void ResetSIDefs()
@@ -140,4 +144,16 @@ QString CardClockToStr(TCardClock clock)
         return QStringLiteral("No_Time ");
     auto two = [](uint32_t v) { return QString::number(v).rightJustified(2, u'0'); };
     return two(hours) + u':' + two(minutes) + u':' + two(seconds);
+}
+
+bool WarnCardNeedsNewFirmware(uint32_t cardNo)
+{
+    if (cardNo >= 1000000) {
+        const QString message
+            = FormatS(LangText("SI-průkaz %s vyžaduje verzi %s firmware SI jednotek",
+                          "SI-card %s requires new SI stations firmware %s"),
+                {QString::number(cardNo), QStringLiteral("5")});
+        ShowInformDlg(message, QStringLiteral("SICard1000000"));
+    }
+    return true;
 }

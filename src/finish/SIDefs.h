@@ -55,3 +55,7 @@ int32_t DecodeSIDatedTime(
 
 // "hh:mm:ss", or "No_Time " when the clock holds no valid time; always 8 characters.
 QString CardClockToStr(TCardClock clock);
+
+// Cards numbered from 1,000,000 need stations of firmware 5: the user is told so once through
+// the notice that can be silenced. Always true: the card is accepted.
+bool WarnCardNeedsNewFirmware(uint32_t cardNo);

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void init()
     {
         store = std::make_unique<EventStore>();
+        QVERIFY(store->open(StoreMode::OwnFiles));
         CurrentStage = 1;
         ClearLinePointKeys();
     }

@@ -1,6 +1,10 @@
 #include "finish/SIDefs.h"
 
+#include "app/MyApp.h"
+#include "support/ScriptedDialogs.h"
+
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
@@ -295,6 +299,24 @@ private Q_SLOTS:
                 for (uint32_t s : seconds)
                     if (CardClockToStr(clockOf(h, m, s)).size() != 8)
                         QFAIL(qPrintable(QString("h %1 m %2 s %3").arg(h).arg(m).arg(s)));
+    }
+
+    void newCardsNeedNewFirmware()
+    {
+        QTemporaryDir settings;
+        SettingsFolder = settings.path();
+        ScriptedDialogs ui;
+        QVERIFY(WarnCardNeedsNewFirmware(999999));
+        QVERIFY(ui.notices.isEmpty());
+        ui.noticeTicks = {false, true};
+        QVERIFY(WarnCardNeedsNewFirmware(1000000));
+        QVERIFY(WarnCardNeedsNewFirmware(4294967295u));
+        QVERIFY(WarnCardNeedsNewFirmware(2000000)); // silenced by the tick before
+        QCOMPARE(ui.notices,
+            QStringList({"SI-card 1000000 requires new SI stations firmware 5",
+                "SI-card 4294967295 requires new SI stations firmware 5"}));
+        QVERIFY(ui.boxes.isEmpty());
+        SettingsFolder.clear();
     }
 };
 

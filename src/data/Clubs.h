@@ -1,0 +1,39 @@
+#pragma once
+// Clubs: look-ups by short name (the key), full name and id, adding a club through the club
+// dialog, and filling a club from the clubs CSV file. Results are left in ClubBuf.
+
+#include "data/ClubRecord.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+
+// -1 when there is no such club.
+int32_t FindClubId(const QString &shortName);
+int32_t FindClubIdByName(const QString &name);
+// Empty for id 0 or less and for a missing club.
+QString ClubNameById(int id);
+// "---" for the club of vacant places.
+QString ClubShortNameById(int id);
+// Refiles the club under its new short name in the club index.
+void ReindexClubShortName(const QString &oldShortName, const QString &newShortName, int id);
+
+// The club dialog of the administration windows, installed by the ui: it shows ClubBuf for the
+// short name (locked when not blank) and on OK puts the edits back into ClubBuf; a dialog that
+// writes the club writes it itself.
+class TClubDialogUi
+{
+public:
+    virtual ~TClubDialogUi() = default;
+    virtual bool ShowClubDialog(const QString &shortName, bool writesClub) = 0;
+};
+// Not owned; nullptr removes it. Without one no club is added.
+void SetClubDialogUi(TClubDialogUi *ui);
+
+// Asks for a new club in the club dialog and adds it unless its short name exists (the user is
+// told). True when a club was added; ClubBuf then holds it.
+bool NewClub(const QString &shortName);
+
+// Fills ClubBuf from the first line of the clubs file that begins with the key (as long as the
+// event's club short names): each field only when empty or with `overwrite`. The club is not
+// written. A missing file is reported and created empty.
+bool ImportClubsCsv(const QString &key, bool overwrite);
