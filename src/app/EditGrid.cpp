@@ -5,7 +5,6 @@
 #include <QtCore/QCollator>
 
 #include <algorithm>
-#include <numeric>
 
 TEditColumn TEditColumns::At(int col) const
 {
@@ -262,21 +261,19 @@ void TRowKeyList::EndUpdate()
 void TRowKeyList::sortAll()
 {
     // Items listed before the update keep their order among equals; each one added since goes
-    // before the equal ones listed at the time it was added, as adding one by one would put it.
+    // before the equal ones listed at the time it was added, as adding one by one would put it:
+    // the added ones, latest first, then the others, sorted stably.
     const int n = Count();
     const int before = std::min(FListedAtUpdate, n);
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    auto rank = [before](int i) { return i < before ? i : before - 1 - i; };
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = Compare(FItems.at(a), FItems.at(b));
-        if (c != 0) return c < 0;
-        return rank(a) < rank(b);
-    });
-    QStringList sorted;
-    sorted.reserve(n);
-    for (int i : order)
-        sorted.append(FItems.at(i));
-    FItems = std::move(sorted);
+    QStringList all;
+    all.reserve(n);
+    for (int i = n - 1; i >= before; --i)
+        all.append(FItems.at(i));
+    for (int i = 0; i < before; ++i)
+        all.append(FItems.at(i));
+    const QCollator &collator = FCollation->collator;
+    std::stable_sort(all.begin(), all.end(),
+        [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    FItems = std::move(all);
     FListedAtUpdate = Count();
 }
