@@ -718,6 +718,8 @@ void TMyEditGrid::currentChanged(const QModelIndex &current, const QModelIndex &
     }
     const int col = current.column() + FixedCols;
     const int row = current.row() + FixedRows;
+    // The old cell's editor goes first: given the focus back, the item view would return to it.
+    closeEditor();
     placeComboBox(col, row);
     MyCanISelectCell(col, row, TopRow());
     if (isVisible()) showEditor();
@@ -847,6 +849,8 @@ void TMyEditGrid::placeComboBox(int col, int row)
 {
     if (ComboBox == nullptr) return;
     if (ColKind(col) != ekComboBox) {
+        // Its focus stays in the grid rather than wandering on to the window's next control.
+        if (ComboBox->hasFocus()) setFocus();
         ComboBox->hide();
         return;
     }

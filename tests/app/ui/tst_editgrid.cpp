@@ -11,6 +11,7 @@
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -388,6 +389,31 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(
                      QPoint(int(cell.center().x() * ratio), int(cell.center().y() * ratio))),
             QColor(200, 0, 0));
+    }
+
+    void comboBoxStandsOverComboCells()
+    {
+        QVERIFY(open());
+        auto *combo = new QComboBox(form.get());
+        combo->hide();
+        grid->ComboBox = combo;
+        grid->SetColKind(3, ekComboBox);
+        grid->SelectCellAt(3, 2);
+        QVERIFY(combo->isVisible());
+        QVERIFY(QTest::qWaitFor([combo] { return combo->hasFocus(); }));
+        const QRect cell = grid->CellRect(3, 2);
+        QCOMPARE(
+            combo->geometry().topLeft(), grid->mapTo(form.get(), cell.topLeft()) + QPoint(1, 2));
+        QCOMPARE(combo->size(), cell.size() + QSize(1, 1));
+        // While it stands there, the cell's editor takes no key.
+        QTest::keyClicks(editor(), "5");
+        QCOMPARE(editor()->text(), QString());
+        grid->SelectCellAt(1, 2);
+        QCOMPARE(grid->Col(), 1);
+        QVERIFY(!combo->isVisible());
+        QVERIFY(editor()->hasFocus());
+        QTest::keyClicks(editor(), "5");
+        QCOMPARE(editor()->text(), QStringLiteral("5"));
     }
 
     void findInColumnThenFromTheTop()
