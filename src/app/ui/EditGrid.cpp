@@ -349,11 +349,7 @@ void TMyEditGrid::ToggleCheckCell(int col, int row, const QRect &rect)
     QString text;
     GetCellText(col, row, text);
     const QString value = text == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
-    {
-        FBusy = true;
-        auto done = qScopeGuard([this] { FBusy = false; });
-        SetCellText(col, row, value);
-    }
+    writeCell(col, row, value);
     RepaintCell(col, row);
 }
 
@@ -362,10 +358,21 @@ void TMyEditGrid::CommitEdit()
     const std::optional<TCellEdit> edit
         = FEdit.TakeCommit(ColCount(), RowCount(), FixedCols, FixedRows);
     if (FEditor) FEditor->setModified(false);
-    if (!edit) return;
+    if (edit) writeCell(edit->Col, edit->Row, edit->Text);
+}
+
+void TMyEditGrid::writeCell(int col, int row, const QString &text)
+{
     FBusy = true;
-    auto done = qScopeGuard([this] { FBusy = false; });
-    SetCellText(edit->Col, edit->Row, edit->Text);
+    auto done = qScopeGuard([this] {
+        FBusy = false;
+        // Cells skipped meanwhile are drawn now that the data is whole again.
+        if (FPaintSkipped) {
+            FPaintSkipped = false;
+            viewport()->update();
+        }
+    });
+    SetCellText(col, row, text);
 }
 
 bool TMyEditGrid::ValidateRow()
@@ -454,8 +461,8 @@ void TMyEditGrid::RepaintRow(int row)
 void TMyEditGrid::repaintArea(const QRect &rect)
 {
     if (rect.isEmpty()) return;
-    // Drawn at once, unless a cell is being drawn just now.
-    if (FCanvas == nullptr && viewport()->isVisible())
+    // Drawn at once, unless a cell is being drawn just now or cannot be drawn yet.
+    if (FCanvas == nullptr && !FBusy && viewport()->isVisible())
         viewport()->repaint(rect);
     else
         viewport()->update(rect);
@@ -540,7 +547,10 @@ void TMyEditGrid::DrawCell(int col, int row, const QRect &rect)
 void TMyEditGrid::paintCell(QPainter *painter, const QRect &rect, int col, int row, bool selected)
 {
     // While the grid hands a value over, the descendant's data may be half written.
-    if (FBusy) return;
+    if (FBusy) {
+        FPaintSkipped = true;
+        return;
+    }
     QColor background = palette().color(QPalette::Base);
     if (selected) {
         const QColor mark = palette().color(QPalette::Highlight);
@@ -765,11 +775,7 @@ bool TMyEditGrid::clickSpecialCell(int col, int row)
     const QPoint inOwner
         = mapTo(owner, QPoint(rect.left() + 8, rect.top() + 2 * rect.height() + 5));
     FPopupPos = owner->frameGeometry().topLeft() + inOwner;
-    {
-        FBusy = true;
-        auto done = qScopeGuard([this] { FBusy = false; });
-        SetCellText(col, row, QString());
-    }
+    writeCell(col, row, QString());
     RepaintCell(col, row);
     return true;
 }

@@ -14,7 +14,8 @@
 // the descendant's Q_OBJECT, or its own override.
 //
 // A pending edit is written when the user leaves the cell, when a row is inserted, and when the
-// grid is hidden (its window closes); a descendant commits explicitly before it saves.
+// grid is hidden (its window closes). It is written to the row number it was typed in, so a
+// descendant commits explicitly before it saves and before it lists its rows anew.
 
 #include "app/EditGrid.h"
 #include "app/ui/KBXForms.h"
@@ -183,6 +184,8 @@ private:
     void paintCell(QPainter *painter, const QRect &rect, int col, int row, bool selected);
     void repaintArea(const QRect &rect);
     void setTopRowFor(int row, int topBefore);
+    // Hands a value to SetCellText with the busy flag set.
+    void writeCell(int col, int row, const QString &text);
 
     TEditGridModel *FModel;
     TEditColumns FColumns;
@@ -190,6 +193,7 @@ private:
     QPointer<TGridInplaceEdit> FEditor;
     QPersistentModelIndex FEditorIndex;
     bool FBusy = false;
+    bool FPaintSkipped = false;
     bool FSwitchingEditor = false;
     int FLastKey = 0;
     int FLastFindRow = FixedRows - 1;

@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -55,6 +56,7 @@ public:
     QList<QStringList> data;
     QList<TWrite> writes;
     int rowsAdded = 0;
+    bool paintWhileWriting = false;
     // Cells of kind ekOwnerDraw are filled with this colour when set.
     QColor ownColour;
 
@@ -72,6 +74,8 @@ public:
     void SetCellText(int col, int row, const QString &text) override
     {
         writes.append({col, row, text, Busy()});
+        // As a question box would, while the grid is busy.
+        if (paintWhileWriting) viewport()->repaint();
         if (ColKind(col) != ekButton) data[row - 1][col - 1] = text;
     }
     void AddRowData() override
@@ -273,6 +277,29 @@ private Q_SLOTS:
         QCOMPARE(grid->writes.size(), 3);
         form->close();
         QCOMPARE(grid->writes.last(), (TWrite {3, 3, "7.5", true}));
+    }
+
+    void cellsNotDrawnWhileWritingAreDrawnAfterwards()
+    {
+        QVERIFY(open());
+        // What the window shows, not a fresh rendering.
+        auto inkIn = [this](int col, int row) {
+            const QRect cell
+                = grid->CellRect(col, row).translated(grid->mapTo(form.get(), QPoint(0, 0)));
+            const QImage image = form->screen()->grabWindow(form->winId()).toImage();
+            const QColor background = grid->palette().color(QPalette::Base);
+            int ink = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    ink += image.pixelColor(x, y) != background;
+            return ink;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return inkIn(1, 3) > 0; }));
+        grid->paintWhileWriting = true;
+        clickCell(5, 2);
+        QCOMPARE(grid->writes.size(), 1);
+        // The rows around the cell, blanked while the grid was busy, are drawn again.
+        QVERIFY(QTest::qWaitFor([&] { return inkIn(1, 3) > 0; }, 2000));
     }
 
     void ctrlDeleteAsksFirst_data()
