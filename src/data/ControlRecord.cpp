@@ -5,6 +5,7 @@
 #include "app/SubUtil.h"
 #include "data/CourseRecord.h"
 #include "data/EventSettings.h"
+#include "data/FormatS.h"
 #include "data/Index.h"
 #include "data/UTMCalibration.h"
 
@@ -22,19 +23,6 @@ TUTMFormUi *utmFormUi = nullptr;
 
 // The codes that the rules keep from controls.
 constexpr int RefusedCodes[] = {66, 68, 86, 89, 98, 99};
-
-// Each "%s" of the text in turn replaced by the next argument.
-QString withArgs(QString text, std::initializer_list<QString> args)
-{
-    qsizetype from = 0;
-    for (const QString &arg : args) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0) break;
-        text.replace(at, 2, arg);
-        from = at + arg.size();
-    }
-    return text;
-}
 
 uint16_t stageBit(int stage)
 {
@@ -371,7 +359,7 @@ bool DeleteMapPoint(int number, TPointKind, bool checkCourses)
         QString course;
         if (courseUsingPoint(number, course)) {
             MyMessageDlg(QString(),
-                withArgs(
+                FormatS(
                     LangText("Trať %s obsahuje kontrolu %s", "Course %s contains the control %s"),
                     {course, numberText}),
                 mtWarning, mbOK, 0);
@@ -379,7 +367,7 @@ bool DeleteMapPoint(int number, TPointKind, bool checkCourses)
         }
     }
     if (MyMessageDlg(QString(),
-            withArgs(LangText("Zrušit objekt %s ?", "Remove object %s ?"), {numberText}),
+            FormatS(LangText("Zrušit objekt %s ?", "Remove object %s ?"), {numberText}),
             mtConfirmation, mbYesNo, 0)
         != mrYes)
         return false;

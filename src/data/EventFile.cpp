@@ -9,6 +9,7 @@
 #include "app/SubLan.h"
 #include "app/SubUtil.h"
 #include "app/SubWin.h"
+#include "data/FormatS.h"
 #include "platform/InOutError.h"
 
 #include <QtCore/QDir>
@@ -58,18 +59,6 @@ bool tablesInUse()
 bool kindInTable(TRecordKind kind)
 {
     return tablesInUse() && kind >= rkClub && KindUsesTable[kind];
-}
-
-QString fillIn(QString text, const QStringList &args)
-{
-    qsizetype from = 0;
-    for (const QString &arg : args) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0) break;
-        text.replace(at, 2, arg);
-        from = at + arg.size();
-    }
-    return text;
 }
 
 QString versionText(int32_t version)
@@ -140,7 +129,7 @@ void createTablesIn(const QString &folder)
 QString structureFault(const TEventFileHeader &header, qint64 fileSize)
 {
     if (header.PartCount < 1 || header.PartCount > EventFileParts)
-        return fillIn(LangText("Počet částí %s není v rozsahu 1 až 15.",
+        return FormatS(LangText("Počet částí %s není v rozsahu 1 až 15.",
                           "The part count %s is not within 1 to 15."),
             {QString::number(header.PartCount)});
     if (header.TablesByte > 1)
@@ -152,7 +141,7 @@ QString structureFault(const TEventFileHeader &header, qint64 fileSize)
     for (int part = 1; part <= header.PartCount; ++part) {
         const qint64 size = header.PartSizes[size_t(part - 1)];
         if (size < 0 || size > fileSize - end)
-            return fillIn(LangText("Část %s přesahuje konec souboru.",
+            return FormatS(LangText("Část %s přesahuje konec souboru.",
                               "Part %s runs beyond the end of the file."),
                 {QString::number(part)});
         end += size;
@@ -160,7 +149,7 @@ QString structureFault(const TEventFileHeader &header, qint64 fileSize)
         // The Windows program's tables are not records of ours and are never read.
         const bool foreignTable = kind >= rkClub && header.TablesByte == 1;
         if (!foreignTable && size % KindRecordSize(kind) != 0)
-            return fillIn(LangText("Část %s neobsahuje celé záznamy.",
+            return FormatS(LangText("Část %s neobsahuje celé záznamy.",
                               "Part %s does not hold whole records."),
                 {QString::number(part)});
     }
@@ -170,7 +159,7 @@ QString structureFault(const TEventFileHeader &header, qint64 fileSize)
 void reportDamaged(const QString &fileName, const QString &fault)
 {
     MyMessageDlg(QString(),
-        fillIn(LangText("Soubor %s je poškozený nebo to není soubor závodu.",
+        FormatS(LangText("Soubor %s je poškozený nebo to není soubor závodu.",
                    "The file %s is damaged or is not an event file."),
             {fileName})
             + QLatin1Char('\n') + fault,
@@ -180,7 +169,7 @@ void reportDamaged(const QString &fileName, const QString &fault)
 void reportCannotOpen(const QString &fileName, const QString &reason)
 {
     MyMessageDlg(QString(),
-        fillIn(LangText("Soubor závodu %s nelze otevřít.", "The event file %s cannot be opened."),
+        FormatS(LangText("Soubor závodu %s nelze otevřít.", "The event file %s cannot be opened."),
             {fileName})
             + QLatin1Char('\n') + reason,
         mtError, mbOK, 0);
@@ -346,7 +335,7 @@ bool OpenEventFiles()
                 CloseRecordFile(k);
             WriteLog(QStringLiteral("Working file not opened: ") + name, 1);
             MyMessageDlg(QString(),
-                fillIn(LangText("Pracovní soubor %s nelze otevřít.",
+                FormatS(LangText("Pracovní soubor %s nelze otevřít.",
                            "The working file %s cannot be opened."),
                     {name}),
                 mtError, mbOK, 0);
@@ -493,12 +482,12 @@ bool PackEventFile(const QString &base)
             const qint64 size = out.pos() - start;
             if (size % KindRecordSize(kind) != 0)
                 throw EInOutError(target,
-                    fillIn(LangText("Část %s neobsahuje celé záznamy.",
+                    FormatS(LangText("Část %s neobsahuje celé záznamy.",
                                "Part %s does not hold whole records."),
                         {QString::number(part)}));
             if (size > std::numeric_limits<int32_t>::max())
                 throw EInOutError(target,
-                    fillIn(LangText("Část %s je větší, než soubor závodu dovoluje.",
+                    FormatS(LangText("Část %s je větší, než soubor závodu dovoluje.",
                                "Part %s is larger than the event file allows."),
                         {QString::number(part)}));
             header.PartSizes[size_t(part - 1)] = int32_t(size);
@@ -514,7 +503,7 @@ bool PackEventFile(const QString &base)
             QStringLiteral("error pack files (1) ") + e.FileName + QStringLiteral(": ") + e.Reason,
             1);
         MyMessageDlg(QString(),
-            fillIn(LangText("Data se nepodařilo uložit do souboru %s.",
+            FormatS(LangText("Data se nepodařilo uložit do souboru %s.",
                        "The data could not be saved in the file %s."),
                 {target})
                 + QLatin1Char('\n') + e.FileName + QStringLiteral(": ") + e.Reason
@@ -583,7 +572,7 @@ bool UnpackEventFile(const QString &base, bool forImport)
             QStringLiteral("error unpack files ") + e.FileName + QStringLiteral(": ") + e.Reason,
             1);
         MyMessageDlg(QString(),
-            fillIn(LangText("Soubor závodu %s se nepodařilo rozbalit.",
+            FormatS(LangText("Soubor závodu %s se nepodařilo rozbalit.",
                        "The event file %s could not be unpacked."),
                 {name})
                 + QLatin1Char('\n') + e.FileName + QStringLiteral(": ") + e.Reason,
@@ -632,7 +621,7 @@ bool CheckEventFile(const QString &fileName, bool conversionAllowed)
         return false;
     if (TestDataLevel && header.FormatLevel > Product::DataFormatGeneration) {
         MyMessageDlg(QString(),
-            fillIn(LangText("Data nelze otevřít, jsou vytvořena novější verzí %s.",
+            FormatS(LangText("Data nelze otevřít, jsou vytvořena novější verzí %s.",
                        "Can not open data, they are created from a newer version %s."),
                 {versionText(header.DataVersion)}),
             mtWarning, mbOK, 0);
@@ -651,7 +640,7 @@ bool CheckEventFile(const QString &fileName, bool conversionAllowed)
         return false;
     }
     if (header.DataVersion < Product::ConvertBelowVersion) {
-        const QString text = fillIn(LangText("Data jsou verze %s.", "Data are version %s."),
+        const QString text = FormatS(LangText("Data jsou verze %s.", "Data are version %s."),
             {versionText(header.DataVersion)});
         if (!conversionAllowed) {
             MyMessageDlg(QString(),
@@ -702,13 +691,13 @@ bool CheckDataFolder()
             return true;
         if (room < 8) {
             MyMessageDlg(QString(),
-                fillIn(LangText("Nastavená složka dat  \"%s\"  umožňuje ukládat jen soubory s "
+                FormatS(LangText("Nastavená složka dat  \"%s\"  umožňuje ukládat jen soubory s "
                                 "délkou %s znaků.",
                            "Used data folder  \"%s\"  allows to store files with %s characters "
                            "only."),
                     {folder, QString::number(room)})
                     + QLatin1Char('\n')
-                    + fillIn(LangText("Vyžadováno je alespoň %s znaků",
+                    + FormatS(LangText("Vyžadováno je alespoň %s znaků",
                                  "At least %s characters is required"),
                         {QStringLiteral("8")}),
                 mtError, mbOK, 0);
