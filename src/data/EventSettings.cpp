@@ -16,107 +16,20 @@ TEventSettings EventSettingsBuf;
 
 namespace {
 
-// Fields into the struct.
-struct Reader
+// The settings record stores its reals as 6-byte reals: a double field is one of those.
+struct Reader : RecordFields::Reader
 {
-    ConstBytes rec;
-
-    void header(size_t at, TRecordHeader &v) { v = readRecordHeader(rec, at); }
-    void field(size_t at, uint8_t &v) { v = readU8(rec, at); }
-    void field(size_t at, int16_t &v) { v = readI16(rec, at); }
-    void field(size_t at, uint16_t &v) { v = readU16(rec, at); }
-    void field(size_t at, int32_t &v) { v = readI32(rec, at); }
-    void field(size_t at, uint32_t &v) { v = readU32(rec, at); }
-    void field(size_t at, float &v) { v = readSingle(rec, at); }
-    void field(size_t at, double &v) { v = readReal48(rec, at); }
-    template<size_t N> void field(size_t at, std::array<uint8_t, N> &v)
-    {
-        for (size_t i = 0; i < N; ++i)
-            v[i] = readU8(rec, at + i);
-    }
-    void text(size_t at, int capacity, QString &v) { v = readShortString(rec, at, capacity); }
+    using RecordFields::Reader::Reader;
+    using RecordFields::Reader::field;
+    void field(size_t at, double &v) { real48(at, v); }
 };
 
-// Fields into the image. Reals and strings equal to what the image already holds keep their
-// bytes. The fields must come in storage order and tile the record; a gap or an overlap is a
-// fault of the layout below.
-struct Writer
+struct Writer : RecordFields::Writer
 {
-    Bytes rec;
-    ConstBytes base;
-    bool ok = true;
-    size_t next = 0;
-
-    void place(size_t at, size_t size)
-    {
-        Q_ASSERT_X(at == next, "TEventSettings", "fields do not tile the record");
-        next = at + size;
-    }
-    void header(size_t at, const TRecordHeader &v)
-    {
-        place(at, TRecordHeader::Size);
-        writeRecordHeader(rec, v, at);
-    }
-    void field(size_t at, const uint8_t &v)
-    {
-        place(at, 1);
-        writeU8(rec, at, v);
-    }
-    void field(size_t at, const int16_t &v)
-    {
-        place(at, 2);
-        writeI16(rec, at, v);
-    }
-    void field(size_t at, const uint16_t &v)
-    {
-        place(at, 2);
-        writeU16(rec, at, v);
-    }
-    void field(size_t at, const int32_t &v)
-    {
-        place(at, 4);
-        writeI32(rec, at, v);
-    }
-    void field(size_t at, const uint32_t &v)
-    {
-        place(at, 4);
-        writeU32(rec, at, v);
-    }
-    void field(size_t at, const float &v)
-    {
-        place(at, 4);
-        writeSingle(rec, at, v);
-    }
-    void field(size_t at, const double &v)
-    {
-        place(at, 6);
-        if (std::bit_cast<uint64_t>(readReal48(base, at)) != std::bit_cast<uint64_t>(v))
-            ok = writeReal48(rec, at, v) && ok;
-    }
-    template<size_t N> void field(size_t at, const std::array<uint8_t, N> &v)
-    {
-        place(at, N);
-        for (size_t i = 0; i < N; ++i)
-            writeU8(rec, at + i, v[i]);
-    }
-    void text(size_t at, int capacity, const QString &v)
-    {
-        place(at, size_t(capacity) + 1);
-        if (readShortString(base, at, capacity) != v) writeShortString(rec, at, capacity, v);
-    }
+    using RecordFields::Writer::Writer;
+    using RecordFields::Writer::field;
+    void field(size_t at, const double &v) { real48(at, v); }
 };
-
-template<class V, class A> void each(V &v, size_t at, A &items, size_t stride)
-{
-    for (int i = 1; i <= A::Count; ++i)
-        v.field(at + size_t(i - 1) * stride, items[i]);
-}
-
-template<class V, class A> void eachText(V &v, size_t at, int capacity, A &items)
-{
-    for (int i = 1; i <= A::Count; ++i)
-        v.text(at + size_t(i - 1) * size_t(capacity + 1), capacity, items[i]);
-}
 
 template<class S, class V> void visitFields(S &s, V &v)
 {
@@ -131,27 +44,27 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(106, s.F106);
     v.field(127, s.F127);
     v.field(129, s.F129);
-    each(v, 208, s.F208, 2);
+    each(v, 208, 2, s.F208);
     v.field(214, s.F214);
-    each(v, 216, s.TeamStage, 1);
+    each(v, 216, 1, s.TeamStage);
     v.field(226, s.F226);
-    each(v, 233, s.F233, 2);
+    each(v, 233, 2, s.F233);
     v.field(253, s.F253);
-    each(v, 254, s.MapLocked, 1);
+    each(v, 254, 1, s.MapLocked);
     v.field(264, s.F264);
     v.field(274, s.F274);
     v.field(276, s.F276);
     v.field(277, s.F277);
-    each(v, 279, s.MapZoom, 6);
-    each(v, 339, s.MapScrollX, 4);
-    each(v, 379, s.MapScrollY, 4);
-    each(v, 419, s.MapCornerX, 6);
-    each(v, 479, s.MapCornerY, 6);
+    each(v, 279, 6, s.MapZoom);
+    each(v, 339, 4, s.MapScrollX);
+    each(v, 379, 4, s.MapScrollY);
+    each(v, 419, 6, s.MapCornerX);
+    each(v, 479, 6, s.MapCornerY);
     eachText(v, 539, 79, s.MapFileName);
-    each(v, 1339, s.MapScale, 6);
-    each(v, 1399, s.StartDistance, 6);
-    each(v, 1459, s.F1459, 6);
-    each(v, 1519, s.F1519, 2);
+    each(v, 1339, 6, s.MapScale);
+    each(v, 1399, 6, s.StartDistance);
+    each(v, 1459, 6, s.F1459);
+    each(v, 1519, 2, s.F1519);
     v.field(1523, s.AutoClimb);
     v.field(1525, s.AutoLength);
     v.field(1527, s.CheckCodeDuplicity);
@@ -175,7 +88,7 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(1707, s.F1707);
     v.field(1708, s.F1708);
     v.field(1792, s.PlotterAdjustPoints);
-    each(v, 1794, s.PlotterPenMoves, 6);
+    each(v, 1794, 6, s.PlotterPenMoves);
     v.field(1818, s.F1818);
     v.field(1830, s.CentreDot);
     v.field(1831, s.NumberDot);
@@ -184,14 +97,14 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(1840, s.ControlFontHeight);
     v.field(1846, s.CourseFontHeight);
     v.field(1852, s.CourseCircle);
-    each(v, 1858, s.F1858, 6);
+    each(v, 1858, 6, s.F1858);
     v.field(1870, s.ControlCircle);
     v.field(1876, s.PlotterFontVertical);
     v.field(1878, s.F1878);
     v.field(1881, s.LineWidth);
-    each(v, 1887, s.F1887, 6);
+    each(v, 1887, 6, s.F1887);
     v.field(1929, s.F1929);
-    each(v, 1965, s.F1965, 2);
+    each(v, 1965, 2, s.F1965);
     v.field(2003, s.CardWidth);
     v.field(2005, s.CardHeight);
     v.field(2007, s.F2007);
@@ -226,7 +139,7 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(2266, s.F2266);
     v.field(2268, s.F2268);
     v.field(2269, s.F2269);
-    each(v, 2275, s.F2275, 2);
+    each(v, 2275, 2, s.F2275);
     v.field(2299, s.F2299);
     v.field(2360, s.F2360);
     for (int stage = 1; stage <= MaxStages; ++stage) {
@@ -239,14 +152,14 @@ template<class S, class V> void visitFields(S &s, V &v)
             v.field(at + 3, t.Hundredths);
         }
     }
-    each(v, 2800, s.F2800, 2);
-    each(v, 2820, s.F2820, 2);
+    each(v, 2800, 2, s.F2800);
+    each(v, 2820, 2, s.F2820);
     v.field(2824, s.F2824);
     v.field(2835, s.SavedStage);
     v.field(2837, s.StageCount);
     v.field(2839, s.F2839);
     eachText(v, 2853, 20, s.FeeNames);
-    each(v, 3063, s.FeeAmounts, 4);
+    each(v, 3063, 4, s.FeeAmounts);
     v.field(3103, s.F3103);
     v.field(3122, s.StartNoLength);
     v.field(3123, s.F3123);
@@ -368,7 +281,7 @@ bool TEventSettings::decode(const QByteArray &bytes)
 {
     if (bytes.size() != RecordSize) return false;
     std::copy(bytes.cbegin(), bytes.cend(), image.begin());
-    Reader reader {ConstBytes(image.data(), image.size())};
+    Reader reader(ConstBytes(image.data(), image.size()));
     visitFields(*this, reader);
     return true;
 }
@@ -378,11 +291,11 @@ bool TEventSettings::encode(QByteArray &bytes) const
     QByteArray out(RecordSize, '\0');
     Bytes rec = bytesOf(out);
     std::copy(image.cbegin(), image.cend(), rec.begin());
-    Writer writer {rec, ConstBytes(image.data(), image.size())};
+    Writer writer(rec, ConstBytes(image.data(), image.size()));
     visitFields(*this, writer);
     Q_ASSERT_X(
-        writer.next == size_t(RecordSize), "TEventSettings", "fields do not fill the record");
-    if (!writer.ok) return false;
+        writer.end() == size_t(RecordSize), "TEventSettings", "fields do not fill the record");
+    if (!writer.ok()) return false;
     bytes = out;
     return true;
 }
