@@ -58,7 +58,9 @@ public:
     // Closes the open data, saving them first when `saveOld`.
     virtual void DoneData(bool saveOld);
     // Writes the data as the event file `name` (without extension); false when the event file
-    // could not be written (the previous one then stays as it was).
+    // could not be written (the previous one then stays as it was). The new file must take the
+    // old one's place by a rename, never by writing into it, as the backup is the old file
+    // under a second name.
     virtual bool SaveData(const QString &name) = 0;
     virtual void ShowCaption() = 0;
     // The extension of the main working file: its presence beside an event's name means that
