@@ -4,7 +4,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QSysInfo>
 #include <QtCore/QThread>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
@@ -31,7 +33,11 @@ TSingleInstance::~TSingleInstance()
 
 QString TSingleInstance::LockFileName() const
 {
-    return folder + QStringLiteral("/OneCopyMutex.lock");
+    // One lock per computer, as a settings folder in a home shared over the network serves
+    // copies on several computers (whose sockets never reach each other).
+    QString host = QSysInfo::machineHostName();
+    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    return folder + QStringLiteral("/OneCopyMutex-") + host + QStringLiteral(".lock");
 }
 
 QString TSingleInstance::ServerName() const

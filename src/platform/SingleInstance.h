@@ -1,5 +1,5 @@
 #pragma once
-// One running copy of the program per settings folder.
+// One running copy of the program per settings folder and computer.
 //
 // The first copy holds a lock file in the settings folder for its whole run and listens on a
 // local socket named after that folder. A later copy finds the lock taken, asks the first one
