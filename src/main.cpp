@@ -1,14 +1,12 @@
-#include "app/ui/Main.h"
 #include "app/MyApp.h"
 #include "app/Product.h"
-#include "app/SubLan.h"
 #include "app/ui/FileDialogs.h"
 #include "app/ui/Gauge.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/PrinterPage.h"
+#include "app/ui/StartupWindows.h"
 #include "platform/SecretStore.h"
 
-#include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <cstring>
@@ -29,11 +27,12 @@ int main(int argc, char *argv[])
     InstallFileDialogs();
     InstallGauge();
     InstallPrinterPageSource();
-    ProgramFolder = FindProgramFolder(QCoreApplication::applicationDirPath());
     SetSecretStore(CreateSystemSecretStore(Product::Title));
-    LoadLangTable(QDir(ProgramFolder).filePath(Product::BaseName + QStringLiteral(".TRF")));
 
-    TMainForm mainForm;
-    mainForm.show();
-    return app.exec();
+    // The program's own path, as the folder of the installation data is found from it.
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.isEmpty()) arguments.append(QString());
+    arguments[0] = QCoreApplication::applicationFilePath();
+    TStartupWindows windows;
+    return RunProgram(arguments, windows);
 }

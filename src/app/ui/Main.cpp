@@ -41,6 +41,26 @@ void TMainForm::SimulatorofSPORTident1Click()
     ShowSISimulator(hours, minutes);
 }
 
+bool TMainForm::TestDataFileName(const QString &)
+{
+    return true;
+}
+
+bool TMainForm::CanIInitData(const QString &)
+{
+    return false;
+}
+
+bool TMainForm::SaveData(const QString &)
+{
+    return false;
+}
+
+QString TMainForm::GetMainTempFileExt()
+{
+    return Product::WorkFileStem.left(3) + QLatin1Char('F');
+}
+
 void TMainForm::ShowCaption()
 {
     setWindowTitle(Product::Title);

@@ -1,0 +1,47 @@
+#include "app/ui/StartupWindows.h"
+
+#include "app/ui/AboutBox.h"
+#include "app/ui/Main.h"
+
+#include <QtWidgets/QApplication>
+
+void TStartupWindows::SetApplicationTitle(const QString &title)
+{
+    QApplication::setApplicationName(title);
+}
+
+void TStartupWindows::ShowSplash()
+{
+    splash = new TAboutBox();
+    ShowAsSplash(splash);
+}
+
+std::unique_ptr<TMyMainForm> TStartupWindows::CreateMainForm()
+{
+    auto form = std::make_unique<TMainForm>();
+    mainWindow = form.get();
+    return form;
+}
+
+void TStartupWindows::ReleaseSplash()
+{
+    if (splash) ::ReleaseSplash(splash);
+}
+
+void TStartupWindows::ActivateMainForm()
+{
+    if (!mainWindow) return;
+    if (mainWindow->isMinimized())
+        mainWindow->showNormal();
+    else if (!mainWindow->isVisible())
+        mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+int TStartupWindows::RunMessageLoop()
+{
+    if (!mainWindow) return 1;
+    mainWindow->show();
+    return QApplication::exec();
+}
