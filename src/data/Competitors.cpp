@@ -6,8 +6,10 @@
 #include "app/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
+#include "data/ClubRecord.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
+#include "data/EntryFees.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
@@ -265,15 +267,47 @@ int32_t AppendCompetitor(
     WriteCurrentRecord(rkPerson);
     for (int stage = 1; stage <= EventSettingsBuf.StageCount; ++stage)
         TCasy::StoreRun(stage, teamId, leg, id, classId);
+    // A relay member counts on its club through its team.
+    if (clubId != 0 && teamId == 0) {
+        const double entryFee = classId != 0 ? ZjistiVklad(id) : 0;
+        TransferClubFees(clubId, 0, entryFee, 0);
+    }
+    // The bookings moved the buffers; the caller gets the new person.
+    LoadCompetitor(id, false);
     return id;
 }
 
 void DeleteCompetitor(int personId)
 {
+    TakePersonOffClub(personId);
     if (seekAndRead(rkPerson, TZavodnik::MakeKey(personId))) DeleteRecord(rkPerson);
     for (int stage = 1; stage <= EventSettingsBuf.StageCount; ++stage) {
         if (FindRun(stage, 0, 0, personId)) DeleteRecord(rkRun);
     }
+}
+
+bool CancelRegistration(int personId)
+{
+    if (!LoadCompetitor(personId, false)) return false;
+    const QString question = FormatS(LangText("Odhlásit závodníka číslo %s %s?",
+                                         "Cancel registration for competitor No. %s %s?"),
+        {QString::number(personId), PersonBuf.Name});
+    if (MyMessageDlg(QString(), question, mtConfirmation, mbYesNo, 0) != mrYes) return false;
+    TakePersonOffClub(personId);
+    if (!LoadCompetitor(personId, false)) return false;
+    PersonBuf.Name = QStringLiteral("Vakant");
+    PersonBuf.Id_Club = VacantClubId;
+    PersonBuf.NatCode.clear();
+    PersonBuf.Lic = 7;
+    PersonBuf.Ranking = 0;
+    WriteCurrentRecord(rkPerson);
+    for (int stage = 1; stage <= EventSettingsBuf.StageCount; ++stage) {
+        if (!FindRun(stage, 0, 0, personId)) continue;
+        RunBuf.ChipNo = 0;
+        RunBuf.ChipLent = false;
+        WriteCurrentRecord(rkRun);
+    }
+    return true;
 }
 
 void SetStartNoText(const QString &text)

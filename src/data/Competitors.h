@@ -40,12 +40,18 @@ bool FindRunByStartNo(int stage, const QString &text);
 
 // ---- Writing
 
-// Appends a person with club, name (40) and entry type, and a run in every stage of the event.
-// The new person id, or -1 when no person can be added.
+// Appends a person with club, name (40) and entry type, and a run in every stage of the event,
+// and enters it on its club when it is no relay member. The new person id (PersonBuf holds
+// the person), or -1 when no person can be added.
 int32_t AppendCompetitor(
     int teamId, int leg, int clubId, int classId, int feeType, const QString &name);
-// Deletes the person and its individual runs; relay runs stay with their teams.
+// Deletes the person and its individual runs, after taking its fees off its club; relay runs
+// stay with their teams.
 void DeleteCompetitor(int personId);
+// Asks whether to cancel the competitor's registration; on Yes the person becomes a vacant
+// place of club 10000 without registration code, licence and ranking, its individual runs
+// lose their cards, and its fees leave its club. True when it was cancelled.
+bool CancelRegistration(int personId);
 // Into the person's or the run's start number, trimmed, at most 8 characters.
 void SetStartNoText(const QString &text);
 // A punch of the current stage; a time of exactly 0 is stored as no time.

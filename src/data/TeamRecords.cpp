@@ -105,6 +105,24 @@ void TTeam::StoreToBuffer()
     TeamVariantBuf = Rec;
 }
 
+TTeam *TTeam::CreateFind(int32_t key)
+{
+    auto *team = new TTeam;
+    team->Found = false;
+    if (SeekIndex(rkTeamVariant, int64_t(key)) > 0) {
+        ReadRecord(rkTeamVariant);
+        team->LoadFromBuffer();
+        team->Found = !IsRecordDeleted(rkTeamVariant);
+    }
+    return team;
+}
+
+void TTeam::FreeAndNil(TTeam *&object)
+{
+    delete object;
+    object = nullptr;
+}
+
 int32_t TTeam::MakeKey(int, int classId, int teamNo)
 {
     return int32_t(classId) * 1000 + teamNo;

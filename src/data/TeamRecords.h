@@ -78,6 +78,9 @@ public:
     void StoreToBuffer() override;
     // class id x 1000 + team number; the stage takes no part.
     static int32_t MakeKey(int stage, int classId, int teamNo);
+    // A new object of the variant with the key (TeamKey); Found tells whether there is one.
+    static TTeam *CreateFind(int32_t key);
+    static void FreeAndNil(TTeam *&object);
 
     TTeamVariantRecord Rec;
 };
