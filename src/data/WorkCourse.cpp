@@ -6,6 +6,7 @@
 #include "data/ControlRecord.h"
 #include "data/CourseEdit.h"
 #include "data/CourseRecord.h"
+#include "data/EntryShared.h"
 #include "data/EventSettings.h"
 #include "data/TeamRecords.h"
 
@@ -63,19 +64,6 @@ int courseFinish(const TCourseRecord &course)
     return std::clamp(int(course.LastPosition), 0, SequenceLastPosition) + 1;
 }
 
-QString partSuffix(int part)
-{
-    return part == 0 ? QString() : QLatin1Char('\\') + QString::number(part);
-}
-
-// The title of a relay leg: class name, team number, "/", leg and the suffix of the map part.
-QString teamLegTitle(const TClassRecord &cls, int orderInClass, int leg)
-{
-    return cls.Name.left(10) + QLatin1Char(' ')
-        + QString::number(orderInClass + cls.FirstStartNo[CurrentStage] - 1) + QLatin1Char('/')
-        + QString::number(leg) + partSuffix(CurrentPartNumber);
-}
-
 void logCut()
 {
     WriteLog(QStringLiteral("Work course %1 cut at position %2")
@@ -87,9 +75,8 @@ void logCut()
 // The forking variant of the team with that number within the class; 1 without a record.
 int32_t teamVariant(int32_t classId, int orderInClass)
 {
-    const int32_t id = SeekIndex(rkTeamVariant, TeamKey(CurrentStage, classId, orderInClass));
-    if (id <= 0 || !ReadRecordById(rkTeamVariant, id)) return 1;
-    return TeamVariantBuf.VariantNo;
+    std::unique_ptr<TTeam> team(TTeam::CreateFind(TeamKey(CurrentStage, classId, orderInClass)));
+    return team->Found ? team->Rec.VariantNo : 1;
 }
 
 void countAll(TCourseSequence &seq, int countDoubled)
@@ -321,7 +308,7 @@ void buildForked(const TCourseRecord &course, const TClassRecord *cls, int order
 {
     TCourseSequence &w = WorkCourse;
     CurrentPartNumber = part;
-    w.Name = cls ? teamLegTitle(*cls, orderInClass, callerLeg)
+    w.Name = cls ? TeamLegTitleById(cls->Header.Id, orderInClass, callerLeg)
                  : course.Name + QStringLiteral("//") + QString::number(callerLeg);
     const int32_t v = std::max(variant, 1);
 
@@ -445,7 +432,7 @@ bool buildWorkCourse(bool forked, bool byCourse, int32_t id, int orderInClass, i
         buildSingle(rec, classRec, orderInClass, variant, countDoubled);
 
     // The title of a class's relay leg ends with the part already.
-    if (!(forked && cls)) w.Name = (w.Name + partSuffix(part)).left(15);
+    if (!(forked && cls)) w.Name = (w.Name + PartSuffix(part)).left(15);
     w.Name = w.Name.left(15);
     if (countDoubled == 0) w.PunchCount = w.ControlCount;
 
