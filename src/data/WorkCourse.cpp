@@ -592,7 +592,7 @@ int32_t CalcWorkCourseClimb(const TCourseRecord &course)
 
 // ---- Branch sections
 
-int SectionLegMask(const TCourseRecord &course, int s, int b)
+int sectionLegMask(const TCourseRecord &course, int s, int b)
 {
     if (s < 1 || s > CoursePositions - 1 || b < 1 || b > CourseBranches) return 0;
     return uint16_t(course.LabelOffsetX[size_t(CoursePositions - 1 - s)][b])
@@ -620,7 +620,7 @@ void AnalyseBranchSections(const TCourseRecord &course, int legs, TBranchSection
         std::array<int, CourseBranches + 1> uses {};
         int length = 0;
         for (int b = 1; b <= B; ++b) {
-            const int mask = SectionLegMask(course, s, b);
+            const int mask = sectionLegMask(course, s, b);
             for (int leg = 1; leg <= legs; ++leg) {
                 if (!(mask & (1 << (leg - 1)))) continue;
                 fixed[size_t(leg)] = qint16(b); // the highest branch wins

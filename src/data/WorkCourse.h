@@ -121,4 +121,4 @@ struct TBranchSections
 };
 void AnalyseBranchSections(const TCourseRecord &course, int legs, TBranchSections &sections);
 // The legs (bit n - 1 for leg n) fixed to run branch b in section s.
-int SectionLegMask(const TCourseRecord &course, int s, int b);
+int sectionLegMask(const TCourseRecord &course, int s, int b);
