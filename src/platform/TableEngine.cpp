@@ -809,6 +809,9 @@ bool TDbTable::Append(const QVariantList &values, int64_t &newId)
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoted(def.Name), quotedList(names), placeholders(names.size()));
     int64_t id = 0;
+    // While the new row is not stored the cursor is on it, and it has no id yet.
+    const bool hadRow = hasRow;
+    hasRow = false;
     const bool done = runEdit([&](TDbError &error) {
         if (!database || !database->IsOpen()) {
             error = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
@@ -827,7 +830,10 @@ bool TDbTable::Append(const QVariantList &values, int64_t &newId)
         q.finish();
         return false;
     });
-    if (!done) return false;
+    if (!done) {
+        hasRow = hadRow && !row.isEmpty();
+        return false;
+    }
     newId = id;
     QVariantList written = values;
     written[idField] = qlonglong(id);
