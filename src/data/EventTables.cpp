@@ -270,314 +270,329 @@ Tables &tables()
     return t;
 }
 
-// ---- Values
-
-qlonglong number(const QVariant &v)
-{
-    return v.toLongLong();
-}
-
-TPackedTime timeOf(const QVariant &v)
-{
-    return MinSecToPacked(v.toDouble());
-}
-
-QVariant timeValue(const TPackedTime &time)
-{
-    return QVariant(PackedToMinSec(time));
-}
-
-QString textOf(const QVariant &v, int capacity)
-{
-    return v.toString().left(capacity);
-}
-
-QVariant textValue(const QString &text, int size)
-{
-    return QVariant(text.left(size));
-}
-
-bool flagOf(const QVariant &v)
-{
-    return v.toString() == QLatin1String("1");
-}
-
-QVariant flagValue(bool flag)
-{
-    return QVariant(flag ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-QVariant value(qlonglong n)
-{
-    return QVariant(n);
-}
-
 // ---- Rows and buffers. Readers take the fields a table carries into a reset buffer; writers
-// set them in the row and leave every other field of it as it was.
+// set them in the row and leave every other field of it as it was. A row is read from a source
+// and written to a sink: the cursor's row of values, or a statement of a whole-table load or
+// dump.
 
-void punchFromRow(const QVariantList &r)
+struct VariantSource
+{
+    const QVariantList &r;
+    qlonglong integer(int f) const { return r[f].toLongLong(); }
+    double real(int f) const { return r[f].toDouble(); }
+    QString text(int f) const { return r[f].toString(); }
+};
+
+struct VariantSink
+{
+    QVariantList &r;
+    void integer(int f, qlonglong v) { r[f] = QVariant(v); }
+    void real(int f, double v) { r[f] = QVariant(v); }
+    void text(int f, const QString &v) { r[f] = QVariant(v); }
+};
+
+struct BulkSource
+{
+    const TDbBulkReader &r;
+    qlonglong integer(int f) const { return r.Integer(f); }
+    double real(int f) const { return r.Real(f); }
+    QString text(int f) const { return r.Text(f); }
+};
+
+struct BulkSink
+{
+    TDbBulkInsert &b;
+    void integer(int f, qlonglong v) { b.SetInteger(f, v); }
+    void real(int f, double v) { b.SetReal(f, v); }
+    void text(int f, const QString &v) { b.SetText(f, v); }
+};
+
+template<class Src> TPackedTime timeOf(const Src &r, int f)
+{
+    return MinSecToPacked(r.real(f));
+}
+
+template<class Src> bool flagOf(const Src &r, int f)
+{
+    return r.text(f) == QLatin1String("1");
+}
+
+template<class Sink> void setTime(Sink &r, int f, const TPackedTime &time)
+{
+    r.real(f, PackedToMinSec(time));
+}
+
+template<class Sink> void setFlag(Sink &r, int f, bool flag)
+{
+    r.text(f, flag ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+template<class Sink> void setText(Sink &r, int f, const QString &text, int size)
+{
+    r.text(f, text.left(size));
+}
+
+template<class Src> void punchFromRow(const Src &r)
 {
     TPunchRecord &b = PunchBuf;
-    b.Header.Id = int32_t(number(r[Punch::Id_Punch]));
-    b.StageNo = uint8_t(number(r[Punch::StageNo]));
-    b.ChipNo = int32_t(number(r[Punch::ChipNo]));
-    b.ChipUse = uint8_t(number(r[Punch::ChipUse]));
-    b.PunchNo = uint8_t(number(r[Punch::PunchNo]));
-    b.PunchTime = timeOf(r[Punch::PunchTime]);
-    b.ContCode = uint16_t(number(r[Punch::ContCode]));
+    b.Header.Id = int32_t(r.integer(Punch::Id_Punch));
+    b.StageNo = uint8_t(r.integer(Punch::StageNo));
+    b.ChipNo = int32_t(r.integer(Punch::ChipNo));
+    b.ChipUse = uint8_t(r.integer(Punch::ChipUse));
+    b.PunchNo = uint8_t(r.integer(Punch::PunchNo));
+    b.PunchTime = timeOf(r, Punch::PunchTime);
+    b.ContCode = uint16_t(r.integer(Punch::ContCode));
 }
 
-void punchToRow(QVariantList &r)
+template<class Sink> void punchToRow(Sink &r)
 {
     const TPunchRecord &b = PunchBuf;
-    r[Punch::StageNo] = value(b.StageNo);
-    r[Punch::ChipNo] = value(b.ChipNo);
-    r[Punch::ChipUse] = value(b.ChipUse);
-    r[Punch::PunchNo] = value(b.PunchNo);
-    r[Punch::PunchTime] = timeValue(b.PunchTime);
-    r[Punch::ContCode] = value(b.ContCode);
+    r.integer(Punch::StageNo, b.StageNo);
+    r.integer(Punch::ChipNo, b.ChipNo);
+    r.integer(Punch::ChipUse, b.ChipUse);
+    r.integer(Punch::PunchNo, b.PunchNo);
+    setTime(r, Punch::PunchTime, b.PunchTime);
+    r.integer(Punch::ContCode, b.ContCode);
 }
 
-void splitFromRow(const QVariantList &r)
+template<class Src> void splitFromRow(const Src &r)
 {
     TSplitRecord &b = SplitBuf;
-    b.Header.Id = int32_t(number(r[Split::Id_Split]));
-    b.Id_Run = int32_t(number(r[Split::Id_Run]));
-    b.ContNo = uint8_t(number(r[Split::ContNo]));
-    b.AbsTime = timeOf(r[Split::AbsTime]);
-    b.SplitTime = timeOf(r[Split::SplitTime]);
-    b.PlaceInPart = int32_t(number(r[Split::PlaceInPart]));
-    b.PlaceOnCont = int32_t(number(r[Split::PlaceOnCont]));
+    b.Header.Id = int32_t(r.integer(Split::Id_Split));
+    b.Id_Run = int32_t(r.integer(Split::Id_Run));
+    b.ContNo = uint8_t(r.integer(Split::ContNo));
+    b.AbsTime = timeOf(r, Split::AbsTime);
+    b.SplitTime = timeOf(r, Split::SplitTime);
+    b.PlaceInPart = int32_t(r.integer(Split::PlaceInPart));
+    b.PlaceOnCont = int32_t(r.integer(Split::PlaceOnCont));
 }
 
-void splitToRow(QVariantList &r)
+template<class Sink> void splitToRow(Sink &r)
 {
     const TSplitRecord &b = SplitBuf;
-    r[Split::Id_Run] = value(b.Id_Run);
-    r[Split::ContNo] = value(b.ContNo);
-    r[Split::AbsTime] = timeValue(b.AbsTime);
-    r[Split::SplitTime] = timeValue(b.SplitTime);
-    r[Split::PlaceInPart] = value(b.PlaceInPart);
-    r[Split::PlaceOnCont] = value(b.PlaceOnCont);
+    r.integer(Split::Id_Run, b.Id_Run);
+    r.integer(Split::ContNo, b.ContNo);
+    setTime(r, Split::AbsTime, b.AbsTime);
+    setTime(r, Split::SplitTime, b.SplitTime);
+    r.integer(Split::PlaceInPart, b.PlaceInPart);
+    r.integer(Split::PlaceOnCont, b.PlaceOnCont);
 }
 
-void runFromRow(const QVariantList &r, bool trace)
+template<class Src> void runFromRow(const Src &r, bool trace)
 {
     TRunRecord &b = RunBuf;
     if (trace) WriteLog(QStringLiteral("read cas 1 "), 3);
-    b.Header.Id = int32_t(number(r[Run::Id_Run]));
-    b.StageNo = uint16_t(number(r[Run::StageNo]));
-    b.Id_Team = uint16_t(number(r[Run::Id_Team]));
-    b.Leg = uint8_t(number(r[Run::Leg]));
-    b.Id_Comp = uint16_t(number(r[Run::Id_Comp]));
-    b.Id_Categ = uint16_t(number(r[Run::Id_Categ]));
-    b.Run = flagOf(r[Run::Run]);
-    b.CheckTime = timeOf(r[Run::CheckTime]);
-    b.StartTime = timeOf(r[Run::StartTime]);
-    b.FinishTime = timeOf(r[Run::FinishTime]);
-    b.RunTime = timeOf(r[Run::RunTime]);
+    b.Header.Id = int32_t(r.integer(Run::Id_Run));
+    b.StageNo = uint16_t(r.integer(Run::StageNo));
+    b.Id_Team = uint16_t(r.integer(Run::Id_Team));
+    b.Leg = uint8_t(r.integer(Run::Leg));
+    b.Id_Comp = uint16_t(r.integer(Run::Id_Comp));
+    b.Id_Categ = uint16_t(r.integer(Run::Id_Categ));
+    b.Run = flagOf(r, Run::Run);
+    b.CheckTime = timeOf(r, Run::CheckTime);
+    b.StartTime = timeOf(r, Run::StartTime);
+    b.FinishTime = timeOf(r, Run::FinishTime);
+    b.RunTime = timeOf(r, Run::RunTime);
     if (trace) WriteLog(QStringLiteral("read cas 2 "), 3);
-    b.Place = int32_t(number(r[Run::Place]));
-    b.TotalTime = timeOf(r[Run::TotalTime]);
-    b.TotalPlace = int32_t(number(r[Run::TotalPlace]));
-    b.ChipNo = int32_t(number(r[Run::ChipNo]));
-    b.ChipUse = uint8_t(number(r[Run::ChipUse]));
-    b.ChipLent = flagOf(r[Run::ChipLent]);
-    b.StartNo = textOf(r[Run::StartNo], 8);
-    b.StartSeq = int32_t(number(r[Run::StartSeq]));
-    b.PunchesNo = uint8_t(number(r[Run::PunchesNo]));
-    b.RankReq = uint8_t(number(r[Run::RankReq]));
-    b.StartReq = int32_t(number(r[Run::StartReq]));
+    b.Place = int32_t(r.integer(Run::Place));
+    b.TotalTime = timeOf(r, Run::TotalTime);
+    b.TotalPlace = int32_t(r.integer(Run::TotalPlace));
+    b.ChipNo = int32_t(r.integer(Run::ChipNo));
+    b.ChipUse = uint8_t(r.integer(Run::ChipUse));
+    b.ChipLent = flagOf(r, Run::ChipLent);
+    b.StartNo = r.text(Run::StartNo).left(8);
+    b.StartSeq = int32_t(r.integer(Run::StartSeq));
+    b.PunchesNo = uint8_t(r.integer(Run::PunchesNo));
+    b.RankReq = uint8_t(r.integer(Run::RankReq));
+    b.StartReq = int32_t(r.integer(Run::StartReq));
     if (trace) WriteLog(QStringLiteral("read cas 3 "), 3);
-    b.WildCard = uint8_t(number(r[Run::WildCard]));
-    b.StartReq2 = int32_t(number(r[Run::StartReq2]));
-    b.StartGroup = uint8_t(number(r[Run::StartGroup]));
-    b.NoOrder = flagOf(r[Run::NoOrder]);
-    b.NoInClass = uint16_t(number(r[Run::NoInClass]));
-    b.Id_Line = uint16_t(number(r[Run::Id_Line]));
-    b.Points = float(r[Run::Points].toDouble());
-    b.TotalPoints = float(r[Run::TotalPoints].toDouble());
-    b.Mistakes = int16_t(number(r[Run::Mistakes]));
-    b.TotalMistakes = int16_t(number(r[Run::TotalMistakes]));
+    b.WildCard = uint8_t(r.integer(Run::WildCard));
+    b.StartReq2 = int32_t(r.integer(Run::StartReq2));
+    b.StartGroup = uint8_t(r.integer(Run::StartGroup));
+    b.NoOrder = flagOf(r, Run::NoOrder);
+    b.NoInClass = uint16_t(r.integer(Run::NoInClass));
+    b.Id_Line = uint16_t(r.integer(Run::Id_Line));
+    b.Points = float(r.real(Run::Points));
+    b.TotalPoints = float(r.real(Run::TotalPoints));
+    b.Mistakes = int16_t(r.integer(Run::Mistakes));
+    b.TotalMistakes = int16_t(r.integer(Run::TotalMistakes));
     if (trace) WriteLog(QStringLiteral("read cas konec "), 3);
 }
 
-void runToRow(QVariantList &r)
+template<class Sink> void runToRow(Sink &r)
 {
     const TRunRecord &b = RunBuf;
-    r[Run::StageNo] = value(b.StageNo);
-    r[Run::Id_Team] = value(b.Id_Team);
-    r[Run::Leg] = value(b.Leg);
-    r[Run::Id_Comp] = value(b.Id_Comp);
-    r[Run::Id_Categ] = value(b.Id_Categ);
-    r[Run::Run] = flagValue(b.Run);
-    r[Run::CheckTime] = timeValue(b.CheckTime);
-    r[Run::StartTime] = timeValue(b.StartTime);
-    r[Run::FinishTime] = timeValue(b.FinishTime);
-    r[Run::RunTime] = timeValue(b.RunTime);
-    r[Run::Place] = value(b.Place);
-    r[Run::TotalTime] = timeValue(b.TotalTime);
-    r[Run::TotalPlace] = value(b.TotalPlace);
-    r[Run::ChipNo] = value(b.ChipNo);
-    r[Run::ChipUse] = value(b.ChipUse);
-    r[Run::ChipLent] = flagValue(b.ChipLent);
-    r[Run::StartNo] = textValue(b.StartNo, 8);
-    r[Run::StartSeq] = value(b.StartSeq);
-    r[Run::PunchesNo] = value(b.PunchesNo);
-    r[Run::RankReq] = value(b.RankReq);
-    r[Run::WildCard] = value(b.WildCard);
-    r[Run::StartReq] = value(b.StartReq);
-    r[Run::StartReq2] = value(b.StartReq2);
-    r[Run::StartGroup] = value(b.StartGroup);
-    r[Run::NoOrder] = flagValue(b.NoOrder);
-    r[Run::NoInClass] = value(b.NoInClass);
-    r[Run::Id_Line] = value(b.Id_Line);
-    r[Run::Points] = QVariant(double(b.Points));
-    r[Run::TotalPoints] = QVariant(double(b.TotalPoints));
-    r[Run::Mistakes] = value(b.Mistakes);
-    r[Run::TotalMistakes] = value(b.TotalMistakes);
+    r.integer(Run::StageNo, b.StageNo);
+    r.integer(Run::Id_Team, b.Id_Team);
+    r.integer(Run::Leg, b.Leg);
+    r.integer(Run::Id_Comp, b.Id_Comp);
+    r.integer(Run::Id_Categ, b.Id_Categ);
+    setFlag(r, Run::Run, b.Run);
+    setTime(r, Run::CheckTime, b.CheckTime);
+    setTime(r, Run::StartTime, b.StartTime);
+    setTime(r, Run::FinishTime, b.FinishTime);
+    setTime(r, Run::RunTime, b.RunTime);
+    r.integer(Run::Place, b.Place);
+    setTime(r, Run::TotalTime, b.TotalTime);
+    r.integer(Run::TotalPlace, b.TotalPlace);
+    r.integer(Run::ChipNo, b.ChipNo);
+    r.integer(Run::ChipUse, b.ChipUse);
+    setFlag(r, Run::ChipLent, b.ChipLent);
+    setText(r, Run::StartNo, b.StartNo, 8);
+    r.integer(Run::StartSeq, b.StartSeq);
+    r.integer(Run::PunchesNo, b.PunchesNo);
+    r.integer(Run::RankReq, b.RankReq);
+    r.integer(Run::WildCard, b.WildCard);
+    r.integer(Run::StartReq, b.StartReq);
+    r.integer(Run::StartReq2, b.StartReq2);
+    r.integer(Run::StartGroup, b.StartGroup);
+    setFlag(r, Run::NoOrder, b.NoOrder);
+    r.integer(Run::NoInClass, b.NoInClass);
+    r.integer(Run::Id_Line, b.Id_Line);
+    r.real(Run::Points, double(b.Points));
+    r.real(Run::TotalPoints, double(b.TotalPoints));
+    r.integer(Run::Mistakes, b.Mistakes);
+    r.integer(Run::TotalMistakes, b.TotalMistakes);
 }
 
-void teamFromRow(const QVariantList &r)
+template<class Src> void teamFromRow(const Src &r)
 {
     TTeamRecord &b = TeamBuf;
-    b.Header.Id = int32_t(number(r[Team::Id_Team]));
-    b.StageNo = uint16_t(number(r[Team::StageNo]));
-    b.Id_Categ = uint16_t(number(r[Team::Id_Categ]));
-    b.NoInCateg = int16_t(number(r[Team::NoInCateg]));
-    b.Id_Club = uint16_t(number(r[Team::Id_Club]));
-    b.TeamName = textOf(r[Team::TeamName], 22);
-    b.TeamNo = int32_t(number(r[Team::TeamNo]));
-    b.VariantNo = int32_t(number(r[Team::VariantNo]));
-    b.FeeType = uint16_t(number(r[Team::FeeType]));
-    b.NoOrder = flagOf(r[Team::NoOrder]);
-    b.FinLeg = uint8_t(number(r[Team::FinLeg]));
+    b.Header.Id = int32_t(r.integer(Team::Id_Team));
+    b.StageNo = uint16_t(r.integer(Team::StageNo));
+    b.Id_Categ = uint16_t(r.integer(Team::Id_Categ));
+    b.NoInCateg = int16_t(r.integer(Team::NoInCateg));
+    b.Id_Club = uint16_t(r.integer(Team::Id_Club));
+    b.TeamName = r.text(Team::TeamName).left(22);
+    b.TeamNo = int32_t(r.integer(Team::TeamNo));
+    b.VariantNo = int32_t(r.integer(Team::VariantNo));
+    b.FeeType = uint16_t(r.integer(Team::FeeType));
+    b.NoOrder = flagOf(r, Team::NoOrder);
+    b.FinLeg = uint8_t(r.integer(Team::FinLeg));
 }
 
-void teamToRow(QVariantList &r)
+template<class Sink> void teamToRow(Sink &r)
 {
     const TTeamRecord &b = TeamBuf;
-    r[Team::StageNo] = value(b.StageNo);
-    r[Team::Id_Categ] = value(b.Id_Categ);
-    r[Team::NoInCateg] = value(b.NoInCateg);
-    r[Team::Id_Club] = value(b.Id_Club);
-    r[Team::TeamName] = textValue(b.TeamName, 22);
-    r[Team::TeamNo] = value(b.TeamNo);
-    r[Team::VariantNo] = value(b.VariantNo);
-    r[Team::FeeType] = value(b.FeeType);
-    r[Team::NoOrder] = flagValue(b.NoOrder);
-    r[Team::FinLeg] = value(b.FinLeg);
+    r.integer(Team::StageNo, b.StageNo);
+    r.integer(Team::Id_Categ, b.Id_Categ);
+    r.integer(Team::NoInCateg, b.NoInCateg);
+    r.integer(Team::Id_Club, b.Id_Club);
+    setText(r, Team::TeamName, b.TeamName, 22);
+    r.integer(Team::TeamNo, b.TeamNo);
+    r.integer(Team::VariantNo, b.VariantNo);
+    r.integer(Team::FeeType, b.FeeType);
+    setFlag(r, Team::NoOrder, b.NoOrder);
+    r.integer(Team::FinLeg, b.FinLeg);
 }
 
-void personFromRow(const QVariantList &r)
+template<class Src> void personFromRow(const Src &r)
 {
     TPersonRecord &b = PersonBuf;
-    b.Header.Id = int32_t(number(r[Person::Id_Comp]));
+    b.Header.Id = int32_t(r.integer(Person::Id_Comp));
     b.Id_Comp = uint16_t(b.Header.Id);
-    b.Id_Club = uint16_t(number(r[Person::Id_Club]));
-    b.Name = textOf(r[Person::Name], 40);
-    b.NatCode = textOf(r[Person::NatCode], 10);
-    b.Lic = int32_t(number(r[Person::Lic]));
-    b.Ranking = uint16_t(number(r[Person::Ranking]));
-    b.RankPoints = r[Person::RankPoints].toDouble();
-    b.FeeType = uint16_t(number(r[Person::FeeType]));
-    b.IOF = textOf(r[Person::IOF], 10);
-    b.user1 = textOf(r[Person::user1], 10);
-    b.StartNo = textOf(r[Person::StartNo], 8);
+    b.Id_Club = uint16_t(r.integer(Person::Id_Club));
+    b.Name = r.text(Person::Name).left(40);
+    b.NatCode = r.text(Person::NatCode).left(10);
+    b.Lic = int32_t(r.integer(Person::Lic));
+    b.Ranking = uint16_t(r.integer(Person::Ranking));
+    b.RankPoints = r.real(Person::RankPoints);
+    b.FeeType = uint16_t(r.integer(Person::FeeType));
+    b.IOF = r.text(Person::IOF).left(10);
+    b.user1 = r.text(Person::user1).left(10);
+    b.StartNo = r.text(Person::StartNo).left(8);
 }
 
-void personToRow(QVariantList &r)
+template<class Sink> void personToRow(Sink &r)
 {
     const TPersonRecord &b = PersonBuf;
-    r[Person::Id_Club] = value(b.Id_Club);
-    r[Person::Name] = textValue(b.Name, 40);
-    r[Person::NatCode] = textValue(b.NatCode, 10);
-    r[Person::Lic] = value(b.Lic);
-    r[Person::Ranking] = value(b.Ranking);
-    r[Person::RankPoints] = QVariant(b.RankPoints);
-    r[Person::FeeType] = value(b.FeeType);
-    r[Person::IOF] = textValue(b.IOF, 10);
-    r[Person::user1] = textValue(b.user1, 10);
-    r[Person::StartNo] = textValue(b.StartNo, 8);
+    r.integer(Person::Id_Club, b.Id_Club);
+    setText(r, Person::Name, b.Name, 40);
+    setText(r, Person::NatCode, b.NatCode, 10);
+    r.integer(Person::Lic, b.Lic);
+    r.integer(Person::Ranking, b.Ranking);
+    r.real(Person::RankPoints, b.RankPoints);
+    r.integer(Person::FeeType, b.FeeType);
+    setText(r, Person::IOF, b.IOF, 10);
+    setText(r, Person::user1, b.user1, 10);
+    setText(r, Person::StartNo, b.StartNo, 8);
 }
 
-void finishFromRow(const QVariantList &r)
+template<class Src> void finishFromRow(const Src &r)
 {
     TFinishQueueRecord &b = FinishBuf;
-    b.Header.Id = int32_t(number(r[Finish::Id_FinishQ]));
-    b.StageNo = uint16_t(number(r[Finish::StageNo]));
-    b.FinishNo = uint8_t(number(r[Finish::FinishNo]));
-    b.NoInQueue = uint16_t(number(r[Finish::NoInQueue]));
-    b.FinishTime = timeOf(r[Finish::FinishTime]);
-    b.Id_Run = int32_t(number(r[Finish::Id_Run]));
-    b.Status = uint8_t(number(r[Finish::Status]));
+    b.Header.Id = int32_t(r.integer(Finish::Id_FinishQ));
+    b.StageNo = uint16_t(r.integer(Finish::StageNo));
+    b.FinishNo = uint8_t(r.integer(Finish::FinishNo));
+    b.NoInQueue = uint16_t(r.integer(Finish::NoInQueue));
+    b.FinishTime = timeOf(r, Finish::FinishTime);
+    b.Id_Run = int32_t(r.integer(Finish::Id_Run));
+    b.Status = uint8_t(r.integer(Finish::Status));
 }
 
-void finishToRow(QVariantList &r)
+template<class Sink> void finishToRow(Sink &r)
 {
     const TFinishQueueRecord &b = FinishBuf;
-    r[Finish::StageNo] = value(b.StageNo);
-    r[Finish::FinishNo] = value(b.FinishNo);
-    r[Finish::NoInQueue] = value(b.NoInQueue);
-    r[Finish::FinishTime] = timeValue(b.FinishTime);
-    r[Finish::Id_Run] = value(b.Id_Run);
-    r[Finish::Status] = value(b.Status);
+    r.integer(Finish::StageNo, b.StageNo);
+    r.integer(Finish::FinishNo, b.FinishNo);
+    r.integer(Finish::NoInQueue, b.NoInQueue);
+    setTime(r, Finish::FinishTime, b.FinishTime);
+    r.integer(Finish::Id_Run, b.Id_Run);
+    r.integer(Finish::Status, b.Status);
 }
 
-void clubFromRow(const QVariantList &r)
+template<class Src> void clubFromRow(const Src &r)
 {
     TClubRecord &b = ClubBuf;
-    b.Header.Id = int32_t(number(r[Club::Id_Club]));
-    b.ShortName = textOf(r[Club::ShortName], 10);
-    b.Name = textOf(r[Club::Name], 40);
-    b.Country = textOf(r[Club::Country], 3);
-    b.Payment = r[Club::Payment].toDouble();
-    b.Paid = r[Club::Paid].toDouble();
-    b.Count = int32_t(number(r[Club::Count]));
-    b.EntryFee = r[Club::EntryFee].toDouble();
-    b.CardFee = r[Club::CardFee].toDouble();
-    b.CardNo = int16_t(number(r[Club::CardNo]));
-    b.Penalty = r[Club::Penalty].toDouble();
+    b.Header.Id = int32_t(r.integer(Club::Id_Club));
+    b.ShortName = r.text(Club::ShortName).left(10);
+    b.Name = r.text(Club::Name).left(40);
+    b.Country = r.text(Club::Country).left(3);
+    b.Payment = r.real(Club::Payment);
+    b.Paid = r.real(Club::Paid);
+    b.Count = int32_t(r.integer(Club::Count));
+    b.EntryFee = r.real(Club::EntryFee);
+    b.CardFee = r.real(Club::CardFee);
+    b.CardNo = int16_t(r.integer(Club::CardNo));
+    b.Penalty = r.real(Club::Penalty);
     for (int i = 1; i <= 10; ++i)
-        b.Fee[i] = int32_t(number(r[Club::Fee1 + i - 1]));
-    b.AddrName = textOf(r[Club::AddrName], 22);
-    b.AddrStreet = textOf(r[Club::AddrStreet], 25);
-    b.AddrTown = textOf(r[Club::AddrTown], 20);
-    b.AddrZip = textOf(r[Club::AddrZip], 11);
-    b.AddrCountry = textOf(r[Club::AddrCountry], 20);
-    b.AddrEmail = textOf(r[Club::AddrEmail], 35);
+        b.Fee[i] = int32_t(r.integer(Club::Fee1 + i - 1));
+    b.AddrName = r.text(Club::AddrName).left(22);
+    b.AddrStreet = r.text(Club::AddrStreet).left(25);
+    b.AddrTown = r.text(Club::AddrTown).left(20);
+    b.AddrZip = r.text(Club::AddrZip).left(11);
+    b.AddrCountry = r.text(Club::AddrCountry).left(20);
+    b.AddrEmail = r.text(Club::AddrEmail).left(35);
 }
 
-void clubToRow(QVariantList &r)
+template<class Sink> void clubToRow(Sink &r)
 {
     const TClubRecord &b = ClubBuf;
-    r[Club::ShortName] = textValue(b.ShortName, 10);
-    r[Club::Name] = textValue(b.Name, 40);
-    r[Club::Country] = textValue(b.Country, 3);
-    r[Club::Payment] = QVariant(b.Payment);
-    r[Club::Paid] = QVariant(b.Paid);
-    r[Club::Count] = value(b.Count);
-    r[Club::EntryFee] = QVariant(b.EntryFee);
-    r[Club::CardFee] = QVariant(b.CardFee);
-    r[Club::CardNo] = value(b.CardNo);
-    r[Club::Penalty] = QVariant(b.Penalty);
+    setText(r, Club::ShortName, b.ShortName, 10);
+    setText(r, Club::Name, b.Name, 40);
+    setText(r, Club::Country, b.Country, 3);
+    r.real(Club::Payment, b.Payment);
+    r.real(Club::Paid, b.Paid);
+    r.integer(Club::Count, b.Count);
+    r.real(Club::EntryFee, b.EntryFee);
+    r.real(Club::CardFee, b.CardFee);
+    r.integer(Club::CardNo, b.CardNo);
+    r.real(Club::Penalty, b.Penalty);
     for (int i = 1; i <= 10; ++i)
-        r[Club::Fee1 + i - 1] = value(b.Fee[i]);
-    r[Club::AddrName] = textValue(b.AddrName, 25);
-    r[Club::AddrStreet] = textValue(b.AddrStreet, 25);
-    r[Club::AddrTown] = textValue(b.AddrTown, 25);
-    r[Club::AddrZip] = textValue(b.AddrZip, 12);
-    r[Club::AddrCountry] = textValue(b.AddrCountry, 25);
-    r[Club::AddrEmail] = textValue(b.AddrEmail, 35);
+        r.integer(Club::Fee1 + i - 1, b.Fee[i]);
+    setText(r, Club::AddrName, b.AddrName, 25);
+    setText(r, Club::AddrStreet, b.AddrStreet, 25);
+    setText(r, Club::AddrTown, b.AddrTown, 25);
+    setText(r, Club::AddrZip, b.AddrZip, 12);
+    setText(r, Club::AddrCountry, b.AddrCountry, 25);
+    setText(r, Club::AddrEmail, b.AddrEmail, 35);
 }
 
-// The reset buffer filled from a row (left reset when the row is empty). The run reader of the
-// store leaves its trace in the run log.
-void rowToBuffer(TRecordKind kind, const QVariantList &r, bool trace = false)
+// The reset buffer filled from a row. The run reader of the store leaves its trace in the run
+// log.
+template<class Src> void rowToBuffer(TRecordKind kind, const Src &r, bool trace = false)
 {
     ClearRecord(kind);
-    const TDbTable *t = TableOfKind(kind);
-    if (!t || r.size() != t->Def().Fields.size()) return;
     switch (kind) {
     case rkClub:
         clubFromRow(r);
@@ -605,7 +620,7 @@ void rowToBuffer(TRecordKind kind, const QVariantList &r, bool trace = false)
     }
 }
 
-void bufferToRow(TRecordKind kind, QVariantList &r)
+template<class Sink> void bufferToRow(TRecordKind kind, Sink &r)
 {
     switch (kind) {
     case rkClub:
@@ -755,7 +770,8 @@ bool writeRow(TRecordKind kind)
         return false;
     }
     QVariantList values = t->Row();
-    bufferToRow(kind, values);
+    VariantSink sink {values};
+    bufferToRow(kind, sink);
     if (!t->Post(values)) {
         reportTableError(*t);
         return false;
@@ -769,16 +785,18 @@ void readRow(TRecordKind kind)
 {
     TDbTable *t = TableOfKind(kind);
     if (t && t->HasRow())
-        rowToBuffer(kind, t->Row(), true);
+        rowToBuffer(kind, VariantSource {t->Row()}, true);
     else
         ClearRecord(kind);
 }
 
 // ---- The store over the tables
 
+// The trace of a run look-up; its texts are built only when the log takes them.
 void traceSeek(const char *step)
 {
-    WriteLog(QLatin1String("SeekIndex  ") + QLatin1String(step) + QLatin1Char(' '), 3);
+    if (LogLevel >= 3)
+        WriteLog(QLatin1String("SeekIndex  ") + QLatin1String(step) + QLatin1Char(' '), 3);
 }
 
 class EventStore : public TTableStore
@@ -947,7 +965,7 @@ private:
         constexpr int64_t LegUnit = 100000;
         traceSeek("1");
         t.SetIndexName(QString());
-        WriteLog(QStringLiteral("SeekIndex  2 ") + QString::number(key), 3);
+        if (LogLevel >= 3) WriteLog(QStringLiteral("SeekIndex  2 ") + QString::number(key), 3);
         const int64_t stage = key / StageUnit;
         int64_t rest = key - stage * StageUnit;
         const int64_t team = rest / TeamUnit;
@@ -961,8 +979,8 @@ private:
         if (team != 0) {
             if (t.FindNearest(values) && !t.Eof()) {
                 const QVariantList &r = t.Row();
-                if (number(r[Run::StageNo]) == stage && number(r[Run::Id_Team]) == team
-                    && number(r[Run::Leg]) == leg)
+                if (r[Run::StageNo].toLongLong() == stage && r[Run::Id_Team].toLongLong() == team
+                    && r[Run::Leg].toLongLong() == leg)
                     id = int32_t(t.CurrentId());
             }
         } else {
@@ -993,7 +1011,8 @@ private:
         }
         if (!prepared) ClearRecord(kind);
         QVariantList values(t->Def().Fields.size());
-        bufferToRow(kind, values);
+        VariantSink sink {values};
+        bufferToRow(kind, sink);
         int64_t id = 0;
         if (!t->Append(values, id)) {
             reportTableError(*t);
@@ -1137,13 +1156,12 @@ bool loadPart(const TRecordPart &part)
             1);
     if (!t->DropIndexes() || !t->DeleteAll()) return false;
     const int idField = t->Def().IdField();
-    const qsizetype fields = t->Def().Fields.size();
     const bool loaded = keepingBuffer(part.Kind, [&]() {
         TDbBulkInsert bulk(*t);
+        BulkSink sink {bulk};
         constexpr qint64 Block = 4096;
         QByteArray block;
-        QVariantList values;
-        for (qint64 first = 0; first < count; first += Block) {
+        for (qint64 first = 0; first < count && !bulk.Failed(); first += Block) {
             const qint64 n = std::min(Block, count - first);
             block.resize(qsizetype(n * size));
             if (part.Device->read(block.data(), block.size()) != block.size()) {
@@ -1151,18 +1169,16 @@ bool loadPart(const TRecordPart &part)
                     QStringLiteral("Table %1: the part cannot be read").arg(t->TableName()), 1);
                 return false;
             }
-            for (qint64 i = 0; i < n; ++i) {
+            for (qint64 i = 0; i < n && !bulk.Failed(); ++i) {
                 const QByteArray bytes
                     = QByteArray::fromRawData(block.constData() + i * size, size);
                 if (!decodeBuffer(part.Kind, bytes)) return false;
                 if (IsRecordDeleted(part.Kind)) continue;
-                values.fill(QVariant(), fields);
-                bufferToRow(part.Kind, values);
+                bufferToRow(part.Kind, sink);
                 // A record's id is its place in the part, as in its own file.
-                values[idField] = qlonglong(first + i + 1);
-                if (!bulk.Add(values)) break;
+                sink.integer(idField, first + i + 1);
+                bulk.EndRow();
             }
-            if (bulk.LastError().Kind != TDbErrorKind::None) break;
         }
         if (!bulk.Finish()) {
             WriteLog(QStringLiteral("Table %1: records cannot be stored: %2")
@@ -1598,14 +1614,14 @@ bool DumpTablePart(TRecordKind kind, QIODevice &out)
             }
             return true;
         };
-        QVariantList values;
+        const BulkSource source {reader};
         int64_t next = 1;
-        while (reader.Next(values)) {
-            const int64_t id = values[idField].toLongLong();
+        while (reader.Step()) {
+            const int64_t id = reader.Integer(idField);
             for (; next < id; ++next) {
                 if (!put(next, true)) return false;
             }
-            rowToBuffer(kind, values);
+            rowToBuffer(kind, source);
             if (!put(id, false)) return false;
             next = id + 1;
         }

@@ -187,11 +187,20 @@ bool TDbDatabase::Open(const QString &name, bool shared)
     }
     lastError = TDbError();
     // A rollback journal, not a write-ahead log: the log needs memory shared between the
-    // programs, which a folder shared over the network does not give.
-    return Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
-        && Exec(shared ? QStringLiteral("PRAGMA synchronous=FULL")
-                       : QStringLiteral("PRAGMA synchronous=OFF"))
+    // programs, which a folder shared over the network does not give. A file of one program
+    // is locked for it alone and read through a memory map.
+    if (shared) {
+        return Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
+            && Exec(QStringLiteral("PRAGMA synchronous=FULL"))
+            && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
+            && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    }
+    return Exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
+        && Exec(QStringLiteral("PRAGMA journal_mode=")
+            + QString::fromLatin1(qgetenv("TJ").isEmpty() ? "DELETE" : qgetenv("TJ")))
+        && Exec(QStringLiteral("PRAGMA synchronous=OFF"))
         && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
+        && Exec(QStringLiteral("PRAGMA mmap_size=1073741824"))
         && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
@@ -284,7 +293,7 @@ void TDbDatabase::Detach(TDbTable *table)
 // ---- Table
 
 TDbTable::TDbTable(TDbTableDef definition)
-    : def(std::move(definition)), queries(std::make_unique<QHash<QString, QSqlQuery>>())
+    : def(std::move(definition)), queries(std::make_unique<QHash<quint32, QSqlQuery>>())
 {
     setOrder();
 }
@@ -385,6 +394,7 @@ bool TDbTable::Open()
 void TDbTable::Close()
 {
     queries->clear();
+    finalizeReaders();
     active = false;
     hasRow = false;
     positioned = false;
@@ -450,6 +460,7 @@ bool TDbTable::DropIndexes()
 {
     if (!database) return false;
     queries->clear();
+    finalizeReaders();
     forgetAhead();
     for (const QString &name : IndexNames()) {
         if (!database->Exec(QStringLiteral("DROP INDEX ") + quoted(name))) {
@@ -466,6 +477,7 @@ bool TDbTable::AddIndex(const TDbIndexDef &index, bool *madeNonUnique)
     if (!database) return false;
     if (indexIsRowid(index)) return true;
     queries->clear();
+    finalizeReaders();
     if (database->Exec(createIndexSql(index, index.Unique))) return true;
     lastError = database->LastError();
     if (!index.Unique || lastError.Kind != TDbErrorKind::Constraint) return false;
@@ -493,6 +505,7 @@ void TDbTable::setOrder()
     const int id = def.IdField();
     const TDbIndexDef *index = findIndex(indexName);
     if (!index && !def.Indexes.isEmpty()) index = &def.Indexes.first();
+    indexNumber = index ? int(index - def.Indexes.constData()) : 0;
     if (index && !indexIsRowid(*index)) {
         for (const QString &field : index->Fields) {
             const int f = def.FieldIndex(field);
@@ -530,14 +543,17 @@ int64_t TDbTable::CurrentId() const
     return hasRow && id >= 0 && id < row.size() ? row[id].toLongLong() : 0;
 }
 
-QSqlQuery &TDbTable::query(const QString &sql)
+// A statement is prepared once per shape: the operation, the index and the number of key
+// values.
+template<class Build> QSqlQuery &TDbTable::query(Statement op, int values, Build &&build)
 {
-    auto it = queries->find(sql);
+    const quint32 key = quint32(op) << 24 | quint32(indexNumber & 0xff) << 16 | quint32(values);
+    auto it = queries->find(key);
     if (it == queries->end()) {
         QSqlQuery q(database->Connection());
         q.setForwardOnly(true);
-        q.prepare(sql);
-        it = queries->insert(sql, q);
+        q.prepare(build());
+        it = queries->insert(key, q);
     }
     return it.value();
 }
@@ -575,20 +591,64 @@ bool TDbTable::run(QSqlQuery &q)
     }
 }
 
-bool TDbTable::fetch(QSqlQuery &q, int limit, QList<QVariantList> &rows)
+// Reads go through the native handle: Qt describes every column anew for each run of a
+// statement, which costs more than SQLite's whole look-up.
+template<class Build> sqlite3_stmt *TDbTable::reader(Statement op, int values, Build &&build)
+{
+    const quint32 key = quint32(op) << 24 | quint32(indexNumber & 0xff) << 16 | quint32(values);
+    auto it = readers.find(key);
+    if (it != readers.end()) return it.value();
+    sqlite3 *handle = database ? database->Handle() : nullptr;
+    if (!handle) return nullptr;
+    const QByteArray sql = build().toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const int rc
+        = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        lastError = errorOf(handle, rc);
+        return nullptr;
+    }
+    readers.insert(key, statement);
+    return statement;
+}
+
+void TDbTable::finalizeReaders()
+{
+    for (sqlite3_stmt *statement : std::as_const(readers))
+        sqlite3_finalize(statement);
+    readers.clear();
+}
+
+// Up to `limit` rows; a file locked for another program's commit is waited for briefly.
+bool TDbTable::fetch(
+    sqlite3_stmt *statement, const QVariantList &binds, int limit, QList<QVariantList> &rows)
 {
     rows.clear();
-    if (!run(q)) return false;
+    if (!statement) return false;
     const int n = int(def.Fields.size());
-    while (rows.size() < limit && q.next()) {
-        QVariantList values;
-        values.reserve(n);
-        for (int i = 0; i < n; ++i)
-            values.append(q.value(i));
-        rows.append(std::move(values));
+    for (int attempt = 0;; ++attempt) {
+        for (int i = 0; i < binds.size(); ++i)
+            bindValue(statement, i + 1, binds[i]);
+        int rc = SQLITE_ROW;
+        while (rows.size() < limit && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            QVariantList values(n);
+            for (int i = 0; i < n; ++i)
+                values[i] = columnValue(statement, i);
+            rows.append(std::move(values));
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
+        const TDbErrorKind kind = DbErrorKind(rc);
+        if (rows.isEmpty() && (kind == TDbErrorKind::Busy || kind == TDbErrorKind::Locked)
+            && attempt < ReadRetries) {
+            QThread::msleep(ReadRetryMs);
+            continue;
+        }
+        lastError = errorOf(sqlite3_db_handle(statement), rc);
+        rows.clear();
+        return false;
     }
-    q.finish();
-    return true;
 }
 
 void TDbTable::setRow(const QVariantList &values)
@@ -612,11 +672,12 @@ bool TDbTable::First()
 {
     if (!active) return false;
     forgetAhead();
-    QSqlQuery &q = query(QStringLiteral("SELECT %1 FROM %2%3 LIMIT ?")
-                             .arg(selectList(), quoted(def.Name), orderBy(false)));
-    q.bindValue(0, FirstBlock);
+    sqlite3_stmt *q = reader(Statement::First, 0, [&]() {
+        return QStringLiteral("SELECT %1 FROM %2%3 LIMIT ?")
+            .arg(selectList(), quoted(def.Name), orderBy(false));
+    });
     QList<QVariantList> rows;
-    if (!fetch(q, FirstBlock, rows) || rows.isEmpty()) {
+    if (!fetch(q, {FirstBlock}, FirstBlock, rows) || rows.isEmpty()) {
         hasRow = false;
         positioned = false;
         row.clear();
@@ -641,19 +702,17 @@ bool TDbTable::Next()
         return true;
     }
     const int block = std::clamp(aheadBlock * 2, FirstBlock, LargestBlock);
-    QString where;
-    if (order.size() == 1)
-        where = quoted(order[0]) + QStringLiteral(" > ?");
-    else
-        where = QStringLiteral("(%1) > (%2)").arg(quotedList(order), placeholders(order.size()));
-    QSqlQuery &q = query(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?")
-                             .arg(selectList(), quoted(def.Name), where, orderBy(false)));
-    int at = 0;
-    for (const QVariant &v : std::as_const(key))
-        q.bindValue(at++, v);
-    q.bindValue(at, block);
+    sqlite3_stmt *q = reader(Statement::Next, 0, [&]() {
+        const QString where = order.size() == 1
+            ? quoted(order[0]) + QStringLiteral(" > ?")
+            : QStringLiteral("(%1) > (%2)").arg(quotedList(order), placeholders(order.size()));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?")
+            .arg(selectList(), quoted(def.Name), where, orderBy(false));
+    });
+    QVariantList binds = key;
+    binds.append(block);
     QList<QVariantList> rows;
-    if (!fetch(q, block, rows) || rows.isEmpty()) {
+    if (!fetch(q, binds, block, rows) || rows.isEmpty()) {
         forgetAhead();
         eof = true;
         return false;
@@ -669,16 +728,16 @@ bool TDbTable::Next()
 bool TDbTable::FindKey(const QVariantList &values)
 {
     if (!active || values.isEmpty() || values.size() > order.size()) return false;
-    QStringList terms;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        terms.append(quoted(order[i]) + QStringLiteral("=?"));
-    QSqlQuery &q = query(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
-                             .arg(selectList(), quoted(def.Name),
-                                 terms.join(QStringLiteral(" AND ")), orderBy(false)));
-    for (qsizetype i = 0; i < values.size(); ++i)
-        q.bindValue(int(i), values[i]);
+    sqlite3_stmt *q = reader(Statement::FindKey, int(values.size()), [&]() {
+        QStringList terms;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            terms.append(quoted(order[i]) + QStringLiteral("=?"));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
+            .arg(selectList(), quoted(def.Name), terms.join(QStringLiteral(" AND ")),
+                orderBy(false));
+    });
     QList<QVariantList> rows;
-    if (!fetch(q, 1, rows) || rows.isEmpty()) return false;
+    if (!fetch(q, values, 1, rows) || rows.isEmpty()) return false;
     forgetAhead();
     setRow(rows.first());
     eof = false;
@@ -688,18 +747,16 @@ bool TDbTable::FindKey(const QVariantList &values)
 bool TDbTable::FindNearest(const QVariantList &values)
 {
     if (!active || values.isEmpty() || values.size() > order.size()) return false;
-    const QStringList fields = order.mid(0, values.size());
-    QString where;
-    if (fields.size() == 1)
-        where = quoted(fields[0]) + QStringLiteral(" >= ?");
-    else
-        where = QStringLiteral("(%1) >= (%2)").arg(quotedList(fields), placeholders(fields.size()));
-    QSqlQuery &q = query(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
-                             .arg(selectList(), quoted(def.Name), where, orderBy(false)));
-    for (qsizetype i = 0; i < values.size(); ++i)
-        q.bindValue(int(i), values[i]);
+    sqlite3_stmt *q = reader(Statement::FindNearest, int(values.size()), [&]() {
+        const QStringList fields = order.mid(0, values.size());
+        const QString where = fields.size() == 1
+            ? quoted(fields[0]) + QStringLiteral(" >= ?")
+            : QStringLiteral("(%1) >= (%2)").arg(quotedList(fields), placeholders(fields.size()));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
+            .arg(selectList(), quoted(def.Name), where, orderBy(false));
+    });
     QList<QVariantList> rows;
-    if (!fetch(q, 1, rows)) return false;
+    if (!fetch(q, values, 1, rows)) return false;
     forgetAhead();
     if (!rows.isEmpty()) {
         setRow(rows.first());
@@ -707,9 +764,11 @@ bool TDbTable::FindNearest(const QVariantList &values)
         return true;
     }
     // Beyond the last key: the cursor goes to the last row and the table is at its end.
-    QSqlQuery &last = query(QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
-                                .arg(selectList(), quoted(def.Name), orderBy(true)));
-    if (fetch(last, 1, rows) && !rows.isEmpty()) setRow(rows.first());
+    sqlite3_stmt *last = reader(Statement::Last, 0, [&]() {
+        return QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
+            .arg(selectList(), quoted(def.Name), orderBy(true));
+    });
+    if (fetch(last, {}, 1, rows) && !rows.isEmpty()) setRow(rows.first());
     eof = true;
     return false;
 }
@@ -718,12 +777,12 @@ bool TDbTable::FindId(int64_t id)
 {
     const int idField = def.IdField();
     if (!active || idField < 0) return false;
-    QSqlQuery &q
-        = query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                    .arg(selectList(), quoted(def.Name), quoted(def.Fields[idField].Name)));
-    q.bindValue(0, qlonglong(id));
+    sqlite3_stmt *q = reader(Statement::FindId, 0, [&]() {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+            .arg(selectList(), quoted(def.Name), quoted(def.Fields[idField].Name));
+    });
     QList<QVariantList> rows;
-    if (!fetch(q, 1, rows) || rows.isEmpty()) return false;
+    if (!fetch(q, {qlonglong(id)}, 1, rows) || rows.isEmpty()) return false;
     forgetAhead();
     setRow(rows.first());
     eof = false;
@@ -763,19 +822,20 @@ bool TDbTable::Post(const QVariantList &values)
         return false;
     }
     const int64_t id = CurrentId();
-    QStringList sets;
-    for (const TDbFieldDef &f : def.Fields) {
-        if (f.Type != TDbFieldType::AutoInc) sets.append(quoted(f.Name) + QStringLiteral("=?"));
-    }
-    const QString sql
-        = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-              .arg(quoted(def.Name), sets.join(QLatin1Char(',')), quoted(def.Fields[idField].Name));
+    const auto sql = [&]() {
+        QStringList sets;
+        for (const TDbFieldDef &f : def.Fields) {
+            if (f.Type != TDbFieldType::AutoInc) sets.append(quoted(f.Name) + QStringLiteral("=?"));
+        }
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+            .arg(quoted(def.Name), sets.join(QLatin1Char(',')), quoted(def.Fields[idField].Name));
+    };
     const bool done = runEdit([&](TDbError &error) {
         if (!database || !database->IsOpen()) {
             error = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
             return false;
         }
-        QSqlQuery &q = query(sql);
+        QSqlQuery &q = query(Statement::Update, 0, sql);
         int at = 0;
         for (int i = 0; i < values.size(); ++i) {
             if (i != idField) q.bindValue(at++, values[i]);
@@ -802,12 +862,14 @@ bool TDbTable::Append(const QVariantList &values, int64_t &newId)
         lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("table not open")};
         return false;
     }
-    QStringList names;
-    for (const TDbFieldDef &f : def.Fields) {
-        if (f.Type != TDbFieldType::AutoInc) names.append(f.Name);
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoted(def.Name), quotedList(names), placeholders(names.size()));
+    const auto sql = [&]() {
+        QStringList names;
+        for (const TDbFieldDef &f : def.Fields) {
+            if (f.Type != TDbFieldType::AutoInc) names.append(f.Name);
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(def.Name), quotedList(names), placeholders(names.size()));
+    };
     int64_t id = 0;
     // While the new row is not stored the cursor is on it, and it has no id yet.
     const bool hadRow = hasRow;
@@ -817,7 +879,7 @@ bool TDbTable::Append(const QVariantList &values, int64_t &newId)
             error = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
             return false;
         }
-        QSqlQuery &q = query(sql);
+        QSqlQuery &q = query(Statement::Insert, 0, sql);
         int at = 0;
         for (int i = 0; i < values.size(); ++i) {
             if (i != idField) q.bindValue(at++, values[i]);
@@ -851,14 +913,16 @@ bool TDbTable::Delete()
         return false;
     }
     const int64_t id = CurrentId();
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                            .arg(quoted(def.Name), quoted(def.Fields[idField].Name));
+    const auto sql = [&]() {
+        return QStringLiteral("DELETE FROM %1 WHERE %2=?")
+            .arg(quoted(def.Name), quoted(def.Fields[idField].Name));
+    };
     const bool done = runEdit([&](TDbError &error) {
         if (!database || !database->IsOpen()) {
             error = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
             return false;
         }
-        QSqlQuery &q = query(sql);
+        QSqlQuery &q = query(Statement::Delete, 0, sql);
         q.bindValue(0, qlonglong(id));
         if (q.exec()) return true;
         error = errorOf(q.lastError());
@@ -890,7 +954,8 @@ bool TDbTable::DeleteAll()
 int64_t TDbTable::RecordCount()
 {
     if (!active) return 0;
-    QSqlQuery &q = query(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(def.Name));
+    QSqlQuery &q = query(Statement::Count, 0,
+        [&]() { return QStringLiteral("SELECT COUNT(*) FROM ") + quoted(def.Name); });
     if (!run(q)) return 0;
     const int64_t n = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
@@ -900,7 +965,8 @@ int64_t TDbTable::RecordCount()
 int64_t TDbTable::Sequence()
 {
     if (!active) return 0;
-    QSqlQuery &q = query(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"));
+    QSqlQuery &q = query(Statement::Sequence, 0,
+        []() { return QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"); });
     q.bindValue(0, def.Name);
     if (!run(q)) return 0;
     const int64_t n = q.next() ? q.value(0).toLongLong() : 0;
@@ -911,7 +977,8 @@ int64_t TDbTable::Sequence()
 bool TDbTable::SetSequence(int64_t value)
 {
     if (!active) return false;
-    QSqlQuery &update = query(QStringLiteral("UPDATE sqlite_sequence SET seq=? WHERE name=?"));
+    QSqlQuery &update = query(Statement::SetSequence, 0,
+        []() { return QStringLiteral("UPDATE sqlite_sequence SET seq=? WHERE name=?"); });
     update.bindValue(0, qlonglong(value));
     update.bindValue(1, def.Name);
     if (!update.exec()) {
@@ -919,8 +986,8 @@ bool TDbTable::SetSequence(int64_t value)
         return false;
     }
     if (update.numRowsAffected() > 0) return true;
-    QSqlQuery &insert
-        = query(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+    QSqlQuery &insert = query(Statement::AddSequence, 0,
+        []() { return QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"); });
     insert.bindValue(0, def.Name);
     insert.bindValue(1, qlonglong(value));
     if (!insert.exec()) {
@@ -934,8 +1001,10 @@ int64_t TDbTable::MaxId()
 {
     const int idField = def.IdField();
     if (!active || idField < 0) return 0;
-    QSqlQuery &q = query(QStringLiteral("SELECT MAX(%1) FROM %2")
-                             .arg(quoted(def.Fields[idField].Name), quoted(def.Name)));
+    QSqlQuery &q = query(Statement::MaxId, 0, [&]() {
+        return QStringLiteral("SELECT MAX(%1) FROM %2")
+            .arg(quoted(def.Fields[idField].Name), quoted(def.Name));
+    });
     if (!run(q)) return 0;
     const int64_t n = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
@@ -947,6 +1016,10 @@ int64_t TDbTable::MaxId()
 TDbBulkInsert::TDbBulkInsert(TDbTable &t) : table(t)
 {
     handle = table.database ? table.database->Handle() : nullptr;
+    fields = int(table.Def().Fields.size());
+    // Many rows a statement: every statement also brings the sequence up to date.
+    perBlock = std::max(1, std::min(128, 30000 / std::max(1, fields)));
+    values.resize(size_t(perBlock) * size_t(fields));
     if (!handle) {
         failed = true;
         lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
@@ -959,20 +1032,52 @@ TDbBulkInsert::~TDbBulkInsert()
     if (single) sqlite3_finalize(single);
 }
 
-bool TDbBulkInsert::prepare(int rows, sqlite3_stmt *&statement)
+TDbBulkInsert::Value &TDbBulkInsert::at(int field)
+{
+    return values[size_t(rows) * size_t(fields) + size_t(field)];
+}
+
+void TDbBulkInsert::SetInteger(int field, qint64 value)
+{
+    Value &v = at(field);
+    v.Type = Value::Integer;
+    v.Int = value;
+}
+
+void TDbBulkInsert::SetReal(int field, double value)
+{
+    Value &v = at(field);
+    v.Type = Value::Real;
+    v.Dbl = value;
+}
+
+void TDbBulkInsert::SetText(int field, const QString &value)
+{
+    Value &v = at(field);
+    v.Type = Value::Text;
+    v.Str = value;
+}
+
+bool TDbBulkInsert::EndRow()
+{
+    if (failed) return false;
+    if (++rows == perBlock) return flush();
+    return true;
+}
+
+bool TDbBulkInsert::prepare(int count, sqlite3_stmt *&statement)
 {
     if (statement) return true;
-    const TDbTableDef &def = table.Def();
     QStringList names;
-    for (const TDbFieldDef &f : def.Fields)
+    for (const TDbFieldDef &f : table.Def().Fields)
         names.append(f.Name);
     const QString one = QLatin1Char('(') + placeholders(names.size()) + QLatin1Char(')');
     QStringList tuples;
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < count; ++i)
         tuples.append(one);
     const QByteArray sql
         = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-              .arg(quoted(def.Name), quotedList(names), tuples.join(QLatin1Char(',')))
+              .arg(quoted(table.TableName()), quotedList(names), tuples.join(QLatin1Char(',')))
               .toUtf8();
     const int rc
         = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr);
@@ -984,23 +1089,34 @@ bool TDbBulkInsert::prepare(int rows, sqlite3_stmt *&statement)
     return true;
 }
 
-// Many rows a statement: every statement also brings the sequence up to date.
-bool TDbBulkInsert::flush(int rows)
+bool TDbBulkInsert::flush()
 {
-    if (rows == 0) return true;
-    const int fields = int(table.Def().Fields.size());
-    const int perBlock = std::max(1, std::min(128, 30000 / fields));
     int done = 0;
     while (done < rows && !failed) {
-        const bool whole = rows - done >= perBlock;
+        const bool whole = rows - done == perBlock;
         sqlite3_stmt *&statement = whole ? block : single;
-        if (!prepare(whole ? perBlock : 1, statement)) return false;
         const int count = whole ? perBlock : 1;
-        int at = 1;
-        for (int r = 0; r < count; ++r) {
-            const QVariantList &values = pending[done + r];
-            for (int i = 0; i < fields; ++i)
-                bindValue(statement, at++, i < values.size() ? values[i] : QVariant());
+        if (!prepare(count, statement)) break;
+        int param = 1;
+        for (size_t i = size_t(done) * size_t(fields); i < size_t(done + count) * size_t(fields);
+             ++i) {
+            const Value &v = values[i];
+            switch (v.Type) {
+            case Value::Integer:
+                sqlite3_bind_int64(statement, param, v.Int);
+                break;
+            case Value::Real:
+                sqlite3_bind_double(statement, param, v.Dbl);
+                break;
+            case Value::Text:
+                sqlite3_bind_text16(
+                    statement, param, v.Str.utf16(), int(v.Str.size() * 2), SQLITE_STATIC);
+                break;
+            case Value::Null:
+                sqlite3_bind_null(statement, param);
+                break;
+            }
+            ++param;
         }
         const int rc = sqlite3_step(statement);
         sqlite3_reset(statement);
@@ -1008,38 +1124,26 @@ bool TDbBulkInsert::flush(int rows)
         if (rc != SQLITE_DONE) {
             lastError = errorOf(handle, rc);
             failed = true;
-            return false;
+            break;
         }
         done += count;
     }
+    for (size_t i = 0; i < size_t(rows) * size_t(fields); ++i)
+        values[i].Type = Value::Null;
+    rows = 0;
     return !failed;
-}
-
-bool TDbBulkInsert::Add(const QVariantList &values)
-{
-    if (failed) return false;
-    pending.append(values);
-    const int fields = int(table.Def().Fields.size());
-    const int perBlock = std::max(1, std::min(128, 30000 / fields));
-    if (pending.size() >= perBlock) {
-        const bool ok = flush(int(pending.size()));
-        pending.clear();
-        return ok;
-    }
-    return true;
 }
 
 bool TDbBulkInsert::Finish()
 {
-    if (!failed) flush(int(pending.size()));
-    pending.clear();
+    if (!failed && rows > 0) flush();
     table.forgetAhead();
     return !failed;
 }
 
 // ---- Bulk reader
 
-TDbBulkReader::TDbBulkReader(TDbTable &t) : table(t)
+TDbBulkReader::TDbBulkReader(TDbTable &table)
 {
     handle = table.Database() ? table.Database()->Handle() : nullptr;
     const int idField = table.Def().IdField();
@@ -1067,7 +1171,7 @@ TDbBulkReader::~TDbBulkReader()
     if (statement) sqlite3_finalize(statement);
 }
 
-bool TDbBulkReader::Next(QVariantList &values)
+bool TDbBulkReader::Step()
 {
     if (!statement) return false;
     int rc = sqlite3_step(statement);
@@ -1078,14 +1182,24 @@ bool TDbBulkReader::Next(QVariantList &values)
         rc = sqlite3_step(statement);
     }
     started = true;
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) {
-        lastError = errorOf(handle, rc);
-        return false;
-    }
-    const int n = sqlite3_column_count(statement);
-    values.resize(n);
-    for (int i = 0; i < n; ++i)
-        values[i] = columnValue(statement, i);
-    return true;
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) lastError = errorOf(handle, rc);
+    return false;
+}
+
+qint64 TDbBulkReader::Integer(int field) const
+{
+    return sqlite3_column_int64(statement, field);
+}
+
+double TDbBulkReader::Real(int field) const
+{
+    return sqlite3_column_double(statement, field);
+}
+
+QString TDbBulkReader::Text(int field) const
+{
+    const void *text = sqlite3_column_text16(statement, field);
+    if (!text) return QString();
+    return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(statement, field) / 2);
 }

@@ -18,6 +18,7 @@
 // Loading and dumping whole tables (TDbBulkInsert, TDbBulkReader) use the connection's native
 // handle: binding values through Qt costs several times what SQLite itself needs per row.
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -211,14 +213,35 @@ private:
     qsizetype aheadAt = 0;
     int aheadBlock = 0;
     TDbError lastError;
-    std::unique_ptr<QHash<QString, QSqlQuery>> queries;
+    int indexNumber = 0; // of the current index in the definition
+    std::unique_ptr<QHash<quint32, QSqlQuery>> queries;
 
-    QSqlQuery &query(const QString &sql);
+    enum class Statement {
+        First = 1,
+        Next,
+        FindKey,
+        FindNearest,
+        Last,
+        FindId,
+        Update,
+        Insert,
+        Delete,
+        Count,
+        Sequence,
+        SetSequence,
+        AddSequence,
+        MaxId
+    };
+    QHash<quint32, sqlite3_stmt *> readers;
+    template<class Build> QSqlQuery &query(Statement op, int values, Build &&build);
+    template<class Build> sqlite3_stmt *reader(Statement op, int values, Build &&build);
+    void finalizeReaders();
     bool run(QSqlQuery &q);
     bool runEdit(const std::function<bool(TDbError &)> &attempt);
     QString selectList() const;
     QString orderBy(bool descending) const;
-    bool fetch(QSqlQuery &q, int limit, QList<QVariantList> &rows);
+    bool fetch(
+        sqlite3_stmt *statement, const QVariantList &binds, int limit, QList<QVariantList> &rows);
     void setRow(const QVariantList &values);
     void forgetAhead();
     const TDbIndexDef *findIndex(const QString &name) const;
@@ -229,8 +252,8 @@ private:
     bool fieldNoCase(int field) const;
 };
 
-// Adds rows with their ids in one go; the caller holds a transaction. Rows hold one value per
-// field, the id included.
+// Adds rows with their ids in one go; the caller holds a transaction. A row is given field by
+// field (the id included; a field not given is null) and ended with EndRow.
 class TDbBulkInsert
 {
 public:
@@ -238,19 +261,34 @@ public:
     ~TDbBulkInsert();
     TDbBulkInsert(const TDbBulkInsert &) = delete;
     TDbBulkInsert &operator=(const TDbBulkInsert &) = delete;
-    bool Add(const QVariantList &values);
+    void SetInteger(int field, qint64 value);
+    void SetReal(int field, double value);
+    void SetText(int field, const QString &value);
+    bool EndRow();
     // Writes what is pending; false when any row failed.
     bool Finish();
+    bool Failed() const { return failed; }
     TDbError LastError() const { return lastError; }
 
 private:
-    bool flush(int rows);
+    struct Value
+    {
+        enum : uint8_t { Null, Integer, Real, Text } Type = Null;
+        qint64 Int = 0;
+        double Dbl = 0;
+        QString Str;
+    };
+    bool flush();
     bool prepare(int rows, sqlite3_stmt *&statement);
+    Value &at(int field);
     TDbTable &table;
     sqlite3 *handle = nullptr;
     sqlite3_stmt *block = nullptr;
     sqlite3_stmt *single = nullptr;
-    QList<QVariantList> pending;
+    int fields = 0;
+    int perBlock = 1;
+    int rows = 0; // ended rows waiting in `values`
+    std::vector<Value> values;
     bool failed = false;
     TDbError lastError;
 };
@@ -263,13 +301,16 @@ public:
     ~TDbBulkReader();
     TDbBulkReader(const TDbBulkReader &) = delete;
     TDbBulkReader &operator=(const TDbBulkReader &) = delete;
-    // The next row into `values` (one per field); false at the end or on an error.
-    bool Next(QVariantList &values);
+    // To the next row; false at the end or on an error.
+    bool Step();
+    // Fields of the row, by number in the definition; null reads as 0 or empty.
+    qint64 Integer(int field) const;
+    double Real(int field) const;
+    QString Text(int field) const;
     bool Failed() const { return lastError.Kind != TDbErrorKind::None; }
     TDbError LastError() const { return lastError; }
 
 private:
-    TDbTable &table;
     sqlite3 *handle = nullptr;
     sqlite3_stmt *statement = nullptr;
     bool started = false;

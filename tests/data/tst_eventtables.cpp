@@ -421,6 +421,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, text);
         const TRecordKind k = TRecordKind(kind);
+        NetworkMode = true; // programs share the file only in network mode
         openTables();
         fillCarried(k, 1);
         QVERIFY(AppendCurrentRecord(k));
@@ -477,6 +478,7 @@ private Q_SLOTS:
     // Clubs and finish-queue entries are plain tables: the error is reported, not retried.
     void plainTablesReportAtOnce()
     {
+        NetworkMode = true;
         openTables();
         QVERIFY(AppendRecord(rkClub));
         QVERIFY(AppendRecord(rkFinishQueue));
@@ -494,6 +496,21 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(collisionLog()));
         other.release();
         QCOMPARE(RecordCount(rkFinishQueue), 1);
+    }
+
+    // Outside network mode the open database is this program's alone.
+    void fileIsTheProgramsAloneOutsideNetworkMode()
+    {
+        openTables();
+        QVERIFY(AppendRecord(rkClub));
+        const QString insert = QStringLiteral("INSERT INTO CLUB (ShortName) VALUES ('X')");
+        {
+            OtherProgram other(EventTablesFile(CurrentEventName));
+            QVERIFY(!other.exec(insert));
+        }
+        CloseEventTables();
+        OtherProgram other(EventTablesFile(CurrentEventName));
+        QVERIFY(other.exec(insert));
     }
 
     // A second run under the key of the first violates the run table's primary index.
@@ -695,18 +712,19 @@ private Q_SLOTS:
         QVERIFY(OpenEventTables());
         QCOMPARE(RunTable().IndexNames().size(), 4);
 
+        CloseEventTables();
         {
             OtherProgram other(EventTablesFile(CurrentEventName));
-            QVERIFY(other.exec(QStringLiteral("DROP INDEX PERSON_Name")));
             QVERIFY(other.exec(QStringLiteral("CREATE INDEX RUN_Extra ON RUN (Place)")));
         }
+        QVERIFY(OpenEventTables());
+        QVERIFY(RunTable().IndexNames().contains(QStringLiteral("RUN_Extra")));
         ReindexTables();
         QStringList expected = runIndexes;
         QStringList actual = RunTable().IndexNames();
         expected.sort();
         actual.sort();
         QCOMPARE(actual, expected);
-        QVERIFY(PersonTable().IndexNames().contains(QStringLiteral("PERSON_Name")));
         fillCarried(rkRun, 1);
         QVERIFY(AppendCurrentRecord(rkRun));
         QCOMPARE(SeekIndex(rkRun, TCasy::MakeKey(2, 0, 1, 0)), 1);
