@@ -189,19 +189,22 @@ bool TDbDatabase::Open(const QString &name, bool shared)
     // A rollback journal, not a write-ahead log: the log needs memory shared between the
     // programs, which a folder shared over the network does not give. A file of one program
     // is locked for it alone and read through a memory map.
-    if (shared) {
-        return Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
+    const bool set = shared ? Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
             && Exec(QStringLiteral("PRAGMA synchronous=FULL"))
             && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
+            && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"))
+                            : Exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
+            && Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
+            && Exec(QStringLiteral("PRAGMA synchronous=OFF"))
+            && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
+            && Exec(QStringLiteral("PRAGMA mmap_size=1073741824"))
             && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    if (!set) {
+        const TDbError failed = lastError;
+        Close();
+        lastError = failed;
     }
-    return Exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
-        && Exec(QStringLiteral("PRAGMA journal_mode=")
-            + QString::fromLatin1(qgetenv("TJ").isEmpty() ? "DELETE" : qgetenv("TJ")))
-        && Exec(QStringLiteral("PRAGMA synchronous=OFF"))
-        && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
-        && Exec(QStringLiteral("PRAGMA mmap_size=1073741824"))
-        && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    return set;
 }
 
 void TDbDatabase::Close()

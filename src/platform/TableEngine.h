@@ -88,8 +88,10 @@ public:
     TDbDatabase &operator=(const TDbDatabase &) = delete;
 
     // Opens the file (created when missing). `shared`: other programs use the file at the same
-    // time, so every commit is flushed to the disk before the lock is given up; otherwise a
-    // commit reaches the operating system and survives a crash of the program.
+    // time, so each statement locks it only while it runs and every commit is flushed to the
+    // disk; otherwise the file is locked for this program alone while it is open, and a commit
+    // reaches the operating system (it survives a crash of the program, the event file a crash
+    // of the computer).
     bool Open(const QString &fileName, bool shared);
     // Closes every table of this database first.
     void Close();
