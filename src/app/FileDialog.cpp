@@ -149,3 +149,19 @@ bool ChooseOpenFile(const QString &title, QString &filterAndName)
 {
     return ChooseFile(title, filterAndName, false);
 }
+
+bool TFileDialogUi::ExecuteFolder(const QString &, QString &)
+{
+    return false;
+}
+
+bool ChooseFolder(const QString &title, QString &folder)
+{
+    if (installedUi == nullptr) return false;
+    QString chosen = folder;
+    if (!installedUi->ExecuteFolder(title, chosen) || chosen.isEmpty()) return false;
+    while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/')))
+        chosen.chop(1);
+    folder = chosen;
+    return true;
+}

@@ -27,6 +27,9 @@ public:
     // Shows the dialog; true and the chosen file on OK. A save dialog does not ask about
     // overwriting itself: ExecuteFileDialog does.
     virtual bool Execute(const TFileDialogRequest &request, QString &fileName) = 0;
+    // The folder picker, which lets the user create a folder; true and the chosen folder on
+    // OK. `folder` holds the folder to start in. Without a window it counts as cancelled.
+    virtual bool ExecuteFolder(const QString &title, QString &folder);
 };
 
 // Not owned; nullptr removes it (every dialog then counts as cancelled).
@@ -57,3 +60,6 @@ bool ChooseFileIn(
     const QString &title, QString &filterAndName, const QString &initialFolder, bool save);
 bool ChooseFile(const QString &title, QString &filterAndName, bool save);
 bool ChooseOpenFile(const QString &title, QString &filterAndName);
+// The folder picker, starting at `folder`; on OK the chosen folder (without a trailing "/")
+// goes to `folder`, on Cancel it stays as it was.
+bool ChooseFolder(const QString &title, QString &folder);

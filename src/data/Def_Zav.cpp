@@ -459,6 +459,36 @@ QString indexPath(TRecordKind kind, int n)
 
 } // namespace
 
+// ---- The table engine's defaults for the event's files
+
+bool TTableStore::OpenEventTables(const QString &)
+{
+    return true;
+}
+
+void TTableStore::CreateEventTables(const QString &) { }
+
+void TTableStore::CloseEventTables() { }
+
+QStringList TTableStore::EventTableFiles() const
+{
+    return {};
+}
+
+void TTableStore::WriteKindPart(TRecordKind kind, QIODevice &)
+{
+    throw EInOutError(QString(QLatin1Char(RecordFileLetter(kind))),
+        LangText("Tabulku nelze uložit do souboru závodu",
+            "The table cannot be saved in the event file"));
+}
+
+void TTableStore::ReadKindPart(TRecordKind kind, QIODevice &, qint64)
+{
+    throw EInOutError(QString(QLatin1Char(RecordFileLetter(kind))),
+        LangText("Tabulku nelze načíst ze souboru závodu",
+            "The table cannot be loaded from the event file"));
+}
+
 // ---- TAbsObject
 
 void TAbsObject::Save()

@@ -16,7 +16,11 @@
 #include "platform/RecordCodec.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QtGlobal>
 #include <cstdint>
+
+class QIODevice;
 
 // The number by which the record store addresses a kind of record; 9 and 10 are not used.
 enum TRecordKind : int16_t {
@@ -130,6 +134,29 @@ public:
     virtual int32_t GotoNthRecord(TRecordKind kind, int n) = 0;
     virtual int32_t RecordCount(TRecordKind kind) = 0;
     virtual void ReindexTables() = 0;
+
+    // ---- The event's tables as files: they lie in the folder `folder` (the event's path
+    // without its extension, beside its working files).
+
+    // Opens the tables of the kinds that use one; false when the club table cannot be opened.
+    virtual bool OpenEventTables(const QString &folder);
+    // Creates the tables empty and opens them; the engine's files listed by EventTableFiles
+    // are already gone from the folder.
+    virtual void CreateEventTables(const QString &folder);
+    virtual void CloseEventTables();
+    // The bare names of the files the engine keeps in the folder. Deleting, emptying and
+    // copying the folder touch these and nothing else, so a user's own files there survive.
+    virtual QStringList EventTableFiles() const;
+
+    // The event file holds kinds 11..17 as own-record parts in both modes. WriteKindPart
+    // writes the kind's rows to `out` exactly as its own record file would hold them: record n
+    // (from 0) is id n + 1, ids missing among the rows become deleted records. ReadKindPart
+    // replaces the kind's rows with those of such a part, `size` bytes (a whole number of
+    // records, checked before) read from `in`, keeping every id. The packer calls both while
+    // the event's tables are open; both throw EInOutError when they fail. Until an engine
+    // overrides them they throw, so no competitor data can be dropped without a word.
+    virtual void WriteKindPart(TRecordKind kind, QIODevice &out);
+    virtual void ReadKindPart(TRecordKind kind, QIODevice &in, qint64 size);
 };
 
 // Not owned; nullptr removes it. Without one, table kinds find nothing and store nothing (and

@@ -1,5 +1,6 @@
 #include "data/EventSettings.h"
 
+#include "app/MyApp.h"
 #include "app/Product.h"
 #include "app/SubLan.h"
 #include "app/SubUtil.h"
@@ -597,6 +598,15 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
 void InitEventSettingsBuffer()
 {
     InitEventSettingsBuffer(EventSettingsBuf, QDate::currentDate(), NewEventOptions());
+}
+
+void SaveEventSettings()
+{
+    EventSettingsBuf.SavedStage = int16_t(CurrentStage);
+    const bool changed = DataChanged;
+    GotoRecord(rkEventSettings, 1);
+    WriteRecord(rkEventSettings);
+    DataChanged = changed;
 }
 
 QString StageDateText(int stage)

@@ -269,6 +269,12 @@ void InitEventSettingsBuffer(
 // The same on EventSettingsBuf, dated today, with the current program options.
 void InitEventSettingsBuffer();
 
+// Writes EventSettingsBuf, with the current stage as SavedStage, as the one record of the
+// settings working file. Throws EInOutError when the file cannot be written. Storing the
+// settings is part of saving or opening the event, not a change of the user's data, so
+// DataChanged keeps its value.
+void SaveEventSettings();
+
 QString StageDateText(int stage);
 QString EventNameText();
 QString EventDatePlaceText();

@@ -24,6 +24,16 @@ bool TQtFileDialogUi::Execute(const TFileDialogRequest &request, QString &fileNa
     return true;
 }
 
+bool TQtFileDialogUi::ExecuteFolder(const QString &title, QString &folder)
+{
+    // The dialog's own folder view offers a button that creates a folder.
+    const QString chosen = QFileDialog::getExistingDirectory(
+        QApplication::activeWindow(), title, folder, QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty()) return false;
+    folder = QDir::fromNativeSeparators(chosen);
+    return true;
+}
+
 void InstallFileDialogs()
 {
     static TQtFileDialogUi ui;
