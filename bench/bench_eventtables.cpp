@@ -164,7 +164,8 @@ void openEvent(const QString &tablesBase, const QString &partsBase)
 {
     ResetRecordStore();
     CurrentEventName = tablesBase;
-    if (!CreateEventTables()) qFatal("cannot create the tables");
+    InstallEventTables();
+    if (!CreateEventDatabase(tablesBase)) qFatal("cannot create the tables");
     std::vector<std::unique_ptr<QFile>> files;
     QList<TRecordPart> parts;
     for (TRecordKind kind : Kinds) {
@@ -206,7 +207,7 @@ Event &event()
 void ensureOpen()
 {
     static bool open = false;
-    if (open && EventTablesOpen()) return;
+    if (open && EventDatabaseOpen()) return;
     openEvent(event().tables(), event().generated());
     open = true;
 }
@@ -334,6 +335,6 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    CloseEventTables();
+    CloseEventDatabase();
     return 0;
 }

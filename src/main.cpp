@@ -6,6 +6,7 @@
 #include "app/ui/Gauge.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/PrinterPage.h"
+#include "data/EventTables.h"
 #include "platform/SecretStore.h"
 
 #include <QtCore/QDir>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     InstallFileDialogs();
     InstallGauge();
     InstallPrinterPageSource();
+    InstallEventTables();
     ProgramFolder = FindProgramFolder(QCoreApplication::applicationDirPath());
     SetSecretStore(CreateSystemSecretStore(Product::Title));
     LoadLangTable(QDir(ProgramFolder).filePath(Product::BaseName + QStringLiteral(".TRF")));

@@ -790,6 +790,14 @@ void readRow(TRecordKind kind)
         ClearRecord(kind);
 }
 
+// A load of own-record parts runs in one transaction from its first part until the tables are
+// closed; a load that could not be committed leaves the tables refusing to open, so an event
+// never opens with its competitors silently missing.
+bool loading = false;
+bool loadFailed = false;
+
+bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size);
+
 // ---- The store over the tables
 
 // The trace of a run look-up; its texts are built only when the log takes them.
@@ -945,6 +953,36 @@ public:
 
     void ReindexTables() override { ReindexEventTables(); }
 
+    bool OpenEventTables(const QString &folder) override { return OpenEventDatabase(folder); }
+
+    void CreateEventTables(const QString &folder) override
+    {
+        if (!CreateEventDatabase(folder))
+            throw EInOutError(EventTablesFile(folder),
+                LangText(
+                    "Tabulky závodníků nelze vytvořit", "The competitor tables cannot be created"));
+    }
+
+    void CloseEventTables() override { CloseEventDatabase(); }
+
+    QStringList EventTableFiles() const override { return EventTablesFileNames(); }
+
+    void WriteKindPart(TRecordKind kind, QIODevice &out) override
+    {
+        if (!DumpTablePart(kind, out))
+            throw EInOutError(database().FileName(),
+                LangText("Tabulku nelze uložit do souboru závodu",
+                    "The table cannot be saved in the event file"));
+    }
+
+    void ReadKindPart(TRecordKind kind, QIODevice &in, qint64 size) override
+    {
+        if (!readKindPart(kind, in, size))
+            throw EInOutError(database().FileName(),
+                LangText("Tabulku nelze načíst ze souboru závodu",
+                    "The table cannot be loaded from the event file"));
+    }
+
 private:
     TDbTable *table(TRecordKind kind)
     {
@@ -1033,21 +1071,24 @@ QList<TDbTable *> allTables()
     return {&t.club, &t.person, &t.run, &t.split, &t.punch, &t.finish, &t.team};
 }
 
-bool openAll(bool create)
+bool openIn(const QString &folder, bool create)
 {
     TDbDatabase &db = database();
-    const QString base = CurrentEventName;
-    const QString file = EventTablesFile(base);
+    CloseEventDatabase();
+    const QString file = EventTablesFile(folder);
     if (create) {
-        DeleteEventTables(base);
-        if (!QDir().mkpath(EventTablesFolder(base))) {
-            WriteLog(
-                QStringLiteral("Table folder %1 cannot be created").arg(EventTablesFolder(base)),
-                1);
+        for (const QString &name : EventTablesFileNames())
+            DeleteFileIfExists(folder + QLatin1Char('/') + name);
+        if (!QDir().mkpath(folder)) {
+            WriteLog(QStringLiteral("Table folder %1 cannot be created").arg(folder), 1);
             return false;
         }
+        loadFailed = false;
     } else if (!QFileInfo(file).isFile()) {
         WriteLog(QStringLiteral("Tables %1 not found").arg(file), 1);
+        return false;
+    } else if (loadFailed) {
+        WriteLog(QStringLiteral("Tables %1 hold an incomplete load").arg(file), 1);
         return false;
     }
     if (!db.Open(file, NetworkMode)) {
@@ -1079,7 +1120,6 @@ bool openAll(bool create)
     for (TMyTable *mine :
         {&tables().person, &tables().run, &tables().split, &tables().punch, &tables().team})
         mine->ErrorCount = 0;
-    SetTableStore(&eventStore);
     return true;
 }
 
@@ -1193,6 +1233,28 @@ bool loadPart(const TRecordPart &part)
     return loaded && t->SetSequence(count) && addIndexes(*t);
 }
 
+// A part of the event file being opened: the load's transaction begins with the first part.
+bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size)
+{
+    TDbDatabase &db = database();
+    TDbTable *t = TableOfKind(kind);
+    if (!db.IsOpen() || !t) return false;
+    if (!loading) {
+        if (!db.Begin()) {
+            WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+            return false;
+        }
+        loading = true;
+    }
+    const bool done = loadPart({kind, &in, size});
+    if (!done) {
+        WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+        db.Rollback();
+        loading = false;
+    }
+    ReopenTable(*t);
+    return done;
+}
 } // namespace
 
 // ---- Table class and edit errors
@@ -1303,67 +1365,51 @@ TTableStore *EventTableStore()
 
 // ---- Files
 
-QString EventTablesFolder(const QString &base)
+QString EventTablesFile(const QString &folder)
 {
-    return base;
+    return folder + QLatin1Char('/') + EventTablesFileName;
 }
 
-QString EventTablesFile(const QString &base)
+QStringList EventTablesFileNames()
 {
-    return EventTablesFolder(base) + QLatin1Char('/') + EventTablesFileName;
-}
-
-QStringList EventTablesFiles(const QString &base)
-{
-    const QString file = EventTablesFile(base);
-    return {file, file + QStringLiteral("-journal"), file + QStringLiteral("-wal"),
-        file + QStringLiteral("-shm")};
-}
-
-void DeleteEventTables(const QString &base)
-{
-    if (base.isEmpty()) return;
-    if (database().IsOpen() && database().FileName() == EventTablesFile(base)) CloseEventTables();
-    for (const QString &file : EventTablesFiles(base))
-        DeleteFileIfExists(file);
-    DeleteFolder(EventTablesFolder(base));
-}
-
-void CopyEventTables(const QString &from, const QString &to)
-{
-    if (!QFileInfo(EventTablesFile(from)).isFile()) return;
-    if (!QDir().mkpath(EventTablesFolder(to)))
-        throw EInOutError(EventTablesFolder(to), QStringLiteral("the folder cannot be created"));
-    const QStringList sources = EventTablesFiles(from);
-    const QStringList targets = EventTablesFiles(to);
-    for (const QString &file : targets)
-        DeleteFileIfExists(file);
-    // A journal left beside the database belongs to it: it goes along.
-    for (qsizetype i = 0; i < sources.size(); ++i) {
-        if (QFileInfo(sources[i]).isFile()) CopyFileData(sources[i], targets[i]);
-    }
+    return {EventTablesFileName, EventTablesFileName + QStringLiteral("-journal"),
+        EventTablesFileName + QStringLiteral("-wal"), EventTablesFileName + QStringLiteral("-shm")};
 }
 
 // ---- Opening
 
-bool CreateEventTables()
+bool CreateEventDatabase(const QString &folder)
 {
-    return openAll(true);
+    return openIn(folder, true);
 }
 
-bool OpenEventTables()
+bool OpenEventDatabase(const QString &folder)
 {
-    return openAll(false);
+    return openIn(folder, false);
 }
 
-void CloseEventTables()
+void CloseEventDatabase()
 {
-    database().Close();
+    TDbDatabase &db = database();
+    if (loading) {
+        loading = false;
+        if (!db.Commit()) {
+            WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+            db.Rollback();
+            loadFailed = true;
+        }
+    }
+    db.Close();
 }
 
-bool EventTablesOpen()
+bool EventDatabaseOpen()
 {
     return database().IsOpen();
+}
+
+void InstallEventTables()
+{
+    SetTableStore(EventTableStore());
 }
 
 bool CreatePersonTable()
@@ -1554,7 +1600,8 @@ bool LoadTableParts(const QList<TRecordPart> &parts)
         WriteLog(QStringLiteral("Tables are not open: nothing can be loaded"), 1);
         return false;
     }
-    if (!db.Begin()) {
+    const bool own = !loading;
+    if (own && !db.Begin()) {
         WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
         return false;
     }
@@ -1565,10 +1612,11 @@ bool LoadTableParts(const QList<TRecordPart> &parts)
             break;
         }
     }
-    if (done && !db.Commit()) done = false;
+    if (done && own && !db.Commit()) done = false;
     if (!done) {
         WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
         db.Rollback();
+        loading = false;
     }
     for (const TRecordPart &part : parts) {
         if (TDbTable *t = TableOfKind(part.Kind)) ReopenTable(*t);

@@ -3,8 +3,8 @@
 // entries and teams (kinds 11..17) as the tables "CLUB", "PERSON", "RUN", "SPLIT", "PUNCH",
 // "FINISH" and "TEAM" of one database file, TABLES.DB, in the event's table folder (the folder
 // named like the event, CurrentEventName). The record store reaches them through the
-// TTableStore that CreateEventTables and OpenEventTables install; rows and the kinds' buffers
-// are copied into each other field by field, times as minutes.seconds values.
+// TTableStore of this module; rows and the kinds' buffers are copied into each other field by
+// field, times as minutes.seconds values.
 //
 // Ids are the tables' auto-increment fields, so an id is never given twice, deleted rows
 // included. The event file keeps these kinds as own-record parts: loading a part keeps every
@@ -51,26 +51,25 @@ TDbTable &FinishTable();
 // The table of a kind 11..17; nullptr for any other kind.
 TDbTable *TableOfKind(TRecordKind kind);
 
-// The table folder of an event (its path without extension) and its database file. The files
-// the program owns there: the database and SQLite's journal beside it.
-QString EventTablesFolder(const QString &base);
-QString EventTablesFile(const QString &base);
-QStringList EventTablesFiles(const QString &base);
-// Deletes the owned files of the event's table folder and removes the folder when it is empty;
-// nothing else in the folder is touched.
-void DeleteEventTables(const QString &base);
-// Copies the database of one event's table folder into another's (created when missing).
-// Throws EInOutError when it cannot be copied.
-void CopyEventTables(const QString &from, const QString &to);
+// The database file in an event's table folder (the event's path without its extension), and
+// the bare names of the files the engine keeps there: the database and SQLite's journals.
+// Deleting and copying the folder touch these and nothing else.
+QString EventTablesFile(const QString &folder);
+QStringList EventTablesFileNames();
 
-// CreateEventTables: the database of CurrentEventName made anew (an earlier one is deleted)
-// with the seven tables empty. OpenEventTables: the existing database opened (indexes that are
-// missing are built). Both install the table store; false, with the run log saying why, when
-// the file cannot be opened or a table is missing.
-bool CreateEventTables();
-bool OpenEventTables();
-void CloseEventTables();
-bool EventTablesOpen();
+// The store over these tables; start-up installs it, and it is used while UseDBTables is on.
+TTableStore *EventTableStore();
+void InstallEventTables();
+
+// The store's hooks for the event files call these. CreateEventDatabase: the database of the
+// folder made anew with the seven tables empty. OpenEventDatabase: the existing database opened
+// (indexes that are missing are built). False, with the run log saying why, when the file
+// cannot be opened or a table is missing. Closing commits a load of own-record parts; a load
+// that cannot be committed leaves the database refusing to open.
+bool CreateEventDatabase(const QString &folder);
+bool OpenEventDatabase(const QString &folder);
+void CloseEventDatabase();
+bool EventDatabaseOpen();
 
 // Table creators and index rebuilders.
 bool CreatePersonTable();
@@ -132,6 +131,3 @@ bool LoadTableParts(const QList<TRecordPart> &parts);
 qint64 TablePartRecordCount(TRecordKind kind);
 // Writes the kind's records, ids 1 .. TablePartRecordCount, a missing row as a deleted record.
 bool DumpTablePart(TRecordKind kind, QIODevice &out);
-
-// The store over these tables (installed by CreateEventTables and OpenEventTables).
-TTableStore *EventTableStore();

@@ -4,6 +4,7 @@
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/EventFile.h"
 #include "data/EventTables.h"
 #include "data/FinishQueueRecord.h"
 #include "data/Index.h"
@@ -253,60 +254,31 @@ class TestEventTables : public QObject
     void openTables(const QString &name = QStringLiteral("EVENT"))
     {
         ResetRecordStore();
-        CloseEventTables();
+        CloseEventDatabase();
         CurrentEventName = dir.filePath(name);
-        QVERIFY(CreateEventTables());
+        InstallEventTables();
+        QVERIFY(CreateEventDatabase(CurrentEventName));
         for (TRecordKind kind : TableKinds)
             RebuildIndex(kind, 1);
     }
 
-    // The kinds in own working files of the event `name`, as own-file mode opens them.
-    void openOwnFiles(const QString &name)
+    // Table mode or own-file mode for kinds 11..17, as start-up leaves them.
+    static void useTables(bool tables)
     {
-        ResetRecordStore();
-        CloseEventTables();
+        UseDBTables = tables;
+        for (TRecordKind kind : TableKinds)
+            KindUsesTable[kind] = tables;
+        if (tables) InstallEventTables();
+    }
+
+    // The event `name` opened from its event file as the event frame opens it.
+    void openEvent(const QString &name)
+    {
         CurrentEventName = dir.filePath(name);
-        for (int k = 1; k <= MaxRecordKind; ++k) {
-            if (!IsStoreKind(k)) continue;
-            const TRecordKind kind = TRecordKind(k);
-            KindUsesTable[kind] = false;
-            const QString file
-                = CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
-            QVERIFY(OpenRecordFile(kind, file, !QFileInfo::exists(file)));
-        }
+        QVERIFY(UnpackEventFile(CurrentEventName));
+        AssignWorkingFiles();
+        QVERIFY(OpenEventFiles());
         CreateAllIndexes();
-    }
-
-    QString partFile(const QString &name, TRecordKind kind) const
-    {
-        return dir.filePath(name) + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
-    }
-
-    // Every kind 11..17 dumped into the working files of `name`.
-    void dumpTables(const QString &name)
-    {
-        for (TRecordKind kind : TableKinds) {
-            QFile f(partFile(name, kind));
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QVERIFY(DumpTablePart(kind, f));
-        }
-    }
-
-    // The working files of `name` loaded into fresh tables of `name`.
-    void loadTables(const QString &name)
-    {
-        openTables(name);
-        QList<QFile *> files;
-        QList<TRecordPart> parts;
-        for (TRecordKind kind : TableKinds) {
-            QFile *f = new QFile(partFile(name, kind));
-            QVERIFY(f->open(QIODevice::ReadOnly));
-            files.append(f);
-            parts.append({kind, f, f->size()});
-        }
-        const bool loaded = LoadTableParts(parts);
-        qDeleteAll(files);
-        QVERIFY(loaded);
     }
 
 private Q_SLOTS:
@@ -325,7 +297,9 @@ private Q_SLOTS:
     void cleanup()
     {
         ResetRecordStore();
-        CloseEventTables();
+        ResetEventFiles();
+        CloseEventDatabase();
+        UseDBTables = true;
         NetworkMode = false;
         QFile::remove(collisionLog());
     }
@@ -508,7 +482,7 @@ private Q_SLOTS:
             OtherProgram other(EventTablesFile(CurrentEventName));
             QVERIFY(!other.exec(insert));
         }
-        CloseEventTables();
+        CloseEventDatabase();
         OtherProgram other(EventTablesFile(CurrentEventName));
         QVERIFY(other.exec(insert));
     }
@@ -628,7 +602,12 @@ private Q_SLOTS:
     // every carried field and every id, and no id is given twice.
     void competitorsSurviveBothModes()
     {
-        openTables(QStringLiteral("TRIP"));
+        const QString base = dir.filePath(QStringLiteral("TRIP"));
+        ResetRecordStore();
+        useTables(true);
+        CurrentEventName = base;
+        AssignWorkingFiles();
+        CreateWorkingFiles();
         QHash<int, QList<QByteArray>> stored; // per kind, by id - 1; empty for a deleted id
         for (TRecordKind kind : TableKinds) {
             for (int n = 1; n <= 4; ++n) {
@@ -655,46 +634,88 @@ private Q_SLOTS:
             }
         };
         check("tables");
-        dumpTables(QStringLiteral("TRIP"));
-        openOwnFiles(QStringLiteral("TRIP"));
+        QVERIFY(PackEventFile(base));
+        DeleteWorkingFiles(base);
+        QVERIFY(!QFileInfo::exists(base));
+
+        ResetRecordStore();
+        useTables(false);
+        openEvent(QStringLiteral("TRIP"));
         check("own files");
         for (TRecordKind kind : TableKinds)
             QCOMPARE(PhysicalRecordCount(kind), 4);
-        loadTables(QStringLiteral("TRIP"));
+        QVERIFY(PackEventFile(base));
+        DeleteWorkingFiles(base);
+
+        ResetRecordStore();
+        useTables(true);
+        openEvent(QStringLiteral("TRIP"));
         check("tables again");
         for (TRecordKind kind : TableKinds) {
             QVERIFY(AppendRecord(kind));
             QCOMPARE(GetBufferId(kind), 5);
         }
+        CloseEventFiles();
+        DeleteWorkingFiles(base);
+    }
+
+    // Working files left by a run that did not end: the tables open with what was written.
+    void tablesSurviveAnUncleanEnd()
+    {
+        const QString base = dir.filePath(QStringLiteral("CRASH"));
+        ResetRecordStore();
+        useTables(true);
+        CurrentEventName = base;
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        fillCarried(rkRun, 1);
+        QVERIFY(AppendCurrentRecord(rkRun));
+        const QByteArray written = bufferBytes(rkRun);
+        QVERIFY(AppendRecord(rkPerson));
+        // No save and no closing: the next start finds the files as they are.
+        ResetRecordStore();
+        ResetEventFiles();
+        useTables(true);
+        CurrentEventName = base;
+        AssignWorkingFiles();
+        QVERIFY(OpenEventFiles());
+        QVERIFY(ReadRecordById(rkRun, 1));
+        QCOMPARE(bufferBytes(rkRun), written);
+        QCOMPARE(RecordCount(rkPerson), 1);
+        CloseEventFiles();
+        DeleteWorkingFiles(base);
     }
 
     // The program deletes and copies only its own files in the table folder.
     void onlyOwnFilesAreTouched()
     {
-        openTables(QStringLiteral("OWN"));
+        const QString own = dir.filePath(QStringLiteral("OWN"));
+        const QString copy = dir.filePath(QStringLiteral("COPY"));
+        ResetRecordStore();
+        useTables(true);
+        CurrentEventName = own;
+        AssignWorkingFiles();
+        CreateWorkingFiles();
         QVERIFY(AppendRecord(rkClub));
-        CloseEventTables();
-        const QString folder = EventTablesFolder(dir.filePath(QStringLiteral("OWN")));
-        QFile notes(folder + QStringLiteral("/notes.txt"));
+        CloseEventFiles();
+        QFile notes(own + QStringLiteral("/notes.txt"));
         QVERIFY(notes.open(QIODevice::WriteOnly));
         notes.write("keep me");
         notes.close();
 
-        CopyEventTables(dir.filePath(QStringLiteral("OWN")), dir.filePath(QStringLiteral("COPY")));
-        QVERIFY(QFileInfo::exists(EventTablesFile(dir.filePath(QStringLiteral("COPY")))));
-        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("COPY/notes.txt"))));
-        CurrentEventName = dir.filePath(QStringLiteral("COPY"));
-        QVERIFY(OpenEventTables());
+        RenameWorkingFiles(own, copy);
+        QVERIFY(QFileInfo::exists(EventTablesFile(copy)));
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/notes.txt")));
+        QVERIFY(OpenEventDatabase(copy));
         QCOMPARE(RecordCount(rkClub), 1);
-        CloseEventTables();
+        CloseEventDatabase();
 
-        DeleteEventTables(dir.filePath(QStringLiteral("OWN")));
-        QVERIFY(!QFileInfo::exists(EventTablesFile(dir.filePath(QStringLiteral("OWN")))));
-        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/notes.txt")));
-        DeleteEventTables(dir.filePath(QStringLiteral("COPY")));
-        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("COPY"))));
-        CurrentEventName = dir.filePath(QStringLiteral("COPY"));
-        QVERIFY(!OpenEventTables()); // opening never makes an empty database
+        DeleteWorkingFiles(own);
+        QVERIFY(!QFileInfo::exists(EventTablesFile(own)));
+        QVERIFY(QFileInfo::exists(own + QStringLiteral("/notes.txt")));
+        DeleteWorkingFiles(copy);
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!OpenEventDatabase(copy)); // opening never makes an empty database
     }
 
     // Opening builds indexes that are missing; reindexing gives every table exactly the
@@ -704,20 +725,20 @@ private Q_SLOTS:
         openTables(QStringLiteral("IDX"));
         const QStringList runIndexes = RunTable().IndexNames();
         QCOMPARE(runIndexes.size(), 4); // primary, StageNoChipNo, CatRes, Start; Id_Run is the id
-        CloseEventTables();
+        CloseEventDatabase();
         {
             OtherProgram other(EventTablesFile(CurrentEventName));
             QVERIFY(other.exec(QStringLiteral("DROP INDEX RUN_CatRes")));
         }
-        QVERIFY(OpenEventTables());
+        QVERIFY(OpenEventDatabase(CurrentEventName));
         QCOMPARE(RunTable().IndexNames().size(), 4);
 
-        CloseEventTables();
+        CloseEventDatabase();
         {
             OtherProgram other(EventTablesFile(CurrentEventName));
             QVERIFY(other.exec(QStringLiteral("CREATE INDEX RUN_Extra ON RUN (Place)")));
         }
-        QVERIFY(OpenEventTables());
+        QVERIFY(OpenEventDatabase(CurrentEventName));
         QVERIFY(RunTable().IndexNames().contains(QStringLiteral("RUN_Extra")));
         ReindexTables();
         QStringList expected = runIndexes;

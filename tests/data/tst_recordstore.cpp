@@ -126,13 +126,16 @@ class TestRecordStore : public QObject
     void openStore(StoreMode mode)
     {
         ResetRecordStore();
-        CloseEventTables();
+        CloseEventDatabase();
         CurrentEventName = dir.filePath(QStringLiteral("EVENT"));
         for (TRecordKind kind : AllKinds) {
             KindUsesTable[kind] = mode == StoreMode::Tables && kind >= rkClub;
             QVERIFY(OpenRecordFile(kind, workingFile(kind), true));
         }
-        if (mode == StoreMode::Tables) QVERIFY(CreateEventTables());
+        if (mode == StoreMode::Tables) {
+            InstallEventTables();
+            QVERIFY(CreateEventDatabase(CurrentEventName));
+        }
         CreateAllIndexes();
     }
 
@@ -162,7 +165,7 @@ private Q_SLOTS:
     void cleanup()
     {
         ResetRecordStore();
-        CloseEventTables();
+        CloseEventDatabase();
     }
 
     // ---- Cases that hold whichever way the competitor kinds are kept
