@@ -1,11 +1,14 @@
 // The entries side of a big event in table mode: 25,000 competitors in 500 clubs, 5 stages,
-// 20 punches and 20 split times a run (2.5 million of each). Opening loads the own-record parts
-// of the event file into the tables and builds their indexes; saving dumps the tables back
-// into such parts; the look-ups are those of the finish: a run by card, punches and runs by key.
+// 20 punches and 20 split times a run (2.5 million of each). Opening unpacks the event file,
+// loading its own-record parts into the tables and building their indexes; saving dumps the
+// tables into the event file again; the look-ups are those of the finish: a run by card,
+// punches and runs by key.
 #include "app/MyApp.h"
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/EventFile.h"
+#include "data/EventSettings.h"
 #include "data/EventTables.h"
 #include "data/FinishQueueRecord.h"
 #include "data/Index.h"
@@ -17,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -159,42 +161,35 @@ void generateEvent(const QString &base)
     }
 }
 
-// Opening an event in table mode: the tables created, the parts loaded, the indexes made.
-void openEvent(const QString &tablesBase, const QString &partsBase)
+void ownFileMode(bool own)
 {
-    ResetRecordStore();
-    CurrentEventName = tablesBase;
-    InstallEventTables();
-    if (!CreateEventDatabase(tablesBase)) qFatal("cannot create the tables");
-    std::vector<std::unique_ptr<QFile>> files;
-    QList<TRecordPart> parts;
-    for (TRecordKind kind : Kinds) {
-        files.push_back(std::make_unique<QFile>(partName(partsBase, kind)));
-        if (!files.back()->open(QIODevice::ReadOnly)) qFatal("cannot read a part");
-        parts.append({kind, files.back().get(), files.back()->size()});
-    }
-    if (!LoadTableParts(parts)) qFatal("cannot load the parts");
+    UseDBTables = !own;
     for (TRecordKind kind : Kinds)
-        RebuildIndex(kind, 1);
-    ReindexTables();
-}
-
-void saveEvent(const QString &partsBase)
-{
-    for (TRecordKind kind : Kinds) {
-        QFile f(partName(partsBase, kind));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !DumpTablePart(kind, f))
-            qFatal("cannot dump a table");
-    }
+        KindUsesTable[kind] = !own;
 }
 
 struct Event
 {
     QTemporaryDir dir;
     QString generated() const { return dir.filePath(QStringLiteral("GENERATED")); }
-    QString saved() const { return dir.filePath(QStringLiteral("SAVED")); }
     QString tables() const { return dir.filePath(QStringLiteral("EVENT")); }
-    Event() { generateEvent(generated()); }
+    // The generated event's working files packed in own-file mode, as any reader of the format
+    // may have written it.
+    Event()
+    {
+        ResetRecordStore();
+        ResetEventFiles();
+        ownFileMode(true);
+        CurrentEventName = generated();
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        InitEventSettingsBuffer();
+        SaveEventSettings();
+        CloseEventFiles();
+        generateEvent(generated());
+        if (!PackEventFile(generated())) qFatal("cannot pack the generated event");
+        DeleteWorkingFiles(generated());
+    }
 };
 
 Event &event()
@@ -203,13 +198,37 @@ Event &event()
     return e;
 }
 
+// Opening an event in table mode as the event frame does: the event file unpacked (its
+// competitor parts loaded into the tables), the files opened, the indexes built.
+void openEvent()
+{
+    ResetRecordStore();
+    ResetEventFiles();
+    ownFileMode(false);
+    InstallEventTables();
+    CurrentEventName = event().tables();
+    if (!UnpackEventFile(CurrentEventName)) qFatal("cannot unpack the event");
+    AssignWorkingFiles();
+    if (!OpenEventFiles()) qFatal("cannot open the event");
+    CreateAllIndexes();
+    ReindexTables();
+}
+
+void closeEvent()
+{
+    CloseAllIndexes();
+    CloseEventFiles();
+    DeleteWorkingFiles(event().tables());
+}
+
 // The event open in table mode for the look-ups.
 void ensureOpen()
 {
-    static bool open = false;
-    if (open && EventDatabaseOpen()) return;
-    openEvent(event().tables(), event().generated());
-    open = true;
+    if (EventFilesOpen() && CurrentEventName == event().tables()) return;
+    QFile::remove(event().tables() + QStringLiteral(".QVR"));
+    QFile::copy(
+        event().generated() + QStringLiteral(".QVR"), event().tables() + QStringLiteral(".QVR"));
+    openEvent();
 }
 
 } // namespace
@@ -217,34 +236,41 @@ void ensureOpen()
 static void BM_TablesOpenEvent(benchmark::State &state)
 {
     Event &e = event();
+    closeEvent();
+    QFile::remove(e.tables() + QStringLiteral(".QVR"));
+    QFile::copy(e.generated() + QStringLiteral(".QVR"), e.tables() + QStringLiteral(".QVR"));
     for (auto _ : state)
-        openEvent(e.tables(), e.generated());
+        openEvent();
     state.counters["punches"] = double(RecordCount(rkPunch));
+    state.counters["splits"] = double(RecordCount(rkSplit));
 }
-BENCHMARK(BM_TablesOpenEvent)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TablesOpenEvent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// Saving as the event frame does: the tables dumped into the event file, the files reopened.
 static void BM_TablesSaveEvent(benchmark::State &state)
 {
     ensureOpen();
-    for (auto _ : state)
-        saveEvent(event().saved());
+    for (auto _ : state) {
+        if (!PackEventFile(CurrentEventName) || !OpenEventFiles())
+            state.SkipWithError("save failed");
+    }
 }
-BENCHMARK(BM_TablesSaveEvent)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TablesSaveEvent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Opening the parts the save wrote.
+// Opening the event file the save wrote.
 static void BM_TablesReopenSavedEvent(benchmark::State &state)
 {
-    Event &e = event();
-    if (!QFile::exists(partName(e.saved(), rkPunch))) {
-        ensureOpen();
-        saveEvent(e.saved());
-    }
+    ensureOpen();
+    if (!PackEventFile(CurrentEventName)) state.SkipWithError("save failed");
+    closeEvent();
     for (auto _ : state)
-        openEvent(e.tables(), e.saved());
-    if (RecordCount(rkPunch) != Competitors * Stages * PunchesPerCard)
-        state.SkipWithError("punches lost");
+        openEvent();
+    if (RecordCount(rkPunch) != Competitors * Stages * PunchesPerCard
+        || RecordCount(rkSplit) != Competitors * Stages * PunchesPerCard
+        || RecordCount(rkRun) != Competitors * Stages || RecordCount(rkPerson) != Competitors)
+        state.SkipWithError("records lost");
 }
-BENCHMARK(BM_TablesReopenSavedEvent)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TablesReopenSavedEvent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // As the finish finds the run of a read-out card: the run table on its card index, the row
 // read, the table back on its primary index.
@@ -335,6 +361,6 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    CloseEventDatabase();
+    closeEvent();
     return 0;
 }

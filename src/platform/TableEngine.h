@@ -15,8 +15,10 @@
 // the table's edit-error handler, which may wait and ask for a retry; other errors fail the
 // write. Text fields that a case-insensitive index covers compare without regard to ASCII case.
 //
-// Loading and dumping whole tables (TDbBulkInsert, TDbBulkReader) use the connection's native
-// handle: binding values through Qt costs several times what SQLite itself needs per row.
+// The connection is Qt's; reads of rows and the loading and dumping of whole tables
+// (TDbBulkInsert, TDbBulkReader) use its native handle, because Qt describes every column
+// anew for each run of a statement and binds through variants, which costs several times
+// what SQLite itself needs per row. Writes and the schema go through Qt.
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -120,7 +122,6 @@ private:
     bool transaction = false;
     TDbError lastError;
     QList<TDbTable *> tables;
-    void setError(const TDbError &error) { lastError = error; }
 };
 
 // A table object: the definition, a cursor and the prepared statements.
@@ -146,8 +147,8 @@ public:
     bool Exists() const;
 
     // Index upkeep. DropIndexes removes every index the table has; AddIndex creates one of the
-    // definition. A unique index that the rows violate is created without uniqueness (the rows
-    // are kept) and the run log says so.
+    // definition. A unique index that the rows violate is created without uniqueness, so the
+    // rows are kept; `madeNonUnique` tells.
     bool DropIndexes();
     bool AddIndex(const TDbIndexDef &index, bool *madeNonUnique = nullptr);
     bool AddIndexes();
@@ -158,7 +159,7 @@ public:
     bool SetIndexName(const QString &name);
     QString IndexName() const { return indexName; }
 
-    // Cursor. First, Next, Last and the finds return whether the cursor is on a row they found;
+    // Cursor. First, Next and the finds return whether the cursor is on a row they found;
     // a find that fails leaves the cursor where it was. Next at the end and FindNearest beyond
     // the last key set Eof.
     bool First();
