@@ -87,7 +87,8 @@ private Q_SLOTS:
         DeleteRecord(rkClub);
 
         QCOMPARE(FindClubId(QStringLiteral("ZLN")), zlin);
-        QCOMPARE(FindClubId(QStringLiteral("zln")), -1);
+        // The club table's short-name index ignores letter case; the own index file does not.
+        QCOMPARE(FindClubId(QStringLiteral("zln")), mode == StoreMode::Tables ? zlin : -1);
         QCOMPARE(FindClubId(QStringLiteral("XXX")), -1);
         QCOMPARE(FindClubIdByName(QStringLiteral("Brno")), brno);
         QCOMPARE(FindClubIdByName(QStringLiteral("Brno ")), -1);
@@ -127,9 +128,11 @@ private Q_SLOTS:
         QVERIFY(event.open(mode));
         EventStore::addClub(QStringLiteral("ZLN"));
         const int brno = EventStore::addClub(QStringLiteral("BBM"));
+        // The n-th club follows the current order: the short names in own files, the ids in
+        // the table, which stays on its primary index.
         TOddil *first = TOddil::CreateNth(1);
         QVERIFY(first);
-        QCOMPARE(first->Rec.ShortName, QStringLiteral("BBM"));
+        QCOMPARE(first->Rec.ShortName, QString::fromLatin1(mode == StoreMode::Tables ? "ZLN" : "BBM"));
         delete first;
         TOddil *byId = TOddil::CreateById(brno);
         QVERIFY(byId);

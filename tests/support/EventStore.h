@@ -11,6 +11,7 @@
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/EventTables.h"
 #include "data/EventSettings.h"
 #include "data/TeamRecords.h"
 
@@ -21,7 +22,7 @@
 #include <QtTest/QTest>
 #include <initializer_list>
 
-enum class StoreMode { OwnFiles };
+enum class StoreMode { OwnFiles, Tables };
 Q_DECLARE_METATYPE(StoreMode)
 
 class EventStore
@@ -39,7 +40,7 @@ public:
     static void addModeColumn() { QTest::addColumn<StoreMode>("mode"); }
     static QList<QPair<const char *, StoreMode>> modes()
     {
-        return {{"own files", StoreMode::OwnFiles}};
+        return {{"own files", StoreMode::OwnFiles}, {"tables", StoreMode::Tables}};
     }
     // One row per mode for a test whose only column is the mode.
     static void modeRows()
@@ -73,10 +74,17 @@ public:
             case StoreMode::OwnFiles:
                 KindUsesTable[kind] = false;
                 break;
+            case StoreMode::Tables:
+                KindUsesTable[kind] = kind >= rkClub;
+                break;
             }
             const QString file
                 = CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
             if (!OpenRecordFile(kind, file, true)) return false;
+        }
+        if (mode == StoreMode::Tables) {
+            InstallEventTables();
+            if (!CreateEventDatabase(CurrentEventName)) return false;
         }
         CreateAllIndexes();
         return true;
@@ -85,6 +93,7 @@ public:
     void close()
     {
         ResetRecordStore();
+        CloseEventDatabase();
         ResetStartupSettings();
         ResetProgramOptions();
     }
