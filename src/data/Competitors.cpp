@@ -8,6 +8,7 @@
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
 #include "data/CourseRecord.h"
+#include "data/EventTables.h"
 #include "data/Def_Zav.h"
 #include "data/EntryFees.h"
 #include "data/EntryRecords.h"
@@ -213,6 +214,18 @@ bool FindRunByCard(int stage, int32_t cardNo)
 
 bool FindRunByCardUse(int stage, int32_t cardNo, int cardUse)
 {
+    // Every read-out card looks its run up: the run table has an index for it.
+    if (KindUsesTable[rkRun] && RunTable().Active()) {
+        TMyTable &runs = RunTable();
+        const QString saved = runs.IndexName();
+        runs.SetIndexName(QStringLiteral("StageNoChipNo"));
+        const bool found = runs.FindKey({stage, cardNo, cardUse});
+        if (found) ReadRunRow();
+        runs.SetIndexName(saved);
+        if (found) return true;
+        InitRunBuffer();
+        return false;
+    }
     if (findFirst(rkRun, [&] { return runOfCard(stage, cardNo, cardUse); })) return true;
     InitRunBuffer();
     return false;
