@@ -5,6 +5,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/PrinterPage.h"
 #include "app/ui/StartupWindows.h"
+#include "data/EventTables.h"
 #include "platform/SecretStore.h"
 
 #include <QtWidgets/QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     InstallFileDialogs();
     InstallGauge();
     InstallPrinterPageSource();
+    InstallEventTables();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

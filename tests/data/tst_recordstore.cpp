@@ -5,6 +5,7 @@
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/FinishQueueRecord.h"
 #include "data/Index.h"
 #include "data/LineRecord.h"
@@ -23,7 +24,7 @@ using namespace RecordCodec;
 
 // How the competitor kinds (11..17) are kept: the cases that hold in both modes take this as
 // their data column.
-enum class StoreMode { OwnFiles };
+enum class StoreMode { OwnFiles, Tables };
 Q_DECLARE_METATYPE(StoreMode)
 
 namespace {
@@ -120,16 +121,20 @@ class TestRecordStore : public QObject
         return CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
     }
 
-    // A new empty event: every working file created, every index built, as an event opening
-    // leaves them.
+    // A new empty event: every working file created (and in table mode the tables), every
+    // index built, as an event opening leaves them.
     void openStore(StoreMode mode)
     {
-        Q_UNUSED(mode);
         ResetRecordStore();
+        CloseEventDatabase();
         CurrentEventName = dir.filePath(QStringLiteral("EVENT"));
         for (TRecordKind kind : AllKinds) {
-            KindUsesTable[kind] = false;
+            KindUsesTable[kind] = mode == StoreMode::Tables && kind >= rkClub;
             QVERIFY(OpenRecordFile(kind, workingFile(kind), true));
+        }
+        if (mode == StoreMode::Tables) {
+            InstallEventTables();
+            QVERIFY(CreateEventDatabase(CurrentEventName));
         }
         CreateAllIndexes();
     }
@@ -147,6 +152,7 @@ class TestRecordStore : public QObject
     {
         QTest::addColumn<StoreMode>("mode");
         QTest::newRow("own files") << StoreMode::OwnFiles;
+        QTest::newRow("tables") << StoreMode::Tables;
     }
 
 private Q_SLOTS:
@@ -156,7 +162,11 @@ private Q_SLOTS:
         runLog.start(3);
     }
     void cleanupTestCase() { runLog.stop(); }
-    void cleanup() { ResetRecordStore(); }
+    void cleanup()
+    {
+        ResetRecordStore();
+        CloseEventDatabase();
+    }
 
     // ---- Cases that hold whichever way the competitor kinds are kept
 
@@ -238,17 +248,26 @@ private Q_SLOTS:
         QCOMPARE(walk(rkFinishQueue), (QList<int32_t> {1, 3}));
     }
 
-    void walkGoesInKeyOrder_data() { modes(); }
-    void walkGoesInKeyOrder()
+    // Own files walk in key order; the finish-queue table is back on its id order after every
+    // look-up, so its walk follows the ids.
+    void walkOrder_data()
+    {
+        QTest::addColumn<StoreMode>("mode");
+        QTest::addColumn<QList<int32_t>>("order");
+        QTest::newRow("own files") << StoreMode::OwnFiles << QList<int32_t> {3, 2, 4, 1};
+        QTest::newRow("tables") << StoreMode::Tables << QList<int32_t> {1, 2, 3, 4};
+    }
+    void walkOrder()
     {
         QFETCH(StoreMode, mode);
+        QFETCH(QList<int32_t>, order);
         openStore(mode);
         QCOMPARE(appendFinish(1, 2, 0, 1), 1);
         QCOMPARE(appendFinish(1, 1, 0, 5), 2);
         QCOMPARE(appendFinish(1, 1, 0, 4), 3);
         QCOMPARE(appendFinish(1, 1, 1, 1), 4);
-        QCOMPARE(walk(rkFinishQueue), (QList<int32_t> {3, 2, 4, 1}));
-        QCOMPARE(GotoNthRecord(rkFinishQueue, 2), 2);
+        QCOMPARE(walk(rkFinishQueue), order);
+        QCOMPARE(GotoNthRecord(rkFinishQueue, 2), order[1]);
         QCOMPARE(GotoNthRecord(rkFinishQueue, 5), -1);
         QVERIFY(NthRecordExists(rkFinishQueue, 4));
         QVERIFY(!NthRecordExists(rkFinishQueue, 5));
@@ -281,7 +300,8 @@ private Q_SLOTS:
         QTest::addColumn<int64_t>("key");
         QTest::addColumn<int32_t>("id");
         const auto row = [](const char *name, int64_t key, int32_t id) {
-            QTest::newRow(name) << StoreMode::OwnFiles << key << id;
+            QTest::addRow("own files: %s", name) << StoreMode::OwnFiles << key << id;
+            QTest::addRow("tables: %s", name) << StoreMode::Tables << key << id;
         };
         row("relay leg, competitor 0", TCasy::MakeKey(1, 7, 0, 2), 3);
         row("relay leg, exact competitor", TCasy::MakeKey(1, 7, 50, 2), 2);
@@ -309,6 +329,25 @@ private Q_SLOTS:
             ReadCurrentRecord(rkRun);
             QCOMPARE(GetBufferId(rkRun), id);
         }
+    }
+
+    void runSeekLeavesItsTrace_data() { modes(); }
+    void runSeekLeavesItsTrace()
+    {
+        QFETCH(StoreMode, mode);
+        openStore(mode);
+        appendRun(1, 0, 0, 40);
+        runLog.clear();
+        SeekIndex(rkRun, TCasy::MakeKey(1, 0, 40, 0));
+        SeekIndex(rkRun, TCasy::MakeKey(1, 0, 41, 0));
+        QStringList steps;
+        for (const QString &line : loggedSinceClear())
+            steps.append(line.section(QLatin1Char(' '), 2));
+        QCOMPARE(steps,
+            QStringList({"SeekIndex  1 ", "SeekIndex  2 10000000040", "SeekIndex  3 ",
+                "SeekIndex  4 ", "SeekIndex  4c ", "SeekIndex  4d ", "SeekIndex  5 ",
+                "SeekIndex  1 ", "SeekIndex  2 10000000041", "SeekIndex  3 ", "SeekIndex  4 ",
+                "SeekIndex  4a ", "SeekIndex  4b ", "SeekIndex  5 "}));
     }
 
     void finishQueueLookUps_data() { modes(); }
@@ -369,6 +408,116 @@ private Q_SLOTS:
         TCilFronta *tagged = TAbsObject::CreateWithTag<TCilFronta>(9);
         QCOMPARE(tagged->Tag, 9);
         delete tagged;
+    }
+
+    // ---- Tables
+
+    void emptyTableStartsNoWalk()
+    {
+        openStore(StoreMode::Tables);
+        QCOMPARE(FirstRecord(rkClub), -1);
+        QVERIFY(RecordsEof(rkClub));
+        QCOMPARE(NextRecord(rkClub), -1);
+        QCOMPARE(GotoNthRecord(rkClub, 1), -1);
+        QCOMPARE(RecordCount(rkClub), 0);
+        QCOMPARE(LastRecordNo(rkClub), 0);
+        ReadRecord(rkClub);
+        QCOMPARE(GetBufferId(rkClub), 0);
+    }
+
+    // The run table stays on its id order after GotoRecord and on its key order after SeekIndex.
+    void runTableSwitchesItsIndex()
+    {
+        openStore(StoreMode::Tables);
+        QCOMPARE(appendRun(1, 0, 0, 40), 1);
+        QCOMPARE(appendRun(1, 0, 0, 10), 2);
+        QCOMPARE(appendRun(1, 0, 0, 30), 3);
+        QVERIFY(GotoRecord(rkRun, 2));
+        QCOMPARE(NextRecord(rkRun), 3);
+        QCOMPARE(walk(rkRun), (QList<int32_t> {1, 2, 3}));
+        QCOMPARE(SeekIndex(rkRun, TCasy::MakeKey(1, 0, 10, 0)), 2);
+        QCOMPARE(NextRecord(rkRun), 3);
+        QCOMPARE(NextRecord(rkRun), 1);
+        QCOMPARE(NextRecord(rkRun), -1);
+        QVERIFY(RecordsEof(rkRun));
+        QCOMPARE(walk(rkRun), (QList<int32_t> {2, 3, 1}));
+        QVERIFY(GotoRecord(rkRun, 1));
+        QCOMPARE(walk(rkRun), (QList<int32_t> {1, 2, 3}));
+    }
+
+    // Punches and splits found by id go back to their key order; clubs and finish-queue entries
+    // sought by key go back to their id order.
+    void tablesReturnToTheirPrimaryIndex()
+    {
+        openStore(StoreMode::Tables);
+        QCOMPARE(appendPunch(1, 500, 0, 1), 1);
+        QCOMPARE(appendPunch(1, 300, 0, 1), 2);
+        QVERIFY(GotoRecord(rkPunch, 2));
+        QCOMPARE(NextRecord(rkPunch), 1);
+        QVERIFY(GotoRecord(rkPunch, 1));
+        QCOMPARE(NextRecord(rkPunch), -1);
+
+        for (const char *name : {"B", "A", "C"}) {
+            ClearRecord(rkClub);
+            ClubBuf.ShortName = QString::fromLatin1(name);
+            QVERIFY(AppendCurrentRecord(rkClub));
+        }
+        QCOMPARE(SeekIndex(rkClub, QStringLiteral("A")), 2);
+        QCOMPARE(NextRecord(rkClub), 3);
+        QCOMPARE(SeekIndex(rkClub, QStringLiteral("a")), 2); // the index ignores case
+        QCOMPARE(SeekIndex(rkClub, QStringLiteral("D")), -1);
+        ReadCurrentRecord(rkClub); // a failed look-up leaves the row where it was
+        QCOMPARE(ClubBuf.ShortName, QStringLiteral("A"));
+
+        QCOMPARE(appendFinish(1, 1, 0, 9), 1);
+        QCOMPARE(appendFinish(1, 1, 0, 2), 2);
+        QCOMPARE(SeekIndex(rkFinishQueue, TCilFronta::MakeKey(1, 1, 0, 9)), 1);
+        QCOMPARE(NextRecord(rkFinishQueue), 2);
+    }
+
+    // Deleting the row under the cursor leaves it between its neighbours.
+    void deletingDuringAWalkSkipsNothing()
+    {
+        openStore(StoreMode::Tables);
+        for (int p = 1; p <= 5; ++p)
+            appendFinish(1, 1, 0, p);
+        QList<int32_t> seen;
+        for (int32_t id = FirstRecord(rkFinishQueue); id > 0; id = NextRecord(rkFinishQueue)) {
+            ReadRecord(rkFinishQueue);
+            seen.append(GetBufferId(rkFinishQueue));
+            if (FinishBuf.NoInQueue % 2 == 0) DeleteRecord(rkFinishQueue);
+        }
+        QCOMPARE(seen, (QList<int32_t> {1, 2, 3, 4, 5}));
+        QCOMPARE(walk(rkFinishQueue), (QList<int32_t> {1, 3, 5}));
+        QCOMPARE(LastRecordNo(rkFinishQueue), 5);
+        QVERIFY(AppendRecord(rkFinishQueue));
+        QCOMPARE(GetBufferId(rkFinishQueue), 6);
+    }
+
+    void tableIdsBeyondTheKeysAreRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lastId");
+        QTest::newRow("persons") << int(rkPerson) << 65535;
+        QTest::newRow("teams") << int(rkTeam) << 9999;
+    }
+    void tableIdsBeyondTheKeysAreRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, lastId);
+        const TRecordKind k = TRecordKind(kind);
+        openStore(StoreMode::Tables);
+        QVERIFY(TableOfKind(k)->SetSequence(lastId - 1));
+        ScriptedDialogs dialogs;
+        QVERIFY(AppendRecord(k));
+        QCOMPARE(GetBufferId(k), lastId);
+        if (k == rkPerson) QCOMPARE(PersonBuf.Id_Comp, uint16_t(lastId));
+        QVERIFY(!AppendRecord(k));
+        ClearRecord(k);
+        QVERIFY(!AppendCurrentRecord(k));
+        QCOMPARE(RecordCount(k), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[0].type, mtError);
     }
 
     // ---- Own record files
@@ -565,23 +714,6 @@ private Q_SLOTS:
         QVERIFY(lines[0].endsWith(logged(" Změněna kategorie H20")));
         QVERIFY(lines[1].endsWith(logged(" CHYBA !!! Nezměněna kategorie H20")));
         QVERIFY(lines[2].endsWith(logged(" Změněna kategorie H20")));
-    }
-
-    void runSeekLeavesItsTrace()
-    {
-        openStore(StoreMode::OwnFiles);
-        appendRun(1, 0, 0, 40);
-        runLog.clear();
-        SeekIndex(rkRun, TCasy::MakeKey(1, 0, 40, 0));
-        SeekIndex(rkRun, TCasy::MakeKey(1, 0, 41, 0));
-        QStringList steps;
-        for (const QString &line : loggedSinceClear())
-            steps.append(line.section(QLatin1Char(' '), 2));
-        QCOMPARE(steps,
-            QStringList({"SeekIndex  1 ", "SeekIndex  2 10000000040", "SeekIndex  3 ",
-                "SeekIndex  4 ", "SeekIndex  4c ", "SeekIndex  4d ", "SeekIndex  5 ",
-                "SeekIndex  1 ", "SeekIndex  2 10000000041", "SeekIndex  3 ", "SeekIndex  4 ",
-                "SeekIndex  4a ", "SeekIndex  4b ", "SeekIndex  5 "}));
     }
 
     // Ids above 32767 use the header's two spare bytes, which hold zeros in old files.

@@ -1,0 +1,340 @@
+// The entries side of a big event in table mode: 25,000 competitors in 500 clubs, 5 stages,
+// 20 punches and 20 split times a run (2.5 million of each). Opening loads the own-record parts
+// of the event file into the tables and builds their indexes; saving dumps the tables back
+// into such parts; the look-ups are those of the finish: a run by card, punches and runs by key.
+#include "app/MyApp.h"
+#include "data/ClubRecord.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventTables.h"
+#include "data/FinishQueueRecord.h"
+#include "data/Index.h"
+#include "data/TeamRecords.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int Competitors = 25000;
+constexpr int Clubs = 500;
+constexpr int Stages = 5;
+constexpr int PunchesPerCard = 20;
+constexpr TRecordKind Kinds[] = {rkClub, rkPerson, rkRun, rkSplit, rkPunch, rkFinishQueue, rkTeam};
+
+int cardOf(int competitor)
+{
+    return 2000000 + competitor * 13;
+}
+
+QString partName(const QString &base, TRecordKind kind)
+{
+    return base + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
+}
+
+// Appends the kind's buffer, under the next id, to a part being built.
+class PartWriter
+{
+public:
+    PartWriter(const QString &base, TRecordKind kind) : kind(kind), file(partName(base, kind))
+    {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write a part");
+    }
+    ~PartWriter() { file.write(block); }
+    void add()
+    {
+        SetBufferId(kind, ++count);
+        QByteArray bytes;
+        switch (kind) {
+        case rkClub:
+            ClubBuf.encode(bytes);
+            break;
+        case rkPerson:
+            PersonBuf.Id_Comp = uint16_t(count);
+            PersonBuf.encode(bytes);
+            break;
+        case rkRun:
+            RunBuf.encode(bytes);
+            break;
+        case rkSplit:
+            SplitBuf.encode(bytes);
+            break;
+        case rkPunch:
+            PunchBuf.encode(bytes);
+            break;
+        default:
+            break;
+        }
+        block += bytes;
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+
+private:
+    TRecordKind kind;
+    QFile file;
+    QByteArray block;
+    int32_t count = 0;
+};
+
+// The event's parts as an event file written in own-file mode holds them.
+void generateEvent(const QString &base)
+{
+    std::mt19937 random(7);
+    {
+        PartWriter clubs(base, rkClub);
+        for (int c = 1; c <= Clubs; ++c) {
+            ClearRecord(rkClub);
+            ClubBuf.ShortName = QStringLiteral("CLB%1").arg(c);
+            ClubBuf.Name = QStringLiteral("Orienteering club %1").arg(c);
+            clubs.add();
+        }
+    }
+    {
+        PartWriter persons(base, rkPerson);
+        for (int p = 1; p <= Competitors; ++p) {
+            ClearRecord(rkPerson);
+            PersonBuf.Name = QStringLiteral("Competitor %1").arg(p);
+            PersonBuf.NatCode = QStringLiteral("ABC%1").arg(p);
+            PersonBuf.Id_Club = uint16_t(1 + random() % Clubs);
+            persons.add();
+        }
+    }
+    {
+        PartWriter runs(base, rkRun);
+        for (int s = 1; s <= Stages; ++s) {
+            for (int p = 1; p <= Competitors; ++p) {
+                ClearRecord(rkRun);
+                RunBuf.StageNo = uint16_t(s);
+                RunBuf.Id_Comp = uint16_t(p);
+                RunBuf.Id_Categ = uint16_t(1 + p % 40);
+                RunBuf.ChipNo = cardOf(p);
+                RunBuf.StartNo = QString::number(p);
+                RunBuf.StartTime = {int16_t(p % 180), 0, 0};
+                RunBuf.FinishTime = {int16_t(p % 180 + 60), int8_t(p % 60), 0};
+                RunBuf.RunTime = {60, int8_t(p % 60), 0};
+                runs.add();
+            }
+        }
+    }
+    // Cards are read out in no particular order; each leaves its punches and split times.
+    std::vector<int> order(Competitors);
+    std::iota(order.begin(), order.end(), 1);
+    PartWriter punches(base, rkPunch);
+    PartWriter splits(base, rkSplit);
+    for (int s = 1; s <= Stages; ++s) {
+        std::shuffle(order.begin(), order.end(), random);
+        for (int p : order) {
+            const int32_t run = (s - 1) * Competitors + p;
+            for (int n = 1; n <= PunchesPerCard; ++n) {
+                ClearRecord(rkPunch);
+                PunchBuf.StageNo = uint8_t(s);
+                PunchBuf.ChipNo = cardOf(p);
+                PunchBuf.PunchNo = uint8_t(n);
+                PunchBuf.ContCode = uint16_t(30 + n);
+                PunchBuf.PunchTime = {int16_t(n * 3), int8_t(n), 0};
+                punches.add();
+                ClearRecord(rkSplit);
+                SplitBuf.Id_Run = run;
+                SplitBuf.ContNo = uint8_t(n);
+                SplitBuf.AbsTime = {int16_t(n * 3), int8_t(n), 0};
+                SplitBuf.SplitTime = {3, int8_t(n), 0};
+                splits.add();
+            }
+        }
+    }
+    for (TRecordKind kind : {rkFinishQueue, rkTeam}) {
+        QFile f(partName(base, kind));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write a part");
+    }
+}
+
+// Opening an event in table mode: the tables created, the parts loaded, the indexes made.
+void openEvent(const QString &tablesBase, const QString &partsBase)
+{
+    ResetRecordStore();
+    CurrentEventName = tablesBase;
+    InstallEventTables();
+    if (!CreateEventDatabase(tablesBase)) qFatal("cannot create the tables");
+    std::vector<std::unique_ptr<QFile>> files;
+    QList<TRecordPart> parts;
+    for (TRecordKind kind : Kinds) {
+        files.push_back(std::make_unique<QFile>(partName(partsBase, kind)));
+        if (!files.back()->open(QIODevice::ReadOnly)) qFatal("cannot read a part");
+        parts.append({kind, files.back().get(), files.back()->size()});
+    }
+    if (!LoadTableParts(parts)) qFatal("cannot load the parts");
+    for (TRecordKind kind : Kinds)
+        RebuildIndex(kind, 1);
+    ReindexTables();
+}
+
+void saveEvent(const QString &partsBase)
+{
+    for (TRecordKind kind : Kinds) {
+        QFile f(partName(partsBase, kind));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !DumpTablePart(kind, f))
+            qFatal("cannot dump a table");
+    }
+}
+
+struct Event
+{
+    QTemporaryDir dir;
+    QString generated() const { return dir.filePath(QStringLiteral("GENERATED")); }
+    QString saved() const { return dir.filePath(QStringLiteral("SAVED")); }
+    QString tables() const { return dir.filePath(QStringLiteral("EVENT")); }
+    Event() { generateEvent(generated()); }
+};
+
+Event &event()
+{
+    static Event e;
+    return e;
+}
+
+// The event open in table mode for the look-ups.
+void ensureOpen()
+{
+    static bool open = false;
+    if (open && EventDatabaseOpen()) return;
+    openEvent(event().tables(), event().generated());
+    open = true;
+}
+
+} // namespace
+
+static void BM_TablesOpenEvent(benchmark::State &state)
+{
+    Event &e = event();
+    for (auto _ : state)
+        openEvent(e.tables(), e.generated());
+    state.counters["punches"] = double(RecordCount(rkPunch));
+}
+BENCHMARK(BM_TablesOpenEvent)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_TablesSaveEvent(benchmark::State &state)
+{
+    ensureOpen();
+    for (auto _ : state)
+        saveEvent(event().saved());
+}
+BENCHMARK(BM_TablesSaveEvent)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Opening the parts the save wrote.
+static void BM_TablesReopenSavedEvent(benchmark::State &state)
+{
+    Event &e = event();
+    if (!QFile::exists(partName(e.saved(), rkPunch))) {
+        ensureOpen();
+        saveEvent(e.saved());
+    }
+    for (auto _ : state)
+        openEvent(e.tables(), e.saved());
+    if (RecordCount(rkPunch) != Competitors * Stages * PunchesPerCard)
+        state.SkipWithError("punches lost");
+}
+BENCHMARK(BM_TablesReopenSavedEvent)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// As the finish finds the run of a read-out card: the run table on its card index, the row
+// read, the table back on its primary index.
+static void BM_TablesRunByCard(benchmark::State &state)
+{
+    ensureOpen();
+    std::mt19937 random(3);
+    TMyTable &runs = RunTable();
+    for (auto _ : state) {
+        const int p = 1 + int(random() % Competitors);
+        runs.SetIndexName(QStringLiteral("StageNoChipNo"));
+        if (!runs.FindKey({3, cardOf(p), 0})) state.SkipWithError("run not found");
+        ReadRunRow();
+        runs.SetIndexName(QString());
+        benchmark::DoNotOptimize(RunBuf.Id_Comp);
+    }
+}
+BENCHMARK(BM_TablesRunByCard)->Unit(benchmark::kMicrosecond);
+
+static void BM_TablesSeekPunch(benchmark::State &state)
+{
+    ensureOpen();
+    std::mt19937 random(4);
+    for (auto _ : state) {
+        const int p = 1 + int(random() % Competitors);
+        const int s = 1 + int(random() % Stages);
+        const int n = 1 + int(random() % PunchesPerCard);
+        if (SeekIndex(rkPunch, TPunches::MakeKey(s, cardOf(p), 0, n)) < 1)
+            state.SkipWithError("punch not found");
+        ReadCurrentRecord(rkPunch);
+        benchmark::DoNotOptimize(PunchBuf.ContCode);
+    }
+}
+BENCHMARK(BM_TablesSeekPunch)->Unit(benchmark::kMicrosecond);
+
+static void BM_TablesSeekRun(benchmark::State &state)
+{
+    ensureOpen();
+    std::mt19937 random(5);
+    for (auto _ : state) {
+        const int p = 1 + int(random() % Competitors);
+        const int s = 1 + int(random() % Stages);
+        if (SeekIndex(rkRun, TCasy::MakeKey(s, 0, p, 0)) < 1) state.SkipWithError("run not found");
+        ReadCurrentRecord(rkRun);
+        benchmark::DoNotOptimize(RunBuf.ChipNo);
+    }
+}
+BENCHMARK(BM_TablesSeekRun)->Unit(benchmark::kMicrosecond);
+
+// The split times of a run read in order, as a result list with splits reads them.
+static void BM_TablesWalkSplitsOfRun(benchmark::State &state)
+{
+    ensureOpen();
+    std::mt19937 random(6);
+    for (auto _ : state) {
+        const int32_t run = 1 + int32_t(random() % (Competitors * Stages));
+        int n = 0;
+        for (int32_t id = SeekIndex(rkSplit, TMezicasy::MakeKey(1, run, 1)); id > 0 && n < 20;
+             id = NextRecord(rkSplit), ++n)
+            ReadRecord(rkSplit);
+        if (n != PunchesPerCard) state.SkipWithError("splits missing");
+    }
+}
+BENCHMARK(BM_TablesWalkSplitsOfRun)->Unit(benchmark::kMicrosecond);
+
+// A read-out card stored one record at a time, each write in the file at once.
+static void BM_TablesAppendCard(benchmark::State &state)
+{
+    ensureOpen();
+    int card = 9000000;
+    for (auto _ : state) {
+        ++card;
+        for (int n = 1; n <= PunchesPerCard; ++n) {
+            ClearRecord(rkPunch);
+            PunchBuf.StageNo = 1;
+            PunchBuf.ChipNo = card;
+            PunchBuf.PunchNo = uint8_t(n);
+            if (!AppendCurrentRecord(rkPunch)) state.SkipWithError("append failed");
+        }
+    }
+}
+BENCHMARK(BM_TablesAppendCard)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CloseEventDatabase();
+    return 0;
+}

@@ -1,0 +1,1687 @@
+#include "data/EventTables.h"
+
+#include "app/Gauge.h"
+#include "app/MyApp.h"
+#include "app/MyMessageDlg.h"
+#include "app/ProgramIni.h"
+#include "app/SubLan.h"
+#include "app/SubUtil.h"
+#include "app/SubWin.h"
+#include "data/ClubRecord.h"
+#include "data/EntryRecords.h"
+#include "data/FinishQueueRecord.h"
+#include "data/TeamRecords.h"
+#include "platform/CodePage.h"
+#include "platform/InOutError.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QIODevice>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// ---- Field numbers, in the order of the table definitions
+
+namespace Punch {
+enum { StageNo, ChipNo, ChipUse, PunchNo, Id_Punch, PunchTime, ContCode, Count };
+}
+namespace Split {
+enum { Id_Run, ContNo, Id_Split, AbsTime, SplitTime, PlaceInPart, PlaceOnCont, Count };
+}
+namespace Run {
+enum {
+    StageNo,
+    Id_Team,
+    Leg,
+    Id_Comp,
+    Id_Run,
+    Id_Categ,
+    Run,
+    CheckTime,
+    StartTime,
+    FinishTime,
+    RunTime,
+    Place,
+    TotalTime,
+    TotalPlace,
+    ChipNo,
+    ChipUse,
+    ChipLent,
+    StartNo,
+    StartSeq,
+    PunchesNo,
+    RankReq,
+    WildCard,
+    StartReq,
+    StartReq2,
+    StartGroup,
+    NoOrder,
+    NoInClass,
+    Id_Line,
+    Points,
+    TotalPoints,
+    Mistakes,
+    TotalMistakes,
+    Count
+};
+}
+namespace Team {
+enum {
+    Id_Team,
+    StageNo,
+    Id_Categ,
+    NoInCateg,
+    Id_Club,
+    TeamName,
+    TeamNo,
+    VariantNo,
+    TotalTime,
+    TotalPlace,
+    StartFee,
+    FeeType,
+    NoOrder,
+    FinLeg,
+    Count
+};
+}
+namespace Person {
+enum {
+    Id_Comp,
+    Id_Club,
+    Id_Country,
+    Name,
+    NatCode,
+    Lic,
+    Ranking,
+    RankPoints,
+    TotalTime,
+    TotalPlace,
+    StartFee,
+    FeeType,
+    IOF,
+    user1,
+    StartNo,
+    Count
+};
+}
+namespace Finish {
+enum { Id_FinishQ, StageNo, FinishNo, NoInQueue, FinishTime, Id_Comp, Id_Run, Status, Count };
+}
+namespace Club {
+enum {
+    Id_Club,
+    ShortName,
+    Name,
+    Country,
+    Payment,
+    Paid,
+    Count,
+    EntryFee,
+    CardFee,
+    CardNo,
+    Penalty,
+    Fee1,
+    AddrName = Fee1 + 10,
+    AddrStreet,
+    AddrTown,
+    AddrZip,
+    AddrCountry,
+    AddrEmail,
+    FieldCount
+};
+}
+
+// ---- Table definitions
+
+TDbFieldDef S(const char *name)
+{
+    return {QString::fromLatin1(name), TDbFieldType::Short, 0};
+}
+TDbFieldDef I(const char *name)
+{
+    return {QString::fromLatin1(name), TDbFieldType::Long, 0};
+}
+TDbFieldDef N(const char *name)
+{
+    return {QString::fromLatin1(name), TDbFieldType::Number, 0};
+}
+TDbFieldDef A(const char *name, int size)
+{
+    return {QString::fromLatin1(name), TDbFieldType::Text, size};
+}
+TDbFieldDef Plus(const char *name)
+{
+    return {QString::fromLatin1(name), TDbFieldType::AutoInc, 0};
+}
+TDbIndexDef primary(const QString &fields)
+{
+    return {QString(), fields.split(QLatin1Char(';')), true, false};
+}
+// Secondary indexes are case-insensitive.
+TDbIndexDef secondary(const char *name, const QString &fields)
+{
+    return {QString::fromLatin1(name), fields.split(QLatin1Char(';')), false, true};
+}
+
+TDbTableDef punchDef()
+{
+    return {QStringLiteral("PUNCH"),
+        {S("StageNo"), I("ChipNo"), S("ChipUse"), S("PunchNo"), Plus("Id_Punch"), N("PunchTime"),
+            S("ContCode")},
+        {primary(QStringLiteral("StageNo;ChipNo;ChipUse;PunchNo")),
+            secondary("Id_Punch", QStringLiteral("Id_Punch"))}};
+}
+
+TDbTableDef splitDef()
+{
+    return {QStringLiteral("SPLIT"),
+        {I("Id_Run"), S("ContNo"), Plus("Id_Split"), N("AbsTime"), N("SplitTime"), S("PlaceInPart"),
+            S("PlaceOnCont")},
+        {primary(QStringLiteral("Id_Run;ContNo")),
+            secondary("Id_Split", QStringLiteral("Id_Split"))}};
+}
+
+// The start number is text: "12a" and "007" stay as they were entered.
+TDbTableDef runDef()
+{
+    return {QStringLiteral("RUN"),
+        {S("StageNo"), I("Id_Team"), S("Leg"), I("Id_Comp"), Plus("Id_Run"), S("Id_Categ"),
+            A("Run", 1), N("CheckTime"), N("StartTime"), N("FinishTime"), N("RunTime"), S("Place"),
+            N("TotalTime"), S("TotalPlace"), I("ChipNo"), S("ChipUse"), A("ChipLent", 1),
+            A("StartNo", 8), I("StartSeq"), S("PunchesNo"), S("RankReq"), S("WildCard"),
+            S("StartReq"), S("StartReq2"), S("StartGroup"), A("NoOrder", 1), S("NoInClass"),
+            S("Id_Line"), N("Points"), N("TotalPoints"), S("Mistakes"), S("TotalMistakes")},
+        {primary(QStringLiteral("StageNo;Id_Team;Leg;Id_Comp")),
+            secondary("Id_Run", QStringLiteral("Id_Run")),
+            secondary("StageNoChipNo", QStringLiteral("StageNo;ChipNo;ChipUse")),
+            secondary("CatRes", QStringLiteral("Id_Categ;RunTime")),
+            secondary("Start", QStringLiteral("StartTime"))}};
+}
+
+TDbTableDef teamDef()
+{
+    return {QStringLiteral("TEAM"),
+        {Plus("Id_Team"), S("StageNo"), S("Id_Categ"), S("NoInCateg"), S("Id_Club"),
+            A("TeamName", 22), I("TeamNo"), I("VariantNo"), N("TotalTime"), S("TotalPlace"),
+            N("StartFee"), S("FeeType"), A("NoOrder", 1), S("FinLeg")},
+        {primary(QStringLiteral("Id_Team")),
+            secondary("StageCatNo", QStringLiteral("StageNo;Id_Categ;NoInCateg"))}};
+}
+
+TDbTableDef personDef()
+{
+    return {QStringLiteral("PERSON"),
+        {Plus("Id_Comp"), S("Id_Club"), S("Id_Country"), A("Name", 40), A("NatCode", 10), S("Lic"),
+            I("Ranking"), N("RankPoints"), N("TotalTime"), S("TotalPlace"), N("StartFee"),
+            S("FeeType"), A("IOF", 10), A("user1", 10), A("StartNo", 8)},
+        {primary(QStringLiteral("Id_Comp")), secondary("Name", QStringLiteral("Name")),
+            secondary("CluNam", QStringLiteral("Id_Club;Name"))}};
+}
+
+TDbTableDef finishDef()
+{
+    return {QStringLiteral("FINISH"),
+        {Plus("Id_FinishQ"), S("StageNo"), S("FinishNo"), S("NoInQueue"), N("FinishTime"),
+            I("Id_Comp"), I("Id_Run"), S("Status")},
+        {primary(QStringLiteral("Id_FinishQ")),
+            secondary("StaFinNo", QStringLiteral("StageNo;FinishNo;Status;NoInQueue"))}};
+}
+
+TDbTableDef clubDef()
+{
+    QList<TDbFieldDef> fields
+        = {Plus("Id_Club"), A("ShortName", 10), A("Name", 40), A("Country", 3), N("Payment"),
+            N("Paid"), S("Count"), N("EntryFee"), N("CardFee"), S("CardNo"), N("Penalty")};
+    for (int i = 1; i <= 10; ++i)
+        fields.append({QStringLiteral("Fee%1").arg(i), TDbFieldType::Short, 0});
+    fields << A("AddrName", 25) << A("AddrStreet", 25) << A("AddrTown", 25) << A("AddrZip", 12)
+           << A("AddrCountry", 25) << A("AddrEmail", 35);
+    return {QStringLiteral("CLUB"), fields,
+        {primary(QStringLiteral("Id_Club")), secondary("ShortName", QStringLiteral("ShortName"))}};
+}
+
+// ---- The database and the table objects
+
+TDbDatabase &database()
+{
+    static TDbDatabase db;
+    return db;
+}
+
+struct Tables
+{
+    TMyTable person {personDef()};
+    TMyTable run {runDef()};
+    TMyTable split {splitDef()};
+    TMyTable punch {punchDef()};
+    TMyTable team {teamDef()};
+    TDbTable club {clubDef()};
+    TDbTable finish {finishDef()};
+};
+
+Tables &tables()
+{
+    static Tables t;
+    return t;
+}
+
+// ---- Rows and buffers. Readers take the fields a table carries into a reset buffer; writers
+// set them in the row and leave every other field of it as it was. A row is read from a source
+// and written to a sink: the cursor's row of values, or a statement of a whole-table load or
+// dump.
+
+struct VariantSource
+{
+    const QVariantList &r;
+    qlonglong integer(int f) const { return r[f].toLongLong(); }
+    double real(int f) const { return r[f].toDouble(); }
+    QString text(int f) const { return r[f].toString(); }
+};
+
+struct VariantSink
+{
+    QVariantList &r;
+    void integer(int f, qlonglong v) { r[f] = QVariant(v); }
+    void real(int f, double v) { r[f] = QVariant(v); }
+    void text(int f, const QString &v) { r[f] = QVariant(v); }
+};
+
+struct BulkSource
+{
+    const TDbBulkReader &r;
+    qlonglong integer(int f) const { return r.Integer(f); }
+    double real(int f) const { return r.Real(f); }
+    QString text(int f) const { return r.Text(f); }
+};
+
+struct BulkSink
+{
+    TDbBulkInsert &b;
+    void integer(int f, qlonglong v) { b.SetInteger(f, v); }
+    void real(int f, double v) { b.SetReal(f, v); }
+    void text(int f, const QString &v) { b.SetText(f, v); }
+};
+
+template<class Src> TPackedTime timeOf(const Src &r, int f)
+{
+    return MinSecToPacked(r.real(f));
+}
+
+template<class Src> bool flagOf(const Src &r, int f)
+{
+    return r.text(f) == QLatin1String("1");
+}
+
+template<class Sink> void setTime(Sink &r, int f, const TPackedTime &time)
+{
+    r.real(f, PackedToMinSec(time));
+}
+
+template<class Sink> void setFlag(Sink &r, int f, bool flag)
+{
+    r.text(f, flag ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+template<class Sink> void setText(Sink &r, int f, const QString &text, int size)
+{
+    r.text(f, text.left(size));
+}
+
+template<class Src> void punchFromRow(const Src &r)
+{
+    TPunchRecord &b = PunchBuf;
+    b.Header.Id = int32_t(r.integer(Punch::Id_Punch));
+    b.StageNo = uint8_t(r.integer(Punch::StageNo));
+    b.ChipNo = int32_t(r.integer(Punch::ChipNo));
+    b.ChipUse = uint8_t(r.integer(Punch::ChipUse));
+    b.PunchNo = uint8_t(r.integer(Punch::PunchNo));
+    b.PunchTime = timeOf(r, Punch::PunchTime);
+    b.ContCode = uint16_t(r.integer(Punch::ContCode));
+}
+
+template<class Sink> void punchToRow(Sink &r)
+{
+    const TPunchRecord &b = PunchBuf;
+    r.integer(Punch::StageNo, b.StageNo);
+    r.integer(Punch::ChipNo, b.ChipNo);
+    r.integer(Punch::ChipUse, b.ChipUse);
+    r.integer(Punch::PunchNo, b.PunchNo);
+    setTime(r, Punch::PunchTime, b.PunchTime);
+    r.integer(Punch::ContCode, b.ContCode);
+}
+
+template<class Src> void splitFromRow(const Src &r)
+{
+    TSplitRecord &b = SplitBuf;
+    b.Header.Id = int32_t(r.integer(Split::Id_Split));
+    b.Id_Run = int32_t(r.integer(Split::Id_Run));
+    b.ContNo = uint8_t(r.integer(Split::ContNo));
+    b.AbsTime = timeOf(r, Split::AbsTime);
+    b.SplitTime = timeOf(r, Split::SplitTime);
+    b.PlaceInPart = int32_t(r.integer(Split::PlaceInPart));
+    b.PlaceOnCont = int32_t(r.integer(Split::PlaceOnCont));
+}
+
+template<class Sink> void splitToRow(Sink &r)
+{
+    const TSplitRecord &b = SplitBuf;
+    r.integer(Split::Id_Run, b.Id_Run);
+    r.integer(Split::ContNo, b.ContNo);
+    setTime(r, Split::AbsTime, b.AbsTime);
+    setTime(r, Split::SplitTime, b.SplitTime);
+    r.integer(Split::PlaceInPart, b.PlaceInPart);
+    r.integer(Split::PlaceOnCont, b.PlaceOnCont);
+}
+
+template<class Src> void runFromRow(const Src &r, bool trace)
+{
+    TRunRecord &b = RunBuf;
+    if (trace) WriteLog(QStringLiteral("read cas 1 "), 3);
+    b.Header.Id = int32_t(r.integer(Run::Id_Run));
+    b.StageNo = uint16_t(r.integer(Run::StageNo));
+    b.Id_Team = uint16_t(r.integer(Run::Id_Team));
+    b.Leg = uint8_t(r.integer(Run::Leg));
+    b.Id_Comp = uint16_t(r.integer(Run::Id_Comp));
+    b.Id_Categ = uint16_t(r.integer(Run::Id_Categ));
+    b.Run = flagOf(r, Run::Run);
+    b.CheckTime = timeOf(r, Run::CheckTime);
+    b.StartTime = timeOf(r, Run::StartTime);
+    b.FinishTime = timeOf(r, Run::FinishTime);
+    b.RunTime = timeOf(r, Run::RunTime);
+    if (trace) WriteLog(QStringLiteral("read cas 2 "), 3);
+    b.Place = int32_t(r.integer(Run::Place));
+    b.TotalTime = timeOf(r, Run::TotalTime);
+    b.TotalPlace = int32_t(r.integer(Run::TotalPlace));
+    b.ChipNo = int32_t(r.integer(Run::ChipNo));
+    b.ChipUse = uint8_t(r.integer(Run::ChipUse));
+    b.ChipLent = flagOf(r, Run::ChipLent);
+    b.StartNo = r.text(Run::StartNo).left(8);
+    b.StartSeq = int32_t(r.integer(Run::StartSeq));
+    b.PunchesNo = uint8_t(r.integer(Run::PunchesNo));
+    b.RankReq = uint8_t(r.integer(Run::RankReq));
+    b.StartReq = int32_t(r.integer(Run::StartReq));
+    if (trace) WriteLog(QStringLiteral("read cas 3 "), 3);
+    b.WildCard = uint8_t(r.integer(Run::WildCard));
+    b.StartReq2 = int32_t(r.integer(Run::StartReq2));
+    b.StartGroup = uint8_t(r.integer(Run::StartGroup));
+    b.NoOrder = flagOf(r, Run::NoOrder);
+    b.NoInClass = uint16_t(r.integer(Run::NoInClass));
+    b.Id_Line = uint16_t(r.integer(Run::Id_Line));
+    b.Points = float(r.real(Run::Points));
+    b.TotalPoints = float(r.real(Run::TotalPoints));
+    b.Mistakes = int16_t(r.integer(Run::Mistakes));
+    b.TotalMistakes = int16_t(r.integer(Run::TotalMistakes));
+    if (trace) WriteLog(QStringLiteral("read cas konec "), 3);
+}
+
+template<class Sink> void runToRow(Sink &r)
+{
+    const TRunRecord &b = RunBuf;
+    r.integer(Run::StageNo, b.StageNo);
+    r.integer(Run::Id_Team, b.Id_Team);
+    r.integer(Run::Leg, b.Leg);
+    r.integer(Run::Id_Comp, b.Id_Comp);
+    r.integer(Run::Id_Categ, b.Id_Categ);
+    setFlag(r, Run::Run, b.Run);
+    setTime(r, Run::CheckTime, b.CheckTime);
+    setTime(r, Run::StartTime, b.StartTime);
+    setTime(r, Run::FinishTime, b.FinishTime);
+    setTime(r, Run::RunTime, b.RunTime);
+    r.integer(Run::Place, b.Place);
+    setTime(r, Run::TotalTime, b.TotalTime);
+    r.integer(Run::TotalPlace, b.TotalPlace);
+    r.integer(Run::ChipNo, b.ChipNo);
+    r.integer(Run::ChipUse, b.ChipUse);
+    setFlag(r, Run::ChipLent, b.ChipLent);
+    setText(r, Run::StartNo, b.StartNo, 8);
+    r.integer(Run::StartSeq, b.StartSeq);
+    r.integer(Run::PunchesNo, b.PunchesNo);
+    r.integer(Run::RankReq, b.RankReq);
+    r.integer(Run::WildCard, b.WildCard);
+    r.integer(Run::StartReq, b.StartReq);
+    r.integer(Run::StartReq2, b.StartReq2);
+    r.integer(Run::StartGroup, b.StartGroup);
+    setFlag(r, Run::NoOrder, b.NoOrder);
+    r.integer(Run::NoInClass, b.NoInClass);
+    r.integer(Run::Id_Line, b.Id_Line);
+    r.real(Run::Points, double(b.Points));
+    r.real(Run::TotalPoints, double(b.TotalPoints));
+    r.integer(Run::Mistakes, b.Mistakes);
+    r.integer(Run::TotalMistakes, b.TotalMistakes);
+}
+
+template<class Src> void teamFromRow(const Src &r)
+{
+    TTeamRecord &b = TeamBuf;
+    b.Header.Id = int32_t(r.integer(Team::Id_Team));
+    b.StageNo = uint16_t(r.integer(Team::StageNo));
+    b.Id_Categ = uint16_t(r.integer(Team::Id_Categ));
+    b.NoInCateg = int16_t(r.integer(Team::NoInCateg));
+    b.Id_Club = uint16_t(r.integer(Team::Id_Club));
+    b.TeamName = r.text(Team::TeamName).left(22);
+    b.TeamNo = int32_t(r.integer(Team::TeamNo));
+    b.VariantNo = int32_t(r.integer(Team::VariantNo));
+    b.FeeType = uint16_t(r.integer(Team::FeeType));
+    b.NoOrder = flagOf(r, Team::NoOrder);
+    b.FinLeg = uint8_t(r.integer(Team::FinLeg));
+}
+
+template<class Sink> void teamToRow(Sink &r)
+{
+    const TTeamRecord &b = TeamBuf;
+    r.integer(Team::StageNo, b.StageNo);
+    r.integer(Team::Id_Categ, b.Id_Categ);
+    r.integer(Team::NoInCateg, b.NoInCateg);
+    r.integer(Team::Id_Club, b.Id_Club);
+    setText(r, Team::TeamName, b.TeamName, 22);
+    r.integer(Team::TeamNo, b.TeamNo);
+    r.integer(Team::VariantNo, b.VariantNo);
+    r.integer(Team::FeeType, b.FeeType);
+    setFlag(r, Team::NoOrder, b.NoOrder);
+    r.integer(Team::FinLeg, b.FinLeg);
+}
+
+template<class Src> void personFromRow(const Src &r)
+{
+    TPersonRecord &b = PersonBuf;
+    b.Header.Id = int32_t(r.integer(Person::Id_Comp));
+    b.Id_Comp = uint16_t(b.Header.Id);
+    b.Id_Club = uint16_t(r.integer(Person::Id_Club));
+    b.Name = r.text(Person::Name).left(40);
+    b.NatCode = r.text(Person::NatCode).left(10);
+    b.Lic = int32_t(r.integer(Person::Lic));
+    b.Ranking = uint16_t(r.integer(Person::Ranking));
+    b.RankPoints = r.real(Person::RankPoints);
+    b.FeeType = uint16_t(r.integer(Person::FeeType));
+    b.IOF = r.text(Person::IOF).left(10);
+    b.user1 = r.text(Person::user1).left(10);
+    b.StartNo = r.text(Person::StartNo).left(8);
+}
+
+template<class Sink> void personToRow(Sink &r)
+{
+    const TPersonRecord &b = PersonBuf;
+    r.integer(Person::Id_Club, b.Id_Club);
+    setText(r, Person::Name, b.Name, 40);
+    setText(r, Person::NatCode, b.NatCode, 10);
+    r.integer(Person::Lic, b.Lic);
+    r.integer(Person::Ranking, b.Ranking);
+    r.real(Person::RankPoints, b.RankPoints);
+    r.integer(Person::FeeType, b.FeeType);
+    setText(r, Person::IOF, b.IOF, 10);
+    setText(r, Person::user1, b.user1, 10);
+    setText(r, Person::StartNo, b.StartNo, 8);
+}
+
+template<class Src> void finishFromRow(const Src &r)
+{
+    TFinishQueueRecord &b = FinishBuf;
+    b.Header.Id = int32_t(r.integer(Finish::Id_FinishQ));
+    b.StageNo = uint16_t(r.integer(Finish::StageNo));
+    b.FinishNo = uint8_t(r.integer(Finish::FinishNo));
+    b.NoInQueue = uint16_t(r.integer(Finish::NoInQueue));
+    b.FinishTime = timeOf(r, Finish::FinishTime);
+    b.Id_Run = int32_t(r.integer(Finish::Id_Run));
+    b.Status = uint8_t(r.integer(Finish::Status));
+}
+
+template<class Sink> void finishToRow(Sink &r)
+{
+    const TFinishQueueRecord &b = FinishBuf;
+    r.integer(Finish::StageNo, b.StageNo);
+    r.integer(Finish::FinishNo, b.FinishNo);
+    r.integer(Finish::NoInQueue, b.NoInQueue);
+    setTime(r, Finish::FinishTime, b.FinishTime);
+    r.integer(Finish::Id_Run, b.Id_Run);
+    r.integer(Finish::Status, b.Status);
+}
+
+template<class Src> void clubFromRow(const Src &r)
+{
+    TClubRecord &b = ClubBuf;
+    b.Header.Id = int32_t(r.integer(Club::Id_Club));
+    b.ShortName = r.text(Club::ShortName).left(10);
+    b.Name = r.text(Club::Name).left(40);
+    b.Country = r.text(Club::Country).left(3);
+    b.Payment = r.real(Club::Payment);
+    b.Paid = r.real(Club::Paid);
+    b.Count = int32_t(r.integer(Club::Count));
+    b.EntryFee = r.real(Club::EntryFee);
+    b.CardFee = r.real(Club::CardFee);
+    b.CardNo = int16_t(r.integer(Club::CardNo));
+    b.Penalty = r.real(Club::Penalty);
+    for (int i = 1; i <= 10; ++i)
+        b.Fee[i] = int32_t(r.integer(Club::Fee1 + i - 1));
+    b.AddrName = r.text(Club::AddrName).left(22);
+    b.AddrStreet = r.text(Club::AddrStreet).left(25);
+    b.AddrTown = r.text(Club::AddrTown).left(20);
+    b.AddrZip = r.text(Club::AddrZip).left(11);
+    b.AddrCountry = r.text(Club::AddrCountry).left(20);
+    b.AddrEmail = r.text(Club::AddrEmail).left(35);
+}
+
+template<class Sink> void clubToRow(Sink &r)
+{
+    const TClubRecord &b = ClubBuf;
+    setText(r, Club::ShortName, b.ShortName, 10);
+    setText(r, Club::Name, b.Name, 40);
+    setText(r, Club::Country, b.Country, 3);
+    r.real(Club::Payment, b.Payment);
+    r.real(Club::Paid, b.Paid);
+    r.integer(Club::Count, b.Count);
+    r.real(Club::EntryFee, b.EntryFee);
+    r.real(Club::CardFee, b.CardFee);
+    r.integer(Club::CardNo, b.CardNo);
+    r.real(Club::Penalty, b.Penalty);
+    for (int i = 1; i <= 10; ++i)
+        r.integer(Club::Fee1 + i - 1, b.Fee[i]);
+    setText(r, Club::AddrName, b.AddrName, 25);
+    setText(r, Club::AddrStreet, b.AddrStreet, 25);
+    setText(r, Club::AddrTown, b.AddrTown, 25);
+    setText(r, Club::AddrZip, b.AddrZip, 12);
+    setText(r, Club::AddrCountry, b.AddrCountry, 25);
+    setText(r, Club::AddrEmail, b.AddrEmail, 35);
+}
+
+// The reset buffer filled from a row. The run reader of the store leaves its trace in the run
+// log.
+template<class Src> void rowToBuffer(TRecordKind kind, const Src &r, bool trace = false)
+{
+    ClearRecord(kind);
+    switch (kind) {
+    case rkClub:
+        clubFromRow(r);
+        break;
+    case rkPerson:
+        personFromRow(r);
+        break;
+    case rkRun:
+        runFromRow(r, trace);
+        break;
+    case rkSplit:
+        splitFromRow(r);
+        break;
+    case rkPunch:
+        punchFromRow(r);
+        break;
+    case rkFinishQueue:
+        finishFromRow(r);
+        break;
+    case rkTeam:
+        teamFromRow(r);
+        break;
+    default:
+        break;
+    }
+}
+
+template<class Sink> void bufferToRow(TRecordKind kind, Sink &r)
+{
+    switch (kind) {
+    case rkClub:
+        clubToRow(r);
+        break;
+    case rkPerson:
+        personToRow(r);
+        break;
+    case rkRun:
+        runToRow(r);
+        break;
+    case rkSplit:
+        splitToRow(r);
+        break;
+    case rkPunch:
+        punchToRow(r);
+        break;
+    case rkFinishQueue:
+        finishToRow(r);
+        break;
+    case rkTeam:
+        teamToRow(r);
+        break;
+    default:
+        break;
+    }
+}
+
+bool decodeBuffer(TRecordKind kind, const QByteArray &bytes)
+{
+    switch (kind) {
+    case rkClub:
+        return ClubBuf.decode(bytes);
+    case rkPerson:
+        return PersonBuf.decode(bytes);
+    case rkRun:
+        return RunBuf.decode(bytes);
+    case rkSplit:
+        return SplitBuf.decode(bytes);
+    case rkPunch:
+        return PunchBuf.decode(bytes);
+    case rkFinishQueue:
+        return FinishBuf.decode(bytes);
+    case rkTeam:
+        return TeamBuf.decode(bytes);
+    default:
+        return false;
+    }
+}
+
+bool encodeBuffer(TRecordKind kind, QByteArray &bytes)
+{
+    switch (kind) {
+    case rkClub:
+        return ClubBuf.encode(bytes);
+    case rkPerson:
+        return PersonBuf.encode(bytes);
+    case rkRun:
+        return RunBuf.encode(bytes);
+    case rkSplit:
+        return SplitBuf.encode(bytes);
+    case rkPunch:
+        return PunchBuf.encode(bytes);
+    case rkFinishQueue:
+        return FinishBuf.encode(bytes);
+    case rkTeam:
+        return TeamBuf.encode(bytes);
+    default:
+        return false;
+    }
+}
+
+// Loading and dumping go through the kind's buffer; what the program had in it stays.
+template<class Work> bool keepingBuffer(TRecordKind kind, Work &&work)
+{
+    const auto keep = [&](auto &buffer) {
+        const auto saved = buffer;
+        const bool done = work();
+        buffer = saved;
+        return done;
+    };
+    switch (kind) {
+    case rkClub:
+        return keep(ClubBuf);
+    case rkPerson:
+        return keep(PersonBuf);
+    case rkRun:
+        return keep(RunBuf);
+    case rkSplit:
+        return keep(SplitBuf);
+    case rkPunch:
+        return keep(PunchBuf);
+    case rkFinishQueue:
+        return keep(FinishBuf);
+    case rkTeam:
+        return keep(TeamBuf);
+    default:
+        return false;
+    }
+}
+
+TMyTable *myTable(TDbTable &table)
+{
+    Tables &t = tables();
+    for (TMyTable *mine : {&t.person, &t.run, &t.split, &t.punch, &t.team}) {
+        if (mine == &table) return mine;
+    }
+    return nullptr;
+}
+
+QString editErrorText(TDbTable &table)
+{
+    Tables &t = tables();
+    const char *prefix = &table == &t.person ? "Person.db ID="
+        : &table == &t.run                   ? "Run.db ID="
+        : &table == &t.split                 ? "Split.db ID="
+        : &table == &t.punch                 ? "Punch.db ID="
+        : &table == &t.team                  ? "Team.db ID="
+                                             : nullptr;
+    if (!prefix) return QString();
+    return QLatin1String(prefix) + QString::number(table.CurrentId());
+}
+
+void reportTableError(TDbTable &table)
+{
+    const TDbError error = table.LastError();
+    WriteLog(QStringLiteral("Table %1: %2").arg(table.TableName(), error.Text), 1);
+    MyMessageDlg(QString(),
+        LangText("Záznam tabulky %s nelze uložit.", "A record of table %s cannot be stored.")
+                .replace(QLatin1String("%s"), table.TableName())
+            + QLatin1Char('\n') + error.Text,
+        mtError, mbOK, 0);
+}
+
+void succeeded(TDbTable &table)
+{
+    if (TMyTable *mine = myTable(table)) mine->ErrorCount = 0;
+}
+
+bool writeRow(TRecordKind kind)
+{
+    TDbTable *t = TableOfKind(kind);
+    if (!t || !t->HasRow()) {
+        WriteLog(QStringLiteral("Table %1: no current row to write")
+                     .arg(t ? t->TableName() : QString::number(int(kind))),
+            1);
+        return false;
+    }
+    QVariantList values = t->Row();
+    VariantSink sink {values};
+    bufferToRow(kind, sink);
+    if (!t->Post(values)) {
+        reportTableError(*t);
+        return false;
+    }
+    succeeded(*t);
+    if (kind == rkFinishQueue) FinishBuf.Header.Id = int32_t(t->CurrentId());
+    return true;
+}
+
+void readRow(TRecordKind kind)
+{
+    TDbTable *t = TableOfKind(kind);
+    if (t && t->HasRow())
+        rowToBuffer(kind, VariantSource {t->Row()}, true);
+    else
+        ClearRecord(kind);
+}
+
+// A load of own-record parts runs in one transaction from its first part until the tables are
+// closed; a load that could not be committed leaves the tables refusing to open, so an event
+// never opens with its competitors silently missing.
+bool loading = false;
+bool loadFailed = false;
+
+bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size);
+
+// ---- The store over the tables
+
+// The trace of a run look-up; its texts are built only when the log takes them.
+void traceSeek(const char *step)
+{
+    if (LogLevel >= 3)
+        WriteLog(QLatin1String("SeekIndex  ") + QLatin1String(step) + QLatin1Char(' '), 3);
+}
+
+class EventStore : public TTableStore
+{
+public:
+    bool GotoRecord(TRecordKind kind, int32_t id) override
+    {
+        TDbTable *t = table(kind);
+        if (!t) return false;
+        switch (kind) {
+        case rkRun:
+            // Runs stay on their id index afterwards.
+            t->SetIndexName(QStringLiteral("Id_Run"));
+            return t->FindId(id);
+        case rkSplit:
+        case rkPunch: {
+            const bool found = t->FindId(id);
+            t->SetIndexName(QString());
+            return found;
+        }
+        default:
+            t->SetIndexName(QString());
+            return t->FindId(id);
+        }
+    }
+
+    void RewindRecords(TRecordKind kind) override
+    {
+        if (TDbTable *t = table(kind)) t->First();
+    }
+
+    // The highest id, with the cursor on that row.
+    int32_t LastRecordNo(TRecordKind kind) override
+    {
+        TDbTable *t = table(kind);
+        if (!t) return 0;
+        const int64_t id = t->MaxId();
+        if (id > 0) t->FindId(id);
+        return int32_t(id);
+    }
+
+    int32_t CurrentRecordPos(TRecordKind kind) override
+    {
+        TDbTable *t = table(kind);
+        return t ? int32_t(t->CurrentId() + 1) : 1;
+    }
+
+    bool RecordsEof(TRecordKind kind) override
+    {
+        TDbTable *t = table(kind);
+        return !t || t->Eof();
+    }
+
+    void ReadRecord(TRecordKind kind) override { readRow(kind); }
+
+    void WriteRecord(TRecordKind kind) override { writeRow(kind); }
+
+    bool AppendRecord(TRecordKind kind) override { return append(kind, false); }
+
+    bool AppendCurrentRecord(TRecordKind kind) override { return append(kind, true); }
+
+    void DeleteRecord(TRecordKind kind) override
+    {
+        TDbTable *t = table(kind);
+        if (!t) return;
+        if (!t->HasRow()) {
+            WriteLog(QStringLiteral("Table %1: no current row to delete").arg(t->TableName()), 1);
+            return;
+        }
+        if (t->Delete())
+            succeeded(*t);
+        else
+            reportTableError(*t);
+    }
+
+    int32_t SeekIndex(TRecordKind kind, int64_t key) override
+    {
+        TDbTable *t = table(kind);
+        if (!t) return -1;
+        switch (kind) {
+        case rkPerson:
+            t->SetIndexName(QString());
+            return found(*t, t->FindKey({qlonglong(key)}));
+        case rkRun:
+            return seekRun(*t, key);
+        case rkSplit:
+            t->SetIndexName(QString());
+            return found(*t, t->FindKey({qlonglong(key / 100), qlonglong(key % 100)}));
+        case rkPunch: {
+            constexpr int64_t StageUnit = 1000000000000LL;
+            const int64_t stage = key / StageUnit;
+            const int64_t rest = key - stage * StageUnit;
+            t->SetIndexName(QString());
+            return found(*t,
+                t->FindKey({qlonglong(stage), qlonglong(rest / 10000),
+                    qlonglong(rest % 10000 / 1000), qlonglong(rest % 1000)}));
+        }
+        case rkFinishQueue: {
+            t->SetIndexName(QStringLiteral("StaFinNo"));
+            const int32_t id = found(*t,
+                t->FindKey({qlonglong(key / 1000000), qlonglong(key % 1000000 / 100000),
+                    qlonglong(key % 100000 / 10000), qlonglong(key % 10000)}));
+            t->SetIndexName(QString());
+            return id;
+        }
+        default:
+            return -1;
+        }
+    }
+
+    int32_t SeekIndex(TRecordKind kind, const QString &key) override
+    {
+        TDbTable *t = table(kind);
+        if (!t || kind != rkClub) return -1;
+        t->SetIndexName(QStringLiteral("ShortName"));
+        const int32_t id = found(*t, t->FindKey({key.left(10)}));
+        t->SetIndexName(QString());
+        return id;
+    }
+
+    int32_t FirstRecord(TRecordKind kind) override
+    {
+        TDbTable *t = table(kind);
+        return t && t->First() ? int32_t(t->CurrentId()) : -1;
+    }
+
+    int32_t NextRecord(TRecordKind kind) override
+    {
+        TDbTable *t = table(kind);
+        return t && t->Next() ? int32_t(t->CurrentId()) : -1;
+    }
+
+    int32_t GotoNthRecord(TRecordKind kind, int n) override
+    {
+        int32_t id = FirstRecord(kind);
+        for (int i = 2; i <= n && id > 0; ++i)
+            id = NextRecord(kind);
+        return id > 0 ? id : -1;
+    }
+
+    int32_t RecordCount(TRecordKind kind) override
+    {
+        TDbTable *t = table(kind);
+        return t ? int32_t(t->RecordCount()) : 0;
+    }
+
+    void ReindexTables() override { ReindexEventTables(); }
+
+    bool OpenEventTables(const QString &folder) override { return OpenEventDatabase(folder); }
+
+    void CreateEventTables(const QString &folder) override
+    {
+        if (!CreateEventDatabase(folder))
+            throw EInOutError(EventTablesFile(folder),
+                LangText(
+                    "Tabulky závodníků nelze vytvořit", "The competitor tables cannot be created"));
+    }
+
+    void CloseEventTables() override { CloseEventDatabase(); }
+
+    QStringList EventTableFiles() const override { return EventTablesFileNames(); }
+
+    void WriteKindPart(TRecordKind kind, QIODevice &out) override
+    {
+        if (!DumpTablePart(kind, out))
+            throw EInOutError(database().FileName(),
+                LangText("Tabulku nelze uložit do souboru závodu",
+                    "The table cannot be saved in the event file"));
+    }
+
+    void ReadKindPart(TRecordKind kind, QIODevice &in, qint64 size) override
+    {
+        if (!readKindPart(kind, in, size))
+            throw EInOutError(database().FileName(),
+                LangText("Tabulku nelze načíst ze souboru závodu",
+                    "The table cannot be loaded from the event file"));
+    }
+
+private:
+    TDbTable *table(TRecordKind kind)
+    {
+        TDbTable *t = TableOfKind(kind);
+        if (t && t->Active()) return t;
+        WriteLog(QStringLiteral("Table of record kind %1 is not open").arg(int(kind)), 1);
+        return nullptr;
+    }
+
+    static int32_t found(TDbTable &t, bool hit) { return hit ? int32_t(t.CurrentId()) : -1; }
+
+    // A relay run (team not 0) takes the first run at or after the key when it is of that
+    // stage, team and leg: the competitor only orders. An individual run must match exactly.
+    int32_t seekRun(TDbTable &t, int64_t key)
+    {
+        constexpr int64_t StageUnit = 10000000000LL;
+        constexpr int64_t TeamUnit = 1000000;
+        constexpr int64_t LegUnit = 100000;
+        traceSeek("1");
+        t.SetIndexName(QString());
+        if (LogLevel >= 3) WriteLog(QStringLiteral("SeekIndex  2 ") + QString::number(key), 3);
+        const int64_t stage = key / StageUnit;
+        int64_t rest = key - stage * StageUnit;
+        const int64_t team = rest / TeamUnit;
+        rest -= team * TeamUnit;
+        const int64_t leg = rest / LegUnit;
+        const int64_t competitor = rest - leg * LegUnit;
+        const QVariantList values
+            = {qlonglong(stage), qlonglong(team), qlonglong(leg), qlonglong(competitor)};
+        traceSeek("3");
+        int32_t id = -1;
+        if (team != 0) {
+            if (t.FindNearest(values) && !t.Eof()) {
+                const QVariantList &r = t.Row();
+                if (r[Run::StageNo].toLongLong() == stage && r[Run::Id_Team].toLongLong() == team
+                    && r[Run::Leg].toLongLong() == leg)
+                    id = int32_t(t.CurrentId());
+            }
+        } else {
+            traceSeek("4");
+            if (t.FindKey(values)) {
+                traceSeek("4c");
+                id = int32_t(t.CurrentId());
+                traceSeek("4d");
+            } else {
+                traceSeek("4a");
+                traceSeek("4b");
+            }
+        }
+        traceSeek("5");
+        return id;
+    }
+
+    bool append(TRecordKind kind, bool prepared)
+    {
+        TDbTable *t = table(kind);
+        if (!t) return false;
+        if (MaxRecordId(kind) < std::numeric_limits<int32_t>::max()) {
+            const int64_t next = std::max(t->Sequence(), t->MaxId()) + 1;
+            if (next > MaxRecordId(kind)) {
+                RefuseRecordId(kind, next);
+                return false;
+            }
+        }
+        if (!prepared) ClearRecord(kind);
+        QVariantList values(t->Def().Fields.size());
+        VariantSink sink {values};
+        bufferToRow(kind, sink);
+        int64_t id = 0;
+        if (!t->Append(values, id)) {
+            reportTableError(*t);
+            return false;
+        }
+        succeeded(*t);
+        SetBufferId(kind, int32_t(id));
+        if (kind == rkPerson) PersonBuf.Id_Comp = uint16_t(id);
+        return true;
+    }
+};
+
+EventStore eventStore;
+
+QList<TDbTable *> allTables()
+{
+    Tables &t = tables();
+    return {&t.club, &t.person, &t.run, &t.split, &t.punch, &t.finish, &t.team};
+}
+
+bool openIn(const QString &folder, bool create)
+{
+    TDbDatabase &db = database();
+    CloseEventDatabase();
+    const QString file = EventTablesFile(folder);
+    if (create) {
+        for (const QString &name : EventTablesFileNames())
+            DeleteFileIfExists(folder + QLatin1Char('/') + name);
+        if (!QDir().mkpath(folder)) {
+            WriteLog(QStringLiteral("Table folder %1 cannot be created").arg(folder), 1);
+            return false;
+        }
+        loadFailed = false;
+    } else if (!QFileInfo(file).isFile()) {
+        WriteLog(QStringLiteral("Tables %1 not found").arg(file), 1);
+        return false;
+    } else if (loadFailed) {
+        WriteLog(QStringLiteral("Tables %1 hold an incomplete load").arg(file), 1);
+        return false;
+    }
+    if (!db.Open(file, NetworkMode)) {
+        WriteLog(
+            QStringLiteral("Tables %1 cannot be opened: %2").arg(file, db.LastError().Text), 1);
+        return false;
+    }
+    const auto creators = {CreateClubTable, CreatePersonTable, CreateRunTable, CreateSplitTable,
+        CreatePunchTable, CreateFinishTable, CreateTeamTable};
+    if (create) {
+        for (bool (*creator)() : creators) {
+            if (!creator()) {
+                db.Close();
+                return false;
+            }
+        }
+    } else {
+        for (TDbTable *t : allTables()) {
+            t->SetDatabase(&db);
+            if (!t->Open()) {
+                WriteLog(QStringLiteral("Table %1 cannot be opened: %2")
+                             .arg(t->TableName(), t->LastError().Text),
+                    1);
+                db.Close();
+                return false;
+            }
+        }
+    }
+    for (TMyTable *mine :
+        {&tables().person, &tables().run, &tables().split, &tables().punch, &tables().team})
+        mine->ErrorCount = 0;
+    return true;
+}
+
+bool createTable(TDbTable &t)
+{
+    t.SetDatabase(&database());
+    if (t.CreateTable()) return true;
+    WriteLog(
+        QStringLiteral("Table %1 cannot be created: %2").arg(t.TableName(), t.LastError().Text), 1);
+    return false;
+}
+
+// Adds the definition's indexes; records with equal keys are kept (the index then allows them).
+bool addIndexes(TDbTable &t)
+{
+    for (const TDbIndexDef &index : t.Def().Indexes) {
+        bool nonUnique = false;
+        if (!t.AddIndex(index, &nonUnique)) {
+            WriteLog(QStringLiteral("Table %1: index cannot be built: %2")
+                         .arg(t.TableName(), t.LastError().Text),
+                1);
+            return false;
+        }
+        if (nonUnique)
+            WriteLog(QStringLiteral("Table %1: records share a key of the primary index; all are "
+                                    "kept and the index allows it")
+                         .arg(t.TableName()),
+                1);
+    }
+    return true;
+}
+
+bool rebuildIndexes(TDbTable &t)
+{
+    TDbDatabase &db = database();
+    if (!t.Database() || !db.IsOpen()) return false;
+    const bool own = !db.InTransaction();
+    if (own && !db.Begin()) return false;
+    const bool done = DropTableIndexes(t) && addIndexes(t);
+    if (own) {
+        if (!done || !db.Commit()) {
+            db.Rollback();
+            ReopenTable(t);
+            return false;
+        }
+    }
+    return ReopenTable(t) && done;
+}
+
+// Every index of the definition is there and no other.
+bool indexesMatch(TDbTable &t)
+{
+    int expected = 0;
+    for (const TDbIndexDef &index : t.Def().Indexes) {
+        const bool rowid
+            = index.Fields.size() == 1 && t.Def().FieldIndex(index.Fields[0]) == t.Def().IdField();
+        if (rowid) continue;
+        ++expected;
+        if (!t.HasIndex(index)) return false;
+    }
+    return t.IndexNames().size() == expected;
+}
+
+bool loadPart(const TRecordPart &part)
+{
+    TDbTable *t = TableOfKind(part.Kind);
+    if (!t || !part.Device) return false;
+    const int size = KindRecordSize(part.Kind);
+    const qint64 count = part.Size / size;
+    if (part.Size % size != 0)
+        WriteLog(QStringLiteral("Table %1: the part ends in %2 bytes that make no whole record")
+                     .arg(t->TableName())
+                     .arg(part.Size % size),
+            1);
+    if (!t->DropIndexes() || !t->DeleteAll()) return false;
+    const int idField = t->Def().IdField();
+    const bool loaded = keepingBuffer(part.Kind, [&]() {
+        TDbBulkInsert bulk(*t);
+        BulkSink sink {bulk};
+        constexpr qint64 Block = 4096;
+        QByteArray block;
+        for (qint64 first = 0; first < count && !bulk.Failed(); first += Block) {
+            const qint64 n = std::min(Block, count - first);
+            block.resize(qsizetype(n * size));
+            if (part.Device->read(block.data(), block.size()) != block.size()) {
+                WriteLog(
+                    QStringLiteral("Table %1: the part cannot be read").arg(t->TableName()), 1);
+                return false;
+            }
+            for (qint64 i = 0; i < n && !bulk.Failed(); ++i) {
+                const QByteArray bytes
+                    = QByteArray::fromRawData(block.constData() + i * size, size);
+                if (!decodeBuffer(part.Kind, bytes)) return false;
+                if (IsRecordDeleted(part.Kind)) continue;
+                bufferToRow(part.Kind, sink);
+                // A record's id is its place in the part, as in its own file.
+                sink.integer(idField, first + i + 1);
+                bulk.EndRow();
+            }
+        }
+        if (!bulk.Finish()) {
+            WriteLog(QStringLiteral("Table %1: records cannot be stored: %2")
+                         .arg(t->TableName(), bulk.LastError().Text),
+                1);
+            return false;
+        }
+        return true;
+    });
+    // Bytes after the whole records are read past, so the next part starts where it should.
+    if (loaded && part.Size % size != 0) part.Device->skip(part.Size % size);
+    return loaded && t->SetSequence(count) && addIndexes(*t);
+}
+
+// A part of the event file being opened: the load's transaction begins with the first part.
+bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size)
+{
+    TDbDatabase &db = database();
+    TDbTable *t = TableOfKind(kind);
+    if (!db.IsOpen() || !t) return false;
+    if (!loading) {
+        if (!db.Begin()) {
+            WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+            return false;
+        }
+        loading = true;
+    }
+    const bool done = loadPart({kind, &in, size});
+    if (!done) {
+        WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+        db.Rollback();
+        loading = false;
+    }
+    ReopenTable(*t);
+    return done;
+}
+} // namespace
+
+// ---- Table class and edit errors
+
+TMyTable::TMyTable(TDbTableDef def) : TDbTable(std::move(def))
+{
+    OnEditError = MyEditError;
+}
+
+void LogKeyViolation(const QString &text)
+{
+    QFile log(GetDataFolder() + QStringLiteral("/COLISION.LOG"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    const QString stamp
+        = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    log.write(ToAnsi(PadRight(stamp, 18) + QLatin1Char(' ') + text) + "\r\n");
+}
+
+TDbEditAction MyEditError(TDbTable &table, const TDbError &error)
+{
+    TMyTable *mine = myTable(table);
+    if (!mine) return TDbEditAction::Fail;
+    ++mine->ErrorCount;
+    const QString text = editErrorText(table);
+    LogKeyViolation(text);
+    WriteLog(QStringLiteral("Table %1: %2").arg(table.TableName(), error.Text), 2);
+    WaitSeconds(0.3);
+    if (mine->ErrorCount <= 2) return TDbEditAction::Retry;
+    // Unattended runs would answer Yes for ever to a key that stays taken.
+    if (AutoAnswerDialogs && mine->ErrorCount > 10) return TDbEditAction::Fail;
+    const TModalResult answer = MyMessageDlg(QString(),
+        LangText("Záznam %s nelze změnit, protože jej edituje jiný uživatel. Zkusit znovu?",
+            "Record %s can not be modified. The other user modify it. Try it again?")
+            .replace(QLatin1String("%s"), text),
+        mtWarning, mbYesNo, 0);
+    return answer == mrYes ? TDbEditAction::Retry : TDbEditAction::Fail;
+}
+
+// ---- Objects
+
+TDbDatabase &EventDatabase()
+{
+    return database();
+}
+
+TMyTable &PersonTable()
+{
+    return tables().person;
+}
+
+TMyTable &RunTable()
+{
+    return tables().run;
+}
+
+TMyTable &SplitTable()
+{
+    return tables().split;
+}
+
+TMyTable &PunchTable()
+{
+    return tables().punch;
+}
+
+TMyTable &TeamTable()
+{
+    return tables().team;
+}
+
+TDbTable &ClubTable()
+{
+    return tables().club;
+}
+
+TDbTable &FinishTable()
+{
+    return tables().finish;
+}
+
+TDbTable *TableOfKind(TRecordKind kind)
+{
+    Tables &t = tables();
+    switch (kind) {
+    case rkClub:
+        return &t.club;
+    case rkPerson:
+        return &t.person;
+    case rkRun:
+        return &t.run;
+    case rkSplit:
+        return &t.split;
+    case rkPunch:
+        return &t.punch;
+    case rkFinishQueue:
+        return &t.finish;
+    case rkTeam:
+        return &t.team;
+    default:
+        return nullptr;
+    }
+}
+
+TTableStore *EventTableStore()
+{
+    return &eventStore;
+}
+
+// ---- Files
+
+QString EventTablesFile(const QString &folder)
+{
+    return folder + QLatin1Char('/') + EventTablesFileName;
+}
+
+QStringList EventTablesFileNames()
+{
+    return {EventTablesFileName, EventTablesFileName + QStringLiteral("-journal"),
+        EventTablesFileName + QStringLiteral("-wal"), EventTablesFileName + QStringLiteral("-shm")};
+}
+
+// ---- Opening
+
+bool CreateEventDatabase(const QString &folder)
+{
+    return openIn(folder, true);
+}
+
+bool OpenEventDatabase(const QString &folder)
+{
+    return openIn(folder, false);
+}
+
+void CloseEventDatabase()
+{
+    TDbDatabase &db = database();
+    if (loading) {
+        loading = false;
+        if (!db.Commit()) {
+            WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+            db.Rollback();
+            loadFailed = true;
+        }
+    }
+    db.Close();
+}
+
+bool EventDatabaseOpen()
+{
+    return database().IsOpen();
+}
+
+void InstallEventTables()
+{
+    SetTableStore(EventTableStore());
+}
+
+bool CreatePersonTable()
+{
+    return createTable(tables().person);
+}
+
+bool CreateRunTable()
+{
+    return createTable(tables().run);
+}
+
+bool CreateSplitTable()
+{
+    return createTable(tables().split);
+}
+
+bool CreatePunchTable()
+{
+    return createTable(tables().punch);
+}
+
+bool CreateTeamTable()
+{
+    return createTable(tables().team);
+}
+
+bool CreateClubTable()
+{
+    return createTable(tables().club);
+}
+
+bool CreateFinishTable()
+{
+    return createTable(tables().finish);
+}
+
+bool RebuildPersonIndexes()
+{
+    return rebuildIndexes(tables().person);
+}
+
+bool RebuildRunIndexes()
+{
+    return rebuildIndexes(tables().run);
+}
+
+bool RebuildSplitIndexes()
+{
+    return rebuildIndexes(tables().split);
+}
+
+bool RebuildPunchIndexes()
+{
+    return rebuildIndexes(tables().punch);
+}
+
+bool RebuildTeamIndexes()
+{
+    return rebuildIndexes(tables().team);
+}
+
+bool RebuildClubIndexes()
+{
+    return rebuildIndexes(tables().club);
+}
+
+bool RebuildFinishIndexes()
+{
+    return rebuildIndexes(tables().finish);
+}
+
+bool DropTableIndexes(TDbTable &table)
+{
+    table.Close();
+    if (table.DropIndexes()) return true;
+    WriteLog(QStringLiteral("Table %1: indexes cannot be dropped: %2")
+                 .arg(table.TableName(), table.LastError().Text),
+        1);
+    return false;
+}
+
+bool ReopenTable(TDbTable &table)
+{
+    table.Close();
+    if (table.Open()) return true;
+    WriteLog(QStringLiteral("Table %1 cannot be opened: %2")
+                 .arg(table.TableName(), table.LastError().Text),
+        1);
+    return false;
+}
+
+void ReindexEventTables()
+{
+    if (!database().IsOpen()) return;
+    Tables &t = tables();
+    const std::pair<TDbTable *, bool (*)()> steps[] = {{&t.club, RebuildClubIndexes},
+        {&t.punch, RebuildPunchIndexes}, {&t.split, RebuildSplitIndexes},
+        {&t.run, RebuildRunIndexes}, {&t.team, RebuildTeamIndexes},
+        {&t.person, RebuildPersonIndexes}, {&t.finish, RebuildFinishIndexes}};
+    GaugeStart(QStringLiteral("Reindex"), 7);
+    int step = 0;
+    for (const auto &[table, rebuild] : steps) {
+        if (!indexesMatch(*table)) rebuild();
+        GaugeStep(++step);
+    }
+    GaugeStop();
+}
+
+// ---- Rows
+
+void ReadPersonRow()
+{
+    readRow(rkPerson);
+}
+
+void ReadRunRow()
+{
+    readRow(rkRun);
+}
+
+void ReadSplitRow()
+{
+    readRow(rkSplit);
+}
+
+void ReadPunchRow()
+{
+    readRow(rkPunch);
+}
+
+void ReadTeamRow()
+{
+    readRow(rkTeam);
+}
+
+void ReadClubRow()
+{
+    readRow(rkClub);
+}
+
+void ReadFinishRow()
+{
+    readRow(rkFinishQueue);
+}
+
+bool WritePersonRow()
+{
+    return writeRow(rkPerson);
+}
+
+bool WriteRunRow()
+{
+    return writeRow(rkRun);
+}
+
+bool WriteSplitRow()
+{
+    return writeRow(rkSplit);
+}
+
+bool WritePunchRow()
+{
+    return writeRow(rkPunch);
+}
+
+bool WriteTeamRow()
+{
+    return writeRow(rkTeam);
+}
+
+bool WriteClubRow()
+{
+    return writeRow(rkClub);
+}
+
+bool WriteFinishRow()
+{
+    return writeRow(rkFinishQueue);
+}
+
+// ---- Own-record parts
+
+bool LoadTableParts(const QList<TRecordPart> &parts)
+{
+    TDbDatabase &db = database();
+    if (!db.IsOpen()) {
+        WriteLog(QStringLiteral("Tables are not open: nothing can be loaded"), 1);
+        return false;
+    }
+    const bool own = !loading;
+    if (own && !db.Begin()) {
+        WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+        return false;
+    }
+    bool done = true;
+    for (const TRecordPart &part : parts) {
+        if (!loadPart(part)) {
+            done = false;
+            break;
+        }
+    }
+    if (done && own && !db.Commit()) done = false;
+    if (!done) {
+        WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+        db.Rollback();
+        loading = false;
+    }
+    for (const TRecordPart &part : parts) {
+        if (TDbTable *t = TableOfKind(part.Kind)) ReopenTable(*t);
+    }
+    return done;
+}
+
+qint64 TablePartRecordCount(TRecordKind kind)
+{
+    TDbTable *t = TableOfKind(kind);
+    if (!t || !t->Active()) return 0;
+    return std::max(t->Sequence(), t->MaxId());
+}
+
+bool DumpTablePart(TRecordKind kind, QIODevice &out)
+{
+    TDbTable *t = TableOfKind(kind);
+    if (!t || !t->Active()) return false;
+    const qint64 count = TablePartRecordCount(kind);
+    const int idField = t->Def().IdField();
+    return keepingBuffer(kind, [&]() {
+        TDbBulkReader reader(*t);
+        QByteArray block;
+        QByteArray record;
+        constexpr qsizetype BlockBytes = 1 << 16;
+        const auto put = [&](int64_t id, bool deleted) {
+            if (deleted) {
+                ClearRecord(kind);
+                MarkRecordDeleted(kind);
+            }
+            SetBufferId(kind, int32_t(id));
+            if (!encodeBuffer(kind, record)) {
+                WriteLog(QStringLiteral("Table %1: record %2 cannot be stored")
+                             .arg(t->TableName())
+                             .arg(id),
+                    1);
+                return false;
+            }
+            block += record;
+            if (block.size() >= BlockBytes) {
+                if (out.write(block) != block.size()) return false;
+                block.clear();
+            }
+            return true;
+        };
+        const BulkSource source {reader};
+        int64_t next = 1;
+        while (reader.Step()) {
+            const int64_t id = reader.Integer(idField);
+            for (; next < id; ++next) {
+                if (!put(next, true)) return false;
+            }
+            rowToBuffer(kind, source);
+            if (!put(id, false)) return false;
+            next = id + 1;
+        }
+        if (reader.Failed()) {
+            WriteLog(QStringLiteral("Table %1 cannot be read: %2")
+                         .arg(t->TableName(), reader.LastError().Text),
+                1);
+            return false;
+        }
+        for (; next <= count; ++next) {
+            if (!put(next, true)) return false;
+        }
+        return block.isEmpty() || out.write(block) == block.size();
+    });
+}

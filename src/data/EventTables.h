@@ -1,0 +1,133 @@
+#pragma once
+// The entries side in table mode: clubs, persons, runs, split times, punches, finish-queue
+// entries and teams (kinds 11..17) as the tables "CLUB", "PERSON", "RUN", "SPLIT", "PUNCH",
+// "FINISH" and "TEAM" of one database file, TABLES.DB, in the event's table folder (the folder
+// named like the event, CurrentEventName). The record store reaches them through the
+// TTableStore of this module; rows and the kinds' buffers are copied into each other field by
+// field, times as minutes.seconds values.
+//
+// Ids are the tables' auto-increment fields, so an id is never given twice, deleted rows
+// included. The event file keeps these kinds as own-record parts: loading a part keeps every
+// record's id (its place in the part) and sets the sequence to the part's record count;
+// dumping writes every id up to the sequence, a missing row as a deleted record. So the ids
+// survive any number of round trips and are never reused.
+//
+// Five tables (PERSON, RUN, SPLIT, PUNCH, TEAM) send busy, locked and key-violation errors of
+// their writes to MyEditError, which logs them to "COLISION.LOG" in the data folder, waits and
+// retries, and from the third failure in a row asks the user. CLUB and FINISH report an error
+// at once. Instances of the program in network mode share the file through SQLite's locking.
+
+#include "data/Def_Zav.h"
+#include "platform/TableEngine.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class QIODevice;
+
+inline const QString EventTablesFileName = QStringLiteral("TABLES.DB");
+
+// The table class of the five tables whose edit errors are logged and retried.
+class TMyTable : public TDbTable
+{
+public:
+    explicit TMyTable(TDbTableDef def);
+    // Edit errors in a row; every successful write sets it back to 0.
+    int ErrorCount = 0;
+};
+
+TDbEditAction MyEditError(TDbTable &table, const TDbError &error);
+// Appends a dated line to "COLISION.LOG" in the data folder; nothing when it cannot be opened.
+void LogKeyViolation(const QString &text);
+
+TDbDatabase &EventDatabase();
+TMyTable &PersonTable();
+TMyTable &RunTable();
+TMyTable &SplitTable();
+TMyTable &PunchTable();
+TMyTable &TeamTable();
+TDbTable &ClubTable();
+TDbTable &FinishTable();
+// The table of a kind 11..17; nullptr for any other kind.
+TDbTable *TableOfKind(TRecordKind kind);
+
+// The database file in an event's table folder (the event's path without its extension), and
+// the bare names of the files the engine keeps there: the database and SQLite's journals.
+// Deleting and copying the folder touch these and nothing else.
+QString EventTablesFile(const QString &folder);
+QStringList EventTablesFileNames();
+
+// The store over these tables; start-up installs it, and it is used while UseDBTables is on.
+TTableStore *EventTableStore();
+void InstallEventTables();
+
+// The store's hooks for the event files call these. CreateEventDatabase: the database of the
+// folder made anew with the seven tables empty. OpenEventDatabase: the existing database opened
+// (indexes that are missing are built). False, with the run log saying why, when the file
+// cannot be opened or a table is missing. Closing commits a load of own-record parts; a load
+// that cannot be committed leaves the database refusing to open.
+bool CreateEventDatabase(const QString &folder);
+bool OpenEventDatabase(const QString &folder);
+void CloseEventDatabase();
+bool EventDatabaseOpen();
+
+// Table creators and index rebuilders.
+bool CreatePersonTable();
+bool CreateRunTable();
+bool CreateSplitTable();
+bool CreatePunchTable();
+bool CreateTeamTable();
+bool CreateClubTable();
+bool CreateFinishTable();
+bool RebuildPersonIndexes();
+bool RebuildRunIndexes();
+bool RebuildSplitIndexes();
+bool RebuildPunchIndexes();
+bool RebuildTeamIndexes();
+bool RebuildClubIndexes();
+bool RebuildFinishIndexes();
+bool DropTableIndexes(TDbTable &table);
+bool ReopenTable(TDbTable &table);
+// Gives each of the seven tables exactly the indexes of its definition, under the progress
+// gauge. A table whose indexes already match keeps them: the engine keeps them in step with
+// the rows, so building them again would give the same.
+void ReindexEventTables();
+
+// Row readers: the kind's buffer reset, then the current row's fields copied into it (a
+// reset buffer when the cursor is on no row).
+void ReadPersonRow();
+void ReadRunRow();
+void ReadSplitRow();
+void ReadPunchRow();
+void ReadTeamRow();
+void ReadClubRow();
+void ReadFinishRow();
+// Row writers: the buffer's carried fields into the current row, posted. False when the row
+// could not be written (the user has been told).
+bool WritePersonRow();
+bool WriteRunRow();
+bool WriteSplitRow();
+bool WritePunchRow();
+bool WriteTeamRow();
+bool WriteClubRow();
+bool WriteFinishRow();
+
+// ---- Own-record parts: the kind's records as its working file holds them.
+
+// Loads parts into their tables in one transaction: a table's rows are replaced by the part's
+// records that are not deleted, each under its place in the part as id; the sequence becomes
+// the part's record count. Every record is kept: when records share a key that a unique index
+// wants once, the index is built without uniqueness and the run log says so. False, with the
+// tables as before, when a part cannot be read or stored.
+struct TRecordPart
+{
+    TRecordKind Kind;
+    QIODevice *Device; // read from its position
+    qint64 Size; // bytes of the part
+};
+bool LoadTableParts(const QList<TRecordPart> &parts);
+// The records a dump of the kind writes: the table's sequence, or its highest id when that is
+// larger.
+qint64 TablePartRecordCount(TRecordKind kind);
+// Writes the kind's records, ids 1 .. TablePartRecordCount, a missing row as a deleted record.
+bool DumpTablePart(TRecordKind kind, QIODevice &out);

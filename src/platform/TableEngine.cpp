@@ -1,0 +1,1208 @@
+#include "platform/TableEngine.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QThread>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlDriver>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// Rows read ahead by a walk: a few after a find, doubling while the walk goes on.
+constexpr int FirstBlock = 8;
+constexpr int LargestBlock = 1024;
+// A read that finds the file locked by another program's commit tries again for this long.
+constexpr int ReadRetries = 300;
+constexpr int ReadRetryMs = 10;
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList q;
+    for (const QString &name : names)
+        q.append(quoted(name));
+    return q.join(QLatin1Char(','));
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QLatin1Char(','));
+}
+
+TDbError errorOf(const QSqlError &error)
+{
+    TDbError e;
+    e.Code = error.nativeErrorCode().toInt();
+    e.Kind = DbErrorKind(e.Code);
+    if (e.Kind == TDbErrorKind::None) e.Kind = TDbErrorKind::Other;
+    e.Text = error.text();
+    return e;
+}
+
+TDbError errorOf(sqlite3 *handle, int code)
+{
+    TDbError e;
+    e.Code = code;
+    e.Kind = DbErrorKind(code);
+    if (e.Kind == TDbErrorKind::None) e.Kind = TDbErrorKind::Other;
+    e.Text = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("no database");
+    return e;
+}
+
+bool bindValue(sqlite3_stmt *statement, int at, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) return sqlite3_bind_null(statement, at) == SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, at, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, at, v.toDouble()) == SQLITE_OK;
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(
+                   statement, at, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT)
+            == SQLITE_OK;
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
+        const int bytes = sqlite3_column_bytes16(statement, column);
+        return QVariant(QString(reinterpret_cast<const QChar *>(text), bytes / 2));
+    }
+    case SQLITE_BLOB:
+        return QVariant(
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                sqlite3_column_bytes(statement, column)));
+    default:
+        return QVariant();
+    }
+}
+
+int connectionCounter = 0;
+
+} // namespace
+
+TDbErrorKind DbErrorKind(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return TDbErrorKind::None;
+    case SQLITE_BUSY:
+        return TDbErrorKind::Busy;
+    case SQLITE_LOCKED:
+        return TDbErrorKind::Locked;
+    case SQLITE_CONSTRAINT:
+        return TDbErrorKind::Constraint;
+    default:
+        return TDbErrorKind::Other;
+    }
+}
+
+// ---- Definitions
+
+int TDbTableDef::FieldIndex(const QString &name) const
+{
+    for (qsizetype i = 0; i < Fields.size(); ++i) {
+        if (Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    }
+    return -1;
+}
+
+int TDbTableDef::IdField() const
+{
+    for (qsizetype i = 0; i < Fields.size(); ++i) {
+        if (Fields[i].Type == TDbFieldType::AutoInc) return int(i);
+    }
+    return -1;
+}
+
+// ---- Database
+
+TDbDatabase::TDbDatabase() = default;
+
+TDbDatabase::~TDbDatabase()
+{
+    Close();
+    for (TDbTable *table : std::as_const(tables))
+        table->database = nullptr;
+}
+
+bool TDbDatabase::Open(const QString &name, bool shared)
+{
+    Close();
+    connectionName = QStringLiteral("trelkin-tables-%1").arg(++connectionCounter);
+    fileName = name;
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(name);
+        // Busy errors come back at once: the edit-error handler does the waiting, with the
+        // program's messages running.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        opened = db.open();
+        if (!opened) {
+            lastError = errorOf(db.lastError());
+            if (lastError.Text.trimmed().isEmpty())
+                lastError.Text = QStringLiteral("cannot open ") + name;
+        }
+    }
+    if (!opened) {
+        QSqlDatabase::removeDatabase(connectionName);
+        connectionName.clear();
+        return false;
+    }
+    lastError = TDbError();
+    // A rollback journal, not a write-ahead log: the log needs memory shared between the
+    // programs, which a folder shared over the network does not give. A file of one program
+    // is locked for it alone and read through a memory map.
+    const bool set = shared ? Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
+            && Exec(QStringLiteral("PRAGMA synchronous=FULL"))
+            && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
+            && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"))
+                            : Exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
+            && Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
+            && Exec(QStringLiteral("PRAGMA synchronous=OFF"))
+            && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
+            && Exec(QStringLiteral("PRAGMA mmap_size=1073741824"))
+            && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    if (!set) {
+        const TDbError failed = lastError;
+        Close();
+        lastError = failed;
+    }
+    return set;
+}
+
+void TDbDatabase::Close()
+{
+    if (connectionName.isEmpty()) return;
+    for (TDbTable *table : std::as_const(tables))
+        table->Close();
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (transaction) db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    connectionName.clear();
+    transaction = false;
+}
+
+bool TDbDatabase::IsOpen() const
+{
+    return !connectionName.isEmpty() && QSqlDatabase::database(connectionName, false).isOpen();
+}
+
+QString TDbDatabase::FileName() const
+{
+    return fileName;
+}
+
+QSqlDatabase TDbDatabase::Connection() const
+{
+    return QSqlDatabase::database(connectionName, false);
+}
+
+bool TDbDatabase::Begin()
+{
+    if (!Exec(QStringLiteral("BEGIN"))) return false;
+    transaction = true;
+    return true;
+}
+
+bool TDbDatabase::Commit()
+{
+    if (!Exec(QStringLiteral("COMMIT"))) return false;
+    transaction = false;
+    return true;
+}
+
+void TDbDatabase::Rollback()
+{
+    if (!transaction) return;
+    const TDbError kept = lastError;
+    Exec(QStringLiteral("ROLLBACK"));
+    transaction = false;
+    lastError = kept;
+}
+
+bool TDbDatabase::Exec(const QString &sql)
+{
+    if (!IsOpen()) {
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+        return false;
+    }
+    QSqlQuery q(Connection());
+    if (!q.exec(sql)) {
+        lastError = errorOf(q.lastError());
+        return false;
+    }
+    q.finish();
+    return true;
+}
+
+sqlite3 *TDbDatabase::Handle() const
+{
+    if (!IsOpen()) return nullptr;
+    const QVariant v = Connection().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
+void TDbDatabase::Attach(TDbTable *table)
+{
+    if (!tables.contains(table)) tables.append(table);
+}
+
+void TDbDatabase::Detach(TDbTable *table)
+{
+    tables.removeAll(table);
+}
+
+// ---- Table
+
+TDbTable::TDbTable(TDbTableDef definition)
+    : def(std::move(definition)), queries(std::make_unique<QHash<quint32, QSqlQuery>>())
+{
+    setOrder();
+}
+
+TDbTable::~TDbTable()
+{
+    Close();
+    if (database) database->Detach(this);
+}
+
+void TDbTable::SetDatabase(TDbDatabase *db)
+{
+    if (database == db) return;
+    Close();
+    if (database) database->Detach(this);
+    database = db;
+    if (database) database->Attach(this);
+}
+
+bool TDbTable::fieldNoCase(int field) const
+{
+    if (def.Fields[field].Type != TDbFieldType::Text) return false;
+    for (const TDbIndexDef &index : def.Indexes) {
+        if (index.CaseInsensitive
+            && index.Fields.contains(def.Fields[field].Name, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool TDbTable::CreateTable()
+{
+    if (!database || !database->IsOpen()) {
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+        return false;
+    }
+    Close();
+    QStringList columns;
+    for (int i = 0; i < def.Fields.size(); ++i) {
+        const TDbFieldDef &f = def.Fields[i];
+        QString type;
+        switch (f.Type) {
+        case TDbFieldType::Short:
+            type = QStringLiteral("SMALLINT");
+            break;
+        case TDbFieldType::Long:
+            type = QStringLiteral("INTEGER");
+            break;
+        case TDbFieldType::Number:
+            type = QStringLiteral("FLOAT");
+            break;
+        case TDbFieldType::Text:
+            type = QStringLiteral("VARCHAR(%1)").arg(f.Size);
+            if (fieldNoCase(i)) type += QStringLiteral(" COLLATE NOCASE");
+            break;
+        case TDbFieldType::AutoInc:
+            type = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+            break;
+        }
+        columns.append(quoted(f.Name) + QLatin1Char(' ') + type);
+    }
+    if (!database->Exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(def.Name))
+        || !database->Exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                               .arg(quoted(def.Name), columns.join(QLatin1Char(','))))) {
+        lastError = database->LastError();
+        return false;
+    }
+    if (!AddIndexes()) return false;
+    return Open();
+}
+
+bool TDbTable::Exists() const
+{
+    if (!database || !database->IsOpen()) return false;
+    QSqlQuery q(database->Connection());
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"));
+    q.addBindValue(def.Name);
+    const bool found = q.exec() && q.next();
+    q.finish();
+    return found;
+}
+
+bool TDbTable::Open()
+{
+    Close();
+    if (!Exists()) {
+        lastError = {TDbErrorKind::Other, SQLITE_ERROR,
+            QStringLiteral("no table ") + def.Name + QStringLiteral(" in the database")};
+        return false;
+    }
+    for (const TDbIndexDef &index : def.Indexes) {
+        if (!HasIndex(index) && !AddIndex(index)) return false;
+    }
+    active = true;
+    return true;
+}
+
+void TDbTable::Close()
+{
+    queries->clear();
+    finalizeReaders();
+    active = false;
+    hasRow = false;
+    positioned = false;
+    eof = false;
+    row.clear();
+    key.clear();
+    forgetAhead();
+    indexName.clear();
+    setOrder();
+}
+
+const TDbIndexDef *TDbTable::findIndex(const QString &name) const
+{
+    for (const TDbIndexDef &index : def.Indexes) {
+        if (index.Name.compare(name, Qt::CaseInsensitive) == 0) return &index;
+    }
+    return nullptr;
+}
+
+bool TDbTable::indexIsRowid(const TDbIndexDef &index) const
+{
+    const int id = def.IdField();
+    return id >= 0 && index.Fields.size() == 1
+        && index.Fields[0].compare(def.Fields[id].Name, Qt::CaseInsensitive) == 0;
+}
+
+QString TDbTable::sqlIndexName(const TDbIndexDef &index) const
+{
+    return def.Name + QLatin1Char('_') + (index.Name.isEmpty() ? QStringLiteral("PK") : index.Name);
+}
+
+QString TDbTable::createIndexSql(const TDbIndexDef &index, bool unique) const
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoted(sqlIndexName(index)),
+            quoted(def.Name), quotedList(index.Fields));
+}
+
+bool TDbTable::HasIndex(const TDbIndexDef &index) const
+{
+    if (indexIsRowid(index)) return true;
+    return IndexNames().contains(sqlIndexName(index), Qt::CaseInsensitive);
+}
+
+QStringList TDbTable::IndexNames() const
+{
+    QStringList names;
+    if (!database || !database->IsOpen()) return names;
+    QSqlQuery q(database->Connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL"));
+    q.addBindValue(def.Name);
+    if (q.exec()) {
+        while (q.next())
+            names.append(q.value(0).toString());
+    }
+    q.finish();
+    return names;
+}
+
+bool TDbTable::DropIndexes()
+{
+    if (!database) return false;
+    queries->clear();
+    finalizeReaders();
+    forgetAhead();
+    for (const QString &name : IndexNames()) {
+        if (!database->Exec(QStringLiteral("DROP INDEX ") + quoted(name))) {
+            lastError = database->LastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDbTable::AddIndex(const TDbIndexDef &index, bool *madeNonUnique)
+{
+    if (madeNonUnique) *madeNonUnique = false;
+    if (!database) return false;
+    if (indexIsRowid(index)) return true;
+    queries->clear();
+    finalizeReaders();
+    if (database->Exec(createIndexSql(index, index.Unique))) return true;
+    lastError = database->LastError();
+    if (!index.Unique || lastError.Kind != TDbErrorKind::Constraint) return false;
+    // Rows with equal keys: they are kept, the index is made without uniqueness.
+    if (!database->Exec(createIndexSql(index, false))) {
+        lastError = database->LastError();
+        return false;
+    }
+    if (madeNonUnique) *madeNonUnique = true;
+    return true;
+}
+
+bool TDbTable::AddIndexes()
+{
+    for (const TDbIndexDef &index : def.Indexes) {
+        if (!AddIndex(index)) return false;
+    }
+    return true;
+}
+
+void TDbTable::setOrder()
+{
+    order.clear();
+    orderFields.clear();
+    const int id = def.IdField();
+    const TDbIndexDef *index = findIndex(indexName);
+    if (!index && !def.Indexes.isEmpty()) index = &def.Indexes.first();
+    indexNumber = index ? int(index - def.Indexes.constData()) : 0;
+    if (index && !indexIsRowid(*index)) {
+        for (const QString &field : index->Fields) {
+            const int f = def.FieldIndex(field);
+            if (f >= 0 && f != id) {
+                order.append(def.Fields[f].Name);
+                orderFields.append(f);
+            }
+        }
+    }
+    if (id >= 0) {
+        order.append(def.Fields[id].Name);
+        orderFields.append(id);
+    }
+}
+
+bool TDbTable::SetIndexName(const QString &name)
+{
+    if (!name.isEmpty() && !findIndex(name)) return false;
+    if (indexName.compare(name, Qt::CaseInsensitive) == 0) return true;
+    indexName = name;
+    setOrder();
+    forgetAhead();
+    if (hasRow) {
+        setRow(row);
+    } else {
+        positioned = false;
+        key.clear();
+    }
+    return true;
+}
+
+int64_t TDbTable::CurrentId() const
+{
+    const int id = def.IdField();
+    return hasRow && id >= 0 && id < row.size() ? row[id].toLongLong() : 0;
+}
+
+// A statement is prepared once per shape: the operation, the index and the number of key
+// values.
+template<class Build> QSqlQuery &TDbTable::query(Statement op, int values, Build &&build)
+{
+    const quint32 key = quint32(op) << 24 | quint32(indexNumber & 0xff) << 16 | quint32(values);
+    auto it = queries->find(key);
+    if (it == queries->end()) {
+        QSqlQuery q(database->Connection());
+        q.setForwardOnly(true);
+        q.prepare(build());
+        it = queries->insert(key, q);
+    }
+    return it.value();
+}
+
+QString TDbTable::selectList() const
+{
+    QStringList names;
+    for (const TDbFieldDef &f : def.Fields)
+        names.append(f.Name);
+    return quotedList(names);
+}
+
+QString TDbTable::orderBy(bool descending) const
+{
+    QStringList parts;
+    for (const QString &name : order)
+        parts.append(quoted(name) + (descending ? QStringLiteral(" DESC") : QString()));
+    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(','));
+}
+
+// A read: a file locked for another program's commit is waited for briefly.
+bool TDbTable::run(QSqlQuery &q)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (q.exec()) return true;
+        const TDbError error = errorOf(q.lastError());
+        q.finish();
+        if ((error.Kind == TDbErrorKind::Busy || error.Kind == TDbErrorKind::Locked)
+            && attempt < ReadRetries) {
+            QThread::msleep(ReadRetryMs);
+            continue;
+        }
+        lastError = error;
+        return false;
+    }
+}
+
+// Reads go through the native handle: Qt describes every column anew for each run of a
+// statement, which costs more than SQLite's whole look-up.
+template<class Build> sqlite3_stmt *TDbTable::reader(Statement op, int values, Build &&build)
+{
+    const quint32 key = quint32(op) << 24 | quint32(indexNumber & 0xff) << 16 | quint32(values);
+    auto it = readers.find(key);
+    if (it != readers.end()) return it.value();
+    sqlite3 *handle = database ? database->Handle() : nullptr;
+    if (!handle) return nullptr;
+    const QByteArray sql = build().toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const int rc
+        = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        lastError = errorOf(handle, rc);
+        return nullptr;
+    }
+    readers.insert(key, statement);
+    return statement;
+}
+
+void TDbTable::finalizeReaders()
+{
+    for (sqlite3_stmt *statement : std::as_const(readers))
+        sqlite3_finalize(statement);
+    readers.clear();
+}
+
+// Up to `limit` rows; a file locked for another program's commit is waited for briefly.
+bool TDbTable::fetch(
+    sqlite3_stmt *statement, const QVariantList &binds, int limit, QList<QVariantList> &rows)
+{
+    rows.clear();
+    if (!statement) return false;
+    const int n = int(def.Fields.size());
+    for (int attempt = 0;; ++attempt) {
+        for (int i = 0; i < binds.size(); ++i)
+            bindValue(statement, i + 1, binds[i]);
+        int rc = SQLITE_ROW;
+        while (rows.size() < limit && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            QVariantList values(n);
+            for (int i = 0; i < n; ++i)
+                values[i] = columnValue(statement, i);
+            rows.append(std::move(values));
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
+        const TDbErrorKind kind = DbErrorKind(rc);
+        if (rows.isEmpty() && (kind == TDbErrorKind::Busy || kind == TDbErrorKind::Locked)
+            && attempt < ReadRetries) {
+            QThread::msleep(ReadRetryMs);
+            continue;
+        }
+        lastError = errorOf(sqlite3_db_handle(statement), rc);
+        rows.clear();
+        return false;
+    }
+}
+
+void TDbTable::setRow(const QVariantList &values)
+{
+    row = values;
+    key.clear();
+    for (int f : std::as_const(orderFields))
+        key.append(f < row.size() ? row[f] : QVariant());
+    hasRow = true;
+    positioned = true;
+}
+
+void TDbTable::forgetAhead()
+{
+    ahead.clear();
+    aheadAt = 0;
+    aheadBlock = 0;
+}
+
+bool TDbTable::First()
+{
+    if (!active) return false;
+    forgetAhead();
+    sqlite3_stmt *q = reader(Statement::First, 0, [&]() {
+        return QStringLiteral("SELECT %1 FROM %2%3 LIMIT ?")
+            .arg(selectList(), quoted(def.Name), orderBy(false));
+    });
+    QList<QVariantList> rows;
+    if (!fetch(q, {FirstBlock}, FirstBlock, rows) || rows.isEmpty()) {
+        hasRow = false;
+        positioned = false;
+        row.clear();
+        key.clear();
+        eof = true;
+        return false;
+    }
+    setRow(rows.takeFirst());
+    ahead = rows;
+    aheadBlock = FirstBlock;
+    eof = false;
+    return true;
+}
+
+bool TDbTable::Next()
+{
+    if (!active) return false;
+    if (!positioned) return First();
+    if (aheadAt < ahead.size()) {
+        setRow(ahead[aheadAt++]);
+        eof = false;
+        return true;
+    }
+    const int block = std::clamp(aheadBlock * 2, FirstBlock, LargestBlock);
+    sqlite3_stmt *q = reader(Statement::Next, 0, [&]() {
+        const QString where = order.size() == 1
+            ? quoted(order[0]) + QStringLiteral(" > ?")
+            : QStringLiteral("(%1) > (%2)").arg(quotedList(order), placeholders(order.size()));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?")
+            .arg(selectList(), quoted(def.Name), where, orderBy(false));
+    });
+    QVariantList binds = key;
+    binds.append(block);
+    QList<QVariantList> rows;
+    if (!fetch(q, binds, block, rows) || rows.isEmpty()) {
+        forgetAhead();
+        eof = true;
+        return false;
+    }
+    setRow(rows.takeFirst());
+    ahead = rows;
+    aheadAt = 0;
+    aheadBlock = block;
+    eof = false;
+    return true;
+}
+
+bool TDbTable::FindKey(const QVariantList &values)
+{
+    if (!active || values.isEmpty() || values.size() > order.size()) return false;
+    sqlite3_stmt *q = reader(Statement::FindKey, int(values.size()), [&]() {
+        QStringList terms;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            terms.append(quoted(order[i]) + QStringLiteral("=?"));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
+            .arg(selectList(), quoted(def.Name), terms.join(QStringLiteral(" AND ")),
+                orderBy(false));
+    });
+    QList<QVariantList> rows;
+    if (!fetch(q, values, 1, rows) || rows.isEmpty()) return false;
+    forgetAhead();
+    setRow(rows.first());
+    eof = false;
+    return true;
+}
+
+bool TDbTable::FindNearest(const QVariantList &values)
+{
+    if (!active || values.isEmpty() || values.size() > order.size()) return false;
+    sqlite3_stmt *q = reader(Statement::FindNearest, int(values.size()), [&]() {
+        const QStringList fields = order.mid(0, values.size());
+        const QString where = fields.size() == 1
+            ? quoted(fields[0]) + QStringLiteral(" >= ?")
+            : QStringLiteral("(%1) >= (%2)").arg(quotedList(fields), placeholders(fields.size()));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
+            .arg(selectList(), quoted(def.Name), where, orderBy(false));
+    });
+    QList<QVariantList> rows;
+    if (!fetch(q, values, 1, rows)) return false;
+    forgetAhead();
+    if (!rows.isEmpty()) {
+        setRow(rows.first());
+        eof = false;
+        return true;
+    }
+    // Beyond the last key: the cursor goes to the last row and the table is at its end.
+    sqlite3_stmt *last = reader(Statement::Last, 0, [&]() {
+        return QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
+            .arg(selectList(), quoted(def.Name), orderBy(true));
+    });
+    if (fetch(last, {}, 1, rows) && !rows.isEmpty()) setRow(rows.first());
+    eof = true;
+    return false;
+}
+
+bool TDbTable::FindId(int64_t id)
+{
+    const int idField = def.IdField();
+    if (!active || idField < 0) return false;
+    sqlite3_stmt *q = reader(Statement::FindId, 0, [&]() {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+            .arg(selectList(), quoted(def.Name), quoted(def.Fields[idField].Name));
+    });
+    QList<QVariantList> rows;
+    if (!fetch(q, {qlonglong(id)}, 1, rows) || rows.isEmpty()) return false;
+    forgetAhead();
+    setRow(rows.first());
+    eof = false;
+    return true;
+}
+
+void TDbTable::Refresh()
+{
+    forgetAhead();
+    if (!hasRow) return;
+    const int64_t id = CurrentId();
+    if (!FindId(id)) {
+        hasRow = false;
+        row.clear();
+    }
+}
+
+bool TDbTable::runEdit(const std::function<bool(TDbError &)> &attempt)
+{
+    for (;;) {
+        TDbError error;
+        if (attempt(error)) {
+            lastError = TDbError();
+            return true;
+        }
+        lastError = error;
+        if (!error.IsEditError() || !OnEditError) return false;
+        if (OnEditError(*this, error) != TDbEditAction::Retry) return false;
+    }
+}
+
+bool TDbTable::Post(const QVariantList &values)
+{
+    const int idField = def.IdField();
+    if (!active || !hasRow || idField < 0 || values.size() != def.Fields.size()) {
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("no current row")};
+        return false;
+    }
+    const int64_t id = CurrentId();
+    const auto sql = [&]() {
+        QStringList sets;
+        for (const TDbFieldDef &f : def.Fields) {
+            if (f.Type != TDbFieldType::AutoInc) sets.append(quoted(f.Name) + QStringLiteral("=?"));
+        }
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+            .arg(quoted(def.Name), sets.join(QLatin1Char(',')), quoted(def.Fields[idField].Name));
+    };
+    const bool done = runEdit([&](TDbError &error) {
+        if (!database || !database->IsOpen()) {
+            error = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+            return false;
+        }
+        QSqlQuery &q = query(Statement::Update, 0, sql);
+        int at = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            if (i != idField) q.bindValue(at++, values[i]);
+        }
+        q.bindValue(at, qlonglong(id));
+        if (q.exec()) return true;
+        error = errorOf(q.lastError());
+        q.finish();
+        return false;
+    });
+    if (!done) return false;
+    QVariantList written = values;
+    written[idField] = qlonglong(id);
+    forgetAhead();
+    setRow(written);
+    return true;
+}
+
+bool TDbTable::Append(const QVariantList &values, int64_t &newId)
+{
+    newId = 0;
+    const int idField = def.IdField();
+    if (!active || idField < 0 || values.size() != def.Fields.size()) {
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("table not open")};
+        return false;
+    }
+    const auto sql = [&]() {
+        QStringList names;
+        for (const TDbFieldDef &f : def.Fields) {
+            if (f.Type != TDbFieldType::AutoInc) names.append(f.Name);
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(def.Name), quotedList(names), placeholders(names.size()));
+    };
+    int64_t id = 0;
+    // While the new row is not stored the cursor is on it, and it has no id yet.
+    const bool hadRow = hasRow;
+    hasRow = false;
+    const bool done = runEdit([&](TDbError &error) {
+        if (!database || !database->IsOpen()) {
+            error = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+            return false;
+        }
+        QSqlQuery &q = query(Statement::Insert, 0, sql);
+        int at = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            if (i != idField) q.bindValue(at++, values[i]);
+        }
+        if (q.exec()) {
+            id = q.lastInsertId().toLongLong();
+            return true;
+        }
+        error = errorOf(q.lastError());
+        q.finish();
+        return false;
+    });
+    if (!done) {
+        hasRow = hadRow && !row.isEmpty();
+        return false;
+    }
+    newId = id;
+    QVariantList written = values;
+    written[idField] = qlonglong(id);
+    forgetAhead();
+    setRow(written);
+    eof = false;
+    return true;
+}
+
+bool TDbTable::Delete()
+{
+    const int idField = def.IdField();
+    if (!active || !hasRow || idField < 0) {
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("no current row")};
+        return false;
+    }
+    const int64_t id = CurrentId();
+    const auto sql = [&]() {
+        return QStringLiteral("DELETE FROM %1 WHERE %2=?")
+            .arg(quoted(def.Name), quoted(def.Fields[idField].Name));
+    };
+    const bool done = runEdit([&](TDbError &error) {
+        if (!database || !database->IsOpen()) {
+            error = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+            return false;
+        }
+        QSqlQuery &q = query(Statement::Delete, 0, sql);
+        q.bindValue(0, qlonglong(id));
+        if (q.exec()) return true;
+        error = errorOf(q.lastError());
+        q.finish();
+        return false;
+    });
+    if (!done) return false;
+    // The key stays, so that Next finds the row after the deleted one.
+    forgetAhead();
+    hasRow = false;
+    row.clear();
+    return true;
+}
+
+bool TDbTable::DeleteAll()
+{
+    if (!database || !database->Exec(QStringLiteral("DELETE FROM ") + quoted(def.Name))) {
+        if (database) lastError = database->LastError();
+        return false;
+    }
+    forgetAhead();
+    hasRow = false;
+    positioned = false;
+    row.clear();
+    key.clear();
+    return true;
+}
+
+int64_t TDbTable::RecordCount()
+{
+    if (!active) return 0;
+    QSqlQuery &q = query(Statement::Count, 0,
+        [&]() { return QStringLiteral("SELECT COUNT(*) FROM ") + quoted(def.Name); });
+    if (!run(q)) return 0;
+    const int64_t n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return n;
+}
+
+int64_t TDbTable::Sequence()
+{
+    if (!active) return 0;
+    QSqlQuery &q = query(Statement::Sequence, 0,
+        []() { return QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"); });
+    q.bindValue(0, def.Name);
+    if (!run(q)) return 0;
+    const int64_t n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return n;
+}
+
+bool TDbTable::SetSequence(int64_t value)
+{
+    if (!active) return false;
+    QSqlQuery &update = query(Statement::SetSequence, 0,
+        []() { return QStringLiteral("UPDATE sqlite_sequence SET seq=? WHERE name=?"); });
+    update.bindValue(0, qlonglong(value));
+    update.bindValue(1, def.Name);
+    if (!update.exec()) {
+        lastError = errorOf(update.lastError());
+        return false;
+    }
+    if (update.numRowsAffected() > 0) return true;
+    QSqlQuery &insert = query(Statement::AddSequence, 0,
+        []() { return QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"); });
+    insert.bindValue(0, def.Name);
+    insert.bindValue(1, qlonglong(value));
+    if (!insert.exec()) {
+        lastError = errorOf(insert.lastError());
+        return false;
+    }
+    return true;
+}
+
+int64_t TDbTable::MaxId()
+{
+    const int idField = def.IdField();
+    if (!active || idField < 0) return 0;
+    QSqlQuery &q = query(Statement::MaxId, 0, [&]() {
+        return QStringLiteral("SELECT MAX(%1) FROM %2")
+            .arg(quoted(def.Fields[idField].Name), quoted(def.Name));
+    });
+    if (!run(q)) return 0;
+    const int64_t n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return n;
+}
+
+// ---- Bulk insert
+
+TDbBulkInsert::TDbBulkInsert(TDbTable &t) : table(t)
+{
+    handle = table.database ? table.database->Handle() : nullptr;
+    fields = int(table.Def().Fields.size());
+    // Many rows a statement: every statement also brings the sequence up to date.
+    perBlock = std::max(1, std::min(128, 30000 / std::max(1, fields)));
+    values.resize(size_t(perBlock) * size_t(fields));
+    if (!handle) {
+        failed = true;
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+    }
+}
+
+TDbBulkInsert::~TDbBulkInsert()
+{
+    if (block) sqlite3_finalize(block);
+    if (single) sqlite3_finalize(single);
+}
+
+TDbBulkInsert::Value &TDbBulkInsert::at(int field)
+{
+    return values[size_t(rows) * size_t(fields) + size_t(field)];
+}
+
+void TDbBulkInsert::SetInteger(int field, qint64 value)
+{
+    Value &v = at(field);
+    v.Type = Value::Integer;
+    v.Int = value;
+}
+
+void TDbBulkInsert::SetReal(int field, double value)
+{
+    Value &v = at(field);
+    v.Type = Value::Real;
+    v.Dbl = value;
+}
+
+void TDbBulkInsert::SetText(int field, const QString &value)
+{
+    Value &v = at(field);
+    v.Type = Value::Text;
+    v.Str = value;
+}
+
+bool TDbBulkInsert::EndRow()
+{
+    if (failed) return false;
+    if (++rows == perBlock) return flush();
+    return true;
+}
+
+bool TDbBulkInsert::prepare(int count, sqlite3_stmt *&statement)
+{
+    if (statement) return true;
+    QStringList names;
+    for (const TDbFieldDef &f : table.Def().Fields)
+        names.append(f.Name);
+    const QString one = QLatin1Char('(') + placeholders(names.size()) + QLatin1Char(')');
+    QStringList tuples;
+    for (int i = 0; i < count; ++i)
+        tuples.append(one);
+    const QByteArray sql
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+              .arg(quoted(table.TableName()), quotedList(names), tuples.join(QLatin1Char(',')))
+              .toUtf8();
+    const int rc
+        = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        lastError = errorOf(handle, rc);
+        failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool TDbBulkInsert::flush()
+{
+    int done = 0;
+    while (done < rows && !failed) {
+        const bool whole = rows - done == perBlock;
+        sqlite3_stmt *&statement = whole ? block : single;
+        const int count = whole ? perBlock : 1;
+        if (!prepare(count, statement)) break;
+        int param = 1;
+        for (size_t i = size_t(done) * size_t(fields); i < size_t(done + count) * size_t(fields);
+             ++i) {
+            const Value &v = values[i];
+            switch (v.Type) {
+            case Value::Integer:
+                sqlite3_bind_int64(statement, param, v.Int);
+                break;
+            case Value::Real:
+                sqlite3_bind_double(statement, param, v.Dbl);
+                break;
+            case Value::Text:
+                sqlite3_bind_text16(
+                    statement, param, v.Str.utf16(), int(v.Str.size() * 2), SQLITE_STATIC);
+                break;
+            case Value::Null:
+                sqlite3_bind_null(statement, param);
+                break;
+            }
+            ++param;
+        }
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (rc != SQLITE_DONE) {
+            lastError = errorOf(handle, rc);
+            failed = true;
+            break;
+        }
+        done += count;
+    }
+    for (size_t i = 0; i < size_t(rows) * size_t(fields); ++i)
+        values[i].Type = Value::Null;
+    rows = 0;
+    return !failed;
+}
+
+bool TDbBulkInsert::Finish()
+{
+    if (!failed && rows > 0) flush();
+    table.forgetAhead();
+    return !failed;
+}
+
+// ---- Bulk reader
+
+TDbBulkReader::TDbBulkReader(TDbTable &table)
+{
+    handle = table.Database() ? table.Database()->Handle() : nullptr;
+    const int idField = table.Def().IdField();
+    if (!handle || idField < 0) {
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+        return;
+    }
+    QStringList names;
+    for (const TDbFieldDef &f : table.Def().Fields)
+        names.append(f.Name);
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(quotedList(names), quoted(table.TableName()),
+                                   quoted(table.Def().Fields[idField].Name))
+                               .toUtf8();
+    const int rc
+        = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        lastError = errorOf(handle, rc);
+        statement = nullptr;
+    }
+}
+
+TDbBulkReader::~TDbBulkReader()
+{
+    if (statement) sqlite3_finalize(statement);
+}
+
+bool TDbBulkReader::Step()
+{
+    if (!statement) return false;
+    int rc = sqlite3_step(statement);
+    // Before the first row the file may still be locked for another program's commit.
+    for (int attempt = 0; !started && rc == SQLITE_BUSY && attempt < ReadRetries; ++attempt) {
+        sqlite3_reset(statement);
+        QThread::msleep(ReadRetryMs);
+        rc = sqlite3_step(statement);
+    }
+    started = true;
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) lastError = errorOf(handle, rc);
+    return false;
+}
+
+qint64 TDbBulkReader::Integer(int field) const
+{
+    return sqlite3_column_int64(statement, field);
+}
+
+double TDbBulkReader::Real(int field) const
+{
+    return sqlite3_column_double(statement, field);
+}
+
+QString TDbBulkReader::Text(int field) const
+{
+    const void *text = sqlite3_column_text16(statement, field);
+    if (!text) return QString();
+    return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(statement, field) / 2);
+}
