@@ -56,6 +56,7 @@ QString FindProgramFolder(const QString &executableFolder)
 
 void TStartupUi::SetApplicationTitle(const QString &) { }
 void TStartupUi::ShowSplash() { }
+void TStartupUi::PlaceMainForm(TMyMainForm &, const TMyIniFile &) { }
 void TStartupUi::ReleaseSplash() { }
 void TStartupUi::ActivateMainForm() { }
 
@@ -368,7 +369,10 @@ int RunProgram(const QStringList &arguments, TStartupUi &ui)
     {
         const TSplashGuard splash(ui);
         mainForm = ui.CreateMainForm();
-        if (mainForm) mainForm->FormCreate();
+        if (mainForm) {
+            mainForm->FormCreate();
+            ui.PlaceMainForm(*mainForm, ini);
+        }
     }
     int exitCode = ExitStopped;
     if (mainForm) {

@@ -61,6 +61,13 @@ extern const QStringList InstallationFiles;
 // ---- Start-up
 
 class TMyMainForm;
+class TMyIniFile;
+
+// A timed export runs only every minute or less often; shorter intervals leave it off.
+inline bool TimedExportEnabled(int seconds)
+{
+    return seconds >= 60;
+}
 
 // What start-up needs of the windows. The program installs the real ones; tests pass their own.
 class TStartupUi
@@ -72,6 +79,9 @@ public:
     virtual void ShowSplash();
     // The one factory of the main window. Start-up calls its FormCreate, which opens the event.
     virtual std::unique_ptr<TMyMainForm> CreateMainForm() = 0;
+    // After the event has opened: the window's position, timers and tool bars from the
+    // settings file of the start.
+    virtual void PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini);
     // The splash shows once more and then closes itself.
     virtual void ReleaseSplash();
     // Another copy of the program was started: the main window comes to the front.

@@ -159,6 +159,10 @@ bool TMyMainForm::QuerySaveData()
             LangText("Uložit data před ukončením ?", "Save data before closing?"), mtConfirmation,
             mbYesNoCancel, 0);
     SaveOnClose = answer == mrYes;
+    // An event without a name is saved only under one the user chooses; without it, closing it
+    // would lose it, so whatever was about to close it does not happen.
+    if (SaveOnClose && DataOpen && !NetworkMode && StripPath(CurrentEventName) == NewEventName)
+        return SaveEventAs();
     return answer != mrCancel;
 }
 

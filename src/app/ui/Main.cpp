@@ -1,36 +1,410 @@
 #include "app/ui/Main.h"
 
+#include "app/MainMenus.h"
+#include "app/MyApp.h"
 #include "app/Product.h"
+#include "app/ProgramIni.h"
 #include "app/SubLan.h"
+#include "app/SubUtil.h"
 #include "app/ui/Gauge.h"
+#include "data/EventSettings.h"
 #include "finish/ECardRecord.h"
 #include "finish/ui/FormComPort.h"
+#include "platform/MyIniFile.h"
 
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+#include <tuple>
+
+namespace {
+
+struct TToolBarKeys
+{
+    const char *Name;
+    const char *Prefix; // of the [ToolBars] keys
+    int Left;
+    const char *MenuItem;
+};
+
+const TToolBarKeys ToolBarKeys[] = {
+    {"tbMain", "Main", 0, "ShowMainToolBar1"},
+    {"tbView", "View", 126, "ShowViewToolBar1"},
+    {"tbCoursePrint", "CP", 224, "ShowCSToolBar1"},
+    {"tbEventAdmin", "EA", 311, "ShowEAToolBar1"},
+    {"tbAnalysis", "Anal", 420, "ShowAnalToolBar1"},
+    {"tbCommentator", "C&S", 539, "ShowCMToolBar1"},
+};
+
+} // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(Product::Title);
+    setMinimumSize(400, 300);
     resize(900, 600);
+
+    // The status line.
     Gauge1 = new QProgressBar(statusBar());
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setMaximumWidth(200);
     Gauge1->hide();
     statusBar()->addPermanentWidget(Gauge1);
+    lbCoor = new QLabel(QStringLiteral("[0,0]"), statusBar());
+    lbCoor->setObjectName(QStringLiteral("lbCoor"));
+    statusBar()->addPermanentWidget(lbCoor);
+    ProgressBar1 = new QProgressBar(statusBar());
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setMaximum(40);
+    ProgressBar1->setMaximumWidth(120);
+    ProgressBar1->hide();
+    statusBar()->addPermanentWidget(ProgressBar1);
     RegisterGauge(Gauge1, statusBar());
 
-    QMenu *eventAdmin = menuBar()->addMenu(LangText("&Závod", "&Event administration"));
-    eventAdmin->setObjectName(QStringLiteral("EventAdmin"));
-    QAction *simulator
-        = eventAdmin->addAction(LangText("SPORTident simulátor...", "Simulator of SPORTident..."));
-    simulator->setObjectName(QStringLiteral("SimulatorofSPORTident1"));
-    connect(simulator, &QAction::triggered, this, &TMainForm::SimulatorofSPORTident1Click);
+    // The work area and, on the right, the dock panel of the course-setting bar.
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    Panel1 = new QWidget(splitter);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel2 = new QWidget(splitter);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setMinimumWidth(0);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({1, 0});
+    setCentralWidget(splitter);
 
+    Timer1 = new QTimer(this);
+    Timer2 = new QTimer(this);
+    Timer3 = new QTimer(this);
+
+    buildMenus();
+    buildToolBars();
+}
+
+void TMainForm::buildMenus()
+{
+    const QList<TMenuCaption> captions = MainMenuCaptions();
+    QSet<QString> parents;
+    for (const TMenuCaption &c : captions)
+        parents.insert(QLatin1String(c.Parent));
+    QHash<QString, QMenu *> menus;
+    for (const TMenuCaption &c : captions) {
+        const QString name = QLatin1String(c.Name);
+        const QString parentName = QLatin1String(c.Parent);
+        QAction *action = nullptr;
+        if (parents.contains(name)) {
+            auto *menu = new QMenu(c.Caption, this);
+            menu->setObjectName(name);
+            if (parentName.isEmpty())
+                menuBar()->addMenu(menu);
+            else
+                menus.value(parentName)->addMenu(menu);
+            menus.insert(name, menu);
+            action = menu->menuAction();
+        } else {
+            action = new QAction(c.Caption, this);
+            menus.value(parentName)->addAction(action);
+        }
+        action->setObjectName(name);
+        action->setVisible(!c.Hidden);
+        items.insert(name, action);
+    }
+    // The relay items of the course reports stand apart behind their separator.
+    if (QMenu *reports = menus.value(QStringLiteral("Reports1"))) {
+        QAction *separator = new QAction(this);
+        separator->setSeparator(true);
+        separator->setObjectName(QStringLiteral("delimiterRelay"));
+        reports->insertAction(items.value(QStringLiteral("Lengthsforallteams1")), separator);
+        items.insert(separator->objectName(), separator);
+    }
+
+    connect(
+        items.value(QStringLiteral("FileNewItem")), &QAction::triggered, this, &TMainForm::FileNew);
+    connect(items.value(QStringLiteral("FileOpenItem")), &QAction::triggered, this,
+        &TMainForm::FileOpen);
+    connect(items.value(QStringLiteral("Openeventemergency1")), &QAction::triggered, this,
+        &TMainForm::OpenEmergency);
+    connect(items.value(QStringLiteral("FileSaveItem")), &QAction::triggered, this,
+        &TMainForm::FileSave);
+    connect(items.value(QStringLiteral("FileSaveAsItem")), &QAction::triggered, this,
+        &TMainForm::FileSaveAs);
+    connect(
+        items.value(QStringLiteral("FileExitItem")), &QAction::triggered, this, &QWidget::close);
+    connect(items.value(QStringLiteral("SimulatorofSPORTident1")), &QAction::triggered, this,
+        &TMainForm::SimulatorofSPORTident1Click);
+}
+
+QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)
+{
+    QAction *item = items.value(QLatin1String(menuItem));
+    auto *button = new QAction(item ? item->text() : QString(), bar);
+    button->setObjectName(QLatin1String(name));
+    bar->addAction(button);
+    toolButtons.insert(button->objectName(), button);
+    // A button does what its menu item does, and only when that can be done.
+    if (item) {
+        connect(button, &QAction::triggered, item, &QAction::trigger);
+        connect(item, &QAction::changed, button,
+            [button, item] { button->setEnabled(item->isEnabled()); });
+    } else {
+        button->setEnabled(false);
+    }
+    return button;
+}
+
+void TMainForm::buildToolBars()
+{
+    auto makeBar = [this](const char *name) {
+        auto *bar = new QToolBar(this);
+        bar->setObjectName(QLatin1String(name));
+        addToolBar(Qt::TopToolBarArea, bar);
+        toolBars.insert(bar->objectName(), bar);
+        return bar;
+    };
+    QToolBar *bar = makeBar("tbMain");
+    addToolButton(bar, "ToolButton1", "FileNewItem");
+    addToolButton(bar, "ToolButton2", "FileOpenItem");
+    addToolButton(bar, "ToolButton3", "FileSaveItem");
+    bar->addSeparator();
+    addToolButton(bar, "ToolButton5", "FileExitItem");
+    bar = makeBar("tbView");
+    addToolButton(bar, "tbUndoView", "UndoView1");
+    addToolButton(bar, "tbDimmed", "Dimmedmap1")->setCheckable(true);
+    bar->addSeparator();
+    addToolButton(bar, "tbLockControls", "Lockcontrols1")->setCheckable(true);
+    bar = makeBar("tbCoursePrint");
+    addToolButton(bar, "tbDescriptions", "Descriptions");
+    addToolButton(bar, "tbMaps", "Maps");
+    addToolButton(bar, "tbCards", "Cards");
+    bar = makeBar("tbEventAdmin");
+    addToolButton(bar, "tbCompetitors", "Competitors1");
+    addToolButton(bar, "tbStartList", "StartForclass1");
+    addToolButton(bar, "tbFinish", "Finishqueue1");
+    addToolButton(bar, "tbResults", "ResultForclass2");
+    bar = makeBar("tbAnalysis");
+    addToolButton(bar, "tbAnimation", "Animation1");
+    addToolButton(bar, "tbTable", "Table1");
+    addToolButton(bar, "tbChart", "Chart1");
+    bar->addSeparator();
+    addToolButton(bar, "tbImportAnim", "ImportResults1");
+    bar = makeBar("tbCommentator");
+    addToolButton(bar, "tbCommentatorButton", "Speaker");
+    bar->addSeparator();
+    addToolButton(bar, "tbSpectResults", "Liveresults1");
+    addToolButton(bar, "tbReadRadio", "ReadSIRadio1");
+    makeBar("tbTestComBar")->hide();
+
+    for (const TToolBarKeys &keys : ToolBarKeys) {
+        QToolBar *toolBar = toolBars.value(QLatin1String(keys.Name));
+        QAction *toggle = items.value(QLatin1String(keys.MenuItem));
+        if (!toolBar || !toggle) continue;
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+        connect(toggle, &QAction::toggled, toolBar, &QWidget::setVisible);
+    }
+}
+
+QAction *TMainForm::MenuItem(const QString &name) const
+{
+    return items.value(name);
+}
+
+QToolBar *TMainForm::ToolBar(const QString &name) const
+{
+    return toolBars.value(name);
+}
+
+void TMainForm::FormCreate()
+{
+    // Windows open on their own; the Window menu serves only windows inside the main one.
+    if (!StartupOptions.MDIForms) items.value(QStringLiteral("WindowMenu"))->setVisible(false);
+    TMyMainForm::FormCreate();
+    if (!UseDBTables) {
+        for (const char *name : {"tbEventAdmin", "tbAnalysis", "tbCommentator"})
+            toolBars.value(QLatin1String(name))->setEnabled(false);
+    }
     ShowCaption();
+    SetupLanguageFiles();
+    ApplyMenuCaptions();
+    OpenSymbolFiles();
+}
+
+void TMainForm::FormDestroy()
+{
+    CloseSymbolFiles();
+    TMyMainForm::FormDestroy();
+}
+
+void TMainForm::ShowCaption()
+{
+    QString caption;
+    if (NetworkMode) caption += QStringLiteral("LAN ");
+    caption += ReplaceAll(
+        CurrentEventName, QStringLiteral("Program Files/Trelkin"), QStringLiteral("P.F./Trl."));
+    if (EventSettingsBuf.StageCount > 1)
+        caption += QLatin1Char(' ') + QString::number(CurrentStage) + QLatin1Char('.')
+            + LangText("Etapa", "Stage") + QLatin1Char(' ');
+    setWindowTitle(caption);
+}
+
+void TMainForm::SwitchStage(int stage, bool force)
+{
+    TMainData::SwitchStage(stage, force);
+    ApplyMenuCaptions();
+    UpdateMapToggles();
+}
+
+void TMainForm::ApplyLanguage()
+{
+    SetupLanguageFiles();
+    CloseSymbolFiles();
+    OpenSymbolFiles();
+    FreeSymbolNameLists();
+    LoadSymbolNameLists();
+    ShowCaption();
+    ApplyMenuCaptions();
+}
+
+void TMainForm::ApplyMenuCaptions()
+{
+    TMenuState state;
+    state.NetworkMode = NetworkMode;
+    state.UseDBTables = UseDBTables;
+    const int stage = qBound(1, int(CurrentStage), MaxStages);
+    state.Relay = EventSettingsBuf.TeamStage[stage] != 0;
+    state.Stages = EventSettingsBuf.StageCount;
+    const QHash<QString, bool> rules = MenuEnablingRules(state);
+
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        QAction *action = it.value();
+        if (action->isSeparator()) continue;
+        const bool isMenu = action->menu() != nullptr;
+        bool enabled = rules.value(it.key(), true);
+        if (!isMenu && !MenuCommandBuilt(it.key())) enabled = false;
+        action->setEnabled(enabled);
+    }
+    for (const TMenuCaption &c : MainMenuCaptions()) {
+        if (QAction *action = items.value(QLatin1String(c.Name))) action->setText(c.Caption);
+    }
+    for (const TToolHint &hint : ToolButtonHints()) {
+        if (QAction *button = toolButtons.value(QLatin1String(hint.Name))) {
+            button->setToolTip(hint.Hint);
+            button->setStatusTip(hint.Hint);
+            button->setText(hint.Hint);
+        }
+    }
+}
+
+void TMainForm::UpdateMapToggles()
+{
+    const int stage = qBound(1, int(CurrentStage), MaxStages);
+    const bool locked = EventSettingsBuf.MapLocked[stage] != 0;
+    const bool dimmed = EventSettingsBuf.DimmedMap != 0;
+    for (const auto &[item, button, on] : {std::tuple {"Lockcontrols1", "tbLockControls", locked},
+             std::tuple {"Dimmedmap1", "tbDimmed", dimmed}}) {
+        if (QAction *a = items.value(QLatin1String(item))) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        }
+        if (QAction *b = toolButtons.value(QLatin1String(button))) b->setChecked(on);
+    }
+}
+
+void TMainForm::RestorePlacement(const TMyIniFile &ini)
+{
+    const QString windows = QStringLiteral("Windows");
+    if (ini.SectionExists(windows)) {
+        setGeometry(ini.ReadInteger(windows, QStringLiteral("MainLeft"), 0),
+            ini.ReadInteger(windows, QStringLiteral("MainTop"), 0),
+            ini.ReadInteger(windows, QStringLiteral("MainWidth"), 640),
+            ini.ReadInteger(windows, QStringLiteral("MainHeight"), 480));
+    } else {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    QTimer *timers[] = {nullptr, Timer1, Timer2, Timer3};
+    for (int i = 1; i <= 3; ++i) {
+        const int seconds = StartupOptions.Interval[i];
+        timers[i]->setInterval(qMax(0, seconds) * 1000);
+        if (TimedExportEnabled(seconds))
+            timers[i]->start();
+        else
+            timers[i]->stop();
+    }
+    // Qt arranges the tool bars itself; what is kept is which of them show.
+    const QString section = QStringLiteral("ToolBars");
+    for (const TToolBarKeys &keys : ToolBarKeys) {
+        const bool on
+            = ini.ReadBool(section, QLatin1String(keys.Prefix) + QStringLiteral("On"), true);
+        if (QAction *toggle = items.value(QLatin1String(keys.MenuItem))) toggle->setChecked(on);
+        if (QToolBar *bar = toolBars.value(QLatin1String(keys.Name))) bar->setVisible(on);
+    }
+}
+
+void TMainForm::FormClose()
+{
+    PrepareProgramIniForWriting();
+    TMyIniFile ini(ProgramIniFileName());
+    const QString section = QStringLiteral("ToolBars");
+    for (const TToolBarKeys &keys : ToolBarKeys) {
+        const QToolBar *bar = toolBars.value(QLatin1String(keys.Name));
+        const QString prefix = QLatin1String(keys.Prefix);
+        ini.WriteInteger(section, prefix + QStringLiteral("Left"), bar->x());
+        ini.WriteInteger(section, prefix + QStringLiteral("Top"), bar->y());
+        ini.WriteBool(section, prefix + QStringLiteral("On"), !bar->isHidden());
+    }
+    const QString windows = QStringLiteral("Windows");
+    const QRect bounds = geometry();
+    ini.WriteInteger(windows, QStringLiteral("MainLeft"), bounds.left());
+    ini.WriteInteger(windows, QStringLiteral("MainTop"), bounds.top());
+    ini.WriteInteger(windows, QStringLiteral("MainWidth"), bounds.width());
+    ini.WriteInteger(windows, QStringLiteral("MainHeight"), bounds.height());
+    ini.UpdateFile();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+// ---- File commands
+
+void TMainForm::FileNew()
+{
+    NewEvent(QStringLiteral("NewEvent"), true);
+}
+
+void TMainForm::FileOpen()
+{
+    OpenEvent(QString(), true, true, false);
+}
+
+void TMainForm::OpenEmergency()
+{
+    OpenEvent(QString(), true, true, true);
+}
+
+void TMainForm::FileSave()
+{
+    SaveEvent(CurrentEventName, 2);
+}
+
+void TMainForm::FileSaveAs()
+{
+    SaveEventAs();
 }
 
 void TMainForm::SimulatorofSPORTident1Click()
@@ -39,29 +413,4 @@ void TMainForm::SimulatorofSPORTident1Click()
     int minutes = 0;
     CurrentZeroTime(hours, minutes);
     ShowSISimulator(hours, minutes);
-}
-
-bool TMainForm::TestDataFileName(const QString &)
-{
-    return true;
-}
-
-bool TMainForm::CanIInitData(const QString &)
-{
-    return false;
-}
-
-bool TMainForm::SaveData(const QString &)
-{
-    return false;
-}
-
-QString TMainForm::GetMainTempFileExt()
-{
-    return Product::WorkFileStem.left(3) + QLatin1Char('F');
-}
-
-void TMainForm::ShowCaption()
-{
-    setWindowTitle(Product::Title);
 }

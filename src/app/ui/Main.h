@@ -1,29 +1,70 @@
 #pragma once
-// The main window of the program.
+// The main window of the program: menus, tool bars, the status line with the progress gauge,
+// the work area and the dock panel; the open event's life cycle comes from TMainData.
 
-#include "app/MyMainForm.h"
+#include "app/MainData.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QMainWindow>
 
+class QAction;
+class QLabel;
+class QMenu;
 class QProgressBar;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TMyIniFile;
 
-// The event's data are not opened by the window yet: every start begins a new, empty event, and
-// nothing is written.
-class TMainForm : public QMainWindow, public TMyMainForm
+class TMainForm : public QMainWindow, public TMainData
 {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
 
-    bool TestDataFileName(const QString &name) override;
-    bool CanIInitData(const QString &name) override;
-    bool SaveData(const QString &name) override;
+    void FormCreate() override;
+    void FormDestroy() override;
     void ShowCaption() override;
-    QString GetMainTempFileExt() override;
+    void SwitchStage(int stage, bool force) override;
 
-    // The progress gauge of the status line (app/Gauge.h).
+    // Everything that follows a change of the language.
+    void ApplyLanguage();
+    // Enables and hides the items by the event and mode, then captions them.
+    void ApplyMenuCaptions();
+    void UpdateMapToggles();
+    // Position, timed exports and tool bars from the settings file of the start.
+    void RestorePlacement(const TMyIniFile &ini);
+    // Writes tool-bar and window positions into the settings file.
+    void FormClose();
+
+    // The item or menu of that name; nullptr when there is none.
+    QAction *MenuItem(const QString &name) const;
+    QToolBar *ToolBar(const QString &name) const;
+
     QProgressBar *Gauge1 = nullptr;
+    QLabel *lbCoor = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QWidget *Panel2 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+    QTimer *Timer3 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildMenus();
+    void buildToolBars();
+    QAction *addToolButton(QToolBar *bar, const char *name, const char *menuItem);
+    void FileNew();
+    void FileOpen();
+    void OpenEmergency();
+    void FileSave();
+    void FileSaveAs();
     void SimulatorofSPORTident1Click();
+
+    QHash<QString, QAction *> items;
+    QHash<QString, QToolBar *> toolBars;
+    QHash<QString, QAction *> toolButtons;
 };

@@ -23,6 +23,11 @@ std::unique_ptr<TMyMainForm> TStartupWindows::CreateMainForm()
     return form;
 }
 
+void TStartupWindows::PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini)
+{
+    if (auto *main = dynamic_cast<TMainForm *>(&form)) main->RestorePlacement(ini);
+}
+
 void TStartupWindows::ReleaseSplash()
 {
     if (splash) ::ReleaseSplash(splash);

@@ -15,6 +15,7 @@ public:
     void SetApplicationTitle(const QString &title) override;
     void ShowSplash() override;
     std::unique_ptr<TMyMainForm> CreateMainForm() override;
+    void PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini) override;
     void ReleaseSplash() override;
     void ActivateMainForm() override;
     int RunMessageLoop() override;

@@ -1,0 +1,71 @@
+#pragma once
+// The open event's life cycle behind the main window: which names may be used, opening (with
+// the upgrades of data written by older versions and the repair of broken class and course
+// numbering), closing, saving and creating an event. No window is involved: what the window
+// adds (caption, map window, menus) comes through the virtual hooks.
+//
+// The working files stay until the event was saved or deliberately dropped: when a save fails
+// they are kept, so the next start offers to recover them.
+
+#include "app/MyMainForm.h"
+#include "data/Def_Zav.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+
+// The data version the program writes.
+inline constexpr int CurrentDataVersion = 1190;
+
+// ---- The upgrades, each on the open event's working files (own record files, kinds 2..8)
+
+// Every control without a stage set gets its own stage; every class without one, stage 1.
+void UpgradeStageSets();
+// Every record of kinds 2, 3, 4, 6, 5, 7, 8 gets its position (from 1) as its id.
+void UpgradeRecordIds();
+// The eight description codes of every control pass through ConvertOldSymbolCode.
+void UpgradeDescriptionCodes();
+// Every class gets the names of its six report formats.
+void UpgradeClassReportNames();
+// Applies to EventSettingsBuf and the working files the upgrades that `dataVersion` needs.
+void UpgradeEventData(int dataVersion);
+
+// ---- The repairs: ids that are not the record positions
+
+// The 1-based position of the first record of `kind` whose id differs from it, and the
+// record's name; 0 when the numbering is sound. Starts after position `from`.
+int FindBrokenRecordId(TRecordKind kind, int from, QString &name);
+// Every record of `kind` gets its position as its id. For classes each record is logged to
+// `log` (opened for appending) after a date line.
+void RenumberRecordIds(TRecordKind kind, const QString &log);
+// The check and repair of classes, then of courses, asking the user.
+void CheckRecordIds();
+
+// The file name of the repair log in the settings folder.
+QString ErrDataLogName();
+
+// The data hooks of the main window, without the window.
+class TMainData : public TMyMainForm
+{
+public:
+    bool TestDataFileName(const QString &name) override;
+    bool CanIInitData(const QString &name) override;
+    QString GetMainTempFileExt() override;
+    bool InitData() override;
+    void DoneData(bool saveOld) override;
+    bool SaveData(const QString &name) override;
+    bool NewData(const QString &name, bool saveOld) override;
+
+    // Whether the window may close: the save question, and for an event that has no name yet
+    // the choice of one; cancelling either keeps the window open.
+    bool FormCloseQuery();
+
+    // The stage switch: the base sets the current stage and the caption.
+    virtual void SwitchStage(int stage, bool force);
+    virtual void BuildRecentFilesMenu() { }
+
+protected:
+    // The map window's part; nothing while it does not exist.
+    virtual void SetMapDrawing(bool) { }
+    virtual void StoreMapView() { }
+    virtual void CenterMapViews() { }
+};

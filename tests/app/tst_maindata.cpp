@@ -1,0 +1,304 @@
+// The open event's life cycle behind the main window, on real working and event files: old
+// event files upgraded once, broken class numbering repaired and logged, new events written at
+// once, working files that follow a Save As, and the rules that enable the menu items.
+
+#include "app/MainData.h"
+#include "app/MainMenus.h"
+#include "app/MyApp.h"
+#include "app/Product.h"
+#include "courses/SymbolCodes.h"
+#include "data/ClassRecord.h"
+#include "data/ControlRecord.h"
+#include "data/EventFile.h"
+#include "data/EventSettings.h"
+#include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+
+namespace {
+
+class HeadlessMainData : public TMainData
+{
+public:
+    int captions = 0;
+    void ShowCaption() override { ++captions; }
+};
+
+void writeBytes(const QString &path, qint64 at, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(at));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray le32(int32_t value)
+{
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((value >> (8 * i)) & 0xff);
+    return b;
+}
+
+int32_t classIdAt(int position)
+{
+    GotoRecord(rkClass, position);
+    ReadRecord(rkClass);
+    return ClassBuf.Header.Id;
+}
+
+} // namespace
+
+class TestMainData : public QObject
+{
+    Q_OBJECT
+    EventStore store;
+
+    // The event of the store as its event file, its working files gone and the store closed,
+    // as a program that saved and ended leaves it; the header says `version`.
+    void packAs(int version)
+    {
+        SaveEventSettings();
+        CreateAllIndexes();
+        AssignWorkingFiles();
+        QVERIFY(PackEventFile(CurrentEventName));
+        CloseAllIndexes();
+        DeleteWorkingFiles(CurrentEventName);
+        writeBytes(CurrentEventName + Product::EventFileExt, 4, le32(version));
+    }
+
+    bool open(HeadlessMainData &main)
+    {
+        if (!main.CanIInitData(CurrentEventName + Product::EventFileExt)) return false;
+        return main.InitData();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        UseDBTables = false;
+        NetworkMode = false;
+        QVERIFY(store.open(StoreMode::OwnFiles));
+    }
+    void cleanup()
+    {
+        store.close();
+        UseDBTables = true;
+        EventDataVersion = 0;
+        CurrentStage = 1;
+    }
+
+    void oldEventUpgradesOnceAndReopensAsCurrentVersion()
+    {
+        InitControlBuffer();
+        ControlBuf.Stage = 2;
+        ControlBuf.Number = 31;
+        ControlBuf.StageSet = 0;
+        ControlBuf.Descriptions[1] = QStringLiteral("1.1NE");
+        ControlBuf.Descriptions[2] = QStringLiteral("8.9");
+        QVERIFY(AppendCurrentRecord(rkControl));
+        QVERIFY(EventStore::addClass(QStringLiteral("H21")) > 0);
+        EventSettingsBuf.StoredDataVersion = 0;
+        EventSettingsBuf.NameLength = 0;
+        EventSettingsBuf.StartNoLength = 1;
+        EventSettingsBuf.FirstControlCode = 10;
+        EventSettingsBuf.ClassNameLength = 0;
+        packAs(640);
+
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes; // the conversion question
+        HeadlessMainData main;
+        QVERIFY(open(main));
+        QCOMPARE(EventDataVersion, 640);
+        QVERIFY(!dialogs.boxes.isEmpty());
+
+        GotoRecord(rkControl, 1);
+        ReadRecord(rkControl);
+        QCOMPARE(ControlBuf.StageSet, uint16_t(2));
+        QCOMPARE(ControlBuf.Descriptions[1], QStringLiteral("1.4NE"));
+        QCOMPARE(ControlBuf.Descriptions[2], QStringLiteral("11.13"));
+        GotoRecord(rkClass, 1);
+        ReadRecord(rkClass);
+        QCOMPARE(ClassBuf.StartListReport, QStringLiteral("StartList"));
+        QCOMPARE(EventSettingsBuf.StoredDataVersion, int16_t(1190));
+        QCOMPARE(EventSettingsBuf.NameLength, uint8_t(25));
+        QCOMPARE(EventSettingsBuf.StartNoLength, uint8_t(6));
+        QCOMPARE(EventSettingsBuf.FirstControlCode, int16_t(31));
+        QCOMPARE(EventSettingsBuf.ClassNameLength, uint8_t(6));
+        QCOMPARE(EventSettingsBuf.F2030, uint8_t(1));
+
+        main.DoneData(true);
+        QVERIFY(!QFile::exists(CurrentEventName + QStringLiteral(".$QF")));
+
+        // A second opening finds the present version: "1.4NE" would become "1.1NE" again.
+        dialogs.boxes.clear();
+        HeadlessMainData again;
+        QVERIFY(open(again));
+        QCOMPARE(EventDataVersion, 1190);
+        QVERIFY(dialogs.boxes.isEmpty());
+        GotoRecord(rkControl, 1);
+        ReadRecord(rkControl);
+        QCOMPARE(ControlBuf.Descriptions[1], QStringLiteral("1.4NE"));
+        again.DoneData(false);
+    }
+
+    void brokenClassNumberingIsRepairedAndLogged()
+    {
+        for (const char *name : {"D10", "H10", "D12"})
+            QVERIFY(EventStore::addClass(QLatin1String(name)) > 0);
+        const QString classFile = RecordFileName(rkClass);
+        packAs(1190);
+        // The third class says id 4 in the packed file: rewrite it in its working file after
+        // unpacking, as a damaged file would hold it.
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        HeadlessMainData main;
+        QVERIFY(main.CanIInitData(CurrentEventName + Product::EventFileExt));
+        AssignWorkingFiles();
+        QVERIFY(UnpackEventFile(CurrentEventName));
+        writeBytes(classFile, 2 * TClassRecord::RecordSize + 3, QByteArray("\x04\x00", 2));
+        main.EmergencyOpen = true; // opens the working files as they are
+        QFile::remove(ErrDataLogName());
+        QVERIFY(main.InitData());
+
+        QCOMPARE(dialogs.boxes.size(), 2); // the question, then the notice
+        QVERIFY(dialogs.boxes[0].message.contains(QStringLiteral("D12")));
+        QCOMPARE(classIdAt(1), 1);
+        QCOMPARE(classIdAt(2), 2);
+        QCOMPARE(classIdAt(3), 3);
+        QFile log(ErrDataLogName());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        QCOMPARE(lines.size(), 5); // a date line, three classes, the last line's end
+        QVERIFY(lines[0].endsWith('\r'));
+        QCOMPARE(lines[1], QByteArray("  1  1   D10       \r"));
+        QCOMPARE(lines[3], QByteArray("  3  4   D12       \r"));
+        main.DoneData(false);
+    }
+
+    void newEventWritesItsEventFileAtOnce()
+    {
+        store.close();
+        const QString base = QFileInfo(CurrentEventName).path() + QStringLiteral("/NewEvent");
+        HeadlessMainData main;
+        QVERIFY(main.NewData(base, false));
+        QVERIFY(QFile::exists(base + Product::EventFileExt));
+        CurrentEventName = base;
+        QVERIFY(main.InitData());
+        QVERIFY(main.DataOpen);
+        main.DoneData(false);
+        QVERIFY(!QFile::exists(base + QStringLiteral(".$QF")));
+    }
+
+    void saveAsMovesTheWorkingFiles()
+    {
+        QVERIFY(EventStore::addClass(QStringLiteral("H21")) > 0);
+        packAs(1190);
+        ScriptedDialogs dialogs;
+        HeadlessMainData main;
+        QVERIFY(open(main));
+        const QString old = CurrentEventName;
+        const QString other = QFileInfo(old).path() + QStringLiteral("/Other");
+        QVERIFY(main.SaveData(other));
+        QCOMPARE(CurrentEventName, other);
+        QVERIFY(QFile::exists(other + Product::EventFileExt));
+        QVERIFY(QFile::exists(other + QStringLiteral(".$QK")));
+        QVERIFY(!QFile::exists(old + QStringLiteral(".$QK")));
+        QVERIFY(EventFilesOpen());
+        QCOMPARE(classIdAt(1), 1);
+        main.DoneData(false);
+    }
+
+    void eventFileNamesAllowOneDotInTheNameOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << QStringLiteral("EVENT.QVR") << true;
+        QTest::newRow("dotted folder") << QStringLiteral("v1.2/EVENT.QVR") << true;
+        QTest::newRow("dotted name") << QStringLiteral("EV.2024.QVR") << false;
+    }
+    void eventFileNamesAllowOneDotInTheNameOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        const QString folder = QFileInfo(CurrentEventName).path();
+        QDir().mkpath(folder + QStringLiteral("/v1.2"));
+        ScriptedDialogs dialogs;
+        HeadlessMainData main;
+        QCOMPARE(main.TestDataFileName(folder + QLatin1Char('/') + name), accepted);
+    }
+
+    void oldSymbolCodes_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("converted");
+        QTest::newRow("table") << QStringLiteral("1.1") << QStringLiteral("1.4");
+        QTest::newRow("direction kept") << QStringLiteral("5.4SE") << QStringLiteral("5.8SE");
+        QTest::newRow("8.9 ends as 11.13") << QStringLiteral("8.9") << QStringLiteral("11.13");
+        QTest::newRow("with direction 11.14") << QStringLiteral("8.9N") << QStringLiteral("11.14N");
+        QTest::newRow("letter code") << QStringLiteral("8.7L") << QStringLiteral("11.10");
+        QTest::newRow("unchanged") << QStringLiteral("2.1") << QStringLiteral("2.1");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void oldSymbolCodes()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, converted);
+        QCOMPARE(ConvertOldSymbolCode(old), converted);
+    }
+
+    void enablingRules_data()
+    {
+        QTest::addColumn<bool>("lan");
+        QTest::addColumn<bool>("tables");
+        QTest::addColumn<bool>("relay");
+        QTest::addColumn<int>("stages");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("emergency open off alone")
+            << false << true << false << 1 << "Openeventemergency1" << false;
+        QTest::newRow("emergency open in LAN")
+            << true << true << false << 1 << "Openeventemergency1" << true;
+        QTest::newRow("backup alone")
+            << false << true << false << 1 << "Readdatafrombackup1" << true;
+        QTest::newRow("backup in LAN")
+            << true << true << false << 1 << "Readdatafrombackup1" << false;
+        QTest::newRow("import stage in LAN")
+            << true << true << false << 1 << "Importstage1" << false;
+        QTest::newRow("relay lengths, relay")
+            << false << true << true << 1 << "Lengthsforallteams1" << true;
+        QTest::newRow("relay lengths, none")
+            << false << true << false << 1 << "Lengthsforallteams1" << false;
+        QTest::newRow("class list, relay") << false << true << true << 1 << "Classes2" << false;
+        QTest::newRow("class list, none") << false << true << false << 1 << "Classes2" << true;
+        QTest::newRow("multistage, one")
+            << false << true << false << 1 << "Multistageresults1" << false;
+        QTest::newRow("multistage, three")
+            << false << true << false << 3 << "Calculatestages1" << true;
+        QTest::newRow("admin without tables")
+            << false << false << false << 1 << "EventAdmin" << false;
+        QTest::newRow("analysis without tables")
+            << false << false << false << 1 << "Analyses" << false;
+        QTest::newRow("admin with tables") << false << true << false << 1 << "EventAdmin" << true;
+    }
+    void enablingRules()
+    {
+        QFETCH(bool, lan);
+        QFETCH(bool, tables);
+        QFETCH(bool, relay);
+        QFETCH(int, stages);
+        QFETCH(QString, item);
+        QFETCH(bool, enabled);
+        TMenuState state;
+        state.NetworkMode = lan;
+        state.UseDBTables = tables;
+        state.Relay = relay;
+        state.Stages = stages;
+        QCOMPARE(MenuEnablingRules(state).value(item, true), enabled);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainData)
+#include "tst_maindata.moc"

@@ -1,0 +1,102 @@
+// The main window on an open event under the offscreen platform: the captions of its menus in
+// both languages, and what its items enable.
+
+#include "app/MainMenus.h"
+#include "app/MyApp.h"
+#include "app/Product.h"
+#include "app/SubLan.h"
+#include "app/ui/Main.h"
+#include "data/EventSettings.h"
+#include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QMenuBar>
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+    EventStore store;
+
+private Q_SLOTS:
+    void init()
+    {
+        UseDBTables = false;
+        QVERIFY(store.open(StoreMode::OwnFiles));
+        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+    }
+    void cleanup()
+    {
+        store.close();
+        ResetLangTable();
+        UseDBTables = true;
+        ProgramFolder.clear();
+    }
+
+    void menuCaptionsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        const QList<std::tuple<const char *, const char *, const char *>> table = {
+            {"FileMenu", "&Soubor", "&File"},
+            {"FileSaveAsItem", "Uložit závod &jako...", "&Save event &As..."},
+            {"Openeventemergency1", "Otevřít závod z pracovních souborů...",
+                "Open event from working files..."},
+            {"ShowAnalToolBar1", "Analýza", "Analyses"},
+            {"Analyses", "Analýza", "Analysis"},
+            {"Finishqueue1", "Cílová fronta...", "Finish queue..."},
+            {"Classresultswithsplittimes1", "Výsledky kategorií s &mezičasy",
+                "Class results with &split-times"},
+            {"HelpAboutItem", "O &aplikaci ...", "&About..."},
+            {"WindowTileItem", "&Tile", "&Tile"},
+        };
+        for (const auto &[item, czech, english] : table) {
+            QTest::addRow("cz %s", item)
+                << 1 << QString::fromUtf8(item) << QString::fromUtf8(czech);
+            QTest::addRow("en %s", item)
+                << 2 << QString::fromUtf8(item) << QString::fromUtf8(english);
+        }
+    }
+    void menuCaptionsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        const QString base = CurrentEventName;
+        store.close();
+        QVERIFY(form.NewData(base, false));
+        CurrentEventName = base;
+        QVERIFY(form.InitData());
+        LanguageIndex = uint16_t(language);
+        form.ApplyLanguage();
+        QVERIFY(form.MenuItem(item));
+        QCOMPARE(form.MenuItem(item)->text(), caption);
+        // The caption of the event names its file.
+        QVERIFY(form.windowTitle().endsWith(QStringLiteral("EVENT")));
+        form.DoneData(false);
+    }
+
+    void menusFollowTheEventAndWhatIsBuilt()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        EventSettingsBuf.StageCount = 3;
+        EventSettingsBuf.TeamStage[2] = 1;
+        form.SwitchStage(2, true);
+        QVERIFY(form.windowTitle().endsWith(QStringLiteral(" 2.Stage ")));
+        QVERIFY(form.MenuItem(QStringLiteral("FileSaveAsItem"))->isEnabled());
+        QVERIFY(!form.MenuItem(QStringLiteral("Openeventemergency1"))->isEnabled());
+        // Rules allow it, but its command is not there yet.
+        QVERIFY(!form.MenuItem(QStringLiteral("Calculatestages1"))->isEnabled());
+        QVERIFY(form.MenuItem(QStringLiteral("Classes2"))->menu() == nullptr);
+        QVERIFY(form.MenuItem(QStringLiteral("EventAdmin"))->isEnabled() == UseDBTables);
+        QVERIFY(!form.MenuItem(QStringLiteral("Results2"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
