@@ -5,6 +5,7 @@
 #include "app/SubLan.h"
 #include "app/SubUtil.h"
 #include "data/ClassRecord.h"
+#include "data/Classes.h"
 #include "data/ClubRecord.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
@@ -13,6 +14,7 @@
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "data/TeamRecords.h"
+#include "data/WorkCourse.h"
 #include "finish/SIDefs.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
@@ -141,6 +143,24 @@ bool LoadRun(int32_t runId, bool withPerson, bool withClass)
         readOrReset(rkCourse, ClassBuf.Course[CurrentStage], [] { InitCourseBuffer(); });
     }
     return true;
+}
+
+bool LoadRunCourse()
+{
+    const TRunRecord run = RunBuf;
+    if (run.Id_Team != 0) {
+        if (!ReadRecordById(rkTeam, run.Id_Team) || !ReadRecordById(rkClass, run.Id_Categ))
+            return false;
+        const int order = TeamBuf.NoInCateg;
+        // The course of the run's own leg: in a relay combined from several courses the
+        // legs run different courses.
+        const int courseId = ClassCourseOfLeg(CurrentStage, run.Leg);
+        if (order <= 0 || courseId <= 0 || !ReadRecordById(rkCourse, courseId)) return false;
+        if (CourseBuf.Legs < 2) return LoadWorkCourse(false, true, courseId, 1, 1, 0, 1, 0);
+        return LoadWorkCourse(true, false, run.Id_Categ, order, run.Leg, 0, 0, 0);
+    }
+    if (!ReadRecordById(rkClass, run.Id_Categ)) return false;
+    return LoadWorkCourse(false, false, run.Id_Categ, run.NoInClass, run.Leg, 0, 0, 0);
 }
 
 bool ReadDataBackCasEtaZav(int stage, int competitorId)

@@ -20,6 +20,9 @@ bool LoadCompetitor(int personId, bool withRun);
 // The run by id into RunBuf; with the flags its person, and its class with the class's course of
 // the current stage. False when the run does not exist.
 bool LoadRun(int32_t runId, bool withPerson, bool withClass);
+// The work course of the run in RunBuf: a relay run's leg in its team's variant, else its
+// class's course in the competitor's variant. False when there is no course.
+bool LoadRunCourse();
 // The competitor's individual run (team 0, leg 0) of the stage.
 bool ReadDataBackCasEtaZav(int stage, int competitorId);
 // The run with the whole key. A relay run sought with competitor 0 is the run of that leg,

@@ -3,6 +3,8 @@
 #include "app/MyMessageDlg.h"
 #include "app/SubLan.h"
 #include "app/SubUtil.h"
+#include "data/CourseEdit.h"
+#include "data/EventSettings.h"
 #include "data/Index.h"
 #include "platform/CodePage.h"
 
@@ -192,16 +194,21 @@ void TTrate::FreeAndNil(TTrate *&object)
 
 void TTrate::LegCodes(int pos, int branch, int &from, int &to) const
 {
+    CourseLegCodes(Rec, pos, branch, from, to);
+}
+
+void CourseLegCodes(const TCourseRecord &course, int pos, int branch, int &from, int &to)
+{
     from = 0;
     to = 0;
     if (!validPos(pos) || !validBranch(branch)) return;
-    const auto code = [this](int p, int b) { return int(Rec.Code[size_t(p)][b]); };
-    const auto common = [this](int p) { return Rec.CommonPoint[size_t(p)] != 0; };
+    const auto code = [&course](int p, int b) { return int(course.Code[size_t(p)][b]); };
+    const auto common = [&course](int p) { return course.CommonPoint[size_t(p)] != 0; };
     if (pos == 0) {
         to = code(0, branch);
         return;
     }
-    from = pos == CoursePositions - 1 ? code(std::clamp(int(Rec.LastPosition), 0, pos), branch)
+    from = pos == CoursePositions - 1 ? code(std::clamp(int(course.LastPosition), 0, pos), branch)
                                       : code(pos - 1, branch);
     to = common(pos) ? code(pos, 1) : code(pos, branch);
     int before = pos - 1;
@@ -299,6 +306,31 @@ int32_t CourseIdNth(bool currentStageOnly, int n)
     if (GotoNthRecord(rkCourse, n) <= 0) return -1;
     ReadCurrentRecord(rkCourse);
     return CourseBuf.Header.Id;
+}
+
+bool NewCourse(const QString &name)
+{
+    const QString courseName = TrimRightSpaces(name);
+    if (seekCourseKey(TTrate::MakeKey(CurrentStage, courseName)) > 0) {
+        MyMessageDlg(QString(),
+            LangText("Název tratě %s již existuje.", "Course name %s already exists.")
+                .replace(QLatin1String("%s"), courseName),
+            mtError, mbOK, 0);
+        return false;
+    }
+    QString legsText = QStringLiteral("1");
+    if (CurrentStage >= 1 && CurrentStage <= MaxStages && EventSettingsBuf.TeamStage[CurrentStage])
+        MyInputQuery(
+            LangText("Zadej", "Enter"), LangText("Počet úseků", "Number of legs"), legsText);
+    // Legs beyond the ten that a class, a leg mask and a variant can tell apart, or none at all,
+    // would give a course nobody can run.
+    const int legs = std::clamp(StrToIntRound(legsText), 1, MaxCourseLegs);
+    ClearRecord(rkCourse);
+    CourseBuf.Name = courseName.left(10);
+    CourseBuf.Legs = uint8_t(legs);
+    CourseBuf.Branches = uint8_t(std::min(CourseBranches, legs));
+    RecalcCourse(CourseBuf, true, true);
+    return AppendCurrentRecord(rkCourse);
 }
 
 bool CopyCourse(const QString &source, const QString &target)

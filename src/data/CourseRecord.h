@@ -15,6 +15,7 @@
 
 inline constexpr int CoursePositions = 72; // 0..71
 inline constexpr int CourseBranches = 5; // 1..5
+inline constexpr int MaxCourseLegs = 10; // relay legs a course can tell apart
 
 // The mark in the high bits of a position's flag byte; the low four bits hold its value (the
 // loop master point 1..4, the group number, the butterfly entry 1 or exit 2). A position
@@ -135,6 +136,9 @@ void SetPositionFlag(TCoursePositionFlags &flags, int pos, int kind, int value);
 // A control position (1..N) of the course in CourseBuf carries the mark of the kind (1..4).
 bool CourseHasPositionFlag(int kind);
 
+// TTrate::LegCodes on a course record, which may be the course buffer itself.
+void CourseLegCodes(const TCourseRecord &course, int pos, int branch, int &from, int &to);
+
 // The record id of the course of that stage and name (trailing blanks left out), the store
 // positioned on it but nothing read; 0 or less when there is none.
 int32_t FindCourse(int stage, const QString &name);
@@ -146,6 +150,10 @@ bool SeekCourse(const QString &name);
 int32_t CourseIdOfStageNth(int n);
 // The same, or with `currentStageOnly` off the n-th course of every stage.
 int32_t CourseIdNth(bool currentStageOnly, int n);
+// Adds a course of that name to the current stage, asking for its number of legs in a team
+// stage, with its statistics computed; CourseBuf holds it. False, after an error message, when
+// the stage already has a course of that name.
+bool NewCourse(const QString &name);
 // Copies a course of the current stage under another name. An existing target is overwritten
 // in place, keeping its id, when the user agrees. False when nothing was copied.
 bool CopyCourse(const QString &source, const QString &target);

@@ -34,27 +34,11 @@ bool isControlNumber(int number)
     return number >= 31 && number <= 599;
 }
 
-// Reads the map point with that number in the stage into ControlBuf.
-bool seekControl(int stage, int number)
-{
-    if (number <= 0 || !RecordFileOpen(rkControl)) return false;
-    const int index = GetActiveIndex(rkControl);
-    SetActiveIndex(rkControl, 1); // every stage's points
-    const int32_t id = SeekIndex(rkControl, TKontrola::MakeKey(stage, pkControl, number));
-    SetActiveIndex(rkControl, index);
-    return id > 0 && GetRecordById(rkControl, id);
-}
-
 // Free-order mark of each control of the work course, by control number.
 PerControl<uint8_t> freeOrderFlags()
 {
-    PerControl<uint8_t> flags {};
-    const int positions = std::clamp(int(WorkCourse.PositionCount), 0, SequenceLastPosition);
-    int number = 0;
-    for (int pos = 1; pos <= positions && number < SequenceLastPosition; ++pos) {
-        if (isControlNumber(WorkCourse.Codes[size_t(pos)]))
-            flags[size_t(++number)] = WorkCourse.FreeOrderMarks[size_t(pos)];
-    }
+    TFreeOrderFlags flags {};
+    GetFreeOrderFlags(flags);
     return flags;
 }
 
@@ -202,7 +186,7 @@ bool CheckPunchesAgainstCourse(int punchCount, int earlyEnd, const TOmittedContr
     for (int k = 1; k <= n; ++k) {
         const int code = WorkCourse.CodesByNumber[size_t(k)];
         w.ExpectedCodes[size_t(k)] = code;
-        if (!seekControl(CurrentStage, code)) continue;
+        if (!SeekControl(CurrentStage, code)) continue;
         if (ControlBuf.SameECode == 0) w.ExpectedCodes[size_t(k)] = ControlBuf.ECode;
         if (ControlBuf.OutOfOrder != 0) w.PositionNotRequired[size_t(k)] = 1;
     }
@@ -378,7 +362,7 @@ int SumScorePoints()
         const int k = w.MatchedPositions[size_t(q)];
         // A punch that matched no course position scores nothing.
         if (k < 1 || k > SequenceLastPosition) continue;
-        if (!seekControl(CurrentStage, w.PunchControls[size_t(q)])) continue;
+        if (!SeekControl(CurrentStage, w.PunchControls[size_t(q)])) continue;
         if (++counters[size_t(k)] == 1) sum += ControlBuf.ScorePoints;
     }
     return sum;
