@@ -242,15 +242,14 @@ struct TCardRuns
 TCardRuns runsOfCard(int32_t cardNo)
 {
     TCardRuns found;
-    for (int32_t id = FirstRecord(rkRun); id > 0 && !RecordsEof(rkRun); id = NextRecord(rkRun)) {
-        ReadCurrentRecord(rkRun);
-        if (IsRecordDeleted(rkRun) || RunBuf.StageNo != CurrentStage || RunBuf.ChipNo != cardNo)
-            continue;
+    WalkStageRuns(CurrentStage, [&] {
         const int use = RunBuf.ChipUse;
-        if (use < 0 || use >= CardUses || found.used[size_t(use)]) continue;
-        found.used[size_t(use)] = true;
-        found.runs[size_t(use)] = RunBuf;
-    }
+        if (RunBuf.ChipNo == cardNo && use < CardUses && !found.used[size_t(use)]) {
+            found.used[size_t(use)] = true;
+            found.runs[size_t(use)] = RunBuf;
+        }
+        return false;
+    });
     return found;
 }
 
