@@ -467,6 +467,8 @@ int FindCompetitorForCard(int classId, int32_t cardNo)
 int32_t ProcessReadOutCard(int32_t cardNo, int cardUse, TQueueGridLink *grid, TMinSec finish,
     int lane, const TECardRecord &readCard)
 {
+    // Runs without a card hold card number 0: no such card is anybody's.
+    if (cardNo <= 0) return -1;
     TECardRecord card = readCard;
     const int stage = CurrentStage;
     int32_t runId = -1;

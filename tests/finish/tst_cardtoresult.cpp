@@ -581,6 +581,114 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes.isEmpty());
     }
 
+    // The class's rules on the running time: an early end, a time limit; the class counts the
+    // result as new.
+    void classRules_data()
+    {
+        QTest::addColumn<int>("punches");
+        QTest::addColumn<int>("earlyEnd");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("to the finish") << 4 << 0 << 0 << "17.00";
+        QTest::newRow("early end at control 2") << 4 << 2 << 0 << "5.30";
+        QTest::newRow("early end, the rest not punched") << 2 << 2 << 0 << "5.30";
+        QTest::newRow("the rest not punched") << 2 << 0 << 0 << QString::number(rsMissingPunch);
+        QTest::newRow("over the limit") << 4 << 0 << 16 << QString::number(rsOvertime);
+        QTest::newRow("at the limit") << 4 << 0 << 17 << "17.00";
+    }
+    void classRules()
+    {
+        QFETCH(int, punches);
+        QFETCH(int, earlyEnd);
+        QFETCH(int, limit);
+        QFETCH(QString, result);
+        openEvent(StoreMode::OwnFiles);
+        const int h21 = addClass(QStringLiteral("H21"), courseA, [&](TClassRecord &c) {
+            c.EarlyEnd[1] = uint8_t(earlyEnd);
+            c.TimeLimit[1] = uint16_t(limit);
+        });
+        const int32_t runId = oneRunner(101);
+        const TECardRecord card = makeCard(101, 24, QStringLiteral("10:08:00"),
+            QStringLiteral("10:10:00"), QStringLiteral("10:27:00"), CleanPunches.mid(0, punches));
+        QCOMPARE(ProcessReadOutCard(101, 0, nullptr, card.FinishEntry.Time, 1, card), runId);
+        QCOMPARE(resultText(runById(runId)), result);
+        QVERIFY(ReadRecordById(rkClass, h21));
+        QCOMPARE(int(ClassBuf.FinishedCount[1]), 1);
+        QCOMPARE(int(ClassBuf.ResultsPrinted[1]), 0);
+    }
+
+    // The total over the stages of a multi-stage event; an event series keeps none.
+    void multiStageTotal_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("multi-stage event") << 0 << "37.00";
+        QTest::newRow("event series") << 1 << "-";
+    }
+    void multiStageTotal()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, total);
+        openEvent(StoreMode::OwnFiles);
+        EventSettingsBuf.StageCount = 2;
+        EventSettingsBuf.StageTimes[2][1].Hour = 10;
+        EventSettingsBuf.MultistageKind = uint8_t(kind);
+        addClass(QStringLiteral("H21"), courseA, [&](TClassRecord &c) {
+            c.Course[2] = int16_t(courseA);
+            c.ValidStage[1] = 1;
+            c.ValidStage[2] = 1;
+        });
+        const int person = EventStore::addPerson(QStringLiteral("Two days"));
+        EventStore::addRun(1, 0, 0, person, classes["H21"], [](TRunRecord &r) {
+            r.RunTime = StrToPackedTime(QStringLiteral("20.00"));
+            r.TotalTime = NoTime;
+        });
+        const int32_t runId
+            = EventStore::addRun(2, 0, 0, person, classes["H21"], [](TRunRecord &r) {
+                  r.ChipNo = 101;
+                  r.StartTime = StrToPackedTime(QStringLiteral("10.00"));
+                  r.TotalTime = NoTime;
+              });
+        CurrentStage = 2;
+        const TECardRecord card = makeCard(101, 24, QStringLiteral("10:08:00"),
+            QStringLiteral("10:10:00"), QStringLiteral("10:27:00"), CleanPunches);
+        QCOMPARE(ProcessReadOutCard(101, 0, nullptr, card.FinishEntry.Time, 1, card), runId);
+        const TRunRecord run = runById(runId);
+        QCOMPARE(resultText(run), QStringLiteral("17.00"));
+        QCOMPARE(
+            run.TotalTime.Minutes == NoTime.Minutes ? QStringLiteral("-") : timeText(run.TotalTime),
+            total);
+        QCOMPARE(placeOf(classes["H21"], person), qMakePair(1, 1));
+    }
+
+    // Members of a team that runs together: the team's time when both are in, none before.
+    void teamOfEveryOne()
+    {
+        openEvent(StoreMode::OwnFiles);
+        addClass(QStringLiteral("T"), 0, [&](TClassRecord &c) {
+            c.TeamMode[1] = 2; // every one, the last one's time
+            c.CombinedLegs[1] = 2;
+            c.LegCourse[1][1] = uint8_t(courseA);
+            c.LegCourse[1][2] = uint8_t(courseA);
+        });
+        teamId = EventStore::addTeam(1, classes["T"], 1);
+        const int32_t first = addRunner(
+            QStringLiteral("A"), QStringLiteral("T"), 701, QStringLiteral("10.00"), 0, teamId, 1);
+        const int32_t second = addRunner(
+            QStringLiteral("B"), QStringLiteral("T"), 702, QStringLiteral("10.00"), 0, teamId, 2);
+        const TECardRecord a = makeCard(701, 24, QStringLiteral("10:08:00"),
+            QStringLiteral("10:10:00"), QStringLiteral("10:27:00"), CleanPunches);
+        QCOMPARE(ProcessReadOutCard(701, 0, nullptr, a.FinishEntry.Time, 1, a), first);
+        QCOMPARE(runById(first).TotalTime.Minutes, int16_t(rsWrongPunch));
+        const TECardRecord b = makeCard(702, 24, QStringLiteral("10:08:00"),
+            QStringLiteral("10:10:00"), QStringLiteral("10:29:00"), CleanPunches);
+        QCOMPARE(ProcessReadOutCard(702, 0, nullptr, b.FinishEntry.Time, 1, b), second);
+        QCOMPARE(timeText(runById(first).TotalTime), QStringLiteral("19.00"));
+        QCOMPARE(timeText(runById(second).TotalTime), QStringLiteral("19.00"));
+        // Team members are ranked with their team, not in the class's place list.
+        QCOMPARE(placeOf(classes["T"], persons["B"]), qMakePair(0, 0));
+    }
+
     // A relay leg whose next leg has another start already: the user decides.
     void relayHandOverAsks_data()
     {
