@@ -483,9 +483,8 @@ int32_t ProcessReadOutCard(int32_t cardNo, int cardUse, TQueueGridLink *grid, TM
     int missing = 0;
     int shortfall = 0;
     if (runId <= 0 || !LoadRun(runId, false, false)) {
-        if (cardNo > 0)
-            StorePunchesAndSplits(0, cardNo, cardUse, card.StartEntry.Time, card.FinishEntry.Time,
-                true, missing, shortfall, &card);
+        StorePunchesAndSplits(0, cardNo, cardUse, card.StartEntry.Time, card.FinishEntry.Time, true,
+            missing, shortfall, &card);
         return -1;
     }
     const TRunRecord run = RunBuf;

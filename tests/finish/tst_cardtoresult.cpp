@@ -805,6 +805,68 @@ private Q_SLOTS:
         QCOMPARE(fileLines(backup.filePath(QStringLiteral("EVENT12.CAR"))), car);
     }
 
+    // A result computed again from the punches stored, the run named by its text.
+    void recomputeFromStoredPunches()
+    {
+        openEvent(StoreMode::OwnFiles);
+        const int32_t runId = oneRunner(101);
+        const TECardRecord card = makeCard(101, 24, QStringLiteral("10:08:00"),
+            QStringLiteral("10:10:00"), QStringLiteral("10:27:00"), CleanPunches);
+        QCOMPARE(ProcessReadOutCard(101, 0, nullptr, card.FinishEntry.Time, 1, card), runId);
+        const QString runText = QString::number(persons.value(QStringLiteral("Runner 101")));
+        const auto recompute = [&] {
+            int missing = -1;
+            int shortfall = -1;
+            const int checked = StorePunchesAndSplits(
+                runId, 101, 0, 10.0, 27.0, false, missing, shortfall, nullptr);
+            WriteCompetitorResult(1, 0, runText, NoTime, NoTime, MinSecToPacked(27.0), 0,
+                checked != rsWrongPunch, missing, shortfall, -1, true);
+        };
+        recompute();
+        QCOMPARE(resultText(runById(runId)), QStringLiteral("17.00"));
+        QCOMPARE(timeText(runById(runId).CheckTime), QStringLiteral("8.00"));
+        QCOMPARE(splitsOf(runId, 5).last(), QStringLiteral("17.00/1.50"));
+
+        // The punches end at the first number missing.
+        QVERIFY(FindPunch(1, 101, 0, 2));
+        DeleteRecord(rkPunch);
+        recompute();
+        QCOMPARE(int(runById(runId).PunchesNo), 1);
+        QCOMPARE(resultText(runById(runId)), QString::number(rsMissingPunch));
+
+        // A card of 96 punches: the check, start and finish records that follow are no punches.
+        QList<QPair<int, QString>> many;
+        for (int i = 0; i < 96; ++i)
+            many.append({31 + i % 4, QStringLiteral("10:12:00")});
+        const TECardRecord full = makeCard(101, 24, QStringLiteral("10:08:00"),
+            QStringLiteral("10:10:00"), QStringLiteral("10:27:00"), many);
+        QCOMPARE(ProcessReadOutCard(101, 0, nullptr, full.FinishEntry.Time, 1, full), runId);
+        QCOMPARE(int(runById(runId).PunchesNo), 96);
+        recompute();
+        QCOMPARE(int(runById(runId).PunchesNo), 96);
+        QCOMPARE(punchesOf(101, 0).size(), 99);
+    }
+
+    // The queue tools give a read card to another competitor: a rented card is marked so.
+    void assignCardWithoutRecord()
+    {
+        openEvent(StoreMode::OwnFiles);
+        QVERIFY(event.copyFixture(QStringLiteral("cards/rental_cards.txt"), event.dataFolder(),
+            QStringLiteral("rental_cards.txt")));
+        const int32_t runId = oneRunner(0);
+        ScriptedAssign assign;
+        assign.competitor = persons.value(QStringLiteral("Runner 0"));
+        QCOMPARE(AssignCardWithoutRecord(500124, 3), runId);
+        QCOMPARE(assign.finds, (QList<QPair<int, int>> {{-1, 500124}}));
+        const TRunRecord run = runById(runId);
+        QCOMPARE(run.ChipNo, 500124);
+        QVERIFY(run.ChipLent);
+        const QStringList car = fileLines(CarFileName(3, true));
+        QCOMPARE(car.size(), 1);
+        QVERIFY(car.first().endsWith(
+            QStringLiteral(";10;%1;0;%2;500124;").arg(assign.competitor).arg(runId)));
+    }
+
     // The finish queue of the window the card was read in.
     void queueGrid_data()
     {
