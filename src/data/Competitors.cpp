@@ -14,6 +14,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
+#include "data/Index.h"
 #include "data/TeamRecords.h"
 #include "data/WorkCourse.h"
 #include "finish/SIDefs.h"
@@ -212,6 +213,22 @@ bool FindRunByCard(int stage, int32_t cardNo)
     return FindRunByCardUse(stage, cardNo, 0);
 }
 
+bool WalkStageRuns(int stage, const std::function<bool()> &visit)
+{
+    if (KindUsesTable[rkRun] || !IndexFilesInUse(rkRun) || GetActiveIndex(rkRun) != 1)
+        return findFirst(rkRun, [&] { return RunBuf.StageNo == stage && visit(); });
+    int64_t found = 0;
+    int32_t id = IndexFindNearest(rkRun, 1, TCasy::MakeKey(stage, 0, 0, 0), found);
+    for (; id > 0; id = NextRecord(rkRun)) {
+        GotoRecord(rkRun, id);
+        ReadCurrentRecord(rkRun);
+        if (IsRecordDeleted(rkRun)) continue;
+        if (RunBuf.StageNo != stage) break;
+        if (visit()) return true;
+    }
+    return false;
+}
+
 bool FindRunByCardUse(int stage, int32_t cardNo, int cardUse)
 {
     // Every read-out card looks its run up: the run table has an index for it.
@@ -226,7 +243,7 @@ bool FindRunByCardUse(int stage, int32_t cardNo, int cardUse)
         InitRunBuffer();
         return false;
     }
-    if (findFirst(rkRun, [&] { return runOfCard(stage, cardNo, cardUse); })) return true;
+    if (WalkStageRuns(stage, [&] { return runOfCard(stage, cardNo, cardUse); })) return true;
     InitRunBuffer();
     return false;
 }

@@ -11,6 +11,7 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 // ---- Loading
 
@@ -31,6 +32,10 @@ bool FindRun(int stage, int teamId, int leg, int competitorId);
 bool FindTeamRun(int stage, int teamId, int leg);
 // "125" an individual run, "17-2" leg 2 of team 17.
 bool FindRunByIdText(int stage, const QString &text);
+// Walks the live runs of the stage in key order, each in RunBuf with the position on it, until
+// `visit` answers true; true when it did. Runs are keyed by stage first, so where the run index
+// allows it the walk begins at the stage's first run and ends after its last.
+bool WalkStageRuns(int stage, const std::function<bool()> &visit);
 // The run of the stage that has the card with card use 0, or with that card use.
 bool FindRunByCard(int stage, int32_t cardNo);
 bool FindRunByCardUse(int stage, int32_t cardNo, int cardUse);
