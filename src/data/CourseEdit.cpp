@@ -29,21 +29,6 @@ bool validBranch(int b)
     return b >= 1 && b <= CourseBranches;
 }
 
-bool isControlCode(int code)
-{
-    return code >= 31 && code <= 599;
-}
-
-bool isMapExchangeCode(int code)
-{
-    return code >= 11 && code <= 20;
-}
-
-bool isStartCode(int code)
-{
-    return code >= 1 && code <= 10;
-}
-
 bool validStage()
 {
     return CurrentStage >= 1 && CurrentStage <= MaxStages;
@@ -56,7 +41,7 @@ double stageMapScale()
 
 double startDistance(int code)
 {
-    return isStartCode(code) ? EventSettingsBuf.StartDistance[code] : 0;
+    return PointKindOfNumber(code) == pkStart ? EventSettingsBuf.StartDistance[code] : 0;
 }
 
 int lastPosition(const TCourseRecord &course)
@@ -232,7 +217,8 @@ bool RecalcCourse(TCourseRecord &course, bool length, bool climb)
                 }
                 int legClimb = 0;
                 if (withClimb && GetLegClimb(CurrentStage, from, to, legClimb)) C += legClimb;
-                if (isControlCode(cellCode(copy, k, CourseBranchAt(copy, k, b)))) ++K;
+                if (PointKindOfNumber(cellCode(copy, k, CourseBranchAt(copy, k, b))) == pkControl)
+                    ++K;
             }
             if (b == 1) {
                 minL = maxL = L;
@@ -358,8 +344,9 @@ void NumberCourseControls(TCourseRecord &course)
     int exchanges = 0;
     for (int pos = 1; pos <= n; ++pos) {
         const int code = course.Code[size_t(pos)][1];
-        course.ControlNo[size_t(pos)][1] = isControlCode(code) ? uint8_t(++controls) : 0;
-        if (isMapExchangeCode(code)) ++exchanges;
+        course.ControlNo[size_t(pos)][1]
+            = PointKindOfNumber(code) == pkControl ? uint8_t(++controls) : 0;
+        if (PointKindOfNumber(code) == pkMapExchange) ++exchanges;
     }
     course.Controls = int16_t(controls);
     course.MapExchanges = int16_t(exchanges);
@@ -374,8 +361,9 @@ void NumberBranchControls(TCourseRecord &course, int b)
     int exchanges = 0;
     for (int pos = 1; pos <= n; ++pos) {
         const int code = course.Code[size_t(pos)][b];
-        course.ControlNo[size_t(pos)][b] = isControlCode(code) ? uint8_t(++controls) : uint8_t(pos);
-        if (isMapExchangeCode(code)) ++exchanges;
+        course.ControlNo[size_t(pos)][b]
+            = PointKindOfNumber(code) == pkControl ? uint8_t(++controls) : uint8_t(pos);
+        if (PointKindOfNumber(code) == pkMapExchange) ++exchanges;
     }
     course.Controls = int16_t(n);
     course.MapExchanges = int16_t(exchanges);
@@ -511,7 +499,7 @@ bool RemoveCourseControl(TCourseRecord &course, int code, int pos, int branchCou
     TCourseRecord edited = course;
     if (codesAt(edited, pos) < 2 || common(edited, pos)) {
         removePosition(edited, pos);
-        if (isControlCode(code)) edited.Controls = int16_t(edited.Controls - 1);
+        if (PointKindOfNumber(code) == pkControl) edited.Controls = int16_t(edited.Controls - 1);
     } else {
         int first = 0;
         int last = 0;

@@ -34,21 +34,6 @@ bool validSeqPos(int pos)
     return pos >= 0 && pos < SequencePositions;
 }
 
-bool isControlCode(int code)
-{
-    return code >= 31 && code <= 599;
-}
-
-bool isMapExchangeCode(int code)
-{
-    return code >= 11 && code <= 20;
-}
-
-bool isFinishCode(int code)
-{
-    return code >= 21 && code <= 30;
-}
-
 bool validStage()
 {
     return CurrentStage >= 1 && CurrentStage <= MaxStages;
@@ -93,7 +78,7 @@ void insertLoopMapExchange(TCourseSequence &seq, int pos, int code)
 {
     const int dropped = seq.Codes[LastSequenceIndex];
     const int pushed = seq.Codes[SequenceLastPosition];
-    if (dropped != 0 || (pushed != 0 && !isFinishCode(pushed))) logCut();
+    if (dropped != 0 || (pushed != 0 && PointKindOfNumber(pushed) != pkFinish)) logCut();
     for (int k = SequenceLastPosition; k >= pos + 1; --k)
         CopySequencePosition(seq, k + 1, seq, k);
     SetSequencePosition(seq, pos + 1, code, 0, 0, 0, 0, 0);
@@ -144,7 +129,7 @@ void applyLoopVariant(TCourseSequence &seq, const TCourseRecord &course, int32_t
         lastMark = m;
         if (m > MaxLoopMasterPoints || passage > 5) continue;
         const int code = course.LoopExchangeCode[m];
-        if (course.LoopExchangeMark[m][passage] != 0 && isMapExchangeCode(code))
+        if (course.LoopExchangeMark[m][passage] != 0 && PointKindOfNumber(code) == pkMapExchange)
             insertLoopMapExchange(seq, pos, code);
     }
     seq.LoopMarks = marks;
@@ -526,15 +511,16 @@ void CountSequencePosition(TCourseSequence &seq, int pos, int countDoubled)
     if (pos < 1 || pos > SequenceLastPosition) return;
     const auto p = size_t(pos);
     const int code = seq.Codes[p];
-    if (isControlCode(code) || isMapExchangeCode(code)) {
-        seq.ControlNumbers[p] = isControlCode(code) ? uint16_t(++seq.ControlCount) : 0;
+    if (PointKindOfNumber(code) == pkControl || PointKindOfNumber(code) == pkMapExchange) {
+        seq.ControlNumbers[p]
+            = PointKindOfNumber(code) == pkControl ? uint16_t(++seq.ControlCount) : 0;
         ++seq.PunchCount;
         if (countDoubled != 0 && SeekControl(CurrentStage, code) && ControlBuf.RouteType != 0)
             ++seq.PunchCount;
     } else {
         seq.ControlNumbers[p] = 0;
     }
-    if (code != 0 && !isFinishCode(code)) ++seq.PositionCount;
+    if (code != 0 && PointKindOfNumber(code) != pkFinish) ++seq.PositionCount;
 }
 
 void CopyWorkCourseWithoutFreeOrder(TCourseSequence &dst)
@@ -557,7 +543,7 @@ void GetFreeOrderFlags(TFreeOrderFlags &flags)
     const int positions = std::clamp(int(WorkCourse.PositionCount), 0, SequenceLastPosition);
     int number = 0;
     for (int pos = 1; pos <= positions && number < SequenceLastPosition; ++pos) {
-        if (isControlCode(WorkCourse.Codes[size_t(pos)]))
+        if (PointKindOfNumber(WorkCourse.Codes[size_t(pos)]) == pkControl)
             flags[size_t(++number)] = WorkCourse.FreeOrderMarks[size_t(pos)];
     }
 }
