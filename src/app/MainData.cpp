@@ -357,6 +357,9 @@ bool TMainData::InitData()
     TMyMainForm::InitData();
 
     AssignWorkingFiles();
+    // Data brought back from the working files of a run that did not end cleanly is in no
+    // event file yet: closing must offer to save it, not drop it with the working files.
+    const bool recovering = EmergencyOpen && !NetworkMode;
     const bool unpack = !(
         (NetworkMode && ExistsNoCase(CurrentEventName + GetMainTempFileExt())) || EmergencyOpen);
     // In table mode unpacking empties the event's table folder of the engine's own files only.
@@ -413,6 +416,7 @@ bool TMainData::InitData()
 
     SwitchStage(CurrentStage, true);
     BuildRecentFilesMenu();
+    if (recovering) DataChanged = true;
     return true;
 }
 
