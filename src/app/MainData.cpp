@@ -12,12 +12,14 @@
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/FormatS.h"
 #include "data/LineRecord.h"
 #include "finish/PlaceLists.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
 #include "platform/InOutError.h"
+#include "platform/TableEngine.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFile>
@@ -502,4 +504,37 @@ void TMainData::SwitchStage(int stage, bool)
     CurrentStage = qBound(1, stage, MaxStages);
     BuildPlaceLists();
     ShowCaption();
+}
+
+TDbTable *RefreshTablesTick(int &tick, bool speakerClient)
+{
+    if (tick < 1 || tick > 7) tick = 1;
+    TDbTable *table = nullptr;
+    switch (tick) {
+    case 1:
+        if (!speakerClient) table = &ClubTable();
+        break;
+    case 2:
+        if (!speakerClient) table = &PersonTable();
+        break;
+    case 3:
+        table = &RunTable();
+        break;
+    case 4:
+        table = &SplitTable();
+        break;
+    case 5:
+        table = &PunchTable();
+        break;
+    case 6:
+        if (!speakerClient) table = &FinishTable();
+        break;
+    case 7:
+        if (!speakerClient) table = &TeamTable();
+        break;
+    }
+    // Without the tables (own record files) there is nothing to re-read.
+    if (table && table->Active()) table->Refresh();
+    tick = tick == 7 ? 1 : tick + 1;
+    return table;
 }

@@ -5,6 +5,7 @@
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
 #include "app/Product.h"
+#include "app/ProgramIni.h"
 #include "app/SubLan.h"
 #include "app/ui/Main.h"
 #include "data/ClassRecord.h"
@@ -13,9 +14,14 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
 
 namespace {
 
@@ -65,6 +71,9 @@ private Q_SLOTS:
         UseDBTables = true;
         ProgramFolder.clear();
         MainFormReady = false;
+        NetworkMode = false;
+        StartupOptions = TStartupOptions();
+        ScreenFont = TFontSettings();
     }
 
     void menuCaptionsFollowTheLanguage_data()
@@ -160,6 +169,75 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Save data before closing?"));
         form.DoneData(false);
+    }
+
+    // The pointer over a tool button shows its hint on the status line, in the language.
+    void hintGoesToTheStatusLine()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        LanguageIndex = 1;
+        form.ApplyLanguage();
+        QToolBar *bar = form.ToolBar(QStringLiteral("tbMain"));
+        QAction *newButton = bar->findChild<QAction *>(QStringLiteral("ToolButton1"));
+        QVERIFY(newButton);
+        QWidget *button = bar->widgetForAction(newButton);
+        QVERIFY(button);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(button, &enter);
+        QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Nový závod"));
+    }
+
+    // A language change sets the window's font from the screen font of the settings.
+    void languageChangeSetsTheScreenFont()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        ScreenFont.Height = 17;
+        form.ApplyLanguage();
+        QCOMPARE(form.font().pointSize(), 17);
+    }
+
+    // Another copy of the program was started: a minimised or hidden window shows again.
+    void secondCopyRestoresTheWindow()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        form.showMinimized();
+        form.WMUser();
+        QVERIFY(!form.isMinimized());
+        QVERIFY(form.isVisible());
+        form.hide();
+        form.WMUser();
+        QVERIFY(form.isVisible());
+    }
+
+    void networkRefreshRunsOnlyInLanMode_data()
+    {
+        QTest::addColumn<bool>("lan");
+        QTest::newRow("alone") << false;
+        QTest::newRow("LAN") << true;
+    }
+    void networkRefreshRunsOnlyInLanMode()
+    {
+        QFETCH(bool, lan);
+        ScriptedDialogs dialogs;
+        store.close();
+        NetworkMode = lan;
+        StartupOptions.RefreshTime = 500;
+        TMainForm form;
+        form.FormCreate();
+        QCOMPARE(form.TimerRefreshDB->isActive(), lan);
+        if (lan) QCOMPARE(form.TimerRefreshDB->interval(), 500);
+
+        // A tick moves on to the next table; the unchecked menu item pauses it.
+        form.TimerRefreshDBTimer();
+        QCOMPARE(form.RefreshTick, lan ? 2 : 1);
+        QCOMPARE(form.ProgressBar1->isVisibleTo(&form), lan);
+        form.MenuItem(QStringLiteral("RefreshBuffers2"))->setChecked(false);
+        form.TimerRefreshDBTimer();
+        QCOMPARE(form.RefreshTick, lan ? 2 : 1);
+        form.FormDestroy();
     }
 
     void menusFollowTheEventAndWhatIsBuilt()
