@@ -12,12 +12,14 @@
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/FormatS.h"
 #include "data/LineRecord.h"
 #include "finish/PlaceLists.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
 #include "platform/InOutError.h"
+#include "platform/TableEngine.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFile>
@@ -357,6 +359,9 @@ bool TMainData::InitData()
     TMyMainForm::InitData();
 
     AssignWorkingFiles();
+    // Data brought back from the working files of a run that did not end cleanly is in no
+    // event file yet: closing must offer to save it, not drop it with the working files.
+    const bool recovering = EmergencyOpen && !NetworkMode;
     const bool unpack = !(
         (NetworkMode && ExistsNoCase(CurrentEventName + GetMainTempFileExt())) || EmergencyOpen);
     // In table mode unpacking empties the event's table folder of the engine's own files only.
@@ -413,6 +418,7 @@ bool TMainData::InitData()
 
     SwitchStage(CurrentStage, true);
     BuildRecentFilesMenu();
+    if (recovering) DataChanged = true;
     return true;
 }
 
@@ -498,4 +504,37 @@ void TMainData::SwitchStage(int stage, bool)
     CurrentStage = qBound(1, stage, MaxStages);
     BuildPlaceLists();
     ShowCaption();
+}
+
+TDbTable *RefreshTablesTick(int &tick, bool speakerClient)
+{
+    if (tick < 1 || tick > 7) tick = 1;
+    TDbTable *table = nullptr;
+    switch (tick) {
+    case 1:
+        if (!speakerClient) table = &ClubTable();
+        break;
+    case 2:
+        if (!speakerClient) table = &PersonTable();
+        break;
+    case 3:
+        table = &RunTable();
+        break;
+    case 4:
+        table = &SplitTable();
+        break;
+    case 5:
+        table = &PunchTable();
+        break;
+    case 6:
+        if (!speakerClient) table = &FinishTable();
+        break;
+    case 7:
+        if (!speakerClient) table = &TeamTable();
+        break;
+    }
+    // Without the tables (own record files) there is nothing to re-read.
+    if (table && table->Active()) table->Refresh();
+    tick = tick == 7 ? 1 : tick + 1;
+    return table;
 }

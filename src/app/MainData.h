@@ -43,6 +43,15 @@ void CheckRecordIds();
 // The file name of the repair log in the settings folder.
 QString ErrDataLogName();
 
+// ---- Network mode: the shared tables are re-read so that what other computers wrote shows
+
+class TDbTable;
+
+// Re-reads the buffers of the table of `tick` (1..7: CLUB, PERSON, RUN, SPLIT, PUNCH, FINISH,
+// TEAM) and moves `tick` on, from 7 back to 1. A speaker client needs only runs, split times
+// and punches. Returns the table of the tick, nullptr when the tick skips it.
+TDbTable *RefreshTablesTick(int &tick, bool speakerClient);
+
 // The data hooks of the main window, without the window.
 class TMainData : public TMyMainForm
 {

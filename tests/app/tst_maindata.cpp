@@ -11,10 +11,15 @@
 #include "data/ControlRecord.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
+#include "platform/TableEngine.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QFile>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
 namespace {
@@ -297,6 +302,63 @@ private Q_SLOTS:
         state.Relay = relay;
         state.Stages = stages;
         QCOMPARE(MenuEnablingRules(state).value(item, true), enabled);
+    }
+
+    void networkRefreshReadsOneTableATick_data()
+    {
+        QTest::addColumn<bool>("speakerClient");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("organiser")
+            << false
+            << QStringList {"CLUB", "PERSON", "RUN", "SPLIT", "PUNCH", "FINISH", "TEAM", "CLUB"};
+        QTest::newRow("speaker client")
+            << true << QStringList {"-", "-", "RUN", "SPLIT", "PUNCH", "-", "-", "-"};
+    }
+    void networkRefreshReadsOneTableATick()
+    {
+        QFETCH(bool, speakerClient);
+        QFETCH(QStringList, tables);
+        QVERIFY(store.open(StoreMode::Tables));
+        int tick = 1;
+        QStringList seen;
+        for (int i = 0; i < 8; ++i) {
+            const TDbTable *table = RefreshTablesTick(tick, speakerClient);
+            seen.append(table ? table->TableName() : QStringLiteral("-"));
+        }
+        QCOMPARE(seen, tables);
+        QCOMPARE(tick, 2);
+    }
+
+    // Another computer renames a club in the shared file; its tick shows the new name.
+    void networkRefreshShowsWhatAnotherCopyWrote()
+    {
+        NetworkMode = true;
+        QVERIFY(store.open(StoreMode::Tables));
+        const int32_t id = EventStore::addClub(QStringLiteral("OLD"));
+        TDbTable &clubs = ClubTable();
+        QVERIFY(clubs.FindId(id));
+        const int name = clubs.Def().FieldIndex(QStringLiteral("ShortName"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+            other.setDatabaseName(clubs.Database()->FileName());
+            QVERIFY(other.open());
+            QSqlQuery update(other);
+            QVERIFY2(
+                update.prepare(QStringLiteral("UPDATE CLUB SET ShortName = ? WHERE Id_Club = ?")),
+                qPrintable(update.lastError().text()));
+            update.addBindValue(QStringLiteral("NEW"));
+            update.addBindValue(id);
+            QVERIFY(update.exec());
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(clubs.Row().value(name).toString(), QStringLiteral("OLD"));
+        int tick = 2;
+        RefreshTablesTick(tick, false);
+        QCOMPARE(clubs.Row().value(name).toString(), QStringLiteral("OLD"));
+        tick = 1;
+        RefreshTablesTick(tick, false);
+        QCOMPARE(clubs.Row().value(name).toString(), QStringLiteral("NEW"));
     }
 };
 

@@ -146,9 +146,14 @@ bool TKBXForm::FormHelp(int command, int data, bool &callHelp)
 
 void TKBXForm::TranslateForm()
 {
-    setFont(FontFromSettings(ScreenFont, QApplication::font()));
+    ::TranslateForm(*this, TranslateTexts);
+}
 
-    const QList<QDialogButtonBox *> boxes = findChildren<QDialogButtonBox *>();
+void TranslateForm(QWidget &form, bool translateTexts)
+{
+    form.setFont(FontFromSettings(ScreenFont, QApplication::font()));
+
+    const QList<QDialogButtonBox *> boxes = form.findChildren<QDialogButtonBox *>();
     for (QDialogButtonBox *box : boxes) {
         for (QAbstractButton *button : box->buttons()) {
             const QString caption = standardCaption(box->standardButton(button));
@@ -156,9 +161,9 @@ void TKBXForm::TranslateForm()
         }
     }
 
-    if (!TranslateTexts) return;
-    setWindowTitle(translated(windowTitle()));
-    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    if (!translateTexts) return;
+    form.setWindowTitle(translated(form.windowTitle()));
+    const QList<QWidget *> widgets = form.findChildren<QWidget *>();
     for (QWidget *w : widgets)
         translateWidget(w);
 }

@@ -68,6 +68,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
+// The translation pass of a window: the screen font and the captions of the standard buttons
+// always, its designed texts when `translateTexts` is set. Windows that are no TKBXForm (the
+// main window) use it too.
+void TranslateForm(QWidget &form, bool translateTexts);
+
 inline constexpr int GridColumnsLoad = 1;
 inline constexpr int GridColumnsSave = 2;
 // Walks the objects owned by `component`, each one's own children first, and loads or saves

@@ -7,6 +7,7 @@
 #include "app/SubLan.h"
 #include "app/SubUtil.h"
 #include "app/ui/Gauge.h"
+#include "app/ui/KBXForms.h"
 #include "data/EventSettings.h"
 #include "finish/ECardRecord.h"
 #include "finish/ui/FormComPort.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QStatusTipEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -85,6 +87,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     Timer1 = new QTimer(this);
     Timer2 = new QTimer(this);
     Timer3 = new QTimer(this);
+    TimerRefreshDB = new QTimer(this);
+    TimerRefreshDB->setObjectName(QStringLiteral("TimerRefreshDB"));
+    connect(TimerRefreshDB, &QTimer::timeout, this, &TMainForm::TimerRefreshDBTimer);
 
     buildMenus();
     buildToolBars();
@@ -117,6 +122,11 @@ void TMainForm::buildMenus()
         action->setObjectName(name);
         action->setVisible(!c.Hidden);
         items.insert(name, action);
+    }
+    // Its check mark pauses and resumes the network refresh.
+    if (QAction *refresh = items.value(QStringLiteral("RefreshBuffers2"))) {
+        refresh->setCheckable(true);
+        refresh->setChecked(true);
     }
     // The relay items of the course reports stand apart behind their separator.
     if (QMenu *reports = menus.value(QStringLiteral("Reports1"))) {
@@ -236,6 +246,13 @@ void TMainForm::FormCreate()
     SetupLanguageFiles();
     ApplyMenuCaptions();
     OpenSymbolFiles();
+    // Other computers write the shared tables; outside LAN mode nobody else does.
+    if (NetworkMode) {
+        TimerRefreshDB->setInterval(StartupOptions.RefreshTime);
+        TimerRefreshDB->start();
+    } else {
+        TimerRefreshDB->stop();
+    }
 }
 
 void TMainForm::FormDestroy()
@@ -272,6 +289,8 @@ void TMainForm::ApplyLanguage()
     LoadSymbolNameLists();
     ShowCaption();
     ApplyMenuCaptions();
+    // The main window captions its menus itself; the pass sets the font of the language.
+    TranslateForm(*this, false);
 }
 
 void TMainForm::ApplyMenuCaptions()
@@ -378,6 +397,40 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     FormClose();
     event->accept();
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    // Every hint on its way up to the window ends on the status line.
+    if (event->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::ShowHint(const QString &hint)
+{
+    statusBar()->showMessage(hint);
+}
+
+void TMainForm::WMUser()
+{
+    if (isMinimized())
+        showNormal();
+    else if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::TimerRefreshDBTimer()
+{
+    if (!NetworkMode) return;
+    const QAction *refresh = items.value(QStringLiteral("RefreshBuffers2"));
+    if (refresh && !refresh->isChecked()) return;
+    ProgressBar1->show();
+    RefreshTablesTick(RefreshTick, StartupOptions.SpeakerClient);
 }
 
 // ---- File commands

@@ -36,6 +36,13 @@ public:
     void RestorePlacement(const TMyIniFile &ini);
     // Writes tool-bar and window positions into the settings file.
     void FormClose();
+    // The status line shows the hint of what the pointer is over.
+    void ShowHint(const QString &hint);
+    // Another copy of the program was started: the window shows again, also when it was
+    // minimised or hidden, and comes to the front.
+    void WMUser();
+    // One step of the network refresh.
+    void TimerRefreshDBTimer();
 
     // The item or menu of that name; nullptr when there is none.
     QAction *MenuItem(const QString &name) const;
@@ -49,9 +56,13 @@ public:
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
     QTimer *Timer3 = nullptr;
+    QTimer *TimerRefreshDB = nullptr;
+    // The table the next network refresh re-reads (1..7).
+    int RefreshTick = 1;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildMenus();

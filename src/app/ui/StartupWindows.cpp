@@ -35,13 +35,7 @@ void TStartupWindows::ReleaseSplash()
 
 void TStartupWindows::ActivateMainForm()
 {
-    if (!mainWindow) return;
-    if (mainWindow->isMinimized())
-        mainWindow->showNormal();
-    else if (!mainWindow->isVisible())
-        mainWindow->show();
-    mainWindow->raise();
-    mainWindow->activateWindow();
+    if (auto *main = qobject_cast<TMainForm *>(mainWindow.data())) main->WMUser();
 }
 
 int TStartupWindows::RunMessageLoop()

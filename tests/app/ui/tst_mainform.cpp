@@ -1,18 +1,56 @@
 // The main window on an open event under the offscreen platform: the captions of its menus in
 // both languages, and what its items enable.
 
+#include "app/FileDialog.h"
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
 #include "app/Product.h"
+#include "app/ProgramIni.h"
 #include "app/SubLan.h"
 #include "app/ui/Main.h"
+#include "data/ClassRecord.h"
+#include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+
+namespace {
+
+// Answers the file dialogs in turn; running out of answers cancels.
+class ScriptedFileDialog : public TFileDialogUi
+{
+public:
+    ScriptedFileDialog() { SetFileDialogUi(this); }
+    ~ScriptedFileDialog() override { SetFileDialogUi(nullptr); }
+    ScriptedFileDialog(const ScriptedFileDialog &) = delete;
+    ScriptedFileDialog &operator=(const ScriptedFileDialog &) = delete;
+
+    QStringList answers;
+
+    bool Execute(const TFileDialogRequest &, QString &fileName) override
+    {
+        if (answers.isEmpty()) return false;
+        fileName = answers.takeFirst();
+        return true;
+    }
+};
+
+QString className(int32_t id)
+{
+    if (!ReadRecordById(rkClass, id)) return QString();
+    return ClassBuf.Name;
+}
+
+} // namespace
 
 class TestMainForm : public QObject
 {
@@ -32,6 +70,10 @@ private Q_SLOTS:
         ResetLangTable();
         UseDBTables = true;
         ProgramFolder.clear();
+        MainFormReady = false;
+        NetworkMode = false;
+        StartupOptions = TStartupOptions();
+        ScreenFont = TFontSettings();
     }
 
     void menuCaptionsFollowTheLanguage_data()
@@ -78,6 +120,124 @@ private Q_SLOTS:
         // The caption of the event names its file.
         QVERIFY(form.windowTitle().endsWith(QStringLiteral("EVENT")));
         form.DoneData(false);
+    }
+
+    // New, Open, Save and Save as from the File menu, on real event and working files.
+    void fileCommandsWorkOnRealFiles()
+    {
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        TMainForm form;
+        const QString data = store.dataFolder();
+        const QString base = data + QStringLiteral("/Sprint");
+        store.close();
+        StartupSettings.DataFolderSetting = data;
+        QVERIFY(form.NewData(base, false));
+        CurrentEventName = base;
+        QVERIFY(form.InitData());
+        MainFormReady = true; // as after the start: a new event asks to save the old one
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        QVERIFY(h21 > 0);
+
+        form.MenuItem(QStringLiteral("FileSaveItem"))->trigger();
+        QVERIFY(QFileInfo(base + QStringLiteral(".QVR")).size() > 0);
+
+        files.answers = {data + QStringLiteral("/Relay")};
+        form.MenuItem(QStringLiteral("FileSaveAsItem"))->trigger();
+        QCOMPARE(CurrentEventName, data + QStringLiteral("/Relay"));
+        QVERIFY(QFile::exists(data + QStringLiteral("/Relay.QVR")));
+        QVERIFY(QFile::exists(data + QStringLiteral("/Relay.$QF")));
+        QVERIFY(!QFile::exists(base + QStringLiteral(".$QF")));
+        QVERIFY(form.windowTitle().endsWith(QStringLiteral("Relay")));
+        const int32_t d21 = EventStore::addClass(QStringLiteral("D21"));
+
+        // Yes to saving before the new event: the named event keeps D21.
+        dialogs.defaultAnswer = mrYes;
+        form.MenuItem(QStringLiteral("FileNewItem"))->trigger();
+        QCOMPARE(CurrentEventName, data + QStringLiteral("/NewEvent"));
+        QVERIFY(QFile::exists(data + QStringLiteral("/NewEvent.QVR")));
+        QVERIFY(!QFile::exists(data + QStringLiteral("/Relay.$QF")));
+        QCOMPARE(RecordCount(rkClass), 0);
+
+        dialogs.defaultAnswer = mrNo;
+        files.answers = {data + QStringLiteral("/Relay.QVR")};
+        form.MenuItem(QStringLiteral("FileOpenItem"))->trigger();
+        QCOMPARE(CurrentEventName, data + QStringLiteral("/Relay"));
+        QCOMPARE(className(h21), QStringLiteral("H21"));
+        QCOMPARE(className(d21), QStringLiteral("D21"));
+        QVERIFY(files.answers.isEmpty());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Save data before closing?"));
+        form.DoneData(false);
+    }
+
+    // The pointer over a tool button shows its hint on the status line, in the language.
+    void hintGoesToTheStatusLine()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        LanguageIndex = 1;
+        form.ApplyLanguage();
+        QToolBar *bar = form.ToolBar(QStringLiteral("tbMain"));
+        QAction *newButton = bar->findChild<QAction *>(QStringLiteral("ToolButton1"));
+        QVERIFY(newButton);
+        QWidget *button = bar->widgetForAction(newButton);
+        QVERIFY(button);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(button, &enter);
+        QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Nový závod"));
+    }
+
+    // A language change sets the window's font from the screen font of the settings.
+    void languageChangeSetsTheScreenFont()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        ScreenFont.Height = 17;
+        form.ApplyLanguage();
+        QCOMPARE(form.font().pointSize(), 17);
+    }
+
+    // Another copy of the program was started: a minimised or hidden window shows again.
+    void secondCopyRestoresTheWindow()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        form.showMinimized();
+        form.WMUser();
+        QVERIFY(!form.isMinimized());
+        QVERIFY(form.isVisible());
+        form.hide();
+        form.WMUser();
+        QVERIFY(form.isVisible());
+    }
+
+    void networkRefreshRunsOnlyInLanMode_data()
+    {
+        QTest::addColumn<bool>("lan");
+        QTest::newRow("alone") << false;
+        QTest::newRow("LAN") << true;
+    }
+    void networkRefreshRunsOnlyInLanMode()
+    {
+        QFETCH(bool, lan);
+        ScriptedDialogs dialogs;
+        store.close();
+        NetworkMode = lan;
+        StartupOptions.RefreshTime = 500;
+        TMainForm form;
+        form.FormCreate();
+        QCOMPARE(form.TimerRefreshDB->isActive(), lan);
+        if (lan) QCOMPARE(form.TimerRefreshDB->interval(), 500);
+
+        // A tick moves on to the next table; the unchecked menu item pauses it.
+        form.TimerRefreshDBTimer();
+        QCOMPARE(form.RefreshTick, lan ? 2 : 1);
+        QCOMPARE(form.ProgressBar1->isVisibleTo(&form), lan);
+        form.MenuItem(QStringLiteral("RefreshBuffers2"))->setChecked(false);
+        form.TimerRefreshDBTimer();
+        QCOMPARE(form.RefreshTick, lan ? 2 : 1);
+        form.FormDestroy();
     }
 
     void menusFollowTheEventAndWhatIsBuilt()
