@@ -14,33 +14,6 @@
 
 namespace {
 
-// The ids met by a walk of a kind in key order.
-QList<int32_t> walk(TRecordKind kind)
-{
-    QList<int32_t> ids;
-    for (int32_t id = FirstRecord(kind); id > 0 && !RecordsEof(kind); id = NextRecord(kind)) {
-        ReadCurrentRecord(kind);
-        if (!IsRecordDeleted(kind)) ids.append(GetBufferId(kind));
-    }
-    return ids;
-}
-
-// The runs of the store as "stage/team/leg/competitor:class".
-QStringList runList()
-{
-    QStringList runs;
-    for (int32_t id : walk(rkRun)) {
-        ReadRecordById(rkRun, id);
-        runs << QStringLiteral("%1/%2/%3/%4:%5")
-                    .arg(RunBuf.StageNo)
-                    .arg(RunBuf.Id_Team)
-                    .arg(RunBuf.Leg)
-                    .arg(RunBuf.Id_Comp)
-                    .arg(RunBuf.Id_Categ);
-    }
-    return runs;
-}
-
 int32_t runWithCard(int stage, int competitor, int32_t card, int use)
 {
     return EventStore::addRun(stage, 0, 0, competitor, 1, [&](TRunRecord &r) {
@@ -269,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(PersonBuf.Id_Comp, uint16_t(single));
         const int member = AppendCompetitor(17, 2, 3, 5, 2, QStringLiteral("Relay Runner"));
         QCOMPARE(member, 2);
-        QCOMPARE(runList(),
+        QCOMPARE(EventStore::runList(),
             QStringList(
                 {"1/0/0/1:2", "1/17/2/2:5", "2/0/0/1:2", "2/17/2/2:5", "3/0/0/1:2", "3/17/2/2:5"}));
         QVERIFY(ReadDataBackCasEtaZav(2, single));
@@ -284,10 +257,10 @@ private Q_SLOTS:
         QVERIFY(ReadDataBackCasEtaZav(2, single));
         QCOMPARE(RunBuf.Id_Categ, uint16_t(9));
         QCOMPARE(RunBuf.ChipNo, 4242);
-        QCOMPARE(runList().size(), 6);
+        QCOMPARE(EventStore::runList().size(), 6);
         // The relay leg is run by another competitor: a run of its own is added.
         QVERIFY(TCasy::StoreRun(1, 17, 2, 8, 5));
-        QCOMPARE(runList().size(), 7);
+        QCOMPARE(EventStore::runList().size(), 7);
 
         // The relay member goes, the team's runs stay.
         DeleteCompetitor(member);
@@ -295,8 +268,8 @@ private Q_SLOTS:
         QVERIFY(FindRun(3, 17, 2, member));
         DeleteCompetitor(single);
         QVERIFY(!LoadCompetitor(single, false));
-        QCOMPARE(runList(), QStringList({"1/17/2/2:5", "1/17/2/8:5", "2/17/2/2:5", "3/17/2/2:5"}));
-        QCOMPARE(walk(rkPerson), QList<int32_t>());
+        QCOMPARE(EventStore::runList(), QStringList({"1/17/2/2:5", "1/17/2/8:5", "2/17/2/2:5", "3/17/2/2:5"}));
+        QCOMPARE(EventStore::liveIds(rkPerson), QList<int32_t>());
     }
 
     void punchesAndSplits_data() { EventStore::modeRows(); }
@@ -319,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(StoreSplit(2, 4711, 5, 12.3045, 2.1));
         QVERIFY(StoreSplit(2, 4711, 5, 13.0, 2.5));
         QVERIFY(StoreSplit(2, 4711, 6, 14.0, 1.0));
-        QCOMPARE(walk(rkSplit).size(), 2);
+        QCOMPARE(EventStore::liveIds(rkSplit).size(), 2);
         QVERIFY(FindSplit(2, 4711, 5));
         QCOMPARE(SplitBuf.AbsTime, (TPackedTime {13, 0, 0}));
         QCOMPARE(SplitBuf.SplitTime, (TPackedTime {2, 50, 0}));

@@ -68,16 +68,6 @@ ClubAccount storedAccount(int clubId)
     return a;
 }
 
-QList<int32_t> liveIds(TRecordKind kind)
-{
-    QList<int32_t> ids;
-    for (int32_t id = FirstRecord(kind); id > 0 && !RecordsEof(kind); id = NextRecord(kind)) {
-        ReadCurrentRecord(kind);
-        if (!IsRecordDeleted(kind)) ids.append(GetBufferId(kind));
-    }
-    return ids;
-}
-
 // The club's account as its entries add up now, computed from scratch.
 ClubAccount accountFromEntries(int clubId)
 {
@@ -86,7 +76,7 @@ ClubAccount accountFromEntries(int clubId)
         a.cardFee += fee;
         if (fee > 0) ++a.cardNo;
     };
-    for (int32_t person : liveIds(rkPerson)) {
+    for (int32_t person : EventStore::liveIds(rkPerson)) {
         ReadRecordById(rkPerson, person);
         if (PersonBuf.Id_Club != clubId) continue;
         if (IsIndividualEntry(person)) {
@@ -96,7 +86,7 @@ ClubAccount accountFromEntries(int clubId)
             continue;
         }
         QList<QPair<int, int>> legs;
-        for (int32_t run : liveIds(rkRun)) {
+        for (int32_t run : EventStore::liveIds(rkRun)) {
             ReadRecordById(rkRun, run);
             const QPair<int, int> leg(RunBuf.Id_Team, RunBuf.Leg);
             if (RunBuf.Id_Comp == person && RunBuf.Id_Team != 0 && !legs.contains(leg))
@@ -105,7 +95,7 @@ ClubAccount accountFromEntries(int clubId)
         for (const auto &[team, leg] : legs)
             addCard(GetCardFee(person, team, leg));
     }
-    for (int32_t team : liveIds(rkTeam)) {
+    for (int32_t team : EventStore::liveIds(rkTeam)) {
         ReadRecordById(rkTeam, team);
         if (TeamBuf.Id_Club != clubId) continue;
         a.entryFee += GetTeamEntryFee(team);

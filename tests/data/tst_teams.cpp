@@ -23,32 +23,6 @@ public:
     QStringList lines;
 };
 
-QList<int32_t> liveIds(TRecordKind kind)
-{
-    QList<int32_t> ids;
-    for (int32_t id = FirstRecord(kind); id > 0 && !RecordsEof(kind); id = NextRecord(kind)) {
-        ReadCurrentRecord(kind);
-        if (!IsRecordDeleted(kind)) ids.append(GetBufferId(kind));
-    }
-    return ids;
-}
-
-// The runs as "stage/team/leg/competitor:class".
-QStringList runList()
-{
-    QStringList runs;
-    for (int32_t id : liveIds(rkRun)) {
-        ReadRecordById(rkRun, id);
-        runs << QStringLiteral("%1/%2/%3/%4:%5")
-                    .arg(RunBuf.StageNo)
-                    .arg(RunBuf.Id_Team)
-                    .arg(RunBuf.Leg)
-                    .arg(RunBuf.Id_Comp)
-                    .arg(RunBuf.Id_Categ);
-    }
-    return runs;
-}
-
 int32_t addVariant(int stage, int classId, int teamNo, int variantNo)
 {
     const int32_t saved = CurrentStage;
@@ -142,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(TeamBuf.Id_Categ, uint16_t(cls));
         QCOMPARE(TeamBuf.StageNo, uint16_t(2));
 
-        QCOMPARE(runList(), QStringList({"2/1/1/2:1", "2/1/2/3:1", "2/1/3/4:1", "2/1/4/5:1"}));
+        QCOMPARE(EventStore::runList(), QStringList({"2/1/1/2:1", "2/1/2/3:1", "2/1/3/4:1", "2/1/4/5:1"}));
         for (int person = 2; person <= 5; ++person) {
             QVERIFY(LoadCompetitor(person, false));
             QCOMPARE(PersonBuf.Id_Club, uint16_t(club));
@@ -219,16 +193,16 @@ private Q_SLOTS:
         }
         if (members < 0) {
             QCOMPARE(team, -1);
-            QCOMPARE(liveIds(rkTeam).size(), 0);
-            QCOMPARE(liveIds(rkPerson).size(), 0);
+            QCOMPARE(EventStore::liveIds(rkTeam).size(), 0);
+            QCOMPARE(EventStore::liveIds(rkPerson).size(), 0);
             return;
         }
         QCOMPARE(team, 1);
-        QCOMPARE(liveIds(rkPerson).size(), members);
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), members);
         QStringList legs;
         for (int leg = 1; leg <= members; ++leg)
             legs << QStringLiteral("1/1/%1/%1:%2").arg(leg).arg(cls);
-        QCOMPARE(runList(), legs);
+        QCOMPARE(EventStore::runList(), legs);
     }
 
     // A class that does not exist is replaced by class 1, which becomes the picked class.
@@ -244,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(team, 1);
         QCOMPARE(SelClassId, 1);
         QCOMPARE(TeamBuf.Id_Categ, uint16_t(1));
-        QCOMPARE(runList(), QStringList({"1/1/1/1:1", "1/1/2/2:1"}));
+        QCOMPARE(EventStore::runList(), QStringList({"1/1/1/1:1", "1/1/2/2:1"}));
     }
 
     // The run key holds four team digits: the team after 9999 is refused with a message and
@@ -265,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].type, mtError);
         QVERIFY(dialogs.boxes[0].message.contains(QLatin1String("9999")));
-        QCOMPARE(liveIds(rkPerson).size(), 0);
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 0);
         QVERIFY(ReadRecordById(rkClub, club));
         QCOMPARE(ClubBuf.Count, 0);
     }

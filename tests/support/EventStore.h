@@ -192,6 +192,35 @@ public:
         return GetBufferId(rkTeam);
     }
 
+    // ---- Readers
+
+    // The ids of the live records of a kind, in key order.
+    static QList<int32_t> liveIds(TRecordKind kind)
+    {
+        QList<int32_t> ids;
+        for (int32_t id = FirstRecord(kind); id > 0 && !RecordsEof(kind); id = NextRecord(kind)) {
+            ReadCurrentRecord(kind);
+            if (!IsRecordDeleted(kind)) ids.append(GetBufferId(kind));
+        }
+        return ids;
+    }
+
+    // The runs as "stage/team/leg/competitor:class".
+    static QStringList runList()
+    {
+        QStringList runs;
+        for (int32_t id : liveIds(rkRun)) {
+            ReadRecordById(rkRun, id);
+            runs << QStringLiteral("%1/%2/%3/%4:%5")
+                        .arg(RunBuf.StageNo)
+                        .arg(RunBuf.Id_Team)
+                        .arg(RunBuf.Leg)
+                        .arg(RunBuf.Id_Comp)
+                        .arg(RunBuf.Id_Categ);
+        }
+        return runs;
+    }
+
 private:
     QTemporaryDir dir;
 };
