@@ -9,6 +9,7 @@
 #include "finish/CardToResult.h"
 #include "finish/ECardRecord.h"
 #include "finish/PlaceLists.h"
+#include "support/GeneratedEvent.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -32,25 +33,6 @@ int32_t cardOf(int competitor)
 int CheckPunchNoOf(int slot)
 {
     return 97 + slot - Controls - 1;
-}
-
-// Records of one kind written in one go, as unpacking an event file leaves them.
-template<class Fill> void writeKind(TRecordKind kind, int count, Fill fill)
-{
-    const QString name
-        = CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(name));
-    QByteArray one;
-    for (int32_t id = 1; id <= count; ++id) {
-        fill(id, one);
-        f.write(one);
-    }
-    f.close();
-    KindUsesTable[kind] = false;
-    if (!OpenRecordFile(kind, name, false)) qFatal("cannot open %s", qPrintable(name));
-    RebuildIndex(kind, 1);
 }
 
 // An event of `competitors` competitors in 50 classes over five stages, each with its own card,

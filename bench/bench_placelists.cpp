@@ -15,25 +15,6 @@ constexpr int Stages = 5;
 constexpr int Classes = 50;
 constexpr int SplitsPerRun = 21; // 20 controls and the finish
 
-// Records of one kind written in one go, as unpacking an event file leaves them.
-template<class Fill> void writeKind(TRecordKind kind, int count, Fill fill)
-{
-    const QString name
-        = CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(name));
-    QByteArray one;
-    for (int32_t id = 1; id <= count; ++id) {
-        fill(id, one);
-        f.write(one);
-    }
-    f.close();
-    KindUsesTable[kind] = false;
-    if (!OpenRecordFile(kind, name, false)) qFatal("cannot open %s", qPrintable(name));
-    RebuildIndex(kind, 1);
-}
-
 // An event of `competitors` competitors in 50 classes over five stages, every run finished
 // with 21 split times.
 void openEvent(const QTemporaryDir &dir, int competitors)
