@@ -4,6 +4,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "finish/PlaceLists.h"
+#include "support/GeneratedEvent.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
