@@ -5,6 +5,7 @@
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "finish/CardToResult.h"
 #include "finish/ECardRecord.h"
@@ -54,8 +55,7 @@ void openEvent(const QTemporaryDir &dir, int competitors)
 
     for (TRecordKind kind : {rkControl, rkCourse, rkFinishQueue, rkTeam, rkPerson}) {
         KindUsesTable[kind] = false;
-        const QString name
-            = CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
+        const QString name = WorkingFileName(CurrentEventName, kind);
         if (!OpenRecordFile(kind, name, true)) qFatal("cannot open %s", qPrintable(name));
         RebuildIndex(kind, 1);
     }

@@ -39,7 +39,7 @@ int cardOf(int competitor)
 
 QString partName(const QString &base, TRecordKind kind)
 {
-    return base + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
+    return WorkingFileName(base, kind);
 }
 
 // Appends the kind's buffer, under the next id, to a part being built.

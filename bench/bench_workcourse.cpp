@@ -3,6 +3,7 @@
 #include "data/CourseEdit.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
+#include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/WorkCourse.h"
 
@@ -24,8 +25,7 @@ void openEvent(const QTemporaryDir &dir)
     CurrentEventName = dir.filePath(QStringLiteral("EVENT"));
     for (TRecordKind kind :
         {rkControl, rkCourse, rkClass, rkTeamVariant, rkLegClimb, rkLine, rkLinePoint}) {
-        const QString file
-            = CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
+        const QString file = WorkingFileName(CurrentEventName, kind);
         if (!OpenRecordFile(kind, file, true)) qFatal("cannot open a record file");
     }
     CreateAllIndexes();

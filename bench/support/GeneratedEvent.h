@@ -2,8 +2,9 @@
 // Builds the record files of a generated event in one go, as unpacking an event file leaves
 // them, so a benchmark starts from a large event without appending record by record.
 
-#include "data/Def_Zav.h"
 #include "app/MyApp.h"
+#include "data/Def_Zav.h"
+#include "data/EventFile.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -11,8 +12,7 @@
 // Records of one kind written in one go, then opened in own-file mode with their key index.
 template<class Fill> void writeKind(TRecordKind kind, int count, Fill fill)
 {
-    const QString name
-        = CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
+    const QString name = WorkingFileName(CurrentEventName, kind);
     QFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(name));

@@ -4,6 +4,7 @@
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
 #include "data/FinishQueueRecord.h"
@@ -116,10 +117,7 @@ class TestRecordStore : public QObject
     QTemporaryDir dir;
     RunLogCapture runLog;
 
-    QString workingFile(TRecordKind kind) const
-    {
-        return CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
-    }
+    QString workingFile(TRecordKind kind) const { return WorkingFileName(CurrentEventName, kind); }
 
     // A new empty event: every working file created (and in table mode the tables), every
     // index built, as an event opening leaves them.

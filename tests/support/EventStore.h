@@ -11,8 +11,9 @@
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
-#include "data/EventTables.h"
+#include "data/EventFile.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/TeamRecords.h"
 
 #include <QtCore/QDate>
@@ -78,8 +79,7 @@ public:
                 KindUsesTable[kind] = kind >= rkClub;
                 break;
             }
-            const QString file
-                = CurrentEventName + QStringLiteral(".$Q") + QLatin1Char(RecordFileLetter(kind));
+            const QString file = WorkingFileName(CurrentEventName, kind);
             if (!OpenRecordFile(kind, file, true)) return false;
         }
         if (mode == StoreMode::Tables) {
