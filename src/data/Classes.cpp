@@ -12,11 +12,6 @@
 
 namespace {
 
-bool validStage(int stage)
-{
-    return stage >= 1 && stage <= MaxStages;
-}
-
 // The course by id into CourseBuf; a new course's defaults when there is none.
 bool readCourse(int courseId)
 {
@@ -27,7 +22,7 @@ bool readCourse(int courseId)
 
 int legCountOf(const TClassRecord &cls, int stage)
 {
-    if (!validStage(stage)) return 1;
+    if (!IsValidStage(stage)) return 1;
     if (cls.CombinedLegs[stage] != 0) return cls.CombinedLegs[stage];
     if (cls.Course[stage] <= 0 || !readCourse(cls.Course[stage])) return 1;
     return CourseBuf.Legs;
@@ -35,7 +30,7 @@ int legCountOf(const TClassRecord &cls, int stage)
 
 int courseOfLeg(const TClassRecord &cls, int stage, int leg)
 {
-    if (!validStage(stage)) return 0;
+    if (!IsValidStage(stage)) return 0;
     if (cls.CombinedLegs[stage] == 0) return cls.Course[stage];
     return leg >= 1 && leg <= 10 ? cls.LegCourse[stage][leg] : 0;
 }
@@ -70,7 +65,7 @@ void TKategorie::FreeAndNil(TKategorie *&object)
 
 bool TKategorie::SeekCourse(int stage) const
 {
-    if (!validStage(stage)) {
+    if (!IsValidStage(stage)) {
         InitCourseBuffer();
         return false;
     }
@@ -194,7 +189,7 @@ int ClassRecordLegCount(const TClassRecord &cls, int stage)
 
 bool CheckCombinedRelay(const TClassRecord &cls, int stage)
 {
-    if (!validStage(stage)) return true;
+    if (!IsValidStage(stage)) return true;
     const int legs = qMin<int>(cls.CombinedLegs[stage], 10);
     QList<int> courses;
     for (int k = 1; k <= legs; ++k) {
@@ -242,7 +237,7 @@ bool AnyClassStageOptionSet()
 
 bool SetClassLegCourse(TClassRecord &cls, int stage, int leg, int courseId)
 {
-    if (!validStage(stage) || leg < 1 || leg > 10) return false;
+    if (!IsValidStage(stage) || leg < 1 || leg > 10) return false;
     if (courseId < 0 || courseId > 255) {
         MyMessageDlg(QString(),
             FormatS(LangText("Trať č. %s nelze přiřadit úseku štafety, úseky mohou mít jen tratě "

@@ -29,11 +29,6 @@ uint16_t stageBit(int stage)
     return uint16_t(1u << (stage - 1));
 }
 
-bool validStage(int stage)
-{
-    return stage >= 1 && stage <= MaxStages;
-}
-
 // Sought in index 1, which holds the points of every stage: a window may have made index 2,
 // which holds the current stage only, the active one, and its walk is left alone.
 int32_t seekPoint(int stage, int number)
@@ -378,7 +373,7 @@ bool DeleteMapPoint(int number, TPointKind, bool checkCourses)
 
 void LinkControlToStage(int number, int stage)
 {
-    if (!validStage(stage) || !SeekControl(CurrentStage, number)) return;
+    if (!IsValidStage(stage) || !SeekControl(CurrentStage, number)) return;
     const uint16_t stageSet = ControlBuf.StageSet | stageBit(stage);
     for (int s = 1; s <= MaxStages; ++s) {
         if (stageSet & stageBit(s)) writeStageSet(s, number, stageSet);
@@ -387,7 +382,7 @@ void LinkControlToStage(int number, int stage)
 
 void UnlinkControlFromStage(int number, int stage)
 {
-    if (!validStage(stage) || !SeekControl(CurrentStage, number)) return;
+    if (!IsValidStage(stage) || !SeekControl(CurrentStage, number)) return;
     const uint16_t stageSet = ControlBuf.StageSet & ~stageBit(stage);
     for (int s = 1; s <= MaxStages; ++s) {
         if (stageSet & stageBit(s)) writeStageSet(s, number, stageSet);

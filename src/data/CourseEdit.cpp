@@ -29,14 +29,9 @@ bool validBranch(int b)
     return b >= 1 && b <= CourseBranches;
 }
 
-bool validStage()
-{
-    return CurrentStage >= 1 && CurrentStage <= MaxStages;
-}
-
 double stageMapScale()
 {
-    return validStage() ? EventSettingsBuf.MapScale[CurrentStage] : 0;
+    return IsValidStage(CurrentStage) ? EventSettingsBuf.MapScale[CurrentStage] : 0;
 }
 
 double startDistance(int code)

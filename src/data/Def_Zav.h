@@ -61,6 +61,10 @@ void writeRecordHeader(RecordCodec::Bytes rec, const TRecordHeader &header, size
 // The stage being worked on, 1..10; it indexes the per-stage settings of the event.
 extern int32_t CurrentStage;
 inline constexpr int MaxStages = 10;
+inline bool IsValidStage(int stage)
+{
+    return stage >= 1 && stage <= MaxStages;
+}
 
 // ---- Record objects
 

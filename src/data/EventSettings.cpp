@@ -270,11 +270,6 @@ void set(TArray1<T, N> &items, std::initializer_list<std::type_identity_t<T>> va
         items[i++] = value;
 }
 
-bool validStage(int stage)
-{
-    return stage >= 1 && stage <= MaxStages;
-}
-
 } // namespace
 
 bool TEventSettings::decode(const QByteArray &bytes)
@@ -524,7 +519,7 @@ void SaveEventSettings()
 
 QString StageDateText(int stage)
 {
-    if (!validStage(stage)) return QString();
+    if (!IsValidStage(stage)) return QString();
     const TDateRec &date = EventSettingsBuf.StageDates[stage];
     QString text;
     if (EventSettingsBuf.HeaderAddDayOfWeek)
@@ -542,7 +537,7 @@ QString EventNameText()
 
 QString EventDatePlaceText()
 {
-    if (!validStage(CurrentStage)) return QString();
+    if (!IsValidStage(CurrentStage)) return QString();
     const TEventSettings &s = EventSettingsBuf;
     const TDateRec &date = s.StageDates[CurrentStage];
     QString text;

@@ -34,11 +34,6 @@ bool validSeqPos(int pos)
     return pos >= 0 && pos < SequencePositions;
 }
 
-bool validStage()
-{
-    return CurrentStage >= 1 && CurrentStage <= MaxStages;
-}
-
 int courseLegs(const TCourseRecord &course)
 {
     return std::clamp(int(course.Legs), 1, MaxSectionLegs);
@@ -363,7 +358,7 @@ bool buildWorkCourse(bool forked, bool byCourse, int32_t id, int orderInClass, i
     int32_t variant, int countDoubled)
 {
     WorkCourse = TCourseSequence {};
-    if (!validStage()) return false;
+    if (!IsValidStage(CurrentStage)) return false;
     const int stage = CurrentStage;
 
     std::unique_ptr<TKategorie> cls;
@@ -551,7 +546,7 @@ void GetFreeOrderFlags(TFreeOrderFlags &flags)
 double CalcWorkCourseLength(const TCourseRecord &course)
 {
     if (!EventSettingsBuf.AutoLength) return course.Length;
-    const double scale = validStage() ? EventSettingsBuf.MapScale[CurrentStage] : 0;
+    const double scale = IsValidStage(CurrentStage) ? EventSettingsBuf.MapScale[CurrentStage] : 0;
     const int start = WorkCourse.Codes[0];
     double sum = start >= 1 && start <= 10 ? EventSettingsBuf.StartDistance[start] : 0;
     const int positions = std::clamp(int(WorkCourse.PositionCount), 0, SequenceLastPosition);

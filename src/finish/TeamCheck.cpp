@@ -28,11 +28,6 @@ constexpr double NoTimeMinutes = 32000;
 // Legs are 8-bit in the run and the team records.
 constexpr int MaxLegs = 255;
 
-bool validStage(int stage)
-{
-    return stage >= 1 && stage <= MaxStages;
-}
-
 struct TTeamOfCheck
 {
     TTeamRecord team;
@@ -43,7 +38,7 @@ struct TTeamOfCheck
 // The team, its class and the class's leg count in the stage; false when one is missing.
 bool loadTeam(int stage, int teamId, TTeamOfCheck &t)
 {
-    if (!validStage(stage) || !ReadRecordById(rkTeam, teamId)) return false;
+    if (!IsValidStage(stage) || !ReadRecordById(rkTeam, teamId)) return false;
     t.team = TeamBuf;
     if (!ReadRecordById(rkClass, t.team.Id_Categ)) return false;
     t.cls = ClassBuf;
@@ -286,7 +281,7 @@ QString FormatTeamLogLine(const QString &missingCodes)
 
 void DeductOvertimePoints(const TClassRecord &cls, TMinSec runTime, double &points)
 {
-    if (!validStage(CurrentStage)) return;
+    if (!IsValidStage(CurrentStage)) return;
     const int limit = cls.TimeLimit[CurrentStage];
     if (limit == 0 || !(limit < runTime)) return;
     // Every started minute beyond the limit costs the loss.
