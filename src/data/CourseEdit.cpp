@@ -6,6 +6,7 @@
 #include "courses/VariantNumbering.h"
 #include "data/ControlRecord.h"
 #include "data/EventSettings.h"
+#include "data/FormatS.h"
 #include "data/LineRecord.h"
 #include "data/WorkCourse.h"
 
@@ -83,17 +84,12 @@ int16_t toInt16(int value)
         value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
-QString withArg(QString text, const QString &arg)
-{
-    return text.replace(QLatin1String("%s"), arg);
-}
-
 void refuseFullCourse(const TCourseRecord &course)
 {
     MyMessageDlg(QString(),
-        withArg(LangText("Trať %s nemá místo pro další kontrolu.",
+        FormatS(LangText("Trať %s nemá místo pro další kontrolu.",
                     "Course %s has no room for another control."),
-            course.Name),
+            {course.Name}),
         mtError, mbOK, 0);
 }
 
@@ -169,11 +165,11 @@ bool RecalcCourse(TCourseRecord &course, bool length, bool climb)
         } else {
             fits = false;
             MyMessageDlg(QString(),
-                withArg(LangText("Trať %s má příliš mnoho variant, očíslovat jich lze nejvýše "
+                FormatS(LangText("Trať %s má příliš mnoho variant, očíslovat jich lze nejvýše "
                                  "2147483647.",
                             "Course %s has too many variants; at most 2147483647 can be "
                             "numbered."),
-                    copy.Name),
+                    {copy.Name}),
                 mtError, mbOK, 0);
         }
     }
@@ -433,9 +429,9 @@ bool InsertCourseControl(TCourseRecord &course, int code, int pos, bool newBranc
         b = FindSectionBranch(edited, first, last, true);
         if (branchUsed(edited, first, last, b)) {
             MyMessageDlg(QString(),
-                withArg(LangText("Všechny větve tohoto úseku trati %s jsou obsazené.",
+                FormatS(LangText("Všechny větve tohoto úseku trati %s jsou obsazené.",
                             "All branches of this section of course %s are in use."),
-                    edited.Name),
+                    {edited.Name}),
                 mtError, mbOK, 0);
             return false;
         }
@@ -539,9 +535,9 @@ bool ConfirmDuplicateCode(const TCourseRecord &course, int code, int pos, int b,
     for (int p = 1; p <= n; ++p) {
         if (course.Code[size_t(p)][b] != code) continue;
         return MyMessageDlg(QString(),
-                   withArg(LangText("Kód %s již existuje, zapsat ?",
+                   FormatS(LangText("Kód %s již existuje, zapsat ?",
                                "Code %s already exists, overwrite ?"),
-                       QString::number(code)),
+                       {QString::number(code)}),
                    mtConfirmation, mbYesNo, 0)
             == mrYes;
     }
@@ -567,8 +563,8 @@ bool CheckCourseLoops(
             ++passages[size_t(m)];
         } else if (passages[size_t(m)] > 0) {
             MyMessageDlg(QString(),
-                withArg(LangText("Uzel %s je rozdělen", "Master point of loops %s is cut"),
-                    QString::number(m)),
+                FormatS(LangText("Uzel %s je rozdělen", "Master point of loops %s is cut"),
+                    {QString::number(m)}),
                 mtError, mbOK, 0);
             return false;
         } else {
@@ -582,9 +578,9 @@ bool CheckCourseLoops(
     for (int m = 1; m < int(passages.size()); ++m) {
         if (passages[size_t(m)] - 1 > MaxPermutationSize) {
             MyMessageDlg(QString(),
-                withArg(LangText("Uzel %s má více než 10 smyček.",
+                FormatS(LangText("Uzel %s má více než 10 smyček.",
                             "Master point of loops %s has more than 10 loops."),
-                    QString::number(m)),
+                    {QString::number(m)}),
                 mtError, mbOK, 0);
             return false;
         }

@@ -11,6 +11,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/FinishQueueRecord.h"
+#include "data/FormatS.h"
 #include "data/Index.h"
 #include "data/LineRecord.h"
 #include "data/TeamRecords.h"
@@ -580,13 +581,7 @@ void RefuseRecordId(TRecordKind kind, int64_t id)
         args << QString::number(int(kind));
     }
     args << QString::number(MaxRecordId(kind));
-    qsizetype from = 0;
-    for (const QString &arg : std::as_const(args)) {
-        const qsizetype at = message.indexOf(QLatin1String("%s"), from);
-        if (at < 0) break;
-        message.replace(at, 2, arg);
-        from = at + arg.size();
-    }
+    message = FormatS(message, args);
     WriteLog(QStringLiteral("Record kind %1: id %2 refused").arg(int(kind)).arg(id), 1);
     MyMessageDlg(QString(), message, mtError, mbOK, 0);
 }
