@@ -9,6 +9,7 @@
 #include "app/SubLan.h"
 #include "app/SubUtil.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -92,14 +93,6 @@ public:
     }
 };
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -120,7 +113,7 @@ class TestMyMainForm : public QObject
     // The settings file the frame reads when it chooses the first event.
     void writeSettings(bool loadLastFile, const QString &lastFile, bool backup = true)
     {
-        writeFile(SettingsFolder + QStringLiteral("/trkn.ini"),
+        WriteFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"),
             QStringLiteral("[General]\r\nLoadLastFile=%1\r\nBackup=%2\r\n[LastFiles]\r\n"
                            "LastFile1=%3\r\n[Folders]\r\nData=%4\r\n")
                 .arg(int(loadLastFile))
@@ -154,7 +147,7 @@ private Q_SLOTS:
 
     void loadLastFileOffBeatsTheCommandLine()
     {
-        writeFile(inData(QStringLiteral("Relay.QVR")), "old");
+        WriteFileBytes(inData(QStringLiteral("Relay.QVR")), "old");
         writeSettings(false, inData(QStringLiteral("Relay")));
         CommandLineEvent = inData(QStringLiteral("Relay"));
         ScriptedDialogs dialogs;
@@ -197,9 +190,9 @@ private Q_SLOTS:
         QFETCH(QString, commandLine);
         QFETCH(QString, lastFile);
         QFETCH(QString, opened);
-        writeFile(inData(QStringLiteral("Relay.QVR")), "relay");
-        writeFile(inData(QStringLiteral("Sprint.qvr")), "sprint");
-        writeFile(dir->filePath(QStringLiteral("elsewhere/Relay.QVR")), "relay elsewhere");
+        WriteFileBytes(inData(QStringLiteral("Relay.QVR")), "relay");
+        WriteFileBytes(inData(QStringLiteral("Sprint.qvr")), "sprint");
+        WriteFileBytes(dir->filePath(QStringLiteral("elsewhere/Relay.QVR")), "relay elsewhere");
         writeSettings(true, lastFile.replace(QStringLiteral("<dir>"), dir->path()));
         CommandLineEvent = commandLine.replace(QStringLiteral("<dir>"), dir->path());
 
@@ -249,8 +242,8 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QFETCH(QString, opening);
         const QString event = inData(QStringLiteral("Relay"));
-        if (eventFile) writeFile(event + QStringLiteral(".QVR"), "relay");
-        writeFile(event + QStringLiteral(".$QF"), "working");
+        if (eventFile) WriteFileBytes(event + QStringLiteral(".QVR"), "relay");
+        WriteFileBytes(event + QStringLiteral(".$QF"), "working");
         writeSettings(true, event);
         NetworkMode = lan;
 
@@ -274,7 +267,7 @@ private Q_SLOTS:
 
     void failedOpenStartsNewEvent()
     {
-        writeFile(inData(QStringLiteral("Relay.QVR")), "relay");
+        WriteFileBytes(inData(QStringLiteral("Relay.QVR")), "relay");
         FakeMainForm form;
         form.initSucceeds = false;
         form.OpenEvent(inData(QStringLiteral("Relay.QVR")), false, false, false);
@@ -328,8 +321,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, filter);
         QFETCH(QString, opening);
-        writeFile(inData(QStringLiteral("Relay.QVR")), "relay");
-        writeFile(inData(QStringLiteral("Relay.$QF")), "working");
+        WriteFileBytes(inData(QStringLiteral("Relay.QVR")), "relay");
+        WriteFileBytes(inData(QStringLiteral("Relay.$QF")), "working");
         ScriptedDialogs dialogs;
         ScriptedFileDialog files;
         files.answers = {answer.isNull() ? QString() : inData(answer)};
@@ -376,8 +369,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, eventFile);
         QFETCH(QByteArray, backup);
         const QString event = inData(QStringLiteral("Relay"));
-        writeFile(event + QStringLiteral(".QVR"), "old");
-        writeFile(event + QStringLiteral(".~VR"), "older");
+        WriteFileBytes(event + QStringLiteral(".QVR"), "old");
+        WriteFileBytes(event + QStringLiteral(".~VR"), "older");
         StartupSettings.CreateBackup = backupSetting;
         CurrentEventName = event;
         FakeMainForm form;

@@ -4,30 +4,16 @@
 #include "app/TrknConfig.h"
 #include "platform/MyIniFile.h"
 
+#include "support/RunLogCapture.h"
+#include "support/TestFiles.h"
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include "support/RunLogCapture.h"
 
 #include <QtTest/QTest>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-    f.write(content);
-}
 
 QStringList filesUnder(const QString &folder)
 {
@@ -108,9 +94,9 @@ private Q_SLOTS:
 
     void templateIsReadUntilTheFirstSave()
     {
-        writeFile(
-            templatePath, readFile(QStringLiteral(TRELKIN_SHARE_DIR "/Templates/TRKN-start.ini")));
-        const QByteArray templateBytes = readFile(templatePath);
+        WriteFileBytes(templatePath,
+            ReadFileBytes(QStringLiteral(TRELKIN_SHARE_DIR "/Templates/TRKN-start.ini")));
+        const QByteArray templateBytes = ReadFileBytes(templatePath);
         QVERIFY(LoadStartupSettings());
         QVERIFY(StartupSettings.FirstStart);
         QCOMPARE(TitleFontName, QStringLiteral("DejaVu Sans"));
@@ -123,7 +109,7 @@ private Q_SLOTS:
         SaveStartupSettings();
         const QString settings = SettingsFolder + QStringLiteral("/trkn.ini");
         QVERIFY(QFile::exists(settings));
-        QCOMPARE(readFile(templatePath), templateBytes);
+        QCOMPARE(ReadFileBytes(templatePath), templateBytes);
         QCOMPARE(ProgramIniReadFileName(), settings);
         const TMyIniFile ini(settings);
         QVERIFY(!ini.ReadBool(QStringLiteral("Start"), QStringLiteral("FirstStart"), true));
@@ -141,7 +127,7 @@ private Q_SLOTS:
     {
         WriteAppIniBool(QStringLiteral("InformationDialogs"), QStringLiteral("SIControl256"), true);
         WriteAppIniInteger(QStringLiteral("Timers"), QStringLiteral("Interval1"), 60);
-        QCOMPARE(readFile(SettingsFolder + QStringLiteral("/trkn.ini")),
+        QCOMPARE(ReadFileBytes(SettingsFolder + QStringLiteral("/trkn.ini")),
             QByteArray("[InformationDialogs]\r\nSIControl256=1\r\n[Timers]\r\nInterval1=60\r\n"));
         QCOMPARE(ReadAppIniInteger(
                      QStringLiteral("informationdialogs"), QStringLiteral("SIControl256"), 0),
@@ -150,7 +136,7 @@ private Q_SLOTS:
 
     void settingsFileInOtherLetterCaseIsUsed()
     {
-        writeFile(SettingsFolder + QStringLiteral("/TRKN.INI"), "[General]\r\nLanguage=1\r\n");
+        WriteFileBytes(SettingsFolder + QStringLiteral("/TRKN.INI"), "[General]\r\nLanguage=1\r\n");
         QVERIFY(LoadStartupSettings());
         QCOMPARE(LanguageIndex, uint16_t(1));
         SaveStartupSettings();
@@ -189,7 +175,7 @@ private Q_SLOTS:
         QFETCH(int, language);
         QFETCH(int, left);
         QFETCH(int, right);
-        writeFile(SettingsFolder + QStringLiteral("/trkn.ini"), file);
+        WriteFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"), file);
         QVERIFY(LoadStartupSettings());
         QCOMPARE(StartupSettings.PlotterDriverName, driver);
         QCOMPARE(int(LanguageIndex), language);
@@ -199,7 +185,7 @@ private Q_SLOTS:
 
     void marginsSurviveARestart()
     {
-        writeFile(
+        WriteFileBytes(
             SettingsFolder + QStringLiteral("/trkn.ini"), "[Reports]\r\nReportMarginLeft=15\r\n");
         QVERIFY(LoadStartupSettings());
         ReportMargins.Left = 25;
@@ -213,7 +199,7 @@ private Q_SLOTS:
 
     void fontStylesAreOnlyAdded()
     {
-        writeFile(SettingsFolder + QStringLiteral("/trkn.ini"),
+        WriteFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"),
             "[FontGrid]\r\nName=Tahoma\r\nHeight=-11\r\nCharSet=238\r\nBold=1\r\nItalic=0\r\nColor="
             "255\r\n");
         const TMyIniFile ini(SettingsFolder + QStringLiteral("/trkn.ini"));
@@ -293,8 +279,8 @@ private Q_SLOTS:
 
     void workFoldersAreMadeOutsideTheProgramFolder()
     {
-        writeFile(ProgramFolder + QStringLiteral("/Drivers/HP7475A.PLT"), "plotter");
-        writeFile(SettingsFolder + QStringLiteral("/trkn.ini"),
+        WriteFileBytes(ProgramFolder + QStringLiteral("/Drivers/HP7475A.PLT"), "plotter");
+        WriteFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"),
             "[Folders]\r\nData=Zavody\r\nMaps=Mapy/2024\r\n");
         LoadStartupSettings();
         LoadProgramOptions();
@@ -306,9 +292,9 @@ private Q_SLOTS:
             QStringList({"Drivers", "Drivers/HP7475A.PLT", "Formats", "Mail", "trkn.ini"}));
         QCOMPARE(filesUnder(ProgramFolder), QStringList({"Drivers", "Drivers/HP7475A.PLT"}));
         // The user's own driver copy is not overwritten by a later start.
-        writeFile(SettingsFolder + QStringLiteral("/Drivers/HP7475A.PLT"), "changed");
+        WriteFileBytes(SettingsFolder + QStringLiteral("/Drivers/HP7475A.PLT"), "changed");
         EnsureWorkFolders();
-        QCOMPARE(readFile(SettingsFolder + QStringLiteral("/Drivers/HP7475A.PLT")),
+        QCOMPARE(ReadFileBytes(SettingsFolder + QStringLiteral("/Drivers/HP7475A.PLT")),
             QByteArray("changed"));
     }
 
@@ -361,7 +347,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         for (const char *lang : {"en", "cz"}) {
             for (const char *name : {"Contents.htm", "Dialog_Competitors.htm"})
-                writeFile(
+                WriteFileBytes(
                     ProgramFolder + QStringLiteral("/help/html-%1/%2").arg(lang, name), "<html/>");
         }
         QStringList opened;

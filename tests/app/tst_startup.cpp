@@ -14,6 +14,7 @@
 #include "finish/ElPunObj.h"
 #include "platform/MyIniFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -99,14 +100,6 @@ bool copyTree(const QString &from, const QString &to)
         }
     }
     return true;
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
 }
 
 QStringList lines(const QString &path)
@@ -257,8 +250,8 @@ private Q_SLOTS:
 
     void templatesNeverDeleteTheUsersFiles()
     {
-        writeFile(documentsFolder() + QStringLiteral("/Import/entries.csv"), "mine");
-        writeFile(documentsFolder() + QStringLiteral("/Import/Countries.csv"), "my countries");
+        WriteFileBytes(documentsFolder() + QStringLiteral("/Import/entries.csv"), "mine");
+        WriteFileBytes(documentsFolder() + QStringLiteral("/Import/Countries.csv"), "my countries");
         ScriptedDialogs dialogs;
         dialogs.defaultAnswer = mrYes;
         FakeUi ui;
@@ -345,7 +338,7 @@ private Q_SLOTS:
 
     void settingsFileSetsTheRun()
     {
-        writeFile(settingsFolder() + QStringLiteral("/trkn.ini"),
+        WriteFileBytes(settingsFolder() + QStringLiteral("/trkn.ini"),
             "[Start]\r\nFirstStart=0\r\n[Database]\r\nDBTables=0\r\nLAN=1\r\nRefreshTime=500\r\n"
             "[Options]\r\nLOG=3\r\nTestDataLevel=0\r\nVacant=Volno\r\nExtTimesConfirmChar=\r\n"
             "RacomEPL=1\r\nRacomEPLFile=/srv/racom/cards.txt\r\nRacomSplitFile=/srv/racom/"

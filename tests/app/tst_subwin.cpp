@@ -1,6 +1,7 @@
 #include "app/SubWin.h"
 #include "platform/InOutError.h"
 #include "support/RunLogCapture.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -31,19 +32,6 @@ public:
             + (wait ? QStringLiteral(" wait") : QStringLiteral(" async")));
     }
 };
-
-QByteArray readAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &name, const QByteArray &data)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 QString fixture(const QString &name)
 {
@@ -173,10 +161,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString copy = dir.filePath(file);
         QVERIFY(QFile::copy(fixture(file), copy));
-        const QByteArray before = readAll(copy);
+        const QByteArray before = ReadFileBytes(copy);
 
         SetBmpDpi(copy, 300);
-        const QByteArray after = readAll(copy);
+        const QByteArray after = ReadFileBytes(copy);
         QCOMPARE(after.size(), before.size());
         QCOMPARE(qFromLittleEndian<qint32>(after.constData() + 38), 11811);
         QCOMPARE(qFromLittleEndian<qint32>(after.constData() + 42), 11811);
@@ -208,9 +196,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString text = dir.filePath(QStringLiteral("notes.bmp"));
         const QByteArray content(64, 'x');
-        writeFile(text, content);
+        WriteFileBytes(text, content);
         QVERIFY_THROWS_EXCEPTION(EInOutError, SetBmpDpi(text, 300));
-        QCOMPARE(readAll(text), content);
+        QCOMPARE(ReadFileBytes(text), content);
         int x = 0;
         int y = 0;
         QVERIFY_THROWS_EXCEPTION(EInOutError, GetBmpDpi(text, x, y));
@@ -234,10 +222,11 @@ private Q_SLOTS:
         QByteArray data(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
             data[i] = char(i * 7 + i / 256);
-        writeFile(dir.filePath(QStringLiteral("a")), data);
-        writeFile(dir.filePath(QStringLiteral("b")), QByteArray(20000, 'o')); // longer: truncated
+        WriteFileBytes(dir.filePath(QStringLiteral("a")), data);
+        WriteFileBytes(
+            dir.filePath(QStringLiteral("b")), QByteArray(20000, 'o')); // longer: truncated
         CopyFileData(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("b"))), data);
+        QCOMPARE(ReadFileBytes(dir.filePath(QStringLiteral("b"))), data);
     }
 
     // A copy that cannot be written completely is an error, never a success.
@@ -245,7 +234,7 @@ private Q_SLOTS:
     {
         if (!QFile::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("a")), QByteArray(10000, 'a'));
+        WriteFileBytes(dir.filePath(QStringLiteral("a")), QByteArray(10000, 'a'));
         QVERIFY_THROWS_EXCEPTION(EInOutError,
             CopyFileData(dir.filePath(QStringLiteral("a")), QStringLiteral("/dev/full")));
         QVERIFY(QFile::exists(QStringLiteral("/dev/full")));
@@ -260,7 +249,7 @@ private Q_SLOTS:
         // Onto itself would empty the source.
         QVERIFY_THROWS_EXCEPTION(EInOutError,
             CopyFileData(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("a"))));
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("a"))).size(), 10000);
+        QCOMPARE(ReadFileBytes(dir.filePath(QStringLiteral("a"))).size(), 10000);
     }
 
     void copyFolderFilesLeavesExactlyTheSourceFiles()
@@ -270,25 +259,25 @@ private Q_SLOTS:
         const QString destination = dir.filePath(QStringLiteral("dst"));
         QDir().mkpath(source + QStringLiteral("/sub"));
         QDir().mkpath(destination + QStringLiteral("/keep"));
-        writeFile(source + QStringLiteral("/one.txt"), "1");
-        writeFile(source + QStringLiteral("/two.dat"), "22");
-        writeFile(source + QStringLiteral("/.hidden"), "h");
-        writeFile(source + QStringLiteral("/sub/deep.txt"), "d");
-        writeFile(destination + QStringLiteral("/old.txt"), "old");
-        writeFile(destination + QStringLiteral("/one.txt"), "stale");
-        writeFile(destination + QStringLiteral("/.config"), "mine");
+        WriteFileBytes(source + QStringLiteral("/one.txt"), "1");
+        WriteFileBytes(source + QStringLiteral("/two.dat"), "22");
+        WriteFileBytes(source + QStringLiteral("/.hidden"), "h");
+        WriteFileBytes(source + QStringLiteral("/sub/deep.txt"), "d");
+        WriteFileBytes(destination + QStringLiteral("/old.txt"), "old");
+        WriteFileBytes(destination + QStringLiteral("/one.txt"), "stale");
+        WriteFileBytes(destination + QStringLiteral("/.config"), "mine");
 
         CopyFolderFiles(source, destination);
         QStringList copied;
         ListFolderFiles(destination, copied);
         QCOMPARE(names(copied), QStringList({"one.txt", "two.dat"}));
         QCOMPARE(copied.first(), destination + QStringLiteral("/one.txt"));
-        QCOMPARE(readAll(destination + QStringLiteral("/one.txt")), QByteArray("1"));
-        QCOMPARE(readAll(destination + QStringLiteral("/two.dat")), QByteArray("22"));
+        QCOMPARE(ReadFileBytes(destination + QStringLiteral("/one.txt")), QByteArray("1"));
+        QCOMPARE(ReadFileBytes(destination + QStringLiteral("/two.dat")), QByteArray("22"));
         // Hidden files and folders are nobody's business here, on either side.
         QVERIFY(!QFile::exists(destination + QStringLiteral("/.hidden")));
         QVERIFY(!QFile::exists(destination + QStringLiteral("/sub")));
-        QCOMPARE(readAll(destination + QStringLiteral("/.config")), QByteArray("mine"));
+        QCOMPARE(ReadFileBytes(destination + QStringLiteral("/.config")), QByteArray("mine"));
         QVERIFY(QFileInfo(destination + QStringLiteral("/keep")).isDir());
     }
 
@@ -297,10 +286,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("src"));
         QDir().mkpath(source);
-        writeFile(source + QStringLiteral("/a"), "a");
+        WriteFileBytes(source + QStringLiteral("/a"), "a");
         const QString destination = dir.filePath(QStringLiteral("x/y/z"));
         CopyFolderFiles(source, destination);
-        QCOMPARE(readAll(destination + QStringLiteral("/a")), QByteArray("a"));
+        QCOMPARE(ReadFileBytes(destination + QStringLiteral("/a")), QByteArray("a"));
         // A missing source changes nothing.
         CopyFolderFiles(dir.filePath(QStringLiteral("none")), destination);
         QVERIFY(QFile::exists(destination + QStringLiteral("/a")));
@@ -312,9 +301,9 @@ private Q_SLOTS:
         const QString folder = dir.filePath(QStringLiteral("f"));
         QVERIFY(IsFolderEmpty(folder)); // missing
         QDir().mkpath(folder + QStringLiteral("/sub"));
-        writeFile(folder + QStringLiteral("/.hidden"), "h");
+        WriteFileBytes(folder + QStringLiteral("/.hidden"), "h");
         QVERIFY(IsFolderEmpty(folder));
-        writeFile(folder + QStringLiteral("/plain"), "p");
+        WriteFileBytes(folder + QStringLiteral("/plain"), "p");
         QVERIFY(!IsFolderEmpty(folder));
         DeleteFilesInFolder(folder);
         QVERIFY(IsFolderEmpty(folder));
@@ -354,7 +343,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         for (int d = 0; d <= 9; ++d)
-            writeFile(dir.filePath(QString::number(d) + QStringLiteral(".wav")), "RIFF");
+            WriteFileBytes(dir.filePath(QString::number(d) + QStringLiteral(".wav")), "RIFF");
         RecordingPlayer player;
         SayNumber(105, dir.path());
         QCOMPARE(player.played, QStringList({"1.wav wait", "0.wav wait", "5.wav wait"}));

@@ -8,30 +8,17 @@
 #include "platform/MyIniFile.h"
 #include "platform/SecretStore.h"
 
+#include "support/RunLogCapture.h"
+#include "support/TestFiles.h"
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
-#include "support/RunLogCapture.h"
 
 #include <QtTest/QTest>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-    f.write(content);
-}
 
 RunLogCapture &runLog()
 {
@@ -102,7 +89,7 @@ class TestTrknConfig : public QObject
         QByteArray all;
         QDirIterator it(root->path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
-            all += readFile(it.next());
+            all += ReadFileBytes(it.next());
         return all + logged().join(QLatin1Char('\n')).toUtf8();
     }
 
@@ -207,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(ScreenFont, screen);
         QCOMPARE(ReportMargins, margins);
 
-        const QByteArray bytes = readFile(settingsFile);
+        const QByteArray bytes = ReadFileBytes(settingsFile);
         QVERIFY(!bytes.contains("\n\n") && !bytes.contains("\r\r"));
         QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
         // Sections are found whatever their case, so none is added twice.
@@ -250,7 +237,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(QString, field);
         QFETCH(QString, expected);
-        writeFile(settingsFile, file);
+        WriteFileBytes(settingsFile, file);
         LoadProgramOptions();
         const TTrknConfig &c = TrknConfig;
         const QHash<QString, QString> values = {
@@ -290,7 +277,7 @@ private Q_SLOTS:
         QFETCH(bool, racom);
         QFETCH(QString, racomFile);
         QFETCH(QString, backupFolder);
-        if (!file.isEmpty()) writeFile(settingsFile, file);
+        if (!file.isEmpty()) WriteFileBytes(settingsFile, file);
         Use24HourTimes = !use24;
         CardLogSettings.RacomEPL = !racom;
         LoadProgramOptions();
@@ -385,8 +372,8 @@ private Q_SLOTS:
         QVERIFY(!written.contains(OldSmtpPassword.toLatin1()));
         QVERIFY(!written.contains(OldFtpPassword.toLatin1()));
         // The rest of the file is untouched.
-        QVERIFY(
-            readFile(settingsFile).contains("SMTPUser=jana\r\nEmailAddress=jana@example.org\r\n"));
+        QVERIFY(ReadFileBytes(settingsFile)
+                    .contains("SMTPUser=jana\r\nEmailAddress=jana@example.org\r\n"));
     }
 
     void withoutAStoreClearPasswordsStayAndNewOnesAreNotWritten_data()
@@ -400,10 +387,10 @@ private Q_SLOTS:
         QFETCH(bool, storeObject);
         if (storeObject) installMemoryStore()->available = false;
         useFixture();
-        const QByteArray before = readFile(settingsFile);
+        const QByteArray before = ReadFileBytes(settingsFile);
         LoadProgramOptions();
         QCOMPARE(TrknConfig.SMTPPasX, OldSmtpPassword);
-        QCOMPARE(readFile(settingsFile), before);
+        QCOMPARE(ReadFileBytes(settingsFile), before);
         TrknConfig.FTPPasX = QStringLiteral("Ftp-Nove-9");
         TrknConfig.SMTPPasX.clear();
         SaveProgramOptions();

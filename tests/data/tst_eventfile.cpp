@@ -11,6 +11,7 @@
 #include "platform/InOutError.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -41,12 +42,6 @@ namespace {
 
 constexpr TRecordKind CompetitorKinds[]
     = {rkClub, rkPerson, rkRun, rkSplit, rkPunch, rkFinishQueue, rkTeam};
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeBytes(const QString &name, const QByteArray &bytes)
 {
@@ -326,7 +321,7 @@ private Q_SLOTS:
         SaveEventSettings();
         SaveEventSettings();
         QVERIFY(!DataChanged);
-        const QByteArray bytes = fileBytes(base("SETTINGS.$QF"));
+        const QByteArray bytes = ReadFileBytes(base("SETTINGS.$QF"));
         QCOMPARE(bytes.size(), TEventSettings::RecordSize);
         QCOMPARE(uint8_t(bytes.at(2835)), uint8_t(3));
         QCOMPARE(uint8_t(bytes.at(2836)), uint8_t(0));
@@ -349,8 +344,8 @@ private Q_SLOTS:
         qint64 total = EventFileHeaderSize;
         for (int part = 1; part <= EventFileParts; ++part) {
             const TRecordKind kind = EventFilePartKind(part);
-            const QByteArray first = fileBytes(WorkingFileName(base("FIRST"), kind));
-            QCOMPARE(fileBytes(WorkingFileName(base("SECOND"), kind)), first);
+            const QByteArray first = ReadFileBytes(WorkingFileName(base("FIRST"), kind));
+            QCOMPARE(ReadFileBytes(WorkingFileName(base("SECOND"), kind)), first);
             QVERIFY(!first.isEmpty());
             total += first.size();
         }
@@ -372,7 +367,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         newEvent(base("HEADER"));
         QVERIFY(PackEventFile(base("HEADER")));
-        const QByteArray bytes = fileBytes(base("HEADER.QVR"));
+        const QByteArray bytes = ReadFileBytes(base("HEADER.QVR"));
         QByteArray expected = QByteArrayLiteral("TRKN\xA6\x04\x00\x00" // 1190
                                                 "\x00\x02\x00\x00\x0F\x00");
         const int counts[] = {1, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 304, 4, 4};
@@ -387,7 +382,7 @@ private Q_SLOTS:
             const TRecordKind kind = EventFilePartKind(i + 1);
             QCOMPARE(KindRecordSize(kind), sizes[i]);
             QCOMPARE(bytes.mid(at, counts[i] * sizes[i]),
-                fileBytes(WorkingFileName(base("HEADER"), kind)));
+                ReadFileBytes(WorkingFileName(base("HEADER"), kind)));
             at += counts[i] * sizes[i];
         }
         QCOMPARE(EventFilePartKind(5), rkLegClimb);
@@ -407,8 +402,8 @@ private Q_SLOTS:
         QCOMPARE(EventDataVersion, 900);
         QVERIFY(UnpackEventFile(base("OLD")));
         for (int part = 1; part <= 13; ++part)
-            QCOMPARE(
-                fileBytes(WorkingFileName(base("OLD"), EventFilePartKind(part))), parts[part - 1]);
+            QCOMPARE(ReadFileBytes(WorkingFileName(base("OLD"), EventFilePartKind(part))),
+                parts[part - 1]);
         for (TRecordKind kind : {rkFinishQueue, rkTeam}) {
             QVERIFY(QFileInfo::exists(WorkingFileName(base("OLD"), kind)));
             QCOMPARE(QFileInfo(WorkingFileName(base("OLD"), kind)).size(), 0);
@@ -515,7 +510,7 @@ private Q_SLOTS:
         QVERIFY(UnpackEventFile(base("WIN")));
         for (int part = 1; part <= EventFileParts; ++part) {
             const QString name = WorkingFileName(base("WIN"), EventFilePartKind(part));
-            QCOMPARE(fileBytes(name), part <= 8 ? parts[part - 1] : QByteArray());
+            QCOMPARE(ReadFileBytes(name), part <= 8 ? parts[part - 1] : QByteArray());
             QVERIFY(QFileInfo::exists(name));
         }
         if (withTables) {
@@ -538,7 +533,7 @@ private Q_SLOTS:
             tables.rows[kind] = records(int(kind) - 2, int(kind) - 9);
         const QHash<int, QByteArray> saved = tables.rows;
         QVERIFY(PackEventFile(base("TAB")));
-        const QByteArray bytes = fileBytes(base("TAB.QVR"));
+        const QByteArray bytes = ReadFileBytes(base("TAB.QVR"));
         QCOMPARE(bytes.at(8), '\0'); // own-record parts
         TEventFileHeader header;
         QVERIFY(header.decode(bytes));
@@ -560,7 +555,7 @@ private Q_SLOTS:
         QCOMPARE(tables.calls.last(), QStringLiteral("close"));
         for (TRecordKind kind : CompetitorKinds)
             QCOMPARE(QFileInfo(WorkingFileName(base("TAB2"), kind)).size(), 0);
-        QCOMPARE(fileBytes(base("TAB2.$QN")), fileBytes(base("TAB.$QN")));
+        QCOMPARE(ReadFileBytes(base("TAB2.$QN")), ReadFileBytes(base("TAB.$QN")));
 
         // The engine's files go with the event; a user's own file in that folder stays.
         writeBytes(base("TAB/notes.txt"), "mine");
@@ -571,7 +566,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(base("TAB.$QF")));
         DeleteWorkingFiles(base("TAB"));
         QVERIFY(!QFileInfo::exists(base("TAB/event.sqlite")));
-        QCOMPARE(fileBytes(base("TAB/notes.txt")), QByteArray("mine"));
+        QCOMPARE(ReadFileBytes(base("TAB/notes.txt")), QByteArray("mine"));
         QVERIFY(dialogs.boxes.isEmpty());
     }
 
@@ -793,7 +788,7 @@ private Q_SLOTS:
         folders.answer = usable;
         QVERIFY(CheckDataFolder());
         QCOMPARE(StartupSettings.DataFolderSetting, usable);
-        QVERIFY(fileBytes(ProgramIniFileName()).contains(usable.toUtf8()));
+        QVERIFY(ReadFileBytes(ProgramIniFileName()).contains(usable.toUtf8()));
         SettingsFolder.clear();
         ResetStartupSettings();
     }
@@ -824,19 +819,19 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         newEvent(base("OLDNAME"));
         CloseEventFiles();
-        const QByteArray punches = fileBytes(base("OLDNAME.$QP"));
+        const QByteArray punches = ReadFileBytes(base("OLDNAME.$QP"));
         writeBytes(base("NEWNAME.$QP"), "stale"); // replaced
         writeBytes(base("Oldname.$QF"), "another event"); // differs in case: untouched
         RenameWorkingFiles(base("OLDNAME"), base("NEWNAME"));
         expectNoWorkingFiles(base("OLDNAME"));
-        QCOMPARE(fileBytes(base("NEWNAME.$QP")), punches);
+        QCOMPARE(ReadFileBytes(base("NEWNAME.$QP")), punches);
         for (int part = 1; part <= EventFileParts; ++part)
             QVERIFY(QFileInfo::exists(WorkingFileName(base("NEWNAME"), EventFilePartKind(part))));
         QVERIFY(QFile::rename(base("NEWNAME.$QE"), base("NEWNAME.$qe")));
         DeleteWorkingFiles(base("NEWNAME"));
         expectNoWorkingFiles(base("NEWNAME"));
         QVERIFY(!QFileInfo::exists(base("NEWNAME.$qe")));
-        QCOMPARE(fileBytes(base("Oldname.$QF")), QByteArray("another event"));
+        QCOMPARE(ReadFileBytes(base("Oldname.$QF")), QByteArray("another event"));
     }
 
     void saveCutOffBeforeTheRenameKeepsTheOldFile()
@@ -844,7 +839,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         newEvent(base("CRASH"));
         QVERIFY(PackEventFile(base("CRASH")));
-        const QByteArray before = fileBytes(base("CRASH.QVR"));
+        const QByteArray before = ReadFileBytes(base("CRASH.QVR"));
         QVERIFY(OpenEventFiles());
         QVERIFY(AppendRecord(rkPunch));
         CloseEventFiles();
@@ -861,11 +856,11 @@ private Q_SLOTS:
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 42);
-        QCOMPARE(fileBytes(base("CRASH.QVR")), before);
+        QCOMPARE(ReadFileBytes(base("CRASH.QVR")), before);
 
         // The next save goes through.
         QVERIFY(PackEventFile(base("CRASH")));
-        QCOMPARE(fileBytes(base("CRASH.QVR")).size(), before.size() + KindRecordSize(rkPunch));
+        QCOMPARE(ReadFileBytes(base("CRASH.QVR")).size(), before.size() + KindRecordSize(rkPunch));
         QVERIFY(dialogs.boxes.isEmpty());
     }
 
@@ -874,11 +869,11 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         newEvent(base("FULL"));
         QVERIFY(PackEventFile(base("FULL")));
-        const QByteArray before = fileBytes(base("FULL.QVR"));
+        const QByteArray before = ReadFileBytes(base("FULL.QVR"));
         QVERIFY(OpenEventFiles());
         for (int i = 0; i < 2000; ++i)
             QVERIFY(AppendRecord(rkPunch));
-        const QByteArray punches = fileBytes(base("FULL.$QP"));
+        const QByteArray punches = ReadFileBytes(base("FULL.$QP"));
 
         // No file may grow beyond 32 KiB: the event file now needs more.
         struct rlimit old;
@@ -901,8 +896,8 @@ private Q_SLOTS:
             QStringLiteral("A block of data was written short (the disk may be full)")));
         QVERIFY(dialogs.boxes.first().message.endsWith(QStringLiteral(
             "The previous event file is unchanged and the working files are kept.")));
-        QCOMPARE(fileBytes(base("FULL.QVR")), before);
-        QCOMPARE(fileBytes(base("FULL.$QP")), punches);
+        QCOMPARE(ReadFileBytes(base("FULL.QVR")), before);
+        QCOMPARE(ReadFileBytes(base("FULL.$QP")), punches);
         const QStringList strays
             = QDir(dir.path()).entryList({QStringLiteral("FULL.QVR*")}, QDir::Files);
         QCOMPARE(strays, QStringList {QStringLiteral("FULL.QVR")});

@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -172,12 +173,6 @@ QByteArray bufferBytes(TRecordKind kind)
     return bytes;
 }
 
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Another program holding the database: the write lock taken, released by the destructor.
 class OtherProgram
 {
@@ -246,7 +241,7 @@ class TestEventTables : public QObject
     QString collisionLog() const { return dataFolder() + QStringLiteral("/COLISION.LOG"); }
     QStringList collisionLines() const
     {
-        return QString::fromLatin1(fileBytes(collisionLog()))
+        return QString::fromLatin1(ReadFileBytes(collisionLog()))
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
 

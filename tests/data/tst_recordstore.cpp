@@ -15,6 +15,7 @@
 #include "platform/InOutError.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -100,12 +101,6 @@ QList<int32_t> walk(TRecordKind kind)
 QString logged(const char *text)
 {
     return QString::fromLatin1(ToAnsi(QString::fromUtf8(text)));
-}
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -534,7 +529,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(name).size(), qint64(3) * TFinishQueueRecord::RecordSize);
         QCOMPARE(PhysicalRecordCount(rkFinishQueue), 3);
         QCOMPARE(RecordCount(rkFinishQueue), 2);
-        const QByteArray bytes = fileBytes(name);
+        const QByteArray bytes = ReadFileBytes(name);
         const ConstBytes second = bytesOf(bytes).subspan(TFinishQueueRecord::RecordSize);
         QCOMPARE(readRecordHeader(second).Deleted, uint8_t(1));
         QCOMPARE(readRecordHeader(second).Id, 2);
@@ -688,13 +683,13 @@ private Q_SLOTS:
         openStore(StoreMode::OwnFiles);
         appendClass(QStringLiteral("H21"));
         appendClass(QStringLiteral("D21"));
-        const QByteArray before = fileBytes(workingFile(rkClass));
+        const QByteArray before = ReadFileBytes(workingFile(rkClass));
         runLog.clear();
         ScriptedDialogs dialogs;
         QVERIFY(ReadRecordById(rkClass, 1));
         ClassBuf.Name = QStringLiteral("H20");
         WriteRecord(rkClass); // the position is on record 2
-        QCOMPARE(fileBytes(workingFile(rkClass)), before);
+        QCOMPARE(ReadFileBytes(workingFile(rkClass)), before);
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].message,
             QStringLiteral("Error writing into the table of classes.\nClass H20 was not saved.\n"
@@ -736,7 +731,7 @@ private Q_SLOTS:
         QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(3, 1234567, 0, 5)), 65537);
         QVERIFY(ReadRecordById(rkPunch, 65537));
         QCOMPARE(PunchBuf.ChipNo, 1234567);
-        QCOMPARE(fileBytes(workingFile(rkPunch)).mid(65536 * TPunchRecord::RecordSize, 5),
+        QCOMPARE(ReadFileBytes(workingFile(rkPunch)).mid(65536 * TPunchRecord::RecordSize, 5),
             QByteArray::fromHex("0001000100"));
     }
 

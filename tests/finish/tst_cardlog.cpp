@@ -5,6 +5,7 @@
 
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -46,12 +47,6 @@ void put(QString &line, int from, const QString &text)
     const int end = from - 1 + int(text.size());
     if (line.size() < end) line = line.leftJustified(end);
     line.replace(from - 1, text.size(), text);
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -410,7 +405,7 @@ private Q_SLOTS:
         QVERIFY(WriteReadoutLogLine(event, 1, 12, cardWith(0, 12)));
         const QString name = ReadoutLogFileName(event, 1, 12, true, true);
         QVERIFY(name.endsWith(QLatin1String("/ev/Race11COM12.EPL")));
-        const QByteArray bytes = readFile(name);
+        const QByteArray bytes = ReadFileBytes(name);
         const QList<QByteArray> lines = bytes.split('\n');
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[2].isEmpty());
@@ -448,13 +443,13 @@ private Q_SLOTS:
         EventSettingsBuf.BackupDrive = drive;
         CardLogSettings.BackupFolder = folder.replace(QLatin1Char('@'), dir->path());
         QVERIFY(WriteReadoutLogLine(event, 1, 4, cardWith(2, 24)));
-        const QByteArray log = readFile(ReadoutLogFileName(event, 1, 4, true, false));
+        const QByteArray log = ReadFileBytes(ReadoutLogFileName(event, 1, 4, true, false));
         QVERIFY(log.endsWith("\r\n"));
         if (copy.isEmpty()) {
             QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("usb"))));
             QVERIFY(!QFile::exists(DocumentsFolder));
         } else {
-            QCOMPARE(readFile(dir->filePath(copy)), log);
+            QCOMPARE(ReadFileBytes(dir->filePath(copy)), log);
         }
     }
 
@@ -470,7 +465,8 @@ private Q_SLOTS:
                     .join(QLatin1Char('\n'))
                     .contains(QLatin1String("Card 2001234 could not be written")));
         // The backup copy still keeps the card.
-        QVERIFY(readFile(dir->filePath(QStringLiteral("usb/Race12COM3.EPL"))).startsWith("v1 "));
+        QVERIFY(
+            ReadFileBytes(dir->filePath(QStringLiteral("usb/Race12COM3.EPL"))).startsWith("v1 "));
     }
 
     void rawFrameLines()
@@ -507,7 +503,7 @@ private Q_SLOTS:
     {
         QVERIFY(WriteRawFrameLog(event, 2, 5, QByteArray::fromHex("024649 03")));
         QVERIFY(WriteRawFrameLog(event, 2, 5, QByteArray::fromHex("FF")));
-        const QByteArray bytes = readFile(event + QStringLiteral("12COM5.EPLB"));
+        const QByteArray bytes = ReadFileBytes(event + QStringLiteral("12COM5.EPLB"));
         QCOMPARE(bytes.count("\r\n"), 2);
         QVERIFY(bytes.contains("  02 46 49 03 \r\nv2 "));
         QVERIFY(bytes.endsWith("  FF \r\n"));

@@ -1,5 +1,6 @@
 #include "platform/MyIniFile.h"
 #include "platform/UserRegistry.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -15,13 +16,6 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
     f.write(content);
     return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
 }
 
 // Every line break of the file is CR LF.
@@ -144,11 +138,11 @@ private Q_SLOTS:
             ini.WriteString(
                 QStringLiteral("New"), QStringLiteral("Name"), QStringLiteral("Přebor"));
             // Nothing reaches the disk before the update.
-            QVERIFY(!readFile(path).contains("Mapy 2"));
+            QVERIFY(!ReadFileBytes(path).contains("Mapy 2"));
             QCOMPARE(ini.ReadString(QStringLiteral("Folders"), QStringLiteral("Maps"), {}),
                 QStringLiteral("Mapy 2"));
         }
-        const QByteArray bytes = readFile(path);
+        const QByteArray bytes = ReadFileBytes(path);
         QCOMPARE(bytes,
             QByteArray("; kept\r\n[Folders]\r\nMaps=Mapy 2\r\nData=D\r\nSaveWhenImport=1\r\n\r\n"
                        "[Windows]\r\nMainLeft=3\r\n[New]\r\nWidth=-5\r\nName=P\xf8"
@@ -168,7 +162,7 @@ private Q_SLOTS:
             QVERIFY(!ini.ValueExists(QStringLiteral("A"), QStringLiteral("X")));
             QVERIFY(!ini.SectionExists(QStringLiteral("b")));
         }
-        QCOMPARE(readFile(path), QByteArray("[A]\r\nY=2\r\n"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("[A]\r\nY=2\r\n"));
     }
 
     void lineBreakInValueAddsNoKey()
@@ -215,7 +209,7 @@ private Q_SLOTS:
             QVERIFY(!ini.UpdateFile());
         }
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(readFile(path), QByteArray("[A]\r\nX=1\r\n"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("[A]\r\nX=1\r\n"));
     }
 
     void missingFolderFailsToWrite()
@@ -238,7 +232,7 @@ private Q_SLOTS:
                 QStringLiteral("Ža"));
             ini.WriteString(QStringLiteral("A"), QStringLiteral("Other"), QStringLiteral("č"));
         }
-        QCOMPARE(readFile(path),
+        QCOMPARE(ReadFileBytes(path),
             QByteArray("\xEF\xBB\xBF[A]\r\nName=\xC5\xBD\x61\r\nOther=\xC4\x8D\r\n"));
     }
 
@@ -268,8 +262,8 @@ private Q_SLOTS:
         QVERIFY(!reg.KeyExists(GridsRegistryKey + QStringLiteral("TKategGrid\\")));
         reg.CloseKey();
         QCOMPARE(reg.ReadInteger(QStringLiteral("width0")), std::nullopt);
-        QVERIFY(
-            readFile(path).contains("[Software\\Trelkin\\Windows\\FInformDlg]\r\nleft=120\r\n"));
+        QVERIFY(ReadFileBytes(path).contains(
+            "[Software\\Trelkin\\Windows\\FInformDlg]\r\nleft=120\r\n"));
     }
 };
 
