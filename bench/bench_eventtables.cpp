@@ -1,8 +1,9 @@
 // The entries side of a big event in table mode: 25,000 competitors in 500 clubs, 5 stages,
-// 20 punches and 20 split times a run (2.5 million of each). Opening unpacks the event file,
-// loading its own-record parts into the tables and building their indexes; saving dumps the
-// tables into the event file again; the look-ups are those of the finish: a run by card,
-// punches and runs by key.
+// 20 punches and 20 split times a run (2.5 million of each). The event is generated as an
+// own-file event: opening it in table mode loads its own-record parts into the tables and
+// builds their indexes. Saving in table mode packs the table files into the event file, and
+// opening that file copies them back; opening it in own-file mode reads the tables into
+// working files. The look-ups are those of the finish: a run by card, punches and runs by key.
 #include "app/MyApp.h"
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
@@ -16,6 +17,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -199,7 +201,8 @@ Event &event()
 }
 
 // Opening an event in table mode as the event frame does: the event file unpacked (its
-// competitor parts loaded into the tables), the files opened, the indexes built.
+// competitor parts loaded into the tables, or its table files copied), the files opened, the
+// indexes built.
 void openEvent()
 {
     ResetRecordStore();
@@ -246,7 +249,8 @@ static void BM_TablesOpenEvent(benchmark::State &state)
 }
 BENCHMARK(BM_TablesOpenEvent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Saving as the event frame does: the tables dumped into the event file, the files reopened.
+// Saving as the event frame does: the table files packed into the event file, the files
+// reopened.
 static void BM_TablesSaveEvent(benchmark::State &state)
 {
     ensureOpen();
@@ -254,6 +258,7 @@ static void BM_TablesSaveEvent(benchmark::State &state)
         if (!PackEventFile(CurrentEventName) || !OpenEventFiles())
             state.SkipWithError("save failed");
     }
+    state.counters["MB"] = double(QFileInfo(EventFileName(CurrentEventName)).size()) / 1e6;
 }
 BENCHMARK(BM_TablesSaveEvent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -353,6 +358,33 @@ static void BM_TablesAppendCard(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TablesAppendCard)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The table-mode event file opened in own-file mode: its tables read into working files. Last,
+// as it leaves the event closed.
+static void BM_OwnFilesOpenTablesEvent(benchmark::State &state)
+{
+    ensureOpen();
+    if (!PackEventFile(CurrentEventName)) state.SkipWithError("save failed");
+    closeEvent();
+    for (auto _ : state) {
+        ResetRecordStore();
+        ResetEventFiles();
+        ownFileMode(true);
+        InstallEventTables();
+        CurrentEventName = event().tables();
+        if (!UnpackEventFile(CurrentEventName)) qFatal("cannot unpack the event");
+        AssignWorkingFiles();
+        if (!OpenEventFiles()) qFatal("cannot open the event");
+        CreateAllIndexes();
+    }
+    if (RecordCount(rkPunch) != Competitors * Stages * PunchesPerCard
+        || RecordCount(rkRun) != Competitors * Stages)
+        state.SkipWithError("records lost");
+    CloseAllIndexes();
+    CloseEventFiles();
+    DeleteWorkingFiles(event().tables());
+}
+BENCHMARK(BM_OwnFilesOpenTablesEvent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -476,6 +476,28 @@ QStringList TTableStore::EventTableFiles() const
     return {};
 }
 
+QString TTableStore::TableFileName(TRecordKind) const
+{
+    return {};
+}
+
+QString TTableStore::OpenTableFile(TRecordKind) const
+{
+    return {};
+}
+
+bool TTableStore::IsTableFile(const QByteArray &) const
+{
+    return false;
+}
+
+bool TTableStore::HoldTableFiles()
+{
+    return false;
+}
+
+void TTableStore::ReleaseTableFiles() { }
+
 void TTableStore::WriteKindPart(TRecordKind kind, QIODevice &)
 {
     throw EInOutError(QString(QLatin1Char(RecordFileLetter(kind))),

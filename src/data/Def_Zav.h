@@ -152,7 +152,19 @@ public:
     // copying the folder touch these and nothing else, so a user's own files there survive.
     virtual QStringList EventTableFiles() const;
 
-    // The event file holds kinds 11..17 as own-record parts in both modes. WriteKindPart
+    // An engine that keeps each table in a file of its own lets the event file carry those
+    // files whole: TableFileName gives the bare name of the kind's file in the folder (empty
+    // when the engine keeps no such file), OpenTableFile the file of the kind's open table, and
+    // IsTableFile tells from a file's first 16 bytes whether it is one of the engine's. While
+    // the files are held the open tables' files hold everything committed and no program
+    // sharing them can write; false when they cannot be held now.
+    virtual QString TableFileName(TRecordKind kind) const;
+    virtual QString OpenTableFile(TRecordKind kind) const;
+    virtual bool IsTableFile(const QByteArray &head) const;
+    virtual bool HoldTableFiles();
+    virtual void ReleaseTableFiles();
+
+    // Otherwise the event file holds kinds 11..17 as own-record parts. WriteKindPart
     // writes the kind's rows to `out` exactly as its own record file would hold them: record n
     // (from 0) is id n + 1, ids missing among the rows become deleted records. ReadKindPart
     // replaces the kind's rows with those of such a part, `size` bytes (a whole number of

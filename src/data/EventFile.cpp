@@ -16,9 +16,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <QtCore/QTemporaryDir>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 using namespace RecordCodec;
 
@@ -123,6 +125,38 @@ void createTablesIn(const QString &folder)
         throw EInOutError(
             folder, LangText("Složku nelze vytvořit", "The folder cannot be created"));
     TableStore()->CreateEventTables(folder);
+}
+
+// Table mode with an engine that keeps a file per table: the event file carries those files.
+bool packsTableFiles()
+{
+    if (!tablesInUse()) return false;
+    for (TRecordKind kind : CompetitorKinds) {
+        if (!KindUsesTable[kind] || TableStore()->TableFileName(kind).isEmpty()) return false;
+    }
+    return true;
+}
+
+// Whether parts 9..15 of a file of tables are table files of the installed engine (the
+// Windows program's tables are not).
+bool holdsOurTables(QFile &file, const TEventFileHeader &header)
+{
+    if (header.TablesByte != 1 || !TableStore() || header.PartCount < EventFileParts) return false;
+    qint64 at = header.Size();
+    for (int part = 1; part <= EventFileParts; ++part) {
+        const TRecordKind kind = EventFilePartKind(part);
+        if (kind >= rkClub) {
+            if (!file.seek(at) || !TableStore()->IsTableFile(file.read(16))) return false;
+        }
+        at += header.PartSizes[size_t(part - 1)];
+    }
+    return true;
+}
+
+QString damagedTablesText()
+{
+    return LangText("Tabulky závodníků v souboru závodu jsou poškozené.",
+        "The competitor tables in the event file are damaged.");
 }
 
 // Why an event file with this header cannot be read; empty when its parts lie sound.
@@ -233,6 +267,20 @@ void packWorkingFile(TRecordKind kind, QIODevice &out)
     if (copied.fault != 0) throw EInOutError(name, shortCopyReason(copied, in, out));
 }
 
+// The file of an open table appended to the pack whole.
+void packTableFile(TRecordKind kind, QIODevice &out)
+{
+    const QString name = TableStore()->OpenTableFile(kind);
+    if (name.isEmpty())
+        throw EInOutError(TableStore()->TableFileName(kind),
+            LangText("Tabulka není otevřená", "The table is not open"));
+    QFile in(name);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EInOutError(name, in.errorString());
+    const CopyResult copied = copyBlocks(in, out, in.size());
+    if (copied.fault != 0) throw EInOutError(name, shortCopyReason(copied, in, out));
+}
+
 void extractToFile(QIODevice &from, const QString &name, qint64 size)
 {
     QFile out(name);
@@ -291,7 +339,7 @@ TEventFileHeader NewEventFileHeader()
 {
     TEventFileHeader header;
     header.DataVersion = Product::ProgramVersion;
-    // The competitor kinds are always packed as own-record parts.
+    // Own-record parts; packing in table mode sets it when the parts are table files.
     header.TablesByte = 0;
     header.FormatLevel = Product::DataFormatGeneration;
     return header;
@@ -464,23 +512,36 @@ bool PackEventFile(const QString &base)
     }
     const QString target = EventFileName(base);
     bool saved = false;
+    bool heldTables = false;
     QSaveFile out(target);
     try {
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw EInOutError(target, out.errorString());
         TEventFileHeader header = NewEventFileHeader();
+        const bool tableFiles = packsTableFiles();
+        header.TablesByte = tableFiles ? 1 : 0;
+        if (tableFiles) {
+            if (!TableStore()->HoldTableFiles())
+                throw EInOutError(target,
+                    LangText("Tabulky závodníků právě zapisuje jiný počítač; zkus uložit znovu.",
+                        "Another computer is writing the competitor tables; try saving again."));
+            heldTables = true;
+        }
         // The sizes are known once the parts are written; the header goes in last.
         if (out.write(QByteArray(EventFileHeaderSize, '\0')) != EventFileHeaderSize)
             throw EInOutError(target, out.errorString());
         for (int part = 1; part <= EventFileParts; ++part) {
             const TRecordKind kind = EventFilePartKind(part);
             const qint64 start = out.pos();
-            if (kindInTable(kind))
+            const bool tableFile = tableFiles && kind >= rkClub;
+            if (tableFile)
+                packTableFile(kind, out);
+            else if (kindInTable(kind))
                 TableStore()->WriteKindPart(kind, out);
             else
                 packWorkingFile(kind, out);
             const qint64 size = out.pos() - start;
-            if (size % KindRecordSize(kind) != 0)
+            if (!tableFile && size % KindRecordSize(kind) != 0)
                 throw EInOutError(target,
                     FormatS(LangText("Část %s neobsahuje celé záznamy.",
                                "Part %s does not hold whole records."),
@@ -493,11 +554,16 @@ bool PackEventFile(const QString &base)
             header.PartSizes[size_t(part - 1)] = int32_t(size);
             GaugeStep(part);
         }
+        if (heldTables) {
+            TableStore()->ReleaseTableFiles();
+            heldTables = false;
+        }
         if (!out.seek(0) || out.write(header.encode()) != EventFileHeaderSize)
             throw EInOutError(target, out.errorString());
         if (!out.commit()) throw EInOutError(target, out.errorString());
         saved = true;
     } catch (const EInOutError &e) {
+        if (heldTables) TableStore()->ReleaseTableFiles();
         out.cancelWriting();
         WriteLog(
             QStringLiteral("error pack files (1) ") + e.FileName + QStringLiteral(": ") + e.Reason,
@@ -539,21 +605,53 @@ bool UnpackEventFile(const QString &base, bool forImport)
     }
 
     if (!forImport) CloseEventFiles();
-    // A file of the Windows program's tables: its competitor parts are not ours to read, and
-    // the user was told that they are lost.
     const bool fileHasTables = header.TablesByte == 1;
-    const bool loadTables = !forImport && tablesInUse();
+    // Our own table files: copied into the table folder in table mode; in own-file mode read
+    // into the working files through a folder of their own, so no competitor is lost.
+    const bool ourTables = holdsOurTables(file, header);
+    const bool tableFilesIn = ourTables && tablesInUse();
+    const bool convertTables = ourTables && !tablesInUse();
+    // Own-record parts are loaded into fresh tables in table mode. A file of the Windows
+    // program's tables: its competitor parts are not ours to read, and the user was told that
+    // they are lost.
+    const bool loadTables = !forImport && tablesInUse() && !ourTables;
+    std::unique_ptr<QTemporaryDir> conversion;
+    bool tablesOpen = false;
+    // Loading or converting a big event's competitors takes seconds.
+    GaugeStart(LangText("Načítám data", "data loading"), EventFileParts + 1);
+    struct GaugeEnd
+    {
+        ~GaugeEnd() { GaugeStop(); }
+    } gaugeEnd;
     try {
         if (loadTables) createTablesIn(base);
+        QString tableFolder = base;
+        if (tableFilesIn) {
+            if (DirExists(base))
+                removeTableFiles(base);
+            else if (!QDir().mkpath(base))
+                throw EInOutError(
+                    base, LangText("Složku nelze vytvořit", "The folder cannot be created"));
+        } else if (convertTables) {
+            conversion = std::make_unique<QTemporaryDir>(base + QStringLiteral("-XXXXXX"));
+            if (!conversion->isValid()) throw EInOutError(base, conversion->errorString());
+            tableFolder = conversion->path();
+        }
         qint64 at = header.Size();
         for (int part = 1; part <= EventFileParts; ++part) {
             const TRecordKind kind = EventFilePartKind(part);
             const QString target = WorkingFileName(base, kind);
             const bool present = part <= header.PartCount;
             const qint64 size = present ? header.PartSizes[size_t(part - 1)] : 0;
+            const bool tablePart = ourTables && kind >= rkClub;
             const bool readable = present && !(kind >= rkClub && fileHasTables);
-            if (readable && size > 0 && !file.seek(at)) throw EInOutError(name, file.errorString());
-            if (readable && loadTables && kind >= rkClub && KindUsesTable[kind]) {
+            if ((readable || tablePart) && size > 0 && !file.seek(at))
+                throw EInOutError(name, file.errorString());
+            if (tablePart) {
+                extractToFile(
+                    file, tableFolder + QLatin1Char('/') + TableStore()->TableFileName(kind), size);
+                createEmptyFile(target);
+            } else if (readable && loadTables && kind >= rkClub && KindUsesTable[kind]) {
                 TableStore()->ReadKindPart(kind, file, size);
                 createEmptyFile(target);
             } else if (readable) {
@@ -564,10 +662,28 @@ bool UnpackEventFile(const QString &base, bool forImport)
                 createEmptyFile(target);
             }
             at += size;
+            GaugeStep(part);
         }
         if (loadTables) TableStore()->CloseEventTables();
+        // Tables that cannot be opened are refused now, not when the event is half open.
+        if ((tableFilesIn && !forImport) || convertTables) {
+            tablesOpen = true;
+            if (!TableStore()->OpenEventTables(tableFolder))
+                throw EInOutError(name, damagedTablesText());
+            for (TRecordKind kind : CompetitorKinds) {
+                if (!convertTables) break;
+                const QString target = WorkingFileName(base, kind);
+                QFile out(target);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    throw EInOutError(target, out.errorString());
+                TableStore()->WriteKindPart(kind, out);
+                if (!out.flush()) throw EInOutError(target, out.errorString());
+            }
+            TableStore()->CloseEventTables();
+            tablesOpen = false;
+        }
     } catch (const EInOutError &e) {
-        if (loadTables) TableStore()->CloseEventTables();
+        if (loadTables || tablesOpen) TableStore()->CloseEventTables();
         WriteLog(
             QStringLiteral("error unpack files ") + e.FileName + QStringLiteral(": ") + e.Reason,
             1);
@@ -611,7 +727,7 @@ bool CheckEventFile(const QString &fileName, bool conversionAllowed)
         header.Reserved10 = 0;
         header.Reserved11 = 0;
     }
-    if (header.TablesByte == 1
+    if (header.TablesByte == 1 && !holdsOurTables(file, header)
         && MyMessageDlg(QString(),
                LangText("Data obsahují data závodníků. Po otevření budou data závodníků "
                         "ztracena. Otevřít?",

@@ -7,8 +7,11 @@
 // event's name. Saving packs everything into "<name>.QVR": a header of 14 + 4 x 15 bytes
 // (magic "TRKN", data version x 100, table byte, format level, two reserved bytes, part count,
 // part sizes; little-endian) followed by the 15 parts, each the whole content of one working
-// file, in a fixed order. The competitor kinds are always packed as own-record parts (table
-// byte 0), whichever mode wrote them, so any reader of the format can read every event file.
+// file, in a fixed order. In table mode parts 9..15 are the engine's table files instead
+// (table byte 1), so a big event opens and saves at the speed of copying files. Neither mode
+// loses the other's competitors: table mode loads own-record parts into its tables, and
+// own-file mode reads our table files into its working files. Only the Windows program's
+// tables are not read (the user is asked first).
 //
 // Saving writes a temporary file in the event's folder, syncs it and renames it over the event
 // file, so a crash or a full disk never costs the last good save. An event file is checked
@@ -36,7 +39,7 @@ struct TEventFileHeader
 {
     QByteArray Magic = QByteArrayLiteral("TRKN");
     int32_t DataVersion = 0; // data version x 100
-    uint8_t TablesByte = 0; // 1: parts 9..15 are the Windows program's database tables
+    uint8_t TablesByte = 0; // 1: parts 9..15 are table files (the Windows program's or ours)
     uint8_t FormatLevel = 0;
     uint8_t Reserved10 = 0;
     uint8_t Reserved11 = 0;

@@ -19,8 +19,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
+#include <QtCore/QSet>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -245,16 +250,15 @@ TDbTableDef clubDef()
         {primary(QStringLiteral("Id_Club")), secondary("ShortName", QStringLiteral("ShortName"))}};
 }
 
-// ---- The database and the table objects
+// ---- The table objects and their files
 
-TDbDatabase &database()
-{
-    static TDbDatabase db;
-    return db;
-}
+constexpr TRecordKind TableKinds[]
+    = {rkClub, rkPerson, rkRun, rkSplit, rkPunch, rkFinishQueue, rkTeam};
 
 struct Tables
 {
+    // One file, and so one connection, per table; declared first, so they outlive the tables.
+    TDbDatabase files[std::size(TableKinds)];
     TMyTable person {personDef()};
     TMyTable run {runDef()};
     TMyTable split {splitDef()};
@@ -268,6 +272,29 @@ Tables &tables()
 {
     static Tables t;
     return t;
+}
+
+int slotOf(TRecordKind kind)
+{
+    return int(kind) - int(rkClub);
+}
+
+TDbDatabase &databaseOf(TRecordKind kind)
+{
+    return tables().files[slotOf(kind)];
+}
+
+TDbDatabase &databaseOf(const TDbTable &table)
+{
+    for (TRecordKind kind : TableKinds) {
+        if (TableOfKind(kind) == &table) return databaseOf(kind);
+    }
+    Q_UNREACHABLE();
+}
+
+TDbDatabase &clubDatabase()
+{
+    return databaseOf(rkClub);
 }
 
 // ---- Rows and buffers. Readers take the fields a table carries into a reset buffer; writers
@@ -798,6 +825,16 @@ bool loadFailed = false;
 
 bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size);
 
+// A load spreads over the tables' files, a transaction in each: it is undone in all of them.
+void rollBackLoad()
+{
+    for (TRecordKind kind : TableKinds) {
+        TDbDatabase &db = databaseOf(kind);
+        if (db.InTransaction()) db.Rollback();
+    }
+    loading = false;
+}
+
 // ---- The store over the tables
 
 // The trace of a run look-up; its texts are built only when the log takes them.
@@ -958,7 +995,7 @@ public:
     void CreateEventTables(const QString &folder) override
     {
         if (!CreateEventDatabase(folder))
-            throw EInOutError(EventTablesFile(folder),
+            throw EInOutError(folder,
                 LangText(
                     "Tabulky závodníků nelze vytvořit", "The competitor tables cannot be created"));
     }
@@ -967,10 +1004,24 @@ public:
 
     QStringList EventTableFiles() const override { return EventTablesFileNames(); }
 
+    QString TableFileName(TRecordKind kind) const override { return EventTableFileName(kind); }
+
+    QString OpenTableFile(TRecordKind kind) const override
+    {
+        const TDbTable *t = TableOfKind(kind);
+        return t && t->Active() ? databaseOf(kind).FileName() : QString();
+    }
+
+    bool IsTableFile(const QByteArray &head) const override { return IsEventTableFile(head); }
+
+    bool HoldTableFiles() override { return HoldEventTableFiles(); }
+
+    void ReleaseTableFiles() override { ReleaseEventTableFiles(); }
+
     void WriteKindPart(TRecordKind kind, QIODevice &out) override
     {
         if (!DumpTablePart(kind, out))
-            throw EInOutError(database().FileName(),
+            throw EInOutError(databaseOf(kind).FileName(),
                 LangText("Tabulku nelze uložit do souboru závodu",
                     "The table cannot be saved in the event file"));
     }
@@ -978,7 +1029,7 @@ public:
     void ReadKindPart(TRecordKind kind, QIODevice &in, qint64 size) override
     {
         if (!readKindPart(kind, in, size))
-            throw EInOutError(database().FileName(),
+            throw EInOutError(databaseOf(kind).FileName(),
                 LangText("Tabulku nelze načíst ze souboru závodu",
                     "The table cannot be loaded from the event file"));
     }
@@ -1065,17 +1116,60 @@ private:
 
 EventStore eventStore;
 
-QList<TDbTable *> allTables()
+bool createTable(TDbTable &t)
 {
-    Tables &t = tables();
-    return {&t.club, &t.person, &t.run, &t.split, &t.punch, &t.finish, &t.team};
+    t.SetDatabase(&databaseOf(t));
+    if (t.CreateTable()) return true;
+    WriteLog(
+        QStringLiteral("Table %1 cannot be created: %2").arg(t.TableName(), t.LastError().Text), 1);
+    return false;
+}
+
+// What an event file brings may be any file: one of ours holds its table, SQLite's sequence
+// table and the table's indexes, with every field of the definition, and nothing that could run
+// code of its own (triggers, views).
+bool soundTableFile(TDbDatabase &db, const TDbTable &t)
+{
+    QString fault;
+    QSqlQuery q(db.Connection());
+    if (!q.exec(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master")))
+        fault = q.lastError().text();
+    while (fault.isEmpty() && q.next()) {
+        const QString type = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        const QString owner = q.value(2).toString();
+        const bool same = owner.compare(t.TableName(), Qt::CaseInsensitive) == 0;
+        const bool fits
+            = (type == QLatin1String("table") && (same || name == QLatin1String("sqlite_sequence")))
+            || (type == QLatin1String("index") && same);
+        if (!fits) fault = QStringLiteral("it holds the %1 %2").arg(type, name);
+    }
+    if (fault.isEmpty()) {
+        QSet<QString> columns;
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        q.addBindValue(t.TableName());
+        if (!q.exec()) fault = q.lastError().text();
+        while (q.next())
+            columns.insert(q.value(0).toString().toLower());
+        for (const TDbFieldDef &field : t.Def().Fields) {
+            if (fault.isEmpty() && !columns.contains(field.Name.toLower()))
+                fault = QStringLiteral("the field %1 is missing").arg(field.Name);
+        }
+    }
+    if (fault.isEmpty()) return true;
+    WriteLog(QStringLiteral("Table file %1 refused: %2").arg(db.FileName(), fault), 1);
+    return false;
+}
+
+void closeAll()
+{
+    for (TRecordKind kind : TableKinds)
+        databaseOf(kind).Close();
 }
 
 bool openIn(const QString &folder, bool create)
 {
-    TDbDatabase &db = database();
     CloseEventDatabase();
-    const QString file = EventTablesFile(folder);
     if (create) {
         for (const QString &name : EventTablesFileNames())
             DeleteFileIfExists(folder + QLatin1Char('/') + name);
@@ -1084,52 +1178,45 @@ bool openIn(const QString &folder, bool create)
             return false;
         }
         loadFailed = false;
-    } else if (!QFileInfo(file).isFile()) {
-        WriteLog(QStringLiteral("Tables %1 not found").arg(file), 1);
-        return false;
     } else if (loadFailed) {
-        WriteLog(QStringLiteral("Tables %1 hold an incomplete load").arg(file), 1);
+        WriteLog(QStringLiteral("Tables in %1 hold an incomplete load").arg(folder), 1);
         return false;
     }
-    if (!db.Open(file, NetworkMode)) {
-        WriteLog(
-            QStringLiteral("Tables %1 cannot be opened: %2").arg(file, db.LastError().Text), 1);
-        return false;
-    }
-    const auto creators = {CreateClubTable, CreatePersonTable, CreateRunTable, CreateSplitTable,
-        CreatePunchTable, CreateFinishTable, CreateTeamTable};
-    if (create) {
-        for (bool (*creator)() : creators) {
-            if (!creator()) {
-                db.Close();
-                return false;
-            }
+    for (TRecordKind kind : TableKinds) {
+        TDbDatabase &db = databaseOf(kind);
+        TDbTable &t = *TableOfKind(kind);
+        const QString file = EventTableFile(folder, kind);
+        if (!create && !QFileInfo(file).isFile()) {
+            WriteLog(QStringLiteral("Table %1 not found").arg(file), 1);
+            closeAll();
+            return false;
         }
-    } else {
-        for (TDbTable *t : allTables()) {
-            t->SetDatabase(&db);
-            if (!t->Open()) {
+        if (!db.Open(file, NetworkMode)) {
+            WriteLog(
+                QStringLiteral("Table %1 cannot be opened: %2").arg(file, db.LastError().Text), 1);
+            closeAll();
+            return false;
+        }
+        bool ready = false;
+        if (create) {
+            ready = createTable(t);
+        } else if (soundTableFile(db, t)) {
+            t.SetDatabase(&db);
+            ready = t.Open();
+            if (!ready)
                 WriteLog(QStringLiteral("Table %1 cannot be opened: %2")
-                             .arg(t->TableName(), t->LastError().Text),
+                             .arg(t.TableName(), t.LastError().Text),
                     1);
-                db.Close();
-                return false;
-            }
+        }
+        if (!ready) {
+            closeAll();
+            return false;
         }
     }
     for (TMyTable *mine :
         {&tables().person, &tables().run, &tables().split, &tables().punch, &tables().team})
         mine->ErrorCount = 0;
     return true;
-}
-
-bool createTable(TDbTable &t)
-{
-    t.SetDatabase(&database());
-    if (t.CreateTable()) return true;
-    WriteLog(
-        QStringLiteral("Table %1 cannot be created: %2").arg(t.TableName(), t.LastError().Text), 1);
-    return false;
 }
 
 // Adds the definition's indexes; records with equal keys are kept (the index then allows them).
@@ -1154,7 +1241,7 @@ bool addIndexes(TDbTable &t)
 
 bool rebuildIndexes(TDbTable &t)
 {
-    TDbDatabase &db = database();
+    TDbDatabase &db = databaseOf(t);
     if (!t.Database() || !db.IsOpen()) return false;
     const bool own = !db.InTransaction();
     if (own && !db.Begin()) return false;
@@ -1236,12 +1323,14 @@ bool loadPart(const TRecordPart &part)
 // A part of the event file being opened: the load's transaction begins with the first part.
 bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size)
 {
-    TDbDatabase &db = database();
     TDbTable *t = TableOfKind(kind);
-    if (!db.IsOpen() || !t) return false;
-    if (!loading) {
+    if (!t) return false;
+    TDbDatabase &db = databaseOf(kind);
+    if (!db.IsOpen()) return false;
+    if (!db.InTransaction()) {
         if (!db.Begin()) {
             WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+            rollBackLoad();
             return false;
         }
         loading = true;
@@ -1249,8 +1338,7 @@ bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size)
     const bool done = loadPart({kind, &in, size});
     if (!done) {
         WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
-        db.Rollback();
-        loading = false;
+        rollBackLoad();
     }
     ReopenTable(*t);
     return done;
@@ -1295,9 +1383,9 @@ TDbEditAction MyEditError(TDbTable &table, const TDbError &error)
 
 // ---- Objects
 
-TDbDatabase &EventDatabase()
+TDbDatabase &TableDatabase(TRecordKind kind)
 {
-    return database();
+    return databaseOf(kind);
 }
 
 TMyTable &PersonTable()
@@ -1365,15 +1453,79 @@ TTableStore *EventTableStore()
 
 // ---- Files
 
-QString EventTablesFile(const QString &folder)
+QString EventTableFileName(TRecordKind kind)
 {
-    return folder + QLatin1Char('/') + EventTablesFileName;
+    switch (kind) {
+    case rkClub:
+        return QStringLiteral("CLUB.DB");
+    case rkPerson:
+        return QStringLiteral("PERSON.DB");
+    case rkRun:
+        return QStringLiteral("RUN.DB");
+    case rkSplit:
+        return QStringLiteral("SPLIT.DB");
+    case rkPunch:
+        return QStringLiteral("PUNCH.DB");
+    case rkFinishQueue:
+        return QStringLiteral("FINISH.DB");
+    case rkTeam:
+        return QStringLiteral("TEAM.DB");
+    default:
+        return QString();
+    }
+}
+
+QString EventTableFile(const QString &folder, TRecordKind kind)
+{
+    return folder + QLatin1Char('/') + EventTableFileName(kind);
 }
 
 QStringList EventTablesFileNames()
 {
-    return {EventTablesFileName, EventTablesFileName + QStringLiteral("-journal"),
-        EventTablesFileName + QStringLiteral("-wal"), EventTablesFileName + QStringLiteral("-shm")};
+    QStringList names;
+    for (TRecordKind kind : TableKinds) {
+        const QString name = EventTableFileName(kind);
+        names << name << name + QStringLiteral("-journal") << name + QStringLiteral("-wal")
+              << name + QStringLiteral("-shm");
+    }
+    return names;
+}
+
+bool IsEventTableFile(const QByteArray &head)
+{
+    return head.size() >= 16 && head.startsWith(QByteArrayLiteral("SQLite format 3\0"));
+}
+
+// A read transaction in every file: it waits for a program sharing the files to finish its
+// write (a write needs every reader gone), so what is copied is what was committed.
+bool HoldEventTableFiles()
+{
+    if (!EventDatabaseOpen() || loading) return false;
+    for (int attempt = 0;; ++attempt) {
+        bool held = true;
+        for (TRecordKind kind : TableKinds) {
+            TDbDatabase &db = databaseOf(kind);
+            held = held && db.IsOpen() && !db.InTransaction() && db.Begin()
+                && db.Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+        if (held) return true;
+        ReleaseEventTableFiles();
+        if (attempt >= 50) {
+            WriteLog(QStringLiteral("Tables cannot be held for copying: %1")
+                         .arg(clubDatabase().LastError().Text),
+                1);
+            return false;
+        }
+        WaitSeconds(0.1);
+    }
+}
+
+void ReleaseEventTableFiles()
+{
+    for (TRecordKind kind : TableKinds) {
+        TDbDatabase &db = databaseOf(kind);
+        if (db.InTransaction()) db.Rollback();
+    }
 }
 
 // ---- Opening
@@ -1390,21 +1542,23 @@ bool OpenEventDatabase(const QString &folder)
 
 void CloseEventDatabase()
 {
-    TDbDatabase &db = database();
     if (loading) {
         loading = false;
-        if (!db.Commit()) {
-            WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
-            db.Rollback();
-            loadFailed = true;
+        for (TRecordKind kind : TableKinds) {
+            TDbDatabase &db = databaseOf(kind);
+            if (db.InTransaction() && !db.Commit()) {
+                WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
+                db.Rollback();
+                loadFailed = true;
+            }
         }
     }
-    db.Close();
+    closeAll();
 }
 
 bool EventDatabaseOpen()
 {
-    return database().IsOpen();
+    return clubDatabase().IsOpen();
 }
 
 void InstallEventTables()
@@ -1504,7 +1658,7 @@ bool ReopenTable(TDbTable &table)
 
 void ReindexEventTables()
 {
-    if (!database().IsOpen()) return;
+    if (!EventDatabaseOpen()) return;
     Tables &t = tables();
     const std::pair<TDbTable *, bool (*)()> steps[] = {{&t.club, RebuildClubIndexes},
         {&t.punch, RebuildPunchIndexes}, {&t.split, RebuildSplitIndexes},
@@ -1595,28 +1749,34 @@ bool WriteFinishRow()
 
 bool LoadTableParts(const QList<TRecordPart> &parts)
 {
-    TDbDatabase &db = database();
-    if (!db.IsOpen()) {
+    if (!EventDatabaseOpen()) {
         WriteLog(QStringLiteral("Tables are not open: nothing can be loaded"), 1);
         return false;
     }
+    // Inside a load of the event file the parts join its transactions; otherwise they get
+    // their own, committed together when every part is in.
     const bool own = !loading;
-    if (own && !db.Begin()) {
-        WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
-        return false;
-    }
     bool done = true;
-    for (const TRecordPart &part : parts) {
-        if (!loadPart(part)) {
-            done = false;
-            break;
-        }
+    QString failure;
+    const auto fail = [&](const QString &why) {
+        done = false;
+        failure = why;
+    };
+    for (TRecordKind kind : TableKinds) {
+        TDbDatabase &db = databaseOf(kind);
+        if (own && done && !db.Begin()) fail(db.LastError().Text);
     }
-    if (done && own && !db.Commit()) done = false;
+    for (const TRecordPart &part : parts) {
+        if (done && !loadPart(part))
+            fail(TableOfKind(part.Kind) ? databaseOf(part.Kind).LastError().Text : QString());
+    }
+    for (TRecordKind kind : TableKinds) {
+        TDbDatabase &db = databaseOf(kind);
+        if (own && done && db.InTransaction() && !db.Commit()) fail(db.LastError().Text);
+    }
     if (!done) {
-        WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
-        db.Rollback();
-        loading = false;
+        WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(failure), 1);
+        rollBackLoad();
     }
     for (const TRecordPart &part : parts) {
         if (TDbTable *t = TableOfKind(part.Kind)) ReopenTable(*t);

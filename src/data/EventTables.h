@@ -1,16 +1,18 @@
 #pragma once
 // The entries side in table mode: clubs, persons, runs, split times, punches, finish-queue
 // entries and teams (kinds 11..17) as the tables "CLUB", "PERSON", "RUN", "SPLIT", "PUNCH",
-// "FINISH" and "TEAM" of one database file, TABLES.DB, in the event's table folder (the folder
-// named like the event, CurrentEventName). The record store reaches them through the
-// TTableStore of this module; rows and the kinds' buffers are copied into each other field by
-// field, times as minutes.seconds values.
+// "FINISH" and "TEAM", each in a database file of its own ("CLUB.DB" ... "TEAM.DB") in the
+// event's table folder (the folder named like the event, CurrentEventName). The record store
+// reaches them through the TTableStore of this module; rows and the kinds' buffers are copied
+// into each other field by field, times as minutes.seconds values.
 //
 // Ids are the tables' auto-increment fields, so an id is never given twice, deleted rows
-// included. The event file keeps these kinds as own-record parts: loading a part keeps every
-// record's id (its place in the part) and sets the sequence to the part's record count;
-// dumping writes every id up to the sequence, a missing row as a deleted record. So the ids
-// survive any number of round trips and are never reused.
+// included. An event file saved in table mode carries the seven files whole, so opening it
+// again only copies them back. An event file of own-record parts (saved in own-file mode)
+// is loaded: a part's records keep their ids (their places in the part) and the sequence
+// becomes the part's record count; dumping the tables into such parts (for own-file mode)
+// writes every id up to the sequence, a missing row as a deleted record. So the ids survive
+// any number of round trips and are never reused.
 //
 // Five tables (PERSON, RUN, SPLIT, PUNCH, TEAM) send busy, locked and key-violation errors of
 // their writes to MyEditError, which logs them to "COLISION.LOG" in the data folder, waits and
@@ -25,8 +27,6 @@
 
 class QIODevice;
 
-inline const QString EventTablesFileName = QStringLiteral("TABLES.DB");
-
 // The table class of the five tables whose edit errors are logged and retried.
 class TMyTable : public TDbTable
 {
@@ -40,7 +40,8 @@ TDbEditAction MyEditError(TDbTable &table, const TDbError &error);
 // Appends a dated line to "COLISION.LOG" in the data folder; nothing when it cannot be opened.
 void LogKeyViolation(const QString &text);
 
-TDbDatabase &EventDatabase();
+// The connection of the kind's table file.
+TDbDatabase &TableDatabase(TRecordKind kind);
 TMyTable &PersonTable();
 TMyTable &RunTable();
 TMyTable &SplitTable();
@@ -51,21 +52,29 @@ TDbTable &FinishTable();
 // The table of a kind 11..17; nullptr for any other kind.
 TDbTable *TableOfKind(TRecordKind kind);
 
-// The database file in an event's table folder (the event's path without its extension), and
-// the bare names of the files the engine keeps there: the database and SQLite's journals.
-// Deleting and copying the folder touch these and nothing else.
-QString EventTablesFile(const QString &folder);
+// The bare name of a kind's table file, its path in an event's table folder (the event's path
+// without its extension), and the bare names of every file the engine keeps there: the table
+// files and SQLite's journals. Deleting and copying the folder touch these and nothing else.
+QString EventTableFileName(TRecordKind kind);
+QString EventTableFile(const QString &folder, TRecordKind kind);
 QStringList EventTablesFileNames();
+// Whether a file's first 16 bytes are those of a table file.
+bool IsEventTableFile(const QByteArray &head);
+// Holds the open tables' files for copying (see TTableStore::HoldTableFiles), waiting up to
+// five seconds for a program sharing them to end its write.
+bool HoldEventTableFiles();
+void ReleaseEventTableFiles();
 
 // The store over these tables; start-up installs it, and it is used while UseDBTables is on.
 TTableStore *EventTableStore();
 void InstallEventTables();
 
-// The store's hooks for the event files call these. CreateEventDatabase: the database of the
-// folder made anew with the seven tables empty. OpenEventDatabase: the existing database opened
-// (indexes that are missing are built). False, with the run log saying why, when the file
-// cannot be opened or a table is missing. Closing commits a load of own-record parts; a load
-// that cannot be committed leaves the database refusing to open.
+// The store's hooks for the event files call these. CreateEventDatabase: the table files of
+// the folder made anew, the seven tables empty. OpenEventDatabase: the existing files opened
+// (indexes that are missing are built). False, with the run log saying why, when a file is
+// missing or cannot be opened, or holds anything but its table and the table's indexes.
+// Closing commits a load of own-record parts; a load that cannot be committed leaves the
+// tables refusing to open.
 bool CreateEventDatabase(const QString &folder);
 bool OpenEventDatabase(const QString &folder);
 void CloseEventDatabase();

@@ -186,6 +186,15 @@ bool TDbDatabase::Open(const QString &name, bool shared)
         return false;
     }
     lastError = TDbError();
+    // The file may have come inside an event file from anywhere: nothing in it may run code
+    // of its own or damage the file on purpose.
+    if (sqlite3 *h = Handle()) sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (!Exec(QStringLiteral("PRAGMA trusted_schema=OFF"))) {
+        const TDbError failed = lastError;
+        Close();
+        lastError = failed;
+        return false;
+    }
     // A rollback journal, not a write-ahead log: the log needs memory shared between the
     // programs, which a folder shared over the network does not give. A file of one program
     // is locked for it alone and read through a memory map.

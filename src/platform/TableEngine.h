@@ -1,5 +1,5 @@
 #pragma once
-// A small table engine over one SQLite database file, reached through Qt Sql: tables with
+// A small table engine over SQLite database files, reached through Qt Sql: tables with
 // typed fields, an auto-increment id, named indexes (the primary one unique), and a cursor per
 // table object that follows one index at a time, as the record store expects of a table.
 //
@@ -80,7 +80,7 @@ enum class TDbEditAction { Fail, Retry };
 
 class TDbTable;
 
-// One database file and its connection.
+// One database file and its connection; tables of several files need one each.
 class TDbDatabase
 {
 public:

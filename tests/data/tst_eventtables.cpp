@@ -209,7 +209,9 @@ public:
     }
 
 private:
-    QString name = QStringLiteral("other-program");
+    // One connection for each program, so two can hold two table files.
+    inline static int programs = 0;
+    QString name = QStringLiteral("other-program-%1").arg(++programs);
     bool locked = false;
 };
 
@@ -257,13 +259,39 @@ class TestEventTables : public QObject
             RebuildIndex(kind, 1);
     }
 
-    // Table mode or own-file mode for kinds 11..17, as start-up leaves them.
+    // Table mode or own-file mode for kinds 11..17, as start-up leaves them (the engine is
+    // installed in both).
     static void useTables(bool tables)
     {
         UseDBTables = tables;
         for (TRecordKind kind : TableKinds)
             KindUsesTable[kind] = tables;
-        if (tables) InstallEventTables();
+        InstallEventTables();
+    }
+
+    static TEventFileHeader headerOf(const QString &base)
+    {
+        TEventFileHeader header;
+        header.decode(ReadFileBytes(EventFileName(base)));
+        return header;
+    }
+    static QByteArray partOf(const QString &base, int part)
+    {
+        const TEventFileHeader header = headerOf(base);
+        qint64 at = header.Size();
+        for (int p = 1; p < part; ++p)
+            at += header.PartSizes[size_t(p - 1)];
+        return ReadFileBytes(EventFileName(base)).mid(at, header.PartSizes[size_t(part - 1)]);
+    }
+    // The event file of `base` with one part replaced.
+    static void replacePart(const QString &base, int part, const QByteArray &bytes)
+    {
+        TEventFileHeader header = headerOf(base);
+        QByteArray body;
+        for (int p = 1; p <= header.PartCount; ++p)
+            body += p == part ? bytes : partOf(base, p);
+        header.PartSizes[size_t(part - 1)] = int32_t(bytes.size());
+        WriteFileBytes(EventFileName(base), header.encode() + body);
     }
 
     // The event `name` opened from its event file as the event frame opens it.
@@ -399,7 +427,7 @@ private Q_SLOTS:
         SetBufferId(k, 1);
         if (k == rkPerson) PersonBuf.Id_Comp = 1;
 
-        OtherProgram other(EventTablesFile(CurrentEventName));
+        OtherProgram other(EventTableFile(CurrentEventName, k));
         QVERIFY(other.lock());
         ActingDialogs dialogs;
         dialogs.answers = {mrNo};
@@ -451,8 +479,10 @@ private Q_SLOTS:
         openTables();
         QVERIFY(AppendRecord(rkClub));
         QVERIFY(AppendRecord(rkFinishQueue));
-        OtherProgram other(EventTablesFile(CurrentEventName));
-        QVERIFY(other.lock());
+        OtherProgram clubs(EventTableFile(CurrentEventName, rkClub));
+        OtherProgram finishes(EventTableFile(CurrentEventName, rkFinishQueue));
+        QVERIFY(clubs.lock());
+        QVERIFY(finishes.lock());
         ScriptedDialogs dialogs;
         WriteRecord(rkClub);
         QVERIFY(!AppendRecord(rkFinishQueue));
@@ -463,7 +493,7 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes[1].message.startsWith(
             QStringLiteral("A record of table FINISH cannot be stored.\n")));
         QVERIFY(!QFileInfo::exists(collisionLog()));
-        other.release();
+        finishes.release();
         QCOMPARE(RecordCount(rkFinishQueue), 1);
     }
 
@@ -474,11 +504,11 @@ private Q_SLOTS:
         QVERIFY(AppendRecord(rkClub));
         const QString insert = QStringLiteral("INSERT INTO CLUB (ShortName) VALUES ('X')");
         {
-            OtherProgram other(EventTablesFile(CurrentEventName));
+            OtherProgram other(EventTableFile(CurrentEventName, rkClub));
             QVERIFY(!other.exec(insert));
         }
         CloseEventDatabase();
-        OtherProgram other(EventTablesFile(CurrentEventName));
+        OtherProgram other(EventTableFile(CurrentEventName, rkClub));
         QVERIFY(other.exec(insert));
     }
 
@@ -593,8 +623,9 @@ private Q_SLOTS:
         QCOMPARE(GetBufferId(rkClub), 2);
     }
 
-    // Competitors saved in table mode, opened in own-file mode and back in table mode keep
-    // every carried field and every id, and no id is given twice.
+    // Competitors saved in table mode (the table files packed whole), opened again in table
+    // mode, then in own-file mode and back in table mode keep every carried field and every
+    // id, and no id is given twice.
     void competitorsSurviveBothModes()
     {
         const QString base = dir.filePath(QStringLiteral("TRIP"));
@@ -632,6 +663,21 @@ private Q_SLOTS:
         QVERIFY(PackEventFile(base));
         DeleteWorkingFiles(base);
         QVERIFY(!QFileInfo::exists(base));
+        const TEventFileHeader saved = headerOf(base);
+        QCOMPARE(saved.TablesByte, uint8_t(1));
+        for (int part = 9; part <= EventFileParts; ++part)
+            QVERIFY(IsEventTableFile(partOf(base, part).left(16)));
+
+        ResetRecordStore();
+        useTables(true);
+        openEvent(QStringLiteral("TRIP"));
+        check("tables reopened");
+        for (TRecordKind kind : TableKinds) {
+            QVERIFY(AppendRecord(kind));
+            QCOMPARE(GetBufferId(kind), 5);
+        }
+        CloseEventFiles();
+        DeleteWorkingFiles(base); // not saved: the event file keeps four records a kind
 
         ResetRecordStore();
         useTables(false);
@@ -651,6 +697,69 @@ private Q_SLOTS:
             QCOMPARE(GetBufferId(kind), 5);
         }
         CloseEventFiles();
+        DeleteWorkingFiles(base);
+    }
+
+    // An event file's table files are opened only when they hold their table and its indexes
+    // and nothing else; a file that is not sound refuses the whole event file, in either mode.
+    void unsoundTableFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("tables");
+        QTest::newRow("trigger, table mode") << QStringLiteral("trigger") << true;
+        QTest::newRow("trigger, own files") << QStringLiteral("trigger") << false;
+        QTest::newRow("view, table mode") << QStringLiteral("view") << true;
+        QTest::newRow("cut short, own files") << QStringLiteral("short") << false;
+        QTest::newRow("field missing, table mode") << QStringLiteral("field") << true;
+    }
+    void unsoundTableFilesAreRefused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, tables);
+        const QString base = dir.filePath(QStringLiteral("BAD"));
+        ResetRecordStore();
+        useTables(true);
+        CurrentEventName = base;
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        fillCarried(rkClub, 1);
+        QVERIFY(AppendCurrentRecord(rkClub));
+        CloseEventFiles();
+        const QString clubs = EventTableFile(base, rkClub);
+        {
+            OtherProgram other(clubs);
+            if (fault == QLatin1String("trigger"))
+                QVERIFY(other.exec(QStringLiteral(
+                    "CREATE TRIGGER Wipe AFTER UPDATE ON CLUB BEGIN DELETE FROM CLUB; END")));
+            if (fault == QLatin1String("view"))
+                QVERIFY(other.exec(QStringLiteral("CREATE VIEW Names AS SELECT Name FROM CLUB")));
+            if (fault == QLatin1String("field"))
+                QVERIFY(other.exec(QStringLiteral("ALTER TABLE CLUB DROP COLUMN Penalty")));
+        }
+        QByteArray file = ReadFileBytes(clubs);
+        if (fault == QLatin1String("short")) file.truncate(file.size() / 2);
+        // A sound event file packed, then its club table swapped for the file above: the
+        // packer itself would refuse to open it.
+        DeleteWorkingFiles(base);
+        ResetRecordStore();
+        useTables(true);
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        QVERIFY(PackEventFile(base));
+        DeleteWorkingFiles(base);
+        replacePart(base, 9, file);
+
+        ResetRecordStore();
+        useTables(tables);
+        ScriptedDialogs dialogs;
+        CurrentEventName = base;
+        QVERIFY(CheckEventFile(EventFileName(base), false)); // ours: no question of loss
+        QVERIFY(dialogs.boxes.isEmpty());
+        QVERIFY(!UnpackEventFile(base));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes[0].message.contains(
+            QStringLiteral("The competitor tables in the event file are damaged.")));
+        QVERIFY(!EventDatabaseOpen());
         DeleteWorkingFiles(base);
     }
 
@@ -699,14 +808,15 @@ private Q_SLOTS:
         notes.close();
 
         RenameWorkingFiles(own, copy);
-        QVERIFY(QFileInfo::exists(EventTablesFile(copy)));
+        for (TRecordKind kind : TableKinds)
+            QVERIFY(QFileInfo::exists(EventTableFile(copy, kind)));
         QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/notes.txt")));
         QVERIFY(OpenEventDatabase(copy));
         QCOMPARE(RecordCount(rkClub), 1);
         CloseEventDatabase();
 
         DeleteWorkingFiles(own);
-        QVERIFY(!QFileInfo::exists(EventTablesFile(own)));
+        QVERIFY(!QFileInfo::exists(EventTableFile(own, rkClub)));
         QVERIFY(QFileInfo::exists(own + QStringLiteral("/notes.txt")));
         DeleteWorkingFiles(copy);
         QVERIFY(!QFileInfo::exists(copy));
@@ -722,7 +832,7 @@ private Q_SLOTS:
         QCOMPARE(runIndexes.size(), 4); // primary, StageNoChipNo, CatRes, Start; Id_Run is the id
         CloseEventDatabase();
         {
-            OtherProgram other(EventTablesFile(CurrentEventName));
+            OtherProgram other(EventTableFile(CurrentEventName, rkRun));
             QVERIFY(other.exec(QStringLiteral("DROP INDEX RUN_CatRes")));
         }
         QVERIFY(OpenEventDatabase(CurrentEventName));
@@ -730,7 +840,7 @@ private Q_SLOTS:
 
         CloseEventDatabase();
         {
-            OtherProgram other(EventTablesFile(CurrentEventName));
+            OtherProgram other(EventTableFile(CurrentEventName, rkRun));
             QVERIFY(other.exec(QStringLiteral("CREATE INDEX RUN_Extra ON RUN (Place)")));
         }
         QVERIFY(OpenEventDatabase(CurrentEventName));
