@@ -818,10 +818,15 @@ void readRow(TRecordKind kind)
 }
 
 // A load of own-record parts runs in one transaction from its first part until the tables are
-// closed; a load that could not be committed leaves the tables refusing to open, so an event
-// never opens with its competitors silently missing.
+// closed; a load that could not be committed leaves the tables of its folder refusing to open,
+// so an event never opens with its competitors silently missing.
 bool loading = false;
-bool loadFailed = false;
+QString incompleteFolder;
+
+QString folderKey(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
 
 bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size);
 
@@ -1177,8 +1182,8 @@ bool openIn(const QString &folder, bool create)
             WriteLog(QStringLiteral("Table folder %1 cannot be created").arg(folder), 1);
             return false;
         }
-        loadFailed = false;
-    } else if (loadFailed) {
+        if (folderKey(folder) == incompleteFolder) incompleteFolder.clear();
+    } else if (folderKey(folder) == incompleteFolder) {
         WriteLog(QStringLiteral("Tables in %1 hold an incomplete load").arg(folder), 1);
         return false;
     }
@@ -1549,7 +1554,7 @@ void CloseEventDatabase()
             if (db.InTransaction() && !db.Commit()) {
                 WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
                 db.Rollback();
-                loadFailed = true;
+                incompleteFolder = folderKey(QFileInfo(db.FileName()).path());
             }
         }
     }
