@@ -200,21 +200,21 @@ Event &event()
     return e;
 }
 
-// Opening an event in table mode as the event frame does: the event file unpacked (its
-// competitor parts loaded into the tables, or its table files copied), the files opened, the
-// indexes built.
-void openEvent()
+// Opening an event as the event frame does, in table mode unless told otherwise: the event
+// file unpacked (its competitor parts loaded into the tables, its table files copied, or read
+// into working files), the files opened, the indexes built.
+void openEvent(bool tables = true)
 {
     ResetRecordStore();
     ResetEventFiles();
-    ownFileMode(false);
+    ownFileMode(!tables);
     InstallEventTables();
     CurrentEventName = event().tables();
     if (!UnpackEventFile(CurrentEventName)) qFatal("cannot unpack the event");
     AssignWorkingFiles();
     if (!OpenEventFiles()) qFatal("cannot open the event");
     CreateAllIndexes();
-    ReindexTables();
+    if (tables) ReindexTables();
 }
 
 void closeEvent()
@@ -366,17 +366,8 @@ static void BM_OwnFilesOpenTablesEvent(benchmark::State &state)
     ensureOpen();
     if (!PackEventFile(CurrentEventName)) state.SkipWithError("save failed");
     closeEvent();
-    for (auto _ : state) {
-        ResetRecordStore();
-        ResetEventFiles();
-        ownFileMode(true);
-        InstallEventTables();
-        CurrentEventName = event().tables();
-        if (!UnpackEventFile(CurrentEventName)) qFatal("cannot unpack the event");
-        AssignWorkingFiles();
-        if (!OpenEventFiles()) qFatal("cannot open the event");
-        CreateAllIndexes();
-    }
+    for (auto _ : state)
+        openEvent(false);
     if (RecordCount(rkPunch) != Competitors * Stages * PunchesPerCard
         || RecordCount(rkRun) != Competitors * Stages)
         state.SkipWithError("records lost");
