@@ -19,6 +19,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 
@@ -606,82 +607,108 @@ bool UnpackEventFile(const QString &base, bool forImport)
 
     if (!forImport) CloseEventFiles();
     const bool fileHasTables = header.TablesByte == 1;
-    // Our own table files: copied into the table folder in table mode; in own-file mode read
-    // into the working files through a folder of their own, so no competitor is lost.
+    // Our own table files go into the table folder in table mode; in own-file mode they are
+    // read into the working files, so no competitor is lost. Either way they are checked in a
+    // folder of their own before any file of the event is replaced. (An import in table mode
+    // cannot open them beside the open event's tables: it takes them as they come.)
     const bool ourTables = holdsOurTables(file, header);
     const bool tableFilesIn = ourTables && tablesInUse();
     const bool convertTables = ourTables && !tablesInUse();
+    const bool checkTables = ourTables && !(forImport && tablesInUse());
     // Own-record parts are loaded into fresh tables in table mode. A file of the Windows
     // program's tables: its competitor parts are not ours to read, and the user was told that
     // they are lost.
     const bool loadTables = !forImport && tablesInUse() && !ourTables;
-    std::unique_ptr<QTemporaryDir> conversion;
+    std::array<qint64, EventFileParts> starts {};
+    qint64 end = header.Size();
+    for (int part = 1; part <= EventFileParts; ++part) {
+        starts[size_t(part - 1)] = end;
+        if (part <= header.PartCount) end += header.PartSizes[size_t(part - 1)];
+    }
+    const auto sizeOf = [&](int part) {
+        return part <= header.PartCount ? qint64(header.PartSizes[size_t(part - 1)]) : 0;
+    };
+    const auto seekPart = [&](int part) {
+        if (sizeOf(part) > 0 && !file.seek(starts[size_t(part - 1)]))
+            throw EInOutError(name, file.errorString());
+    };
+    std::unique_ptr<QTemporaryDir> checked;
     bool tablesOpen = false;
     // Loading or converting a big event's competitors takes seconds.
-    GaugeStart(LangText("Načítám data", "data loading"), EventFileParts + 1);
+    GaugeStart(LangText("Načítám data", "data loading"), EventFileParts);
     struct GaugeEnd
     {
         ~GaugeEnd() { GaugeStop(); }
     } gaugeEnd;
     try {
+        if (checkTables) {
+            checked = std::make_unique<QTemporaryDir>(base + QStringLiteral("-XXXXXX"));
+            if (!checked->isValid()) throw EInOutError(base, checked->errorString());
+            for (int part = 1; part <= EventFileParts; ++part) {
+                const TRecordKind kind = EventFilePartKind(part);
+                if (kind < rkClub) continue;
+                seekPart(part);
+                extractToFile(
+                    file, checked->filePath(TableStore()->TableFileName(kind)), sizeOf(part));
+            }
+            tablesOpen = true;
+            if (!TableStore()->OpenEventTables(checked->path()))
+                throw EInOutError(name, damagedTablesText());
+            if (convertTables) {
+                for (TRecordKind kind : CompetitorKinds) {
+                    const QString target
+                        = checked->filePath(QString(QLatin1Char(RecordFileLetter(kind))));
+                    QFile out(target);
+                    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        throw EInOutError(target, out.errorString());
+                    TableStore()->WriteKindPart(kind, out);
+                    if (!out.flush()) throw EInOutError(target, out.errorString());
+                }
+            }
+            TableStore()->CloseEventTables();
+            tablesOpen = false;
+        }
         if (loadTables) createTablesIn(base);
-        QString tableFolder = base;
         if (tableFilesIn) {
             if (DirExists(base))
                 removeTableFiles(base);
             else if (!QDir().mkpath(base))
                 throw EInOutError(
                     base, LangText("Složku nelze vytvořit", "The folder cannot be created"));
-        } else if (convertTables) {
-            conversion = std::make_unique<QTemporaryDir>(base + QStringLiteral("-XXXXXX"));
-            if (!conversion->isValid()) throw EInOutError(base, conversion->errorString());
-            tableFolder = conversion->path();
         }
-        qint64 at = header.Size();
         for (int part = 1; part <= EventFileParts; ++part) {
             const TRecordKind kind = EventFilePartKind(part);
             const QString target = WorkingFileName(base, kind);
-            const bool present = part <= header.PartCount;
-            const qint64 size = present ? header.PartSizes[size_t(part - 1)] : 0;
-            const bool tablePart = ourTables && kind >= rkClub;
-            const bool readable = present && !(kind >= rkClub && fileHasTables);
-            if ((readable || tablePart) && size > 0 && !file.seek(at))
-                throw EInOutError(name, file.errorString());
-            if (tablePart) {
-                extractToFile(
-                    file, tableFolder + QLatin1Char('/') + TableStore()->TableFileName(kind), size);
-                createEmptyFile(target);
+            const qint64 size = sizeOf(part);
+            const bool readable = part <= header.PartCount && !(kind >= rkClub && fileHasTables);
+            if (ourTables && kind >= rkClub) {
+                const QString table = base + QLatin1Char('/') + TableStore()->TableFileName(kind);
+                if (!checkTables) {
+                    seekPart(part);
+                    extractToFile(file, table, size);
+                } else if (tableFilesIn) {
+                    RenameFileReplace(checked->filePath(TableStore()->TableFileName(kind)), table);
+                }
+                if (convertTables)
+                    RenameFileReplace(
+                        checked->filePath(QString(QLatin1Char(RecordFileLetter(kind)))), target);
+                else
+                    createEmptyFile(target);
             } else if (readable && loadTables && kind >= rkClub && KindUsesTable[kind]) {
+                seekPart(part);
                 TableStore()->ReadKindPart(kind, file, size);
                 createEmptyFile(target);
             } else if (readable) {
+                seekPart(part);
                 extractToFile(file, target, size);
             } else {
                 // Parts an older file lacks and parts not read become empty working files,
                 // so the event opens with none of them missing.
                 createEmptyFile(target);
             }
-            at += size;
             GaugeStep(part);
         }
         if (loadTables) TableStore()->CloseEventTables();
-        // Tables that cannot be opened are refused now, not when the event is half open.
-        if ((tableFilesIn && !forImport) || convertTables) {
-            tablesOpen = true;
-            if (!TableStore()->OpenEventTables(tableFolder))
-                throw EInOutError(name, damagedTablesText());
-            for (TRecordKind kind : CompetitorKinds) {
-                if (!convertTables) break;
-                const QString target = WorkingFileName(base, kind);
-                QFile out(target);
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw EInOutError(target, out.errorString());
-                TableStore()->WriteKindPart(kind, out);
-                if (!out.flush()) throw EInOutError(target, out.errorString());
-            }
-            TableStore()->CloseEventTables();
-            tablesOpen = false;
-        }
     } catch (const EInOutError &e) {
         if (loadTables || tablesOpen) TableStore()->CloseEventTables();
         WriteLog(

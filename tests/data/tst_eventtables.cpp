@@ -749,6 +749,10 @@ private Q_SLOTS:
         DeleteWorkingFiles(base);
         replacePart(base, 9, file);
 
+        // What the event's working files held before stays as it was.
+        const QByteArray before("left from before");
+        WriteFileBytes(WorkingFileName(base, rkControl), before);
+
         ResetRecordStore();
         useTables(tables);
         ScriptedDialogs dialogs;
@@ -760,6 +764,8 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes[0].message.contains(
             QStringLiteral("The competitor tables in the event file are damaged.")));
         QVERIFY(!EventDatabaseOpen());
+        QCOMPARE(ReadFileBytes(WorkingFileName(base, rkControl)), before);
+        QVERIFY(!QFileInfo::exists(WorkingFileName(base, rkClub)));
         DeleteWorkingFiles(base);
     }
 
