@@ -15,8 +15,9 @@
 //
 // Saving writes a temporary file in the event's folder, syncs it and renames it over the event
 // file, so a crash or a full disk never costs the last good save. An event file is checked
-// whole before anything is extracted from it: a damaged or foreign file is refused with a
-// message and leaves every working file as it was.
+// whole before any file of the event is replaced (its table files opened in a folder of their
+// own first): a damaged or foreign file is refused with a message and leaves every working
+// file as it was.
 
 #include "data/Def_Zav.h"
 
