@@ -74,7 +74,7 @@ void InstallEventTables();
 // (indexes that are missing are built). False, with the run log saying why, when a file is
 // missing or cannot be opened, or holds anything but its table and the table's indexes.
 // Closing commits a load of own-record parts; a load that cannot be committed leaves the
-// tables refusing to open.
+// tables of its folder refusing to open.
 bool CreateEventDatabase(const QString &folder);
 bool OpenEventDatabase(const QString &folder);
 void CloseEventDatabase();
