@@ -44,6 +44,16 @@ int courseFinish(const TCourseRecord &course)
     return std::clamp(int(course.LastPosition), 0, SequenceLastPosition) + 1;
 }
 
+// A position of the course as one branch runs it: code, control number, route and label place.
+void takeBranch(TCourseSequence &w, const TCourseRecord &course, size_t p, int branch)
+{
+    w.Codes[p] = course.Code[p][branch];
+    w.ControlNumbers[p] = course.ControlNo[p][branch];
+    w.Routes[p] = course.Route[p][branch];
+    w.LabelOffsetX[p] = course.LabelOffsetX[p][branch];
+    w.LabelOffsetY[p] = course.LabelOffsetY[p][branch];
+}
+
 void logCut()
 {
     WriteLog(QStringLiteral("Work course %1 cut at position %2")
@@ -200,11 +210,7 @@ void buildForkedVariant(int32_t variant, int leg, const TCourseRecord &course, T
         for (int pos = sections.Bounds[size_t(s)]; pos <= upper; ++pos) {
             const auto p = size_t(pos);
             const bool common = course.CommonPoint[p] != 0;
-            const int e = common ? 1 : legBranch;
-            work.Codes[p] = course.Code[p][e];
-            work.ControlNumbers[p] = course.ControlNo[p][e];
-            work.LabelOffsetX[p] = course.LabelOffsetX[p][e];
-            work.LabelOffsetY[p] = course.LabelOffsetY[p][e];
+            takeBranch(work, course, p, common ? 1 : legBranch);
             work.LoopMarks[p] = common ? 1 : 0;
             work.Routes[p] = course.Route[p][legBranch];
         }
@@ -230,9 +236,7 @@ void buildSingle(const TCourseRecord &course, const TClassRecord *cls, int order
     bool butterflySeen = false;
     for (int pos = 0; pos <= courseFinish(course); ++pos) {
         const auto p = size_t(pos);
-        w.Codes[p] = course.Code[p][1];
-        w.Routes[p] = course.Route[p][1];
-        w.ControlNumbers[p] = course.ControlNo[p][1];
+        takeBranch(w, course, p, 1);
         const uint8_t flags = course.PositionFlags[p];
         const uint8_t value = flags & 0x0F;
         if (flags & cpLoopMaster) {
@@ -248,8 +252,6 @@ void buildSingle(const TCourseRecord &course, const TClassRecord *cls, int order
             w.FreeOrderMarks[p] = 1;
             w.FreeOrderPresent = 1;
         }
-        w.LabelOffsetX[p] = course.LabelOffsetX[p][1];
-        w.LabelOffsetY[p] = course.LabelOffsetY[p][1];
         CountSequencePosition(w, pos, countDoubled);
     }
     if (variant > 0 && course.Variants > 0) {
@@ -302,13 +304,9 @@ void buildForked(const TCourseRecord &course, const TClassRecord *cls, int order
         } else {
             for (int pos = 0; pos <= courseFinish(course); ++pos) {
                 const auto p = size_t(pos);
-                w.Codes[p] = course.Code[p][1];
-                w.Routes[p] = course.Route[p][1];
-                w.ControlNumbers[p] = course.ControlNo[p][1];
+                takeBranch(w, course, p, 1);
                 const uint8_t flags = course.PositionFlags[p];
                 if (flags & cpLoopMaster) w.LoopMarks[p] = flags & 0x0F;
-                w.LabelOffsetX[p] = course.LabelOffsetX[p][1];
-                w.LabelOffsetY[p] = course.LabelOffsetY[p][1];
                 source[p] = pos;
             }
         }
