@@ -56,27 +56,9 @@ public:
     void add()
     {
         SetBufferId(kind, ++count);
+        if (kind == rkPerson) PersonBuf.Id_Comp = uint16_t(count);
         QByteArray bytes;
-        switch (kind) {
-        case rkClub:
-            ClubBuf.encode(bytes);
-            break;
-        case rkPerson:
-            PersonBuf.Id_Comp = uint16_t(count);
-            PersonBuf.encode(bytes);
-            break;
-        case rkRun:
-            RunBuf.encode(bytes);
-            break;
-        case rkSplit:
-            SplitBuf.encode(bytes);
-            break;
-        case rkPunch:
-            PunchBuf.encode(bytes);
-            break;
-        default:
-            break;
-        }
+        EncodeBuffer(kind, bytes);
         block += bytes;
         if (block.size() > (1 << 20)) {
             file.write(block);

@@ -552,6 +552,18 @@ int KindRecordSize(TRecordKind kind)
     return info ? info->ops.recordSize : 0;
 }
 
+bool EncodeBuffer(TRecordKind kind, QByteArray &bytes)
+{
+    const KindInfo *info = kindInfo(kind);
+    return info && info->ops.encode && info->ops.encode(bytes);
+}
+
+bool DecodeBuffer(TRecordKind kind, const QByteArray &bytes)
+{
+    const KindInfo *info = kindInfo(kind);
+    return info && info->ops.decode && info->ops.decode(bytes);
+}
+
 char RecordFileLetter(TRecordKind kind)
 {
     const KindInfo *info = kindInfo(kind);

@@ -187,6 +187,10 @@ TTableStore *TableStore();
 extern bool KindUsesTable[MaxRecordKind + 1];
 
 int KindRecordSize(TRecordKind kind);
+// The kind's buffer as the bytes of its record, and back; false for a kind the store does not
+// know, or a value the record cannot hold.
+bool EncodeBuffer(TRecordKind kind, QByteArray &bytes);
+bool DecodeBuffer(TRecordKind kind, const QByteArray &bytes);
 // The letter that ends the name of the kind's working file.
 char RecordFileLetter(TRecordKind kind);
 // The bare name of index file n (1..3) of a kind; empty when the kind has none.

@@ -676,50 +676,6 @@ template<class Sink> void bufferToRow(TRecordKind kind, Sink &r)
     }
 }
 
-bool decodeBuffer(TRecordKind kind, const QByteArray &bytes)
-{
-    switch (kind) {
-    case rkClub:
-        return ClubBuf.decode(bytes);
-    case rkPerson:
-        return PersonBuf.decode(bytes);
-    case rkRun:
-        return RunBuf.decode(bytes);
-    case rkSplit:
-        return SplitBuf.decode(bytes);
-    case rkPunch:
-        return PunchBuf.decode(bytes);
-    case rkFinishQueue:
-        return FinishBuf.decode(bytes);
-    case rkTeam:
-        return TeamBuf.decode(bytes);
-    default:
-        return false;
-    }
-}
-
-bool encodeBuffer(TRecordKind kind, QByteArray &bytes)
-{
-    switch (kind) {
-    case rkClub:
-        return ClubBuf.encode(bytes);
-    case rkPerson:
-        return PersonBuf.encode(bytes);
-    case rkRun:
-        return RunBuf.encode(bytes);
-    case rkSplit:
-        return SplitBuf.encode(bytes);
-    case rkPunch:
-        return PunchBuf.encode(bytes);
-    case rkFinishQueue:
-        return FinishBuf.encode(bytes);
-    case rkTeam:
-        return TeamBuf.encode(bytes);
-    default:
-        return false;
-    }
-}
-
 // Loading and dumping go through the kind's buffer; what the program had in it stays.
 template<class Work> bool keepingBuffer(TRecordKind kind, Work &&work)
 {
@@ -1304,7 +1260,7 @@ bool loadPart(const TRecordPart &part)
             for (qint64 i = 0; i < n && !bulk.Failed(); ++i) {
                 const QByteArray bytes
                     = QByteArray::fromRawData(block.constData() + i * size, size);
-                if (!decodeBuffer(part.Kind, bytes)) return false;
+                if (!DecodeBuffer(part.Kind, bytes)) return false;
                 if (IsRecordDeleted(part.Kind)) continue;
                 bufferToRow(part.Kind, sink);
                 // A record's id is its place in the part, as in its own file.
@@ -1813,7 +1769,7 @@ bool DumpTablePart(TRecordKind kind, QIODevice &out)
                 MarkRecordDeleted(kind);
             }
             SetBufferId(kind, int32_t(id));
-            if (!encodeBuffer(kind, record)) {
+            if (!EncodeBuffer(kind, record)) {
                 WriteLog(QStringLiteral("Table %1: record %2 cannot be stored")
                              .arg(t->TableName())
                              .arg(id),

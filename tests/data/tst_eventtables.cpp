@@ -145,31 +145,7 @@ void fillCarried(TRecordKind kind, int n)
 QByteArray bufferBytes(TRecordKind kind)
 {
     QByteArray bytes;
-    switch (kind) {
-    case rkClub:
-        ClubBuf.encode(bytes);
-        break;
-    case rkPerson:
-        PersonBuf.encode(bytes);
-        break;
-    case rkRun:
-        RunBuf.encode(bytes);
-        break;
-    case rkSplit:
-        SplitBuf.encode(bytes);
-        break;
-    case rkPunch:
-        PunchBuf.encode(bytes);
-        break;
-    case rkFinishQueue:
-        FinishBuf.encode(bytes);
-        break;
-    case rkTeam:
-        TeamBuf.encode(bytes);
-        break;
-    default:
-        break;
-    }
+    EncodeBuffer(kind, bytes);
     return bytes;
 }
 
