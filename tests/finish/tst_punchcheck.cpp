@@ -4,44 +4,12 @@
 #include "data/EntryRecords.h"
 #include "data/WorkCourse.h"
 #include "finish/PunchCheck.h"
+#include "support/WorkCourseFixture.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
-
-// A work course as the loader leaves it: start 1, the controls, finish 21.
-void setCourse(const QList<int> &codes, const QList<int> &groupPositions,
-    const QList<int> &freeOrderPositions, bool freeSequence)
-{
-    ResetWorkCourse();
-    TCourseSequence &c = WorkCourse;
-    c.Codes[0] = 1;
-    c.CodesByNumber[0] = 1;
-    int number = 0;
-    int pos = 0;
-    for (int code : codes) {
-        c.Codes[size_t(++pos)] = uint16_t(code);
-        if (code >= 31 && code <= 599) {
-            c.ControlNumbers[size_t(pos)] = uint16_t(++number);
-            c.CodesByNumber[size_t(number)] = uint16_t(code);
-        }
-    }
-    c.Codes[size_t(pos + 1)] = 21;
-    c.CodesByNumber[size_t(number + 1)] = 21;
-    c.ControlCount = number;
-    c.PositionCount = pos;
-    c.PunchCount = number;
-    for (int p : groupPositions) {
-        c.GroupMarks[size_t(p)] = 1;
-        c.GroupPresent = 1;
-    }
-    for (int p : freeOrderPositions) {
-        c.FreeOrderMarks[size_t(p)] = 1;
-        c.FreeOrderPresent = 1;
-    }
-    c.FreeSequence = freeSequence ? 1 : 0;
-}
 
 // Map points of the current stage: every course code as it comes, then the points described
 // as "number[:eCODE][:pPOINTS][:x][:n]" (own punching code, score points, out of order, no point
@@ -284,7 +252,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, controls);
         QFETCH(int, score);
 
-        setCourse(course, groups, freeOrder, freeSeq);
+        SetWorkCourse(course, groups, freeOrder, freeSeq);
         addPoints(course, points);
         RunBuf.Id_Team = uint16_t(team);
         for (int i = 0; i < punches.size(); ++i)
@@ -311,7 +279,7 @@ private Q_SLOTS:
     // Hits per course position and the control matched by each punch.
     void hitsAndMatches()
     {
-        setCourse({31, 32, 33}, {}, {}, false);
+        SetWorkCourse({31, 32, 33}, {}, {}, false);
         addPoints({31, 32, 33}, QString());
         const QList<int> punches {31, 33, 32, 33, 77};
         for (int i = 0; i < punches.size(); ++i)
@@ -325,7 +293,7 @@ private Q_SLOTS:
 
     void freeOrderHelpers()
     {
-        setCourse({31, 12, 32, 33, 34}, {}, {3, 5}, false); // a map exchange at position 2
+        SetWorkCourse({31, 12, 32, 33, 34}, {}, {3, 5}, false); // a map exchange at position 2
         addPoints({31, 32, 33, 34}, QStringLiteral("34:e134"));
         QVERIFY(IsFreeOrderCode(32));
         QVERIFY(!IsFreeOrderCode(31));

@@ -9,6 +9,7 @@
 #include "finish/TeamCheck.h"
 #include "platform/CodePage.h"
 #include "support/EventStore.h"
+#include "support/WorkCourseFixture.h"
 
 #include <QtTest/QTest>
 
@@ -21,35 +22,6 @@ struct Member
     double runTime = 0;
     QList<QPair<int, double>> punches;
 };
-
-// A work course as the loader leaves it: start 1, the controls, finish 21.
-void setCourse(
-    const QList<int> &codes, const QList<int> &groupPositions, const QList<int> &freeOrderPositions)
-{
-    ResetWorkCourse();
-    TCourseSequence &c = WorkCourse;
-    c.Codes[0] = 1;
-    c.CodesByNumber[0] = 1;
-    int pos = 0;
-    for (int code : codes) {
-        c.Codes[size_t(++pos)] = uint16_t(code);
-        c.ControlNumbers[size_t(pos)] = uint16_t(pos);
-        c.CodesByNumber[size_t(pos)] = uint16_t(code);
-    }
-    c.Codes[size_t(pos + 1)] = 21;
-    c.CodesByNumber[size_t(pos + 1)] = 21;
-    c.ControlCount = pos;
-    c.PositionCount = pos;
-    c.PunchCount = pos;
-    for (int p : groupPositions) {
-        c.GroupMarks[size_t(p)] = 1;
-        c.GroupPresent = 1;
-    }
-    for (int p : freeOrderPositions) {
-        c.FreeOrderMarks[size_t(p)] = 1;
-        c.FreeOrderPresent = 1;
-    }
-}
 
 QStringList fileLines(const QString &name)
 {
@@ -307,7 +279,7 @@ private Q_SLOTS:
         QFETCH(QString, log);
         addTeamClass(tmTogetherLast, 2);
         addMembers(members);
-        setCourse({31, 40, 41, 32}, {}, {2, 3});
+        SetWorkCourse({31, 40, 41, 32}, {}, {2, 3});
 
         QCOMPARE(CheckTeamPunches(1, teamId), ok);
         QCOMPARE(totalOf(2), ok ? 50.10 : 31950.0);
@@ -323,7 +295,7 @@ private Q_SLOTS:
         // Controls 32 and 33 lie in a section between group marks at 31 and 34.
         addMembers(
             {{40.00, {{31, 2.00}, {32, 4.00}, {34, 8.00}}}, {40.30, {{31, 2.00}, {34, 8.00}}}});
-        setCourse({31, 32, 33, 34}, {1, 4}, {});
+        SetWorkCourse({31, 32, 33, 34}, {1, 4}, {});
 
         QVERIFY(CheckTeamPunches(1, teamId));
         QCOMPARE(totalOf(1), 40.00);
