@@ -1,39 +1,12 @@
 #include "app/FileDialog.h"
 #include "app/SubLan.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-
-namespace {
-
-// Stands in for the open and save dialogs: records the request and answers with a name, or
-// cancels when the name is null. It changes the current folder, as a platform dialog may.
-class ScriptedFileDialog : public TFileDialogUi
-{
-public:
-    ScriptedFileDialog() { SetFileDialogUi(this); }
-    ~ScriptedFileDialog() override { SetFileDialogUi(nullptr); }
-    ScriptedFileDialog(const ScriptedFileDialog &) = delete;
-    ScriptedFileDialog &operator=(const ScriptedFileDialog &) = delete;
-
-    QString answer;
-    QString wanderTo;
-    QList<TFileDialogRequest> requests;
-
-    bool Execute(const TFileDialogRequest &request, QString &fileName) override
-    {
-        requests.append(request);
-        if (!wanderTo.isEmpty()) QDir::setCurrent(wanderTo);
-        if (answer.isNull()) return false;
-        fileName = answer;
-        return true;
-    }
-};
-
-} // namespace
 
 class TestFileDialog : public QObject
 {
@@ -116,7 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         ScriptedDialogs boxes;
         ScriptedFileDialog dialog;
-        dialog.answer = chosen;
+        dialog.answers = {chosen};
         QString name = QStringLiteral("start");
         QVERIFY(ExecuteFileDialog(QStringLiteral("Save"), name, filter, true, QString()));
         QCOMPARE(name, result);
@@ -135,7 +108,8 @@ private Q_SLOTS:
         f.close();
         ScriptedDialogs boxes;
         ScriptedFileDialog dialog;
-        dialog.answer = dir.filePath(QStringLiteral("results"));
+        // The same name at each of the three dialogs below.
+        dialog.answers = QStringList(3, dir.filePath(QStringLiteral("results")));
 
         boxes.answers = {mrNo};
         QString name;
@@ -173,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(QDir::currentPath(), before);
         QCOMPARE(dialog.requests.first().InitialFolder, dir.path());
 
-        dialog.answer = dir.filePath(QStringLiteral("event.qvr"));
+        dialog.answers = {dir.filePath(QStringLiteral("event.qvr"))};
         QVERIFY(ExecuteFileDialog(
             QStringLiteral("Open"), name, QStringLiteral("*.qvr"), false, QString()));
         QCOMPARE(QDir::currentPath(), before);
@@ -182,7 +156,7 @@ private Q_SLOTS:
     void chooseFileReplacesTheFilterByTheName()
     {
         ScriptedFileDialog dialog;
-        dialog.answer = dir.filePath(QStringLiteral("map"));
+        dialog.answers = {dir.filePath(QStringLiteral("map"))};
         QString text = QStringLiteral("Bitmap file |*.BMP");
         QVERIFY(ChooseFileIn(QStringLiteral("Open map template"), text, dir.path(), false));
         QCOMPARE(text, dir.filePath(QStringLiteral("map.BMP")));
@@ -190,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.requests.first().Title, QStringLiteral("Open map template"));
         QCOMPARE(dialog.requests.first().NameFilters, QStringList {"Bitmap file (*.BMP *.bmp)"});
 
-        dialog.answer = QString();
+        dialog.answers.clear();
         text = QStringLiteral("Reports|*.QER");
         QVERIFY(!ChooseOpenFile(QStringLiteral("Select report"), text));
         QCOMPARE(text, QString());

@@ -9,6 +9,7 @@
 #include "app/SubLan.h"
 #include "app/SubUtil.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"
 
 #include <QtCore/QDir>
@@ -69,28 +70,6 @@ public:
     }
     void ShowCaption() override { calls.append(QStringLiteral("ShowCaption")); }
     QString GetMainTempFileExt() override { return QStringLiteral(".$QF"); }
-};
-
-class ScriptedFileDialog : public TFileDialogUi
-{
-public:
-    ScriptedFileDialog() { SetFileDialogUi(this); }
-    ~ScriptedFileDialog() override { SetFileDialogUi(nullptr); }
-    ScriptedFileDialog(const ScriptedFileDialog &) = delete;
-    ScriptedFileDialog &operator=(const ScriptedFileDialog &) = delete;
-
-    // Answers in turn; a null text cancels, and so does running out of answers.
-    QStringList answers;
-    QList<TFileDialogRequest> requests;
-
-    bool Execute(const TFileDialogRequest &request, QString &fileName) override
-    {
-        requests.append(request);
-        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
-        if (answer.isNull()) return false;
-        fileName = answer;
-        return true;
-    }
 };
 
 QByteArray readFile(const QString &path)

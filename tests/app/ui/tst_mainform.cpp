@@ -13,6 +13,7 @@
 #include "data/EventSettings.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -24,25 +25,6 @@
 #include <QtWidgets/QToolBar>
 
 namespace {
-
-// Answers the file dialogs in turn; running out of answers cancels.
-class ScriptedFileDialog : public TFileDialogUi
-{
-public:
-    ScriptedFileDialog() { SetFileDialogUi(this); }
-    ~ScriptedFileDialog() override { SetFileDialogUi(nullptr); }
-    ScriptedFileDialog(const ScriptedFileDialog &) = delete;
-    ScriptedFileDialog &operator=(const ScriptedFileDialog &) = delete;
-
-    QStringList answers;
-
-    bool Execute(const TFileDialogRequest &, QString &fileName) override
-    {
-        if (answers.isEmpty()) return false;
-        fileName = answers.takeFirst();
-        return true;
-    }
-};
 
 QString className(int32_t id)
 {
