@@ -13,6 +13,7 @@
 #include "finish/ECardRecord.h"
 #include "finish/ElPunObj.h"
 #include "platform/MyIniFile.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 
@@ -133,14 +134,7 @@ class TestStartup : public QObject
 
     void resetProgram()
     {
-        ResetStartup();
-        ResetStartupSettings();
-        ResetProgramOptions();
-        ResetLangTable();
-        ResetRecordStore();
-        ResetEventFiles();
-        ResetCardLogSettings();
-        ResetStationReaderSettings();
+        ResetProgramState();
     }
 
 private Q_SLOTS:

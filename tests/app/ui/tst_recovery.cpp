@@ -17,6 +17,7 @@
 #include "finish/ECardRecord.h"
 #include "finish/ElPunObj.h"
 #include "support/EventStore.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QFile>
@@ -90,14 +91,7 @@ class TestRecovery : public QObject
 
     void resetProgram()
     {
-        ResetStartup();
-        ResetStartupSettings();
-        ResetProgramOptions();
-        ResetLangTable();
-        ResetRecordStore();
-        ResetEventFiles();
-        ResetCardLogSettings();
-        ResetStationReaderSettings();
+        ResetProgramState();
         // As the program does before it starts.
         InstallEventTables();
     }

@@ -1,0 +1,24 @@
+#pragma once
+// Everything start-up reads or sets, back to what a new process has, so that a test can run
+// start-up again.
+
+#include "app/MyApp.h"
+#include "app/ProgramIni.h"
+#include "app/SubLan.h"
+#include "app/TrknConfig.h"
+#include "data/Def_Zav.h"
+#include "data/EventFile.h"
+#include "finish/ECardRecord.h"
+#include "finish/ElPunObj.h"
+
+inline void ResetProgramState()
+{
+    ResetStartup();
+    ResetStartupSettings();
+    ResetProgramOptions();
+    ResetLangTable();
+    ResetRecordStore();
+    ResetEventFiles();
+    ResetCardLogSettings();
+    ResetStationReaderSettings();
+}
