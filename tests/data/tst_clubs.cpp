@@ -150,14 +150,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("added");
         QTest::addColumn<QString>("warning");
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
-            *row("new") << true << "NEW" << true << "";
-            *row("cancelled") << false << "NEW" << false << "";
-            *row("existing") << true << "Z LN" << false << "Club short name ZLN already exists";
-            *row("blank") << true << "  " << false << "Club short name is empty";
+            EventStore::modeRow(name, mode, "new") << true << "NEW" << true << "";
+            EventStore::modeRow(name, mode, "cancelled") << false << "NEW" << false << "";
+            EventStore::modeRow(name, mode, "existing")
+                << true << "Z LN" << false << "Club short name ZLN already exists";
+            EventStore::modeRow(name, mode, "blank")
+                << true << "  " << false << "Club short name is empty";
         }
     }
     void newClub()

@@ -50,23 +50,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("fields");
         QTest::addColumn<qint64>("key");
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
             // run: stage, team, leg, competitor
-            *row("relay leg") << int(rkRun) << QList<int> {2, 17, 3, 0} << qint64(20017300000);
-            *row("individual run")
+            EventStore::modeRow(name, mode, "relay leg")
+                << int(rkRun) << QList<int> {2, 17, 3, 0} << qint64(20017300000);
+            EventStore::modeRow(name, mode, "individual run")
                 << int(rkRun) << QList<int> {1, 0, 0, 125} << qint64(10000000125);
-            *row("relay member") << int(rkRun) << QList<int> {3, 9999, 9, 65535}
-                                 << qint64(39999965535);
+            EventStore::modeRow(name, mode, "relay member")
+                << int(rkRun) << QList<int> {3, 9999, 9, 65535} << qint64(39999965535);
             // punch: stage, card, use, punch number
-            *row("punch") << int(rkPunch) << QList<int> {1, 123456, 1, 12} << qint64(1001234561012);
-            *row("punch of a big card")
+            EventStore::modeRow(name, mode, "punch")
+                << int(rkPunch) << QList<int> {1, 123456, 1, 12} << qint64(1001234561012);
+            EventStore::modeRow(name, mode, "punch of a big card")
                 << int(rkPunch) << QList<int> {10, 16777215, 9, 192} << qint64(10167772159192);
             // split: run id, position
-            *row("split") << int(rkSplit) << QList<int> {4711, 5} << qint64(471105);
-            *row("split at the finish") << int(rkSplit) << QList<int> {1, 71} << qint64(171);
+            EventStore::modeRow(name, mode, "split")
+                << int(rkSplit) << QList<int> {4711, 5} << qint64(471105);
+            EventStore::modeRow(name, mode, "split at the finish")
+                << int(rkSplit) << QList<int> {1, 71} << qint64(171);
         }
     }
     void keysFindTheirRecords()
@@ -480,16 +480,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("use");
         QTest::addColumn<int>("boxes");
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
-            *row("free card") << 0 << int(mrNone) << true << 0 << 0;
-            *row("one use, yes") << 1 << int(mrYes) << true << 1 << 1;
-            *row("one use, no") << 1 << int(mrNo) << false << 1 << 1;
-            *row("one use, box closed") << 1 << int(mrCancel) << false << 1 << 1;
-            *row("nine uses, yes") << 9 << int(mrYes) << true << 9 << 1;
-            *row("all ten uses") << 10 << int(mrYes) << false << 0 << 1;
+            EventStore::modeRow(name, mode, "free card") << 0 << int(mrNone) << true << 0 << 0;
+            EventStore::modeRow(name, mode, "one use, yes") << 1 << int(mrYes) << true << 1 << 1;
+            EventStore::modeRow(name, mode, "one use, no") << 1 << int(mrNo) << false << 1 << 1;
+            EventStore::modeRow(name, mode, "one use, box closed")
+                << 1 << int(mrCancel) << false << 1 << 1;
+            EventStore::modeRow(name, mode, "nine uses, yes") << 9 << int(mrYes) << true << 9 << 1;
+            EventStore::modeRow(name, mode, "all ten uses") << 10 << int(mrYes) << false << 0 << 1;
         }
     }
     void cardUseIsConfirmed()

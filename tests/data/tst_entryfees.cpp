@@ -150,64 +150,69 @@ private Q_SLOTS:
         QTest::addColumn<double>("fee");
         const QList<double> values {80, 100, 150, 50};
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
             using D = QList<double>;
             using I = QList<int>;
             // One stage.
-            *row("per cent of normal")
+            EventStore::modeRow(name, mode, "per cent of normal")
                 << 0 << 0 << 3 << values << D {200} << D {} << I {1} << true << 300.0;
-            *row("per cent, not running")
+            EventStore::modeRow(name, mode, "per cent, not running")
                 << 0 << 0 << 3 << values << D {200} << D {} << I {0} << true << 0.0;
-            *row("additional amount")
+            EventStore::modeRow(name, mode, "additional amount")
                 << 1 << 0 << 3 << D {0, 0, 50, 0} << D {200} << D {} << I {1} << true << 250.0;
-            *row("class table") << 2 << 0 << 1 << values << D {200} << D {120} << I {1} << true
-                                << 120.0;
-            *row("in place, per cent")
+            EventStore::modeRow(name, mode, "class table")
+                << 2 << 0 << 1 << values << D {200} << D {120} << I {1} << true << 120.0;
+            EventStore::modeRow(name, mode, "in place, per cent")
                 << 0 << 0 << 4 << values << D {200} << D {} << I {1} << true << 100.0;
-            *row("one stage, class-table multistage")
+            EventStore::modeRow(name, mode, "one stage, class-table multistage")
                 << 2 << 3 << 2 << values << D {200} << D {200} << I {1} << true << 200.0;
-            *row("entry type 0") << 1 << 0 << 0 << values << D {200} << D {} << I {1} << true
-                                 << 0.0;
-            *row("entry type 5") << 1 << 0 << 5 << values << D {200} << D {} << I {1} << true
-                                 << 0.0;
-            *row("unknown time-fee mode")
+            EventStore::modeRow(name, mode, "entry type 0")
+                << 1 << 0 << 0 << values << D {200} << D {} << I {1} << true << 0.0;
+            EventStore::modeRow(name, mode, "entry type 5")
+                << 1 << 0 << 5 << values << D {200} << D {} << I {1} << true << 0.0;
+            EventStore::modeRow(name, mode, "unknown time-fee mode")
                 << 3 << 0 << 2 << values << D {200} << D {200} << I {1} << true << 0.0;
-            *row("no class, additional amount")
+            EventStore::modeRow(name, mode, "no class, additional amount")
                 << 1 << 0 << 2 << values << D {200} << D {} << I {1} << false << 0.0;
             // Several stages: "Total", "Stage", "Every stage", "Class table".
-            *row("total, running only stage 2") << 2 << 0 << 2 << values << D {200, 300}
-                                                << D {200, 300} << I {0, 1} << true << 200.0;
-            *row("total, running none") << 2 << 0 << 2 << values << D {200, 300} << D {200, 300}
-                                        << I {0, 0} << true << 200.0;
-            *row("stage, running both") << 2 << 1 << 2 << values << D {200, 300} << D {200, 300}
-                                        << I {1, 1} << true << 400.0;
-            *row("stage, running only stage 2") << 2 << 1 << 2 << values << D {200, 300}
-                                                << D {200, 300} << I {0, 1} << true << 200.0;
-            *row("stage, per cent late")
+            EventStore::modeRow(name, mode, "total, running only stage 2")
+                << 2 << 0 << 2 << values << D {200, 300} << D {200, 300} << I {0, 1} << true
+                << 200.0;
+            EventStore::modeRow(name, mode, "total, running none")
+                << 2 << 0 << 2 << values << D {200, 300} << D {200, 300} << I {0, 0} << true
+                << 200.0;
+            EventStore::modeRow(name, mode, "stage, running both")
+                << 2 << 1 << 2 << values << D {200, 300} << D {200, 300} << I {1, 1} << true
+                << 400.0;
+            EventStore::modeRow(name, mode, "stage, running only stage 2")
+                << 2 << 1 << 2 << values << D {200, 300} << D {200, 300} << I {0, 1} << true
+                << 200.0;
+            EventStore::modeRow(name, mode, "stage, per cent late")
                 << 0 << 1 << 3 << values << D {200, 300} << D {} << I {1, 1} << true << 600.0;
-            *row("every stage, running both") << 2 << 2 << 2 << values << D {200, 300}
-                                              << D {200, 300} << I {1, 1} << true << 500.0;
-            *row("every stage, running only stage 2") << 2 << 2 << 2 << values << D {200, 300}
-                                                      << D {200, 300} << I {0, 1} << true << 300.0;
-            *row("every stage, additional early")
+            EventStore::modeRow(name, mode, "every stage, running both")
+                << 2 << 2 << 2 << values << D {200, 300} << D {200, 300} << I {1, 1} << true
+                << 500.0;
+            EventStore::modeRow(name, mode, "every stage, running only stage 2")
+                << 2 << 2 << 2 << values << D {200, 300} << D {200, 300} << I {0, 1} << true
+                << 300.0;
+            EventStore::modeRow(name, mode, "every stage, additional early")
                 << 1 << 2 << 1 << values << D {200, 300} << D {} << I {1, 1} << true << 660.0;
-            *row("class table, running two of three")
+            EventStore::modeRow(name, mode, "class table, running two of three")
                 << 2 << 3 << 2 << values << D {100, 180, 250} << D {100, 180, 250} << I {1, 0, 1}
                 << true << 180.0;
-            *row("class table, running all, per cent early")
+            EventStore::modeRow(name, mode, "class table, running all, per cent early")
                 << 0 << 3 << 1 << values << D {100, 180, 250} << D {} << I {1, 1, 1} << true
                 << 200.0;
-            *row("class table, running none") << 2 << 3 << 2 << values << D {100, 180, 250}
-                                              << D {100, 180, 250} << I {0, 0, 0} << true << 0.0;
-            *row("class table, late row") << 2 << 3 << 3 << values << D {100, 180, 250}
-                                          << D {130, 230, 330} << I {1, 1, 0} << true << 230.0;
+            EventStore::modeRow(name, mode, "class table, running none")
+                << 2 << 3 << 2 << values << D {100, 180, 250} << D {100, 180, 250} << I {0, 0, 0}
+                << true << 0.0;
+            EventStore::modeRow(name, mode, "class table, late row")
+                << 2 << 3 << 3 << values << D {100, 180, 250} << D {130, 230, 330} << I {1, 1, 0}
+                << true << 230.0;
             // A missing run reads as a new one: it runs, but in no class, so it costs nothing.
-            *row("stage, no run record in stage 2") << 2 << 1 << 2 << values << D {200, 300}
-                                                    << D {200, 300} << I {1, -1} << true << 200.0;
-            *row("class table, no run record counts as run")
+            EventStore::modeRow(name, mode, "stage, no run record in stage 2")
+                << 2 << 1 << 2 << values << D {200, 300} << D {200, 300} << I {1, -1} << true
+                << 200.0;
+            EventStore::modeRow(name, mode, "class table, no run record counts as run")
                 << 2 << 3 << 2 << values << D {100, 180, 250} << D {100, 180, 250} << I {1, -1, 0}
                 << true << 180.0;
         }
@@ -329,19 +334,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("lent");
         QTest::addColumn<double>("fee");
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
             // The event's card fee is 30, the class's 45.
-            *row("one stage, rented") << 0 << 0 << QList<int> {1} << 30.0;
-            *row("one stage, own card") << 0 << 0 << QList<int> {0} << 0.0;
-            *row("one stage, per stage amount") << 0 << 1 << QList<int> {1} << 30.0;
-            *row("total amount, rented twice") << 0 << 0 << QList<int> {1, 0, 1} << 30.0;
-            *row("total amount, never rented") << 0 << 0 << QList<int> {0, 0, 0} << 0.0;
-            *row("per stage, rented twice") << 0 << 1 << QList<int> {1, 0, 1} << 60.0;
-            *row("class amount per stage") << 1 << 1 << QList<int> {1, 1, 1} << 135.0;
-            *row("class amount, total") << 1 << 0 << QList<int> {0, 1, 0} << 45.0;
+            EventStore::modeRow(name, mode, "one stage, rented")
+                << 0 << 0 << QList<int> {1} << 30.0;
+            EventStore::modeRow(name, mode, "one stage, own card")
+                << 0 << 0 << QList<int> {0} << 0.0;
+            EventStore::modeRow(name, mode, "one stage, per stage amount")
+                << 0 << 1 << QList<int> {1} << 30.0;
+            EventStore::modeRow(name, mode, "total amount, rented twice")
+                << 0 << 0 << QList<int> {1, 0, 1} << 30.0;
+            EventStore::modeRow(name, mode, "total amount, never rented")
+                << 0 << 0 << QList<int> {0, 0, 0} << 0.0;
+            EventStore::modeRow(name, mode, "per stage, rented twice")
+                << 0 << 1 << QList<int> {1, 0, 1} << 60.0;
+            EventStore::modeRow(name, mode, "class amount per stage")
+                << 1 << 1 << QList<int> {1, 1, 1} << 135.0;
+            EventStore::modeRow(name, mode, "class amount, total")
+                << 1 << 0 << QList<int> {0, 1, 0} << 45.0;
         }
     }
     void cardFee()
@@ -383,14 +392,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("newStages");
         QTest::addColumn<int>("cardNo"); // change of the rented cards
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
-            *row("0 to 30") << 0 << 1 << 1;
-            *row("30 to 0") << 1 << 0 << -1;
-            *row("30 to 60") << 1 << 2 << 0;
-            *row("0 to 0") << 0 << 0 << 0;
+            EventStore::modeRow(name, mode, "0 to 30") << 0 << 1 << 1;
+            EventStore::modeRow(name, mode, "30 to 0") << 1 << 0 << -1;
+            EventStore::modeRow(name, mode, "30 to 60") << 1 << 2 << 0;
+            EventStore::modeRow(name, mode, "0 to 0") << 0 << 0 << 0;
         }
     }
     void writeCardFeeCountsCards()
@@ -436,25 +441,21 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("club1"); // entry fee, count, card fee, cards, payment
         QTest::addColumn<QList<double>>("club2");
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
             // Both clubs start with entry fees 1000 for 5 entries, 90 for 3 cards, payment
             // 1090; the entry moved has a fee of 200.
             using D = QList<double>;
-            *row("first entry") << 1 << 0 << 0.0 << D {1200, 6, 90, 3, 1290}
-                                << D {1000, 5, 90, 3, 1090};
-            *row("entry leaves") << 0 << 1 << 0.0 << D {800, 4, 90, 3, 890}
-                                 << D {1000, 5, 90, 3, 1090};
-            *row("club change with a card")
+            EventStore::modeRow(name, mode, "first entry")
+                << 1 << 0 << 0.0 << D {1200, 6, 90, 3, 1290} << D {1000, 5, 90, 3, 1090};
+            EventStore::modeRow(name, mode, "entry leaves")
+                << 0 << 1 << 0.0 << D {800, 4, 90, 3, 890} << D {1000, 5, 90, 3, 1090};
+            EventStore::modeRow(name, mode, "club change with a card")
                 << 2 << 1 << 30.0 << D {800, 4, 60, 2, 860} << D {1200, 6, 120, 4, 1320};
-            *row("to vacant places")
+            EventStore::modeRow(name, mode, "to vacant places")
                 << VacantClubId << 2 << 30.0 << D {1000, 5, 90, 3, 1090} << D {800, 4, 60, 2, 860};
-            *row("from vacant places")
+            EventStore::modeRow(name, mode, "from vacant places")
                 << 1 << VacantClubId << 0.0 << D {1200, 6, 90, 3, 1290} << D {1000, 5, 90, 3, 1090};
-            *row("missing club") << 1 << 77 << 0.0 << D {1200, 6, 90, 3, 1290}
-                                 << D {1000, 5, 90, 3, 1090};
+            EventStore::modeRow(name, mode, "missing club")
+                << 1 << 77 << 0.0 << D {1200, 6, 90, 3, 1290} << D {1000, 5, 90, 3, 1090};
         }
     }
     void transferClubFees()

@@ -67,73 +67,80 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("number");
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
             // scoring, tenths, time, mistakes, points, not competing, total
-            *row("time") << 0 << 0 << 45.3012 << 0 << 0.0 << false << false << "     45.30"
-                         << "     45.30";
-            *row("seconds rounded up")
+            EventStore::modeRow(name, mode, "time")
+                << 0 << 0 << 45.3012 << 0 << 0.0 << false << false << "     45.30"
+                << "     45.30";
+            EventStore::modeRow(name, mode, "seconds rounded up")
                 << 0 << 0 << 45.5960 << 0 << 0.0 << false << false << "     46.00"
                 << "     46.00";
-            *row("no time") << 0 << 0 << 32000.0 << 0 << 0.0 << false << false << "          "
-                            << "  32000.00";
-            *row("no time of a total")
+            EventStore::modeRow(name, mode, "no time")
+                << 0 << 0 << 32000.0 << 0 << 0.0 << false << false << "          "
+                << "  32000.00";
+            EventStore::modeRow(name, mode, "no time of a total")
                 << 0 << 0 << 32000.0 << 0 << 0.0 << false << true << "          "
                 << "  32020.00";
-            *row("no total time") << 0 << 0 << 32020.0 << 0 << 0.0 << false << true << "          "
-                                  << "  32020.00";
-            *row("wrong punch with penalty")
+            EventStore::modeRow(name, mode, "no total time")
+                << 0 << 0 << 32020.0 << 0 << 0.0 << false << true << "          "
+                << "  32020.00";
+            EventStore::modeRow(name, mode, "wrong punch with penalty")
                 << 1 << 0 << 31950.0 << 2 << 0.0 << false << false << " MisPunch "
                 << "  31950.00";
-            *row("missing punch") << 0 << 0 << 31953.0 << 0 << 0.0 << false << false << " MisPunch "
-                                  << "  31953.00";
-            *row("overtime") << 0 << 0 << 31958.0 << 0 << 0.0 << false << false << " OVERTIME "
-                             << "  31958.00";
-            *row("did not finish")
+            EventStore::modeRow(name, mode, "missing punch")
+                << 0 << 0 << 31953.0 << 0 << 0.0 << false << false << " MisPunch "
+                << "  31953.00";
+            EventStore::modeRow(name, mode, "overtime")
+                << 0 << 0 << 31958.0 << 0 << 0.0 << false << false << " OVERTIME "
+                << "  31958.00";
+            EventStore::modeRow(name, mode, "did not finish")
                 << 0 << 0 << 31960.0 << 0 << 0.0 << false << false << " DNF      "
                 << "  31960.00";
-            *row("withdrawn, not cut")
+            EventStore::modeRow(name, mode, "withdrawn, not cut")
                 << 0 << 0 << 31965.0 << 0 << 0.0 << false << false << " SPORTWITH."
                 << "  31965.00";
-            *row("average") << 0 << 0 << 31970.0 << 0 << 0.0 << false << false << " AVERAGE  "
-                            << "  31970.00";
-            *row("disqualified, seconds ignored")
+            EventStore::modeRow(name, mode, "average")
+                << 0 << 0 << 31970.0 << 0 << 0.0 << false << false << " AVERAGE  "
+                << "  31970.00";
+            EventStore::modeRow(name, mode, "disqualified, seconds ignored")
                 << 0 << 0 << 31973.1234 << 0 << 0.0 << false << false << " DISQ     "
                 << "  31973.00";
-            *row("status not competing")
+            EventStore::modeRow(name, mode, "status not competing")
                 << 0 << 0 << 31980.0 << 0 << 0.0 << false << false << " nC       "
                 << "  31980.00";
-            *row("total disqualified")
+            EventStore::modeRow(name, mode, "total disqualified")
                 << 0 << 0 << 32010.0 << 0 << 0.0 << false << true << " DISQ     "
                 << "  32010.00";
-            *row("total incomplete")
+            EventStore::modeRow(name, mode, "total incomplete")
                 << 0 << 0 << 32015.0 << 0 << 0.0 << false << true << "          "
                 << "  32015.00";
-            *row("penalty") << 1 << 0 << 55.30 << 2 << 0.0 << false << false << " 75.30 2mp"
-                            << "     75.30";
-            *row("penalty of the total")
+            EventStore::modeRow(name, mode, "penalty")
+                << 1 << 0 << 55.30 << 2 << 0.0 << false << false << " 75.30 2mp"
+                << "     75.30";
+            EventStore::modeRow(name, mode, "penalty of the total")
                 << 1 << 0 << 55.30 << 2 << 0.0 << false << true << " 85.30 3mp"
                 << "     85.30";
-            *row("mistakes") << 2 << 0 << 55.30 << 2 << 0.0 << false << false << " 2mp 55.30"
-                             << "   3055.30";
-            *row("score") << 3 << 0 << 45.30 << 0 << 12.0 << false << false << " 12  45.30"
-                          << "  29685.30";
-            *row("tenths") << 0 << 1 << 12.3456 << 0 << 0.0 << false << false << "   12.34,5"
-                           << "   12.34,5";
-            *row("hundredths") << 0 << 2 << 12.3456 << 0 << 0.0 << false << false << "  12.34,56"
-                               << "  12.34,56";
-            *row("time not competing")
+            EventStore::modeRow(name, mode, "mistakes")
+                << 2 << 0 << 55.30 << 2 << 0.0 << false << false << " 2mp 55.30"
+                << "   3055.30";
+            EventStore::modeRow(name, mode, "score")
+                << 3 << 0 << 45.30 << 0 << 12.0 << false << false << " 12  45.30"
+                << "  29685.30";
+            EventStore::modeRow(name, mode, "tenths")
+                << 0 << 1 << 12.3456 << 0 << 0.0 << false << false << "   12.34,5"
+                << "   12.34,5";
+            EventStore::modeRow(name, mode, "hundredths")
+                << 0 << 2 << 12.3456 << 0 << 0.0 << false << false << "  12.34,56"
+                << "  12.34,56";
+            EventStore::modeRow(name, mode, "time not competing")
                 << 0 << 0 << 45.30 << 0 << 0.0 << true << false << "nC   45.30"
                 << "  31980.00";
-            *row("status not competing, one blank")
+            EventStore::modeRow(name, mode, "status not competing, one blank")
                 << 0 << 0 << 31960.0 << 0 << 0.0 << true << false << "nCDNF     "
                 << "  31980.00";
-            *row("penalty not competing")
+            EventStore::modeRow(name, mode, "penalty not competing")
                 << 1 << 0 << 55.30 << 2 << 0.0 << true << false << "nC75.30 2m"
                 << "  31980.00";
-            *row("no time not competing")
+            EventStore::modeRow(name, mode, "no time not competing")
                 << 0 << 0 << 32000.0 << 0 << 0.0 << true << false << "          "
                 << "  32000.00";
         }
@@ -207,49 +214,47 @@ private Q_SLOTS:
         QTest::addColumn<int>("mistakes");
         const QList<int> all = {1, 1, 1};
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
             // Points of stage s are s, mistakes 10 x s.
-            *row("three times") << QList<double> {10.30, 20.45, 30.50} << all << 3 << 62.05 << 6.0
-                                << 60;
-            *row("hundredths carry")
+            EventStore::modeRow(name, mode, "three times")
+                << QList<double> {10.30, 20.45, 30.50} << all << 3 << 62.05 << 6.0 << 60;
+            EventStore::modeRow(name, mode, "hundredths carry")
                 << QList<double> {10.3055, 20.4550, 0.0001} << all << 3 << 31.1606 << 6.0 << 60;
-            *row("two stages asked")
+            EventStore::modeRow(name, mode, "two stages asked")
                 << QList<double> {10.30, 20.45, 31950.0} << all << 2 << 31.15 << 3.0 << 30;
-            *row("mispunch in between")
+            EventStore::modeRow(name, mode, "mispunch in between")
                 << QList<double> {10.30, 31950.0, 30.50} << all << 3 << 32010.0 << 6.0 << 60;
-            *row("no run in between")
+            EventStore::modeRow(name, mode, "no run in between")
                 << QList<double> {10.30, NoRun, 30.50} << all << 3 << 32015.0 << 4.0 << 40;
-            *row("no time in between")
+            EventStore::modeRow(name, mode, "no time in between")
                 << QList<double> {10.30, 32000.0, 30.50} << all << 3 << 32015.0 << 6.0 << 60;
-            *row("other class: no time, its mistakes count")
+            EventStore::modeRow(name, mode, "other class: no time, its mistakes count")
                 << QList<double> {10.30, OtherClass, 30.50} << all << 3 << 32015.0 << 4.0 << 60;
-            *row("first without a run, then a time")
+            EventStore::modeRow(name, mode, "first without a run, then a time")
                 << QList<double> {NoRun, 20.45, 30.50} << all << 3 << 32015.0 << 5.0 << 50;
-            *row("first without a run, then did not finish")
+            EventStore::modeRow(name, mode, "first without a run, then did not finish")
                 << QList<double> {NoRun, 31960.0, NoRun} << all << 3 << 32020.0 << 2.0 << 20;
-            *row("first without a run, then mispunch")
+            EventStore::modeRow(name, mode, "first without a run, then mispunch")
                 << QList<double> {NoRun, 31950.0, 20.0} << all << 3 << 32010.0 << 5.0 << 50;
-            *row("first without a run, then disqualified")
+            EventStore::modeRow(name, mode, "first without a run, then disqualified")
                 << QList<double> {NoRun, 31973.0, NoRun} << all << 3 << 32010.0 << 2.0 << 20;
-            *row("first without a run, then missing punch")
+            EventStore::modeRow(name, mode, "first without a run, then missing punch")
                 << QList<double> {NoRun, 31953.0, NoRun} << all << 3 << 32020.0 << 2.0 << 20;
-            *row("incomplete, then mispunch")
+            EventStore::modeRow(name, mode, "incomplete, then mispunch")
                 << QList<double> {10.0, NoRun, 31950.0} << all << 3 << 32010.0 << 4.0 << 40;
-            *row("incomplete, then did not finish")
+            EventStore::modeRow(name, mode, "incomplete, then did not finish")
                 << QList<double> {10.0, NoRun, 31960.0} << all << 3 << 32015.0 << 4.0 << 40;
-            *row("first did not finish")
+            EventStore::modeRow(name, mode, "first did not finish")
                 << QList<double> {31960.0, 10.0, NoRun} << all << 3 << 32010.0 << 3.0 << 30;
-            *row("not competing counts as a status")
+            EventStore::modeRow(name, mode, "not competing counts as a status")
                 << QList<double> {10.0, 31980.0, 10.0} << all << 3 << 32010.0 << 6.0 << 60;
-            *row("a stage not counted") << QList<double> {10.30, 31950.0, 30.50}
-                                        << QList<int> {1, 0, 1} << 3 << 41.20 << 4.0 << 40;
-            *row("first stage not counted") << QList<double> {NoRun, 20.45, 30.50}
-                                            << QList<int> {0, 1, 1} << 3 << 51.35 << 5.0 << 50;
-            *row("no stage counted") << QList<double> {10.0, 20.0, 30.0} << QList<int> {0, 0, 0}
-                                     << 3 << 32020.0 << 0.0 << 0;
+            EventStore::modeRow(name, mode, "a stage not counted") << QList<double> {10.30, 31950.0,
+                30.50} << QList<int> {1, 0, 1} << 3 << 41.20 << 4.0 << 40;
+            EventStore::modeRow(name, mode, "first stage not counted")
+                << QList<double> {NoRun, 20.45, 30.50} << QList<int> {0, 1, 1} << 3 << 51.35 << 5.0
+                << 50;
+            EventStore::modeRow(name, mode, "no stage counted")
+                << QList<double> {10.0, 20.0, 30.0} << QList<int> {0, 0, 0} << 3 << 32020.0 << 0.0
+                << 0;
         }
     }
     void totalTime()
@@ -296,20 +301,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("combinedLegs");
         QTest::addColumn<double>("total");
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
-            *row("all legs of the course")
+            EventStore::modeRow(name, mode, "all legs of the course")
                 << QList<double> {30.15, 31.50, 29.5505} << 0 << 0 << 92.0005;
-            *row("two legs asked") << QList<double> {30.15, 31.50, 29.55} << 2 << 0 << 62.05;
-            *row("a leg without a run is skipped")
+            EventStore::modeRow(name, mode, "two legs asked")
+                << QList<double> {30.15, 31.50, 29.55} << 2 << 0 << 62.05;
+            EventStore::modeRow(name, mode, "a leg without a run is skipped")
                 << QList<double> {30.15, NoRun, 29.55} << 0 << 0 << 60.10;
-            *row("a status") << QList<double> {30.15, 31960.0, 29.55} << 0 << 0 << 32010.0;
-            *row("no time") << QList<double> {30.15, 32000.0, NoRun} << 0 << 0 << 32010.0;
-            *row("a status first") << QList<double> {31950.0, 20.0, 20.0} << 0 << 0 << 32010.0;
-            *row("no runs") << QList<double> {NoRun, NoRun, NoRun} << 0 << 0 << 32020.0;
-            *row("combined legs") << QList<double> {30.15, 31.50, 29.55} << 0 << 2 << 62.05;
+            EventStore::modeRow(name, mode, "a status")
+                << QList<double> {30.15, 31960.0, 29.55} << 0 << 0 << 32010.0;
+            EventStore::modeRow(name, mode, "no time")
+                << QList<double> {30.15, 32000.0, NoRun} << 0 << 0 << 32010.0;
+            EventStore::modeRow(name, mode, "a status first")
+                << QList<double> {31950.0, 20.0, 20.0} << 0 << 0 << 32010.0;
+            EventStore::modeRow(name, mode, "no runs")
+                << QList<double> {NoRun, NoRun, NoRun} << 0 << 0 << 32020.0;
+            EventStore::modeRow(name, mode, "combined legs")
+                << QList<double> {30.15, 31.50, 29.55} << 0 << 2 << 62.05;
         }
     }
     void teamTime()

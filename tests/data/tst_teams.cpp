@@ -146,22 +146,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("members"); // -1: no team
         QTest::addColumn<bool>("asked");
         for (const auto &[name, mode] : EventStore::modes()) {
-            auto row = [&](const char *what) {
-                return &(
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name))) << mode);
-            };
-            *row("combined legs") << 3 << 2 << QString() << false << 3 << false;
-            *row("course of one leg") << 0 << 1 << QString() << false << 1 << false;
-            *row("no course, two legs given")
+            EventStore::modeRow(name, mode, "combined legs")
+                << 3 << 2 << QString() << false << 3 << false;
+            EventStore::modeRow(name, mode, "course of one leg")
+                << 0 << 1 << QString() << false << 1 << false;
+            EventStore::modeRow(name, mode, "no course, two legs given")
                 << 0 << 0 << QStringLiteral("2") << false << 2 << true;
-            *row("no course, empty answer, one-leg default")
+            EventStore::modeRow(name, mode, "no course, empty answer, one-leg default")
                 << 0 << 0 << QStringLiteral("") << true << 1 << true;
-            *row("no course, cancelled, one-leg default")
+            EventStore::modeRow(name, mode, "no course, cancelled, one-leg default")
                 << 0 << 0 << QString() << true << 1 << true;
-            *row("no course, empty answer") << 0 << 0 << QStringLiteral("") << false << -1 << true;
-            *row("no course, 0 given") << 0 << 0 << QStringLiteral("0") << false << -1 << true;
-            *row("no course, 12 given") << 0 << 0 << QStringLiteral("12") << false << -1 << true;
-            *row("course of no legs") << 0 << -1 << QStringLiteral("4") << false << 4 << true;
+            EventStore::modeRow(name, mode, "no course, empty answer")
+                << 0 << 0 << QStringLiteral("") << false << -1 << true;
+            EventStore::modeRow(name, mode, "no course, 0 given")
+                << 0 << 0 << QStringLiteral("0") << false << -1 << true;
+            EventStore::modeRow(name, mode, "no course, 12 given")
+                << 0 << 0 << QStringLiteral("12") << false << -1 << true;
+            EventStore::modeRow(name, mode, "course of no legs")
+                << 0 << -1 << QStringLiteral("4") << false << 4 << true;
         }
     }
     void relayLegsOfTheClass()

@@ -43,6 +43,13 @@ public:
     {
         return {{"own files", StoreMode::OwnFiles}, {"tables", StoreMode::Tables}};
     }
+    // A row named "<what>, <mode name>" of a table whose first column is the mode.
+    static QTestData &modeRow(const char *modeName, StoreMode mode, const char *what)
+    {
+        return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                   QString::fromUtf8(what), QString::fromUtf8(modeName))))
+            << mode;
+    }
     // One row per mode for a test whose only column is the mode.
     static void modeRows()
     {
