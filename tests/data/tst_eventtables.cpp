@@ -644,16 +644,21 @@ private Q_SLOTS:
         for (int part = 9; part <= EventFileParts; ++part)
             QVERIFY(IsEventTableFile(partOf(base, part).left(16)));
 
-        ResetRecordStore();
-        useTables(true);
-        openEvent(QStringLiteral("TRIP"));
-        check("tables reopened");
-        for (TRecordKind kind : TableKinds) {
-            QVERIFY(AppendRecord(kind));
-            QCOMPARE(GetBufferId(kind), 5);
-        }
-        CloseEventFiles();
-        DeleteWorkingFiles(base); // not saved: the event file keeps four records a kind
+        // Opened in table mode: every record as stored, and the next id is 5 in every table.
+        // Never saved, so the event file keeps four records a kind.
+        const auto openInTables = [&](const char *mode) {
+            ResetRecordStore();
+            useTables(true);
+            openEvent(QStringLiteral("TRIP"));
+            check(mode);
+            for (TRecordKind kind : TableKinds) {
+                QVERIFY(AppendRecord(kind));
+                QCOMPARE(GetBufferId(kind), 5);
+            }
+            CloseEventFiles();
+            DeleteWorkingFiles(base);
+        };
+        openInTables("tables reopened");
 
         ResetRecordStore();
         useTables(false);
@@ -664,16 +669,7 @@ private Q_SLOTS:
         QVERIFY(PackEventFile(base));
         DeleteWorkingFiles(base);
 
-        ResetRecordStore();
-        useTables(true);
-        openEvent(QStringLiteral("TRIP"));
-        check("tables again");
-        for (TRecordKind kind : TableKinds) {
-            QVERIFY(AppendRecord(kind));
-            QCOMPARE(GetBufferId(kind), 5);
-        }
-        CloseEventFiles();
-        DeleteWorkingFiles(base);
+        openInTables("tables again");
     }
 
     // An event file's table files are opened only when they hold their table and its indexes
