@@ -1,4 +1,3 @@
-#include "app/MyApp.h"
 #include "data/ClassRecord.h"
 #include "data/ControlRecord.h"
 #include "data/CourseEdit.h"

@@ -1,4 +1,4 @@
-#include "app/ui/EditGrid.h"
+#include "common/ui/EditGrid.h"
 
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStringBuilder>

@@ -1,4 +1,3 @@
-#include "app/MyApp.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventFile.h"

@@ -4,7 +4,6 @@
 // builds their indexes. Saving in table mode packs the table files into the event file, and
 // opening that file copies them back; opening it in own-file mode reads the tables into
 // working files. The look-ups are those of the finish: a run by card, punches and runs by key.
-#include "app/MyApp.h"
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"

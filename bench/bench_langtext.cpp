@@ -1,4 +1,4 @@
-#include "app/SubLan.h"
+#include "common/SubLan.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

@@ -2,7 +2,6 @@
 // Builds the record files of a generated event in one go, as unpacking an event file leaves
 // them, so a benchmark starts from a large event without appending record by record.
 
-#include "app/MyApp.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 

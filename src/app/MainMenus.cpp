@@ -1,9 +1,9 @@
 #include "app/MainMenus.h"
 
 #include "app/MyApp.h"
-#include "app/Product.h"
-#include "app/SubLan.h"
-#include "app/TrknConfig.h"
+#include "common/Product.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "platform/FileCase.h"
 
 #include <QtCore/QSet>

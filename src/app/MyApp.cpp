@@ -1,18 +1,20 @@
 #include "app/MyApp.h"
 
 #include "app/MyMainForm.h"
-#include "app/MyMessageDlg.h"
-#include "app/Product.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
-#include "app/SubWin.h"
-#include "app/TrknConfig.h"
+#include "common/MyMessageDlg.h"
+#include "common/Product.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "common/SubWin.h"
+#include "common/TrknConfig.h"
+#include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/FormatS.h"
 #include "finish/ECardRecord.h"
 #include "finish/ElPunObj.h"
+#include "finish/SIDefs.h"
 #include "platform/FileCase.h"
 #include "platform/InOutError.h"
 #include "platform/MyIniFile.h"
@@ -26,33 +28,12 @@
 #include <QtSql/QSqlQuery>
 #include <algorithm>
 
-QString ProgramFolder;
-QString SettingsFolder;
-QString DocumentsFolder;
 QString CommandLineEvent;
-bool UseDBTables = true;
-bool NetworkMode = false;
-QString CurrentEventName = QStringLiteral("NewEvent");
-bool DataChanged = false;
-
-TStartupOptions StartupOptions;
 
 // The description symbol files ("symbols.dat", "sym_name.eng", "sym_name.cze",
 // "pikt_def.cfg", in this order after the language table) and the web animation player last
 // are added here with the modules that ship them.
 const QStringList InstallationFiles = {QStringLiteral("trkn.trf")};
-
-QString FindProgramFolder(const QString &executableFolder)
-{
-    const QDir exeDir(executableFolder);
-    const QString candidates[] = {exeDir.filePath(QStringLiteral("share")),
-        exeDir.filePath(QStringLiteral("../share/trelkin"))};
-    for (const QString &candidate : candidates) {
-        if (QFileInfo(candidate).isDir())
-            return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
-    }
-    return QDir::cleanPath(exeDir.absolutePath());
-}
 
 void TStartupUi::SetApplicationTitle(const QString &) { }
 void TStartupUi::ShowSplash() { }
@@ -93,49 +74,14 @@ QString commandLineEvent(const QString &argument, const QString &startFolder)
     return name;
 }
 
-void readStartupOptions(const TMyIniFile &ini)
+// The keys of the start-up section that the event data and the finish keep.
+void readSubsystemStartupOptions(const TMyIniFile &ini)
 {
-    TStartupOptions &o = StartupOptions;
-    const QString database = QStringLiteral("Database");
-    const QString speaker = QStringLiteral("Speaker");
-    const QString development = QStringLiteral("Development");
     const QString options = QStringLiteral("Options");
-    const QString timers = QStringLiteral("Timers");
-    const QString toolBars = QStringLiteral("ToolBars");
-
-    o.RefreshTime = ini.ReadInteger(database, QStringLiteral("RefreshTime"), 2000);
-    o.SpeakerClient = ini.ReadBool(speaker, QStringLiteral("Client"), false);
-    o.SpeakerShowMap = ini.ReadBool(speaker, QStringLiteral("ShowMap"), true);
-    o.Multistage = ini.ReadBool(development, QStringLiteral("Multistage"), false);
-    o.ShowTCPIPRead = ini.ReadBool(development, QStringLiteral("ShowTCPIPRead"), false);
-    o.TestLevel = ini.ReadInteger(development, QStringLiteral("TestLevel"), 0);
-    o.MDIForms = ini.ReadBool(development, QStringLiteral("MDIForms"), false);
-    LogLevel = ini.ReadInteger(options, QStringLiteral("LOG"), 2);
-    o.SIBanner = ini.ReadBool(options, QStringLiteral("SIBanner"), false);
-    o.PrintIcons = ini.ReadBool(options, QStringLiteral("PrintIcons"), false);
-    o.RTS = ini.ReadBool(options, QStringLiteral("RTS"), false);
     StationReaderSettings.OldBMS = ini.ReadBool(options, QStringLiteral("OldBMS"), false);
-    o.FTP = ini.ReadBool(options, QStringLiteral("FTP"), false);
     TestDataLevel = ini.ReadBool(options, QStringLiteral("TestDataLevel"), true);
-    o.RankingInResults = ini.ReadBool(options, QStringLiteral("RankingInResults"), true);
-    o.Vacant = ini.ReadString(options, QStringLiteral("Vacant"), QStringLiteral("Vakant"));
-    o.FinishInfo = ini.ReadBool(options, QStringLiteral("FinishInfo"), false);
-    o.ExtTimesBegin = ini.ReadInteger(options, QStringLiteral("ExtTimesBegin"), 0);
-    o.ExtTimesConfirmPos = ini.ReadInteger(options, QStringLiteral("ExtTimesConfirmPos"), 0);
-    const QString confirmChar = ini.ReadString(
-        options, QStringLiteral("ExtTimesConfirmChar"), QString(o.ExtTimesConfirmChar));
-    if (!confirmChar.isEmpty()) o.ExtTimesConfirmChar = confirmChar.at(0);
-    o.ExtTimesFolder = ini.ReadString(options, QStringLiteral("ExtTimesFolder"), QString());
-    for (int i = 1; i <= 3; ++i) {
-        o.Interval[i] = ini.ReadInteger(timers, QStringLiteral("Interval%1").arg(i), -1);
-        o.Splittime[i] = ini.ReadInteger(timers, QStringLiteral("Splittime%1").arg(i), -1);
-    }
-    o.CSBarFloating = ini.ReadBool(toolBars, QStringLiteral("CSBarFloating"), false);
-    o.CSBarWidth = ini.ReadInteger(toolBars, QStringLiteral("CSBarWidth"), 154);
     CardLogSettings.RacomEPL = ini.ReadBool(options, QStringLiteral("RacomEPL"), false);
-    o.RacomFileSize = ini.ReadBool(options, QStringLiteral("RacomFileSize"), false);
     CardLogSettings.RacomEPLFile = ini.ReadString(options, QStringLiteral("RacomEPLFile"), {});
-    o.RacomSplitFile = ini.ReadString(options, QStringLiteral("RacomSplitFile"), {});
 }
 
 QString programFile(const QString &relative)
@@ -279,6 +225,8 @@ bool CheckTableEngine(QString &report)
 int RunProgram(const QStringList &arguments, TStartupUi &ui)
 {
     if (qEnvironmentVariable(AutoAnswerEnvironment) == QLatin1String("1")) AutoAnswerDialogs = true;
+    // The event data calls up into the finish only through what is installed here.
+    SetCardFirmwareNotice(&WarnCardNeedsNewFirmware);
     const QString startFolder = QDir::currentPath();
 
     ProgramFolder = FindProgramFolder(QFileInfo(arguments.value(0)).absolutePath());
@@ -345,7 +293,8 @@ int RunProgram(const QStringList &arguments, TStartupUi &ui)
                 mtError, mbOK, 0);
     }
     NetworkMode = ini.ReadBool(QStringLiteral("Database"), QStringLiteral("LAN"), false);
-    readStartupOptions(ini);
+    ReadStartupOptions(ini);
+    readSubsystemStartupOptions(ini);
 
     if (CardLogSettings.RacomEPL)
         MyMessageDlg(QString(),

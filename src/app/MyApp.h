@@ -1,59 +1,16 @@
 #pragma once
-// The globals that start-up fixes and the rest of the program reads.
+// Start-up: what it checks and fixes before the main window opens. The globals it sets live
+// with the layer that reads them (folders, start-up options, the event's state).
+
+#include "common/ProgramIni.h"
+#include "data/Def_Zav.h"
+#include "platform/Folders.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <memory>
 
-// Folder of the installation data ("program folder"): share/ beside the executable in the
-// build tree, or <prefix>/share/trelkin when installed. No trailing "/".
-extern QString ProgramFolder;
-// Per-user settings folder; empty until start-up has set it (nothing is logged then).
-extern QString SettingsFolder;
-extern QString DocumentsFolder;
 extern QString CommandLineEvent;
-extern bool UseDBTables;
-extern bool NetworkMode;
-// The open event's path without its extension, folder included ("NewEvent" until an event is
-// named); the working files and index files lie beside it.
-extern QString CurrentEventName;
-// Set by every record write; the event frame clears it.
-extern bool DataChanged;
-
-// Finds the program folder from the executable's own folder.
-QString FindProgramFolder(const QString &executableFolder);
-
-// ---- The start-up options: read once at start, kept for the whole run.
-
-struct TStartupOptions
-{
-    int RefreshTime = 2000; // ms of the LAN refresh timer
-    bool SpeakerClient = false;
-    bool SpeakerShowMap = true;
-    bool Multistage = false;
-    bool ShowTCPIPRead = false;
-    int TestLevel = 0;
-    bool MDIForms = false;
-    bool SIBanner = false;
-    bool PrintIcons = false;
-    bool RTS = false;
-    bool FTP = false;
-    bool RankingInResults = true;
-    QString Vacant = QStringLiteral("Vakant");
-    bool FinishInfo = false;
-    int ExtTimesBegin = 0;
-    int ExtTimesConfirmPos = 0;
-    QChar ExtTimesConfirmChar = QLatin1Char('A');
-    QString ExtTimesFolder;
-    // Seconds and report numbers of the three timed exports; index 0 is not used.
-    int Interval[4] = {0, -1, -1, -1};
-    int Splittime[4] = {0, -1, -1, -1};
-    bool CSBarFloating = false;
-    int CSBarWidth = 154;
-    bool RacomFileSize = false;
-    QString RacomSplitFile;
-};
-extern TStartupOptions StartupOptions;
 
 // The files that must exist in the program folder, in the order they are checked.
 extern const QStringList InstallationFiles;
@@ -62,12 +19,6 @@ extern const QStringList InstallationFiles;
 
 class TMyMainForm;
 class TMyIniFile;
-
-// A timed export runs only every minute or less often; shorter intervals leave it off.
-inline bool TimedExportEnabled(int seconds)
-{
-    return seconds >= 60;
-}
 
 // What start-up needs of the windows. The program installs the real ones; tests pass their own.
 class TStartupUi

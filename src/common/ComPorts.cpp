@@ -1,6 +1,6 @@
-#include "app/ComPorts.h"
+#include "common/ComPorts.h"
 
-#include "app/ProgramIni.h"
+#include "common/ProgramIni.h"
 #include "platform/MyIniFile.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "app/EditGrid.h"
+#include "common/EditGrid.h"
 
-#include "app/SubLan.h"
+#include "common/SubLan.h"
 
 #include <QtCore/QCollator>
 

@@ -1,8 +1,8 @@
-#include "app/FileDialog.h"
+#include "common/FileDialog.h"
 
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 
 #include <QtCore/QDir>
 

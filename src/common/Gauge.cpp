@@ -1,4 +1,4 @@
-#include "app/Gauge.h"
+#include "common/Gauge.h"
 
 namespace {
 TGaugeUi *installedGauge = nullptr;

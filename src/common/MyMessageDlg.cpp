@@ -1,9 +1,9 @@
-#include "app/MyMessageDlg.h"
+#include "common/MyMessageDlg.h"
 
-#include "app/Product.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/Product.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 
 bool AutoAnswerDialogs = false;
 

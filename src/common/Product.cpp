@@ -1,4 +1,4 @@
-#include "app/Product.h"
+#include "common/Product.h"
 
 namespace Product {
 HelpTopicFunc HelpTopicFunction = nullptr;

@@ -1,11 +1,11 @@
-#include "app/SubUtil.h"
-#include "app/ProgramIni.h"
+#include "common/ProgramIni.h"
+#include "common/SubUtil.h"
 
-#include "app/MyApp.h"
-#include "app/Product.h"
-#include "app/SubLan.h"
-#include "app/TrknConfig.h"
+#include "common/Product.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "platform/FileCase.h"
+#include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 
 #include <QtCore/QDebug>
@@ -399,4 +399,47 @@ void ShowHelpTopic(const QString &helpFile, int command, int topic)
 void SetHelpBrowser(THelpBrowser browser)
 {
     helpBrowser() = std::move(browser);
+}
+
+TStartupOptions StartupOptions;
+
+void ReadStartupOptions(const TMyIniFile &ini)
+{
+    TStartupOptions &o = StartupOptions;
+    const QString database = QStringLiteral("Database");
+    const QString speaker = QStringLiteral("Speaker");
+    const QString development = QStringLiteral("Development");
+    const QString options = QStringLiteral("Options");
+    const QString timers = QStringLiteral("Timers");
+    const QString toolBars = QStringLiteral("ToolBars");
+
+    o.RefreshTime = ini.ReadInteger(database, QStringLiteral("RefreshTime"), 2000);
+    o.SpeakerClient = ini.ReadBool(speaker, QStringLiteral("Client"), false);
+    o.SpeakerShowMap = ini.ReadBool(speaker, QStringLiteral("ShowMap"), true);
+    o.Multistage = ini.ReadBool(development, QStringLiteral("Multistage"), false);
+    o.ShowTCPIPRead = ini.ReadBool(development, QStringLiteral("ShowTCPIPRead"), false);
+    o.TestLevel = ini.ReadInteger(development, QStringLiteral("TestLevel"), 0);
+    o.MDIForms = ini.ReadBool(development, QStringLiteral("MDIForms"), false);
+    LogLevel = ini.ReadInteger(options, QStringLiteral("LOG"), 2);
+    o.SIBanner = ini.ReadBool(options, QStringLiteral("SIBanner"), false);
+    o.PrintIcons = ini.ReadBool(options, QStringLiteral("PrintIcons"), false);
+    o.RTS = ini.ReadBool(options, QStringLiteral("RTS"), false);
+    o.FTP = ini.ReadBool(options, QStringLiteral("FTP"), false);
+    o.RankingInResults = ini.ReadBool(options, QStringLiteral("RankingInResults"), true);
+    o.Vacant = ini.ReadString(options, QStringLiteral("Vacant"), QStringLiteral("Vakant"));
+    o.FinishInfo = ini.ReadBool(options, QStringLiteral("FinishInfo"), false);
+    o.ExtTimesBegin = ini.ReadInteger(options, QStringLiteral("ExtTimesBegin"), 0);
+    o.ExtTimesConfirmPos = ini.ReadInteger(options, QStringLiteral("ExtTimesConfirmPos"), 0);
+    const QString confirmChar = ini.ReadString(
+        options, QStringLiteral("ExtTimesConfirmChar"), QString(o.ExtTimesConfirmChar));
+    if (!confirmChar.isEmpty()) o.ExtTimesConfirmChar = confirmChar.at(0);
+    o.ExtTimesFolder = ini.ReadString(options, QStringLiteral("ExtTimesFolder"), QString());
+    for (int i = 1; i <= 3; ++i) {
+        o.Interval[i] = ini.ReadInteger(timers, QStringLiteral("Interval%1").arg(i), -1);
+        o.Splittime[i] = ini.ReadInteger(timers, QStringLiteral("Splittime%1").arg(i), -1);
+    }
+    o.CSBarFloating = ini.ReadBool(toolBars, QStringLiteral("CSBarFloating"), false);
+    o.CSBarWidth = ini.ReadInteger(toolBars, QStringLiteral("CSBarWidth"), 154);
+    o.RacomFileSize = ini.ReadBool(options, QStringLiteral("RacomFileSize"), false);
+    o.RacomSplitFile = ini.ReadString(options, QStringLiteral("RacomSplitFile"), {});
 }

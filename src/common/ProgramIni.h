@@ -113,3 +113,46 @@ void ShowHelpTopic(const QString &helpFile, int command, int topic);
 // URL handler; tests install their own.
 using THelpBrowser = std::function<bool(const QString &fileName)>;
 void SetHelpBrowser(THelpBrowser browser);
+
+// ---- The start-up options: read once at start from the settings file, kept for the whole
+// run; every subsystem may read them.
+
+struct TStartupOptions
+{
+    int RefreshTime = 2000; // ms of the LAN refresh timer
+    bool SpeakerClient = false;
+    bool SpeakerShowMap = true;
+    bool Multistage = false;
+    bool ShowTCPIPRead = false;
+    int TestLevel = 0;
+    bool MDIForms = false;
+    bool SIBanner = false;
+    bool PrintIcons = false;
+    bool RTS = false;
+    bool FTP = false;
+    bool RankingInResults = true;
+    QString Vacant = QStringLiteral("Vakant");
+    bool FinishInfo = false;
+    int ExtTimesBegin = 0;
+    int ExtTimesConfirmPos = 0;
+    QChar ExtTimesConfirmChar = QLatin1Char('A');
+    QString ExtTimesFolder;
+    // Seconds and report numbers of the three timed exports; index 0 is not used.
+    int Interval[4] = {0, -1, -1, -1};
+    int Splittime[4] = {0, -1, -1, -1};
+    bool CSBarFloating = false;
+    int CSBarWidth = 154;
+    bool RacomFileSize = false;
+    QString RacomSplitFile;
+};
+extern TStartupOptions StartupOptions;
+
+// The common start-up options of `ini` (the settings file of the start) into StartupOptions,
+// and the run log's level. Subsystems read their own keys of the same file themselves.
+void ReadStartupOptions(const TMyIniFile &ini);
+
+// A timed export runs only every minute or less often; shorter intervals leave it off.
+inline bool TimedExportEnabled(int seconds)
+{
+    return seconds >= 60;
+}

@@ -1,9 +1,10 @@
-#include "app/SubLan.h"
+#include "common/SubLan.h"
 
-#include "app/MyApp.h"
-#include "app/Product.h"
+#include "common/Product.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
+#include "platform/Folders.h"
+#include "platform/PlatformText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -131,6 +132,11 @@ QString LangText(const QString &czech, const QString &english)
     logMissing(czech, english);
     return english.isEmpty() ? czech : english;
 }
+
+namespace {
+// The platform layer's texts (port errors) go through this table too, whenever it is linked in.
+[[maybe_unused]] const bool platformTextsInstalled = (SetPlatformTextFunction(&LangText), true);
+} // namespace
 
 QString LangKey(const QString &key)
 {

@@ -1,6 +1,6 @@
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 
-#include "app/SubLan.h"
+#include "common/SubLan.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
 

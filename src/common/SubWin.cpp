@@ -1,6 +1,6 @@
-#include "app/SubWin.h"
+#include "common/SubWin.h"
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 #include "platform/InOutError.h"
 
 #include <QtCore/QCoreApplication>

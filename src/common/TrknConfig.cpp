@@ -1,12 +1,9 @@
-#include "app/SubUtil.h"
-#include "app/TrknConfig.h"
+#include "common/TrknConfig.h"
+#include "common/SubUtil.h"
 
-#include "app/Product.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "finish/ECardRecord.h"
-#include "finish/ElPunObj.h"
-#include "finish/SIDefs.h"
+#include "common/Product.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
 #include "platform/MyIniFile.h"
 #include "platform/SecretStore.h"
 
@@ -16,6 +13,7 @@
 #include <cmath>
 #include <optional>
 #include <variant>
+#include <vector>
 
 TTrknConfig TrknConfig;
 QString HelpFilePath;
@@ -205,6 +203,29 @@ void savePassword(const QString &key, const QString &value, TMyIniFile &ini)
 
 } // namespace
 
+namespace {
+
+struct OptionsReader
+{
+    TOptionsLoader load;
+    TOptionsReset reset;
+};
+
+// Filled while the program's units are initialised, so it must exist before any of them.
+std::vector<OptionsReader> &optionsReaders()
+{
+    static std::vector<OptionsReader> readers;
+    return readers;
+}
+
+} // namespace
+
+bool AddProgramOptionsReader(TOptionsLoader load, TOptionsReset reset)
+{
+    optionsReaders().push_back({load, reset});
+    return true;
+}
+
 void LoadProgramOptions()
 {
     Product::HelpTopicFunction = HelpTopicFile;
@@ -240,11 +261,8 @@ void LoadProgramOptions()
             },
             o.kind);
     }
-    // Not written back: the user sets these in the file for special set-ups.
-    Use24HourTimes
-        = ini.ReadBool(QStringLiteral("SPORTident"), QStringLiteral("Use24HourTimes"), true);
-    LoadCardLogSettings(ini);
-    LoadStationReaderSettings(ini);
+    for (const OptionsReader &reader : optionsReaders())
+        if (reader.load) reader.load(ini);
     // Only a clear password that moved into the store changes the file here.
     if (isSettingsFile) ini.UpdateFile();
 }
@@ -283,9 +301,8 @@ void ResetProgramOptions()
 {
     TrknConfig = TTrknConfig();
     knownSecrets().clear();
-    ResetSIDefs();
-    ResetCardLogSettings();
-    ResetStationReaderSettings();
+    for (const OptionsReader &reader : optionsReaders())
+        if (reader.reset) reader.reset();
 }
 
 QString HelpLanguageFolder(const QString &helpFile)

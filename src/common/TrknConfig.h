@@ -13,6 +13,8 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 
+class TMyIniFile;
+
 struct TTrknConfig
 {
     // [Folders]; 128 characters each
@@ -114,6 +116,13 @@ void LoadProgramOptions();
 void SaveProgramOptions();
 // Defaults, as at program start (for tests).
 void ResetProgramOptions();
+
+// A subsystem that keeps settings of its own in the settings file adds their reader and their
+// reset here, from the unit that holds those settings, so they come with it wherever it is
+// linked in; LoadProgramOptions and ResetProgramOptions then call them. Either may be nullptr.
+using TOptionsLoader = void (*)(const TMyIniFile &ini);
+using TOptionsReset = void (*)();
+bool AddProgramOptionsReader(TOptionsLoader load, TOptionsReset reset);
 
 // "html-" + the two letters of the help file's name (characters 6 and 7 of "trkn-en.chm").
 QString HelpLanguageFolder(const QString &helpFile);

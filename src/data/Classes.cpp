@@ -1,7 +1,7 @@
 #include "data/Classes.h"
 
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/FormatS.h"

@@ -1,6 +1,6 @@
 #include "data/ClubRecord.h"
 
-#include "app/TrknConfig.h"
+#include "common/TrknConfig.h"
 
 using namespace RecordFields;
 

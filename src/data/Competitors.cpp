@@ -1,23 +1,22 @@
 #include "data/Competitors.h"
 
-#include "app/MyMessageDlg.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
 #include "data/CourseRecord.h"
-#include "data/EventTables.h"
 #include "data/Def_Zav.h"
 #include "data/EntryFees.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/FormatS.h"
 #include "data/Index.h"
 #include "data/TeamRecords.h"
 #include "data/WorkCourse.h"
-#include "finish/SIDefs.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
 
@@ -478,6 +477,15 @@ QString LicNumberToLetter(int number)
 
 // ---- E-card checks
 
+namespace {
+TCardFirmwareNotice cardFirmwareNotice = nullptr;
+} // namespace
+
+void SetCardFirmwareNotice(TCardFirmwareNotice notice)
+{
+    cardFirmwareNotice = notice;
+}
+
 bool ConfirmCardUse(int stage, int32_t cardNo, int &cardUse)
 {
     cardUse = 0;
@@ -512,7 +520,7 @@ bool ConfirmCardUse(int stage, int32_t cardNo, int &cardUse)
     }
     QString note;
     CheckBlackList(cardNo, true, note);
-    if (accepted) WarnCardNeedsNewFirmware(uint32_t(cardNo));
+    if (accepted && cardFirmwareNotice) cardFirmwareNotice(uint32_t(cardNo));
     saved.restore();
     return accepted;
 }

@@ -95,6 +95,10 @@ QString LicNumberToLetter(int number);
 // `cardUse` is then the first free use of the card (0..9). All ten uses taken: refused. The
 // positions and buffers of runs and persons are as before the call.
 bool ConfirmCardUse(int stage, int32_t cardNo, int &cardUse);
+// The finish's notice for a card number that the stations' firmware may not know, given by
+// ConfirmCardUse for an accepted card. Start-up installs it; nullptr gives no notice.
+using TCardFirmwareNotice = bool (*)(uint32_t cardNo);
+void SetCardFirmwareNotice(TCardFirmwareNotice notice);
 // Lines of "BlackList.txt" in the data folder that name the card; `note` is the rest of the last
 // such line. With `show` each one is shown as a warning. True when the card is listed.
 bool CheckBlackList(int32_t cardNo, bool show, QString &note);

@@ -1,13 +1,13 @@
 #include "data/CourseEdit.h"
 
-#include "app/Gauge.h"
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
-#include "courses/VariantNumbering.h"
+#include "common/Gauge.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
 #include "data/ControlRecord.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "data/LineRecord.h"
+#include "data/VariantNumbering.h"
 #include "data/WorkCourse.h"
 
 #include <algorithm>

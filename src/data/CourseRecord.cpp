@@ -1,8 +1,8 @@
 #include "data/CourseRecord.h"
 
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "data/CourseEdit.h"
 #include "data/EventSettings.h"
 #include "data/Index.h"

@@ -1,9 +1,8 @@
 #include "data/Def_Zav.h"
 
-#include "app/MyApp.h"
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/ControlRecord.h"
@@ -29,6 +28,10 @@
 
 using namespace RecordCodec;
 
+bool UseDBTables = true;
+bool NetworkMode = false;
+QString CurrentEventName = QStringLiteral("NewEvent");
+bool DataChanged = false;
 int32_t CurrentStage = 1;
 
 bool IsStoreKind(int kind)

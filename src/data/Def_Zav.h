@@ -58,6 +58,18 @@ struct TRecordHeader
 TRecordHeader readRecordHeader(RecordCodec::ConstBytes rec, size_t at = 0);
 void writeRecordHeader(RecordCodec::Bytes rec, const TRecordHeader &header, size_t at = 0);
 
+// ---- The open event's state, fixed by start-up and the event frame, read by every subsystem.
+
+// Table mode ([Database] DBTables): kinds 11-17 live in SQLite tables.
+extern bool UseDBTables;
+// LAN mode ([Database] LAN): the tables are shared with other computers.
+extern bool NetworkMode;
+// The open event's path without its extension, folder included ("NewEvent" until an event is
+// named); the working files and index files lie beside it.
+extern QString CurrentEventName;
+// Set by every record write; the event frame clears it.
+extern bool DataChanged;
+
 // The stage being worked on, 1..10; it indexes the per-stage settings of the event.
 extern int32_t CurrentStage;
 inline constexpr int MaxStages = 10;

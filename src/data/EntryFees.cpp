@@ -1,6 +1,6 @@
 #include "data/EntryFees.h"
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"

@@ -1,13 +1,13 @@
 #include "data/EntryShared.h"
 
-#include "app/MyMessageDlg.h"
-#include "app/Pickers.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/Def_Zav.h"
 #include "data/FormatS.h"
+#include "data/Pickers.h"
 #include "data/WorkCourse.h"
 
 #include <cmath>

@@ -1,10 +1,9 @@
 #include "data/EventSettings.h"
 
-#include "app/MyApp.h"
-#include "app/Product.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
-#include "app/TrknConfig.h"
+#include "common/Product.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "common/TrknConfig.h"
 #include "data/Def_Zav.h"
 
 #include <bit>

@@ -9,7 +9,7 @@
 // did not touch. Fields named F<offset> are stored, copied and defaulted; the modules that use
 // them give them their names. Per-stage arrays are indexed by stage 1..10.
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 #include "data/Def_Zav.h"
 #include "data/RecordFields.h"
 

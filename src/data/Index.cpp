@@ -1,6 +1,6 @@
 #include "data/Index.h"
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>

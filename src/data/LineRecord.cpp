@@ -1,6 +1,6 @@
 #include "data/LineRecord.h"
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 #include "data/EventSettings.h"
 
 #include <algorithm>

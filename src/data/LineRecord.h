@@ -8,7 +8,7 @@
 // and kept in step by every insertion and deletion of a point. A line object owns its points in
 // point order, so it holds the whole polyline; the caller frees it.
 
-#include "app/ListCollection.h"
+#include "common/ListCollection.h"
 #include "data/Def_Zav.h"
 #include "data/RecordFields.h"
 

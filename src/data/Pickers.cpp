@@ -1,4 +1,4 @@
-#include "app/Pickers.h"
+#include "data/Pickers.h"
 
 int32_t SelControlId = 0;
 int32_t SelCourseIndex = 0;

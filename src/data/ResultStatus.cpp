@@ -1,7 +1,7 @@
 #include "data/ResultStatus.h"
 
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/Competitors.h"

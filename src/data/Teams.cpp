@@ -1,9 +1,8 @@
 #include "data/Teams.h"
 
-#include "app/MyMessageDlg.h"
-#include "app/Pickers.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/CourseRecord.h"
@@ -11,6 +10,7 @@
 #include "data/EntryFees.h"
 #include "data/EntryRecords.h"
 #include "data/FormatS.h"
+#include "data/Pickers.h"
 
 namespace {
 

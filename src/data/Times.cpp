@@ -1,8 +1,8 @@
 #include "data/Times.h"
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 
-#include "app/SubLan.h"
+#include "common/SubLan.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 

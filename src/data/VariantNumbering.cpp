@@ -1,4 +1,4 @@
-#include "courses/VariantNumbering.h"
+#include "data/VariantNumbering.h"
 
 #include <QtCore/QtNumeric>
 #include <algorithm>

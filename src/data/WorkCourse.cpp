@@ -1,6 +1,6 @@
 #include "data/WorkCourse.h"
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ControlRecord.h"

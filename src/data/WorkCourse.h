@@ -11,7 +11,7 @@
 // the same sequence. A sequence never grows beyond position 70 (the finish at 71): what would
 // lie beyond is cut off and the cut is written to the run log.
 
-#include "courses/VariantNumbering.h"
+#include "data/VariantNumbering.h"
 
 #include <QtCore/QString>
 #include <array>

@@ -1,12 +1,13 @@
 // The card logs: names, the lines of one card and of raw frames, and reading a line back.
 #include "finish/ECardRecord.h"
 
-#include "app/MyApp.h"
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "common/TrknConfig.h"
 #include "data/Def_Zav.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 
 #include <QtCore/QDateTime>
@@ -164,6 +165,11 @@ void ResetCardLogSettings()
 {
     CardLogSettings = TCardLogSettings();
 }
+
+namespace {
+[[maybe_unused]] const bool optionsAdded
+    = AddProgramOptionsReader(&LoadCardLogSettings, &ResetCardLogSettings);
+} // namespace
 
 // ---- Clocks as text
 

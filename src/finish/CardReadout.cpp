@@ -1,6 +1,6 @@
 #include "finish/CardReadout.h"
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "platform/CodePage.h"

@@ -1,13 +1,13 @@
 #include "finish/ElPunObj.h"
 
-#include "app/ComPorts.h"
-#include "app/MyApp.h"
-#include "app/MyMessageDlg.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
-#include "app/TrknConfig.h"
+#include "common/ComPorts.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "common/TrknConfig.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 
 #include <QtCore/QCoreApplication>
@@ -76,6 +76,11 @@ void ResetStationReaderSettings()
 {
     StationReaderSettings = TStationReaderSettings();
 }
+
+namespace {
+[[maybe_unused]] const bool optionsAdded
+    = AddProgramOptionsReader(&LoadStationReaderSettings, &ResetStationReaderSettings);
+} // namespace
 
 // ---- TElPunObj
 

@@ -1,9 +1,8 @@
 #include "finish/PlaceLists.h"
 
-#include "app/Gauge.h"
-#include "app/MyApp.h"
-#include "app/ProgramIni.h"
-#include "app/SubUtil.h"
+#include "common/Gauge.h"
+#include "common/ProgramIni.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"

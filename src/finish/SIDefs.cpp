@@ -1,8 +1,10 @@
 #include "finish/SIDefs.h"
 
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "data/FormatS.h"
+#include "platform/MyIniFile.h"
 
 bool Use24HourTimes = true;
 
@@ -10,6 +12,19 @@ void ResetSIDefs()
 {
     Use24HourTimes = true;
 }
+
+namespace {
+
+// Not written back: the user sets it in the file for special set-ups.
+void loadSIDefs(const TMyIniFile &ini)
+{
+    Use24HourTimes
+        = ini.ReadBool(QStringLiteral("SPORTident"), QStringLiteral("Use24HourTimes"), true);
+}
+
+[[maybe_unused]] const bool optionsAdded = AddProgramOptionsReader(&loadSIDefs, &ResetSIDefs);
+
+} // namespace
 
 namespace {
 

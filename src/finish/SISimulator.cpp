@@ -1,7 +1,7 @@
 #include "finish/SISimulator.h"
 
-#include "app/ProgramIni.h"
-#include "app/SubUtil.h"
+#include "common/ProgramIni.h"
+#include "common/SubUtil.h"
 #include "finish/ECardRecord.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"

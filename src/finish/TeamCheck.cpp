@@ -1,9 +1,8 @@
 #include "finish/TeamCheck.h"
 
-#include "app/MyApp.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/Competitors.h"

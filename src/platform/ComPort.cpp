@@ -1,8 +1,8 @@
 #include "platform/ComPort.h"
 
-#include "app/MyApp.h"
-#include "app/SubLan.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
+#include "platform/PlatformText.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -26,23 +26,23 @@ QString portErrorText(int code, const QString &device)
     switch (code) {
     case QSerialPort::DeviceNotFoundError:
         return withDevice(
-            LangText("Sériový port %s neexistuje.", "Serial port %s does not exist."), device);
+            PlatformText("Sériový port %s neexistuje.", "Serial port %s does not exist."), device);
     case QSerialPort::PermissionError:
-        return withDevice(LangText("Sériový port %s je obsazen nebo k němu nemáte přístup.",
+        return withDevice(PlatformText("Sériový port %s je obsazen nebo k němu nemáte přístup.",
                               "Serial port %s is in use or you have no access to it."),
             device);
     case QSerialPort::OpenError:
         return withDevice(
-            LangText("Sériový port %s nelze otevřít.", "Serial port %s cannot be opened."), device);
+            PlatformText("Sériový port %s nelze otevřít.", "Serial port %s cannot be opened."), device);
     case QSerialPort::UnsupportedOperationError:
-        return withDevice(LangText("Zařízení %s není sériový port nebo nepodporuje toto nastavení.",
+        return withDevice(PlatformText("Zařízení %s není sériový port nebo nepodporuje toto nastavení.",
                               "Device %s is not a serial port or does not support this setting."),
             device);
     case QSerialPort::NotOpenError:
         return withDevice(
-            LangText("Sériový port %s není otevřen.", "Serial port %s is not open."), device);
+            PlatformText("Sériový port %s není otevřen.", "Serial port %s is not open."), device);
     default:
-        return withDevice(LangText("Chyba sériového portu %s.", "Serial port %s error."), device);
+        return withDevice(PlatformText("Chyba sériového portu %s.", "Serial port %s error."), device);
     }
 }
 
@@ -115,7 +115,7 @@ bool TComPort::SetBaudRate(int baud)
 {
     if (baud <= 0) {
         reportPortError(QSerialPort::UnsupportedOperationError,
-            LangText("rychlost: %s", "baud rate: %s")
+            PlatformText("rychlost: %s", "baud rate: %s")
                 .replace(QStringLiteral("%s"), QString::number(baud)));
         return false;
     }
@@ -131,7 +131,7 @@ bool TComPort::SetDataBits(int bits)
 {
     if (bits < 5 || bits > 8) {
         reportPortError(QSerialPort::UnsupportedOperationError,
-            LangText("datové bity: %s", "data bits: %s")
+            PlatformText("datové bity: %s", "data bits: %s")
                 .replace(QStringLiteral("%s"), QString::number(bits)));
         return false;
     }
@@ -413,27 +413,27 @@ QString ComLineErrorText(TComLineError error)
 {
     switch (error) {
     case leBreak:
-        return LangText("Zjištěno přerušení linky", "Break detected");
+        return PlatformText("Zjištěno přerušení linky", "Break detected");
     case leDeviceNotSelected:
-        return LangText("Zařízení není vybráno", "Device not selected");
+        return PlatformText("Zařízení není vybráno", "Device not selected");
     case leFrame:
-        return LangText("Chyba rámce", "Frame error");
+        return PlatformText("Chyba rámce", "Frame error");
     case leIO:
-        return LangText("Chyba vstupu/výstupu", "IO error");
+        return PlatformText("Chyba vstupu/výstupu", "IO error");
     case leMode:
-        return LangText("Chyba režimu", "Mode error");
+        return PlatformText("Chyba režimu", "Mode error");
     case leOutOfPaper:
-        return LangText("Došel papír", "Out of paper");
+        return PlatformText("Došel papír", "Out of paper");
     case leOverrun:
-        return LangText("Chyba přetečení", "Overrun error");
+        return PlatformText("Chyba přetečení", "Overrun error");
     case leDeviceTimeout:
-        return LangText("Zařízení neodpovídá včas", "Device timeout");
+        return PlatformText("Zařízení neodpovídá včas", "Device timeout");
     case leRxOverflow:
-        return LangText("Přetečení přijímače", "Receiver overflow");
+        return PlatformText("Přetečení přijímače", "Receiver overflow");
     case leParity:
-        return LangText("Chyba parity", "Parity error");
+        return PlatformText("Chyba parity", "Parity error");
     case leTxFull:
-        return LangText("Vysílač je plný", "Transmitter full");
+        return PlatformText("Vysílač je plný", "Transmitter full");
     }
     return QString();
 }

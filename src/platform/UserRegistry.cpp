@@ -1,6 +1,6 @@
 #include "platform/UserRegistry.h"
 
-#include "app/MyApp.h"
+#include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 
 #include <QtCore/QStringList>

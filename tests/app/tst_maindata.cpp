@@ -4,11 +4,11 @@
 
 #include "app/MainData.h"
 #include "app/MainMenus.h"
-#include "app/MyApp.h"
-#include "app/Product.h"
+#include "common/Product.h"
 #include "courses/SymbolCodes.h"
 #include "data/ClassRecord.h"
 #include "data/ControlRecord.h"
+#include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"

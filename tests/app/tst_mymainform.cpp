@@ -1,13 +1,13 @@
 // The event-file frame with a stand-in main window that records the data hooks it is asked
 // for, on real event, backup and working files in a temporary data folder.
 
-#include "app/FileDialog.h"
 #include "app/MyApp.h"
 #include "app/MyMainForm.h"
-#include "app/MyMessageDlg.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/FileDialog.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"

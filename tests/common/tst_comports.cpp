@@ -1,5 +1,5 @@
-#include "app/ComPorts.h"
-#include "app/MyApp.h"
+#include "common/ComPorts.h"
+#include "platform/Folders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,5 +1,5 @@
-#include "app/EditGrid.h"
-#include "app/SubLan.h"
+#include "common/EditGrid.h"
+#include "common/SubLan.h"
 
 #include <QtCore/QRandomGenerator>
 #include <QtTest/QTest>

@@ -1,5 +1,5 @@
-#include "app/FileDialog.h"
-#include "app/SubLan.h"
+#include "common/FileDialog.h"
+#include "common/SubLan.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 

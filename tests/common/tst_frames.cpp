@@ -1,5 +1,5 @@
 // Run log, checksum frames and the XML text look-ups.
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>

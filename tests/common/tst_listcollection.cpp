@@ -1,4 +1,4 @@
-#include "app/ListCollection.h"
+#include "common/ListCollection.h"
 
 #include <QtTest/QTest>
 

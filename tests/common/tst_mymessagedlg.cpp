@@ -1,7 +1,7 @@
-#include "app/MyApp.h"
-#include "app/MyMessageDlg.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 #include "support/ScriptedDialogs.h"
 

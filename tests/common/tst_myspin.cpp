@@ -1,4 +1,4 @@
-#include "app/MySpin.h"
+#include "common/MySpin.h"
 
 #include <QtTest/QTest>
 

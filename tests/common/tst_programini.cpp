@@ -1,7 +1,7 @@
-#include "app/MyApp.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/TrknConfig.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
+#include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 
 #include "support/RunLogCapture.h"

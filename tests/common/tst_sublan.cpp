@@ -1,5 +1,5 @@
-#include "app/MyApp.h"
-#include "app/SubLan.h"
+#include "common/SubLan.h"
+#include "platform/Folders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -199,7 +199,7 @@ private Q_SLOTS:
         const QString lit = QStringLiteral("\"(?:[^\"\\\\\\n]|\\\\.)*\"");
         const QString arg = QStringLiteral("((?:%1\\s*)+)").arg(lit);
         const QRegularExpression call(
-            QStringLiteral("\\b(?:LangText|DesignText)\\s*\\(\\s*%1,\\s*%1\\)").arg(arg));
+            QStringLiteral("\\b(?:LangText|DesignText|PlatformText)\\s*\\(\\s*%1,\\s*%1\\)").arg(arg));
         const QRegularExpression piece(lit);
         const auto unescape = [&](const QString &a) {
             QString out;

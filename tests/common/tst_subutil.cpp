@@ -1,5 +1,5 @@
-#include "app/SubLan.h"
-#include "app/SubUtil.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
 

@@ -1,4 +1,4 @@
-#include "app/SubWin.h"
+#include "common/SubWin.h"
 #include "platform/InOutError.h"
 #include "support/RunLogCapture.h"
 #include "support/TestFiles.h"

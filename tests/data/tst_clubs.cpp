@@ -1,4 +1,4 @@
-#include "app/TrknConfig.h"
+#include "common/TrknConfig.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
 #include "data/Def_Zav.h"

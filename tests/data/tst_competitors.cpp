@@ -1,4 +1,3 @@
-#include "app/MyApp.h"
 #include "data/ClassRecord.h"
 #include "data/Competitors.h"
 #include "data/CourseRecord.h"
@@ -6,6 +5,8 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/TeamRecords.h"
+#include "finish/SIDefs.h"
+#include "platform/Folders.h"
 #include "support/EventStore.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
@@ -32,7 +33,12 @@ class TestCompetitors : public QObject
     RunLogCapture runLog;
 
 private Q_SLOTS:
-    void initTestCase() { runLog.start(3); }
+    void initTestCase()
+    {
+        runLog.start(3);
+        // As start-up installs it.
+        SetCardFirmwareNotice(&WarnCardNeedsNewFirmware);
+    }
     void cleanupTestCase() { runLog.stop(); }
     void cleanup()
     {

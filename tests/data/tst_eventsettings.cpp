@@ -1,4 +1,4 @@
-#include "app/SubLan.h"
+#include "common/SubLan.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 

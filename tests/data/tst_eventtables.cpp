@@ -1,6 +1,5 @@
-#include "app/MyApp.h"
-#include "app/MyMessageDlg.h"
-#include "app/ProgramIni.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"

@@ -1,4 +1,4 @@
-#include "app/TrknConfig.h"
+#include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/ControlRecord.h"

@@ -1,5 +1,3 @@
-#include "app/MyApp.h"
-#include "app/Pickers.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"
@@ -7,6 +5,7 @@
 #include "data/EntryFees.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/Pickers.h"
 #include "data/TeamRecords.h"
 #include "data/Teams.h"
 #include "support/EventStore.h"

@@ -1,7 +1,7 @@
-#include "app/MyApp.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "finish/ECardRecord.h"
+#include "platform/Folders.h"
 
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"

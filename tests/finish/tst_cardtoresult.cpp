@@ -1,7 +1,6 @@
-#include "app/MyApp.h"
-#include "app/MyMessageDlg.h"
-#include "app/SubWin.h"
-#include "app/TrknConfig.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubWin.h"
+#include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
 #include "data/Competitors.h"
 #include "data/ControlRecord.h"
@@ -17,6 +16,7 @@
 #include "finish/FinishQueue.h"
 #include "finish/PlaceLists.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 

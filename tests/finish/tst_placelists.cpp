@@ -1,4 +1,4 @@
-#include "app/ProgramIni.h"
+#include "common/ProgramIni.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"

@@ -1,6 +1,6 @@
 #include "finish/SIDefs.h"
 
-#include "app/MyApp.h"
+#include "platform/Folders.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QRandomGenerator>

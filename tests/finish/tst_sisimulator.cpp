@@ -1,4 +1,4 @@
-#include "app/ProgramIni.h"
+#include "common/ProgramIni.h"
 #include "finish/CardReadout.h"
 #include "finish/SISimulator.h"
 

@@ -1,4 +1,4 @@
-#include "app/SubLan.h"
+#include "common/SubLan.h"
 #include "data/ClassRecord.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"

@@ -1,5 +1,5 @@
-#include "app/MyApp.h"
 #include "platform/ComPort.h"
+#include "platform/Folders.h"
 #include "support/PtyPair.h"
 
 #include <QtCore/QFile>

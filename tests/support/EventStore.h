@@ -3,9 +3,8 @@
 // leaves it, with small builders for the records a test needs. The competitor kinds (11..17)
 // are kept as the mode says; data-driven tests take the mode as their "mode" column.
 
-#include "app/MyApp.h"
-#include "app/ProgramIni.h"
-#include "app/TrknConfig.h"
+#include "common/ProgramIni.h"
+#include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/CourseRecord.h"
@@ -15,6 +14,7 @@
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
 #include "data/TeamRecords.h"
+#include "platform/Folders.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>

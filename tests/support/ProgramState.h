@@ -3,9 +3,9 @@
 // start-up again.
 
 #include "app/MyApp.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/TrknConfig.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "finish/ECardRecord.h"

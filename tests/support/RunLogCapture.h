@@ -1,7 +1,7 @@
 #pragma once
 // Points the run log at a temporary folder so a test can read what was logged.
 
-#include "app/SubUtil.h"
+#include "common/SubUtil.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>

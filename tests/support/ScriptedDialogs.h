@@ -3,7 +3,7 @@
 // answers from a script, so headless tests can drive code that asks the user.
 // Installed for the lifetime of the object.
 
-#include "app/MyMessageDlg.h"
+#include "common/MyMessageDlg.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -3,7 +3,7 @@
 // script, in turn; a null text cancels, and so does running out of answers. With `wanderTo`
 // set it changes the current folder while it is open, as a platform dialog may.
 
-#include "app/FileDialog.h"
+#include "common/FileDialog.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QList>

@@ -1,7 +1,7 @@
 #include "app/ui/AboutBox.h"
 
-#include "app/Product.h"
-#include "app/SubLan.h"
+#include "common/Product.h"
+#include "common/SubLan.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>

@@ -2,7 +2,7 @@
 // The about box: the product's title and version, its release stage and home page. Without a
 // frame it is the splash window of the start.
 
-#include "app/ui/KBXForms.h"
+#include "common/ui/KBXForms.h"
 
 class QLabel;
 class QTimer;

@@ -1,8 +1,8 @@
-#include "app/ui/EditGrid.h"
+#include "common/ui/EditGrid.h"
 
-#include "app/MyMessageDlg.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QScopeGuard>

@@ -17,8 +17,8 @@
 // grid is hidden (its window closes). It is written to the row number it was typed in, so a
 // descendant commits explicitly before it saves and before it lists its rows anew.
 
-#include "app/EditGrid.h"
-#include "app/ui/KBXForms.h"
+#include "common/EditGrid.h"
+#include "common/ui/KBXForms.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>

@@ -1,7 +1,7 @@
 #pragma once
 // The open and save dialogs behind ExecuteFileDialog (app/FileDialog.h).
 
-#include "app/FileDialog.h"
+#include "common/FileDialog.h"
 
 class TQtFileDialogUi : public TFileDialogUi
 {

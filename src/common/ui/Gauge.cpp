@@ -1,4 +1,4 @@
-#include "app/ui/Gauge.h"
+#include "common/ui/Gauge.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProgressBar>

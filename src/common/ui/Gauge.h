@@ -2,7 +2,7 @@
 // The progress gauge's window side: the hourglass cursor from start-up on, and the bar on the
 // main window's status line once the main window has registered it.
 
-#include "app/Gauge.h"
+#include "common/Gauge.h"
 
 #include <QtCore/QPointer>
 

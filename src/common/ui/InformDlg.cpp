@@ -1,4 +1,4 @@
-#include "app/ui/InformDlg.h"
+#include "common/ui/InformDlg.h"
 
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>

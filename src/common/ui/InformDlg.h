@@ -3,7 +3,7 @@
 // next time". ShowInformDlg (app/MyMessageDlg.h) decides whether it is shown at all and keeps
 // the answer.
 
-#include "app/ui/KBXForms.h"
+#include "common/ui/KBXForms.h"
 
 class QCheckBox;
 class QTextEdit;

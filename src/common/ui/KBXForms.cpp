@@ -1,8 +1,8 @@
-#include "app/ui/KBXForms.h"
+#include "common/ui/KBXForms.h"
 
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/TrknConfig.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "platform/UserRegistry.h"
 
 #include <QtGui/QFont>

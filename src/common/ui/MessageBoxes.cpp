@@ -1,8 +1,8 @@
-#include "app/ui/MessageBoxes.h"
+#include "common/ui/MessageBoxes.h"
 
-#include "app/Product.h"
-#include "app/SubLan.h"
-#include "app/ui/InformDlg.h"
+#include "common/Product.h"
+#include "common/SubLan.h"
+#include "common/ui/InformDlg.h"
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>

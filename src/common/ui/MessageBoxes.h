@@ -1,7 +1,7 @@
 #pragma once
 // The windows behind MyMessageDlg and MyInputQuery.
 
-#include "app/MyMessageDlg.h"
+#include "common/MyMessageDlg.h"
 
 class TQtDialogUi : public TDialogUi
 {

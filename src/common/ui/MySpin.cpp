@@ -1,4 +1,4 @@
-#include "app/ui/MySpin.h"
+#include "common/ui/MySpin.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>

@@ -2,7 +2,7 @@
 // The decimal spin edit: an edit box with up and down buttons whose value is an integer in the
 // smallest unit (fees in hundredths, times in tenths). The value rules live in app/MySpin.h.
 
-#include "app/MySpin.h"
+#include "common/MySpin.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>

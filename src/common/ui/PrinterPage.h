@@ -1,7 +1,7 @@
 #pragma once
 // The current printer's page for GetpPrinterSizeMM (app/SubWin.h), read through Qt's printing.
 
-#include "app/SubWin.h"
+#include "common/SubWin.h"
 
 // The printable page of the system's default printer at its resolution.
 TPrinterPage CurrentPrinterPage();

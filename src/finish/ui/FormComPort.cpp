@@ -1,8 +1,8 @@
 #include "finish/ui/FormComPort.h"
 
-#include "app/ComPorts.h"
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
+#include "common/ComPorts.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
 #include "platform/CodePage.h"
 
 #include <QtCore/QTimer>

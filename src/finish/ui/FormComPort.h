@@ -4,7 +4,7 @@
 // (every 500 ms) and announce cards again and again. The core (finish/SISimulator.h) decides
 // every byte; this window only moves bytes between it and the port and shows what went by.
 
-#include "app/ui/KBXForms.h"
+#include "common/ui/KBXForms.h"
 #include "finish/SISimulator.h"
 #include "platform/ComPort.h"
 

@@ -1,11 +1,11 @@
 // The about box, the splash it makes at start and bringing the main window to the front.
 
 #include "app/MyMainForm.h"
-#include "app/Product.h"
-#include "app/SubLan.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/Main.h"
 #include "app/ui/StartupWindows.h"
+#include "common/Product.h"
+#include "common/SubLan.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

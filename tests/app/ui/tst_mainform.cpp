@@ -1,16 +1,17 @@
 // The main window on an open event under the offscreen platform: the captions of its menus in
 // both languages, and what its items enable.
 
-#include "app/FileDialog.h"
 #include "app/MainMenus.h"
-#include "app/MyApp.h"
-#include "app/Product.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
 #include "app/ui/Main.h"
+#include "common/FileDialog.h"
+#include "common/Product.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
 #include "data/ClassRecord.h"
+#include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
+#include "platform/Folders.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"

@@ -1,8 +1,8 @@
-#include "app/MyApp.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/ui/EditGrid.h"
-#include "app/ui/KBXForms.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/ui/EditGrid.h"
+#include "common/ui/KBXForms.h"
+#include "platform/Folders.h"
 #include "platform/UserRegistry.h"
 #include "support/ScriptedDialogs.h"
 

@@ -1,6 +1,6 @@
-#include "app/FileDialog.h"
-#include "app/SubLan.h"
-#include "app/ui/FileDialogs.h"
+#include "common/FileDialog.h"
+#include "common/SubLan.h"
+#include "common/ui/FileDialogs.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "app/Gauge.h"
-#include "app/ui/Gauge.h"
 #include "app/ui/Main.h"
+#include "common/Gauge.h"
+#include "common/ui/Gauge.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>

@@ -1,9 +1,9 @@
-#include "app/MyApp.h"
-#include "app/MyMessageDlg.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/ui/InformDlg.h"
-#include "app/ui/MessageBoxes.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/ui/InformDlg.h"
+#include "common/ui/MessageBoxes.h"
+#include "platform/Folders.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>

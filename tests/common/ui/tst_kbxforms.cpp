@@ -1,7 +1,7 @@
-#include "app/MyApp.h"
-#include "app/ProgramIni.h"
-#include "app/SubLan.h"
-#include "app/ui/KBXForms.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/ui/KBXForms.h"
+#include "platform/Folders.h"
 #include "platform/UserRegistry.h"
 
 #include <QtCore/QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "app/MyMessageDlg.h"
-#include "app/SubLan.h"
-#include "app/ui/MessageBoxes.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>

@@ -1,4 +1,4 @@
-#include "app/ui/PrinterPage.h"
+#include "common/ui/PrinterPage.h"
 
 #include <QtTest/QTest>
 
