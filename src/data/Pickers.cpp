@@ -44,6 +44,7 @@ bool pickerLineOf(TRecordKind kind, QString &text)
         return false;
     }
 }
+
 } // namespace
 
 QList<TPickerLine> RecordPickerLines(TRecordKind kind)
