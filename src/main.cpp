@@ -5,7 +5,11 @@
 #include "common/ui/Gauge.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/PrinterPage.h"
+#include "common/ui/SelectListDlg.h"
 #include "data/EventTables.h"
+#include "data/ui/SelectRunners.h"
+#include "data/ui/Seznam.h"
+#include "data/ui/UTMForm.h"
 #include "platform/SecretStore.h"
 
 #include <QtWidgets/QApplication>
@@ -28,6 +32,10 @@ int main(int argc, char *argv[])
     InstallFileDialogs();
     InstallGauge();
     InstallPrinterPageSource();
+    InstallListPicker();
+    InstallRecordPicker();
+    InstallRunnerPicker();
+    InstallUTMForm();
     InstallEventTables();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 

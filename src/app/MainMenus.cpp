@@ -402,10 +402,11 @@ QHash<QString, bool> MenuEnablingRules(const TMenuState &state)
 
 bool MenuCommandBuilt(const QString &name)
 {
-    static const QSet<QString> built = {QStringLiteral("FileNewItem"),
-        QStringLiteral("FileOpenItem"), QStringLiteral("Openeventemergency1"),
-        QStringLiteral("FileSaveItem"), QStringLiteral("FileSaveAsItem"),
-        QStringLiteral("FileExitItem"), QStringLiteral("SimulatorofSPORTident1")};
+    static const QSet<QString> built
+        = {QStringLiteral("FileNewItem"), QStringLiteral("FileOpenItem"),
+            QStringLiteral("Openeventemergency1"), QStringLiteral("FileSaveItem"),
+            QStringLiteral("FileSaveAsItem"), QStringLiteral("FileExitItem"),
+            QStringLiteral("SimulatorofSPORTident1"), QStringLiteral("OptApplication1")};
     return built.contains(name);
 }
 

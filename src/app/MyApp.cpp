@@ -39,6 +39,7 @@ void TStartupUi::SetApplicationTitle(const QString &) { }
 void TStartupUi::ShowSplash() { }
 void TStartupUi::PlaceMainForm(TMyMainForm &, const TMyIniFile &) { }
 void TStartupUi::ReleaseSplash() { }
+void TStartupUi::ShowFirstStartOptions(TMyMainForm &) { }
 void TStartupUi::ActivateMainForm() { }
 
 namespace {
@@ -256,6 +257,8 @@ int RunProgram(const QStringList &arguments, TStartupUi &ui)
     CommandLineEvent = commandLineEvent(arguments.value(1), startFolder);
 
     LoadStartupSettings();
+    // Kept apart: the settings may be saved on the way and read again by the main window.
+    const bool firstStart = StartupSettings.FirstStart;
     LoadProgramOptions();
     LoadLangTable(ProgramFolder + QLatin1Char('/') + Product::BaseName + QStringLiteral(".TRF"));
     if (CommandLineEvent.isEmpty()) CommandLineEvent = StartupSettings.LastFile1;
@@ -303,7 +306,7 @@ int RunProgram(const QStringList &arguments, TStartupUi &ui)
                 + StartupOptions.RacomSplitFile,
             mtCustom, mbOK, 0);
     ui.SetApplicationTitle(Product::Title);
-    if (StartupSettings.FirstStart) offerTemplatesOnFirstStart();
+    if (firstStart) offerTemplatesOnFirstStart();
     restoreFile(GetImportFolder(), QStringLiteral("countries.csv"),
         QStringLiteral("Templates/Import/Countries.csv"));
     restoreFile(GetFormatsFolder(), QStringLiteral("countries.oaf"),
@@ -325,6 +328,7 @@ int RunProgram(const QStringList &arguments, TStartupUi &ui)
     }
     int exitCode = ExitStopped;
     if (mainForm) {
+        if (firstStart) ui.ShowFirstStartOptions(*mainForm);
         exitCode = ui.RunMessageLoop();
         // Closing the event may still log, so the window goes before the log ends.
         mainForm->FormDestroy();

@@ -35,6 +35,9 @@ public:
     virtual void PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini);
     // The splash shows once more and then closes itself.
     virtual void ReleaseSplash();
+    // The first start of the program on this account: the application options dialog opens
+    // over the main window before the message loop runs.
+    virtual void ShowFirstStartOptions(TMyMainForm &form);
     // Another copy of the program was started: the main window comes to the front.
     virtual void ActivateMainForm();
     // Runs until the main window closes; returns the exit code.

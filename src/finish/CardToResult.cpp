@@ -1,6 +1,7 @@
 #include "finish/CardToResult.h"
 
 #include "common/MyMessageDlg.h"
+#include "common/Pickers.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
@@ -697,8 +698,7 @@ int SelectCompetitorForCard(int32_t cardNo)
     const QString caption
         = LangText("Vyber závodníka pro průkaz %d", "Select competitor for card %d")
               .replace(QLatin1String("%d"), QString::number(cardNo));
-    const int picked
-        = assignUi ? assignUi->PickListLine(caption, lines, int(lines.size()) - 1) : -1;
+    const int picked = SelectIndexFromList(caption, lines, int(lines.size()) - 1);
     if (picked < 0 || picked >= lines.size()) return 0;
     return std::clamp(StrToIntRound(lines.at(picked).left(3).trimmed()), 0, CardUses - 1);
 }

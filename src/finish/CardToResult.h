@@ -11,29 +11,26 @@
 // shares those numbers: punches 97..99 of such a card give way to the check, start and finish.
 //
 // Everything runs on the GUI thread without a window: questions go through MyMessageDlg,
-// sounds through PlayWav, and the list of a shared card's competitors and the find-competitor
-// dialog through TCardAssignUi, which the ui installs and tests script.
+// sounds through PlayWav, the list of a shared card's competitors through the list pick
+// (common/Pickers.h) and the find-competitor dialog through TCardAssignUi, which the ui
+// installs and tests script.
 
 #include "data/Times.h"
 #include "finish/ECardRecord.h"
 
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <cstdint>
 
-// The windows finish processing asks through.
+// The window finish processing asks through when a card has no run.
 class TCardAssignUi
 {
 public:
     virtual ~TCardAssignUi() = default;
-    // The user picks one line of the list under the caption, `selected` preselected; the index
-    // of the line picked, -1 on cancel.
-    virtual int PickListLine(const QString &caption, const QStringList &lines, int selected) = 0;
     // The find-competitor dialog for a card that no run has; the competitor id chosen, 0 when
     // none. `classId` is the class proposed (-1 none).
     virtual int FindCompetitorForCard(int classId, int32_t cardNo) = 0;
 };
-// Not owned; nullptr removes it. Without one every list pick is a cancel and nobody is found.
+// Not owned; nullptr removes it. Without one nobody is found.
 void SetCardAssignUi(TCardAssignUi *ui);
 
 // The finish-queue grid that a card was read into, as finish processing sees it.

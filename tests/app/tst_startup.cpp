@@ -73,6 +73,10 @@ public:
         return std::make_unique<FakeMainForm>(calls);
     }
     void ReleaseSplash() override { calls.append(QStringLiteral("ReleaseSplash")); }
+    void ShowFirstStartOptions(TMyMainForm &) override
+    {
+        calls.append(QStringLiteral("FirstStartOptions"));
+    }
     void ActivateMainForm() override
     {
         calls.append(QStringLiteral("Activate"));
@@ -189,8 +193,8 @@ private Q_SLOTS:
             QStringList({QStringLiteral("Title Trelkin"), QStringLiteral("ShowSplash"),
                 QStringLiteral("CreateMainForm"),
                 QStringLiteral("NewData ") + documentsFolder() + QStringLiteral("/Data/NewEvent"),
-                QStringLiteral("ReleaseSplash"), QStringLiteral("RunMessageLoop"),
-                QStringLiteral("FormDestroy")}));
+                QStringLiteral("ReleaseSplash"), QStringLiteral("FirstStartOptions"),
+                QStringLiteral("RunMessageLoop"), QStringLiteral("FormDestroy")}));
 
         const QStringList log = lines(runLog());
         QVERIFY2(log.size() >= 2, qPrintable(log.join(QLatin1Char('\n'))));
@@ -224,7 +228,9 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         FakeUi ui;
         QCOMPARE(RunProgram({executable()}, ui), 0);
-        QVERIFY(dialogs.boxes.isEmpty()); // no longer the first start
+        // No longer the first start.
+        QVERIFY(dialogs.boxes.isEmpty());
+        QVERIFY(!ui.calls.contains(QStringLiteral("FirstStartOptions")));
         QVERIFY(QFileInfo(countries).isFile());
         QCOMPARE(lines(countries).value(0), QStringLiteral("AFG;Afghanistan"));
         QVERIFY(!QFileInfo::exists(formats));

@@ -19,6 +19,7 @@
 #include "platform/Folders.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedListPicker.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -45,7 +46,7 @@ public:
     }
 };
 
-// The list of a shared card and the find-competitor dialog, answered from a script.
+// The find-competitor dialog, answered from a script.
 class ScriptedAssign : public TCardAssignUi
 {
 public:
@@ -54,20 +55,9 @@ public:
     ScriptedAssign(const ScriptedAssign &) = delete;
     ScriptedAssign &operator=(const ScriptedAssign &) = delete;
 
-    int pick = -1;
-    QString caption;
-    QStringList lines;
-    int selected = -2;
     int competitor = 0;
     QList<QPair<int, int>> finds; // class proposed, card
 
-    int PickListLine(const QString &c, const QStringList &l, int s) override
-    {
-        caption = c;
-        lines = l;
-        selected = s;
-        return pick;
-    }
     int FindCompetitorForCard(int classId, int32_t cardNo) override
     {
         finds.append({classId, int(cardNo)});
@@ -723,7 +713,7 @@ private Q_SLOTS:
     {
         openEvent(StoreMode::OwnFiles);
         buildFixtureEvent();
-        ScriptedAssign assign;
+        ScriptedListPicker picker;
         int last = -1;
         QCOMPARE(LastCardUseWithRun(105, last), 2);
         QCOMPARE(last, 1);
@@ -735,25 +725,25 @@ private Q_SLOTS:
         QVERIFY(AppendPunch(105, 0, 1, 31, 2.0));
         QCOMPARE(LastReadCardUse(105, last), 1);
         QCOMPARE(SelectCompetitorForCard(105), 1);
-        QVERIFY(assign.lines.isEmpty());
+        QVERIFY(picker.lines.isEmpty());
 
         // Asked: the list of both, the last one preselected.
         EventSettingsBuf.F3657[2] = 1;
-        assign.pick = 0;
+        picker.pick = 0;
         QCOMPARE(SelectCompetitorForCard(105), 0);
-        QCOMPARE(assign.caption, QStringLiteral("Select competitor for card 105"));
-        QCOMPARE(assign.lines,
+        QCOMPARE(picker.caption, QStringLiteral("Select competitor for card 105"));
+        QCOMPARE(picker.lines,
             (QStringList {QStringLiteral(" 0 D21         50.00 First"),
                 QStringLiteral(" 1 D21         90.00 Second")}));
-        QCOMPARE(assign.selected, 1);
-        assign.pick = -1;
+        QCOMPARE(picker.selected, 1);
+        picker.pick = -1;
         QCOMPARE(SelectCompetitorForCard(105), 0);
-        assign.pick = 1;
+        picker.pick = 1;
         QCOMPARE(SelectCompetitorForCard(105), 1);
         // One run: no list.
-        assign.lines.clear();
+        picker.lines.clear();
         QCOMPARE(SelectCompetitorForCard(101), 0);
-        QVERIFY(assign.lines.isEmpty());
+        QVERIFY(picker.lines.isEmpty());
 
         TrknConfig.ECardMultiUsage = false;
         QCOMPARE(SelectCompetitorForCard(105), 0);

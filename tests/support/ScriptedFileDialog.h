@@ -20,6 +20,10 @@ public:
     QStringList answers;
     QString wanderTo;
     QList<TFileDialogRequest> requests;
+    // The folder picker: its answers in turn (a null text cancels), and "title|start folder"
+    // of each request.
+    QStringList folderAnswers;
+    QStringList folderRequests;
 
     bool Execute(const TFileDialogRequest &request, QString &fileName) override
     {
@@ -28,6 +32,14 @@ public:
         const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
         if (answer.isNull()) return false;
         fileName = answer;
+        return true;
+    }
+    bool ExecuteFolder(const QString &title, QString &folder) override
+    {
+        folderRequests.append(title + QLatin1Char('|') + folder);
+        const QString answer = folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+        if (answer.isNull()) return false;
+        folder = answer;
         return true;
     }
 };

@@ -9,6 +9,7 @@
 #include "common/ui/Gauge.h"
 #include "common/ui/KBXForms.h"
 #include "data/EventSettings.h"
+#include "data/ui/OptApp.h"
 #include "finish/ECardRecord.h"
 #include "finish/ui/FormComPort.h"
 #include "platform/MyIniFile.h"
@@ -151,6 +152,8 @@ void TMainForm::buildMenus()
         items.value(QStringLiteral("FileExitItem")), &QAction::triggered, this, &QWidget::close);
     connect(items.value(QStringLiteral("SimulatorofSPORTident1")), &QAction::triggered, this,
         &TMainForm::SimulatorofSPORTident1Click);
+    connect(items.value(QStringLiteral("OptApplication1")), &QAction::triggered, this,
+        &TMainForm::OptApplication1Click);
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)
@@ -466,4 +469,11 @@ void TMainForm::SimulatorofSPORTident1Click()
     int minutes = 0;
     CurrentZeroTime(hours, minutes);
     ShowSISimulator(hours, minutes);
+}
+
+void TMainForm::OptApplication1Click()
+{
+    TFOptApp dialog(
+        this, [this] { ApplyLanguage(); }, lbCoor);
+    dialog.exec();
 }

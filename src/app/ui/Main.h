@@ -43,6 +43,8 @@ public:
     void WMUser();
     // One step of the network refresh.
     void TimerRefreshDBTimer();
+    // The application options dialog, modal; start-up opens it on the first start too.
+    void OptApplication1Click();
 
     // The item or menu of that name; nullptr when there is none.
     QAction *MenuItem(const QString &name) const;

@@ -33,6 +33,15 @@ void TStartupWindows::ReleaseSplash()
     if (splash) ::ReleaseSplash(splash);
 }
 
+void TStartupWindows::ShowFirstStartOptions(TMyMainForm &form)
+{
+    auto *main = dynamic_cast<TMainForm *>(&form);
+    if (!main) return;
+    // The dialog opens centred over the window it belongs to.
+    main->show();
+    main->OptApplication1Click();
+}
+
 void TStartupWindows::ActivateMainForm()
 {
     if (auto *main = qobject_cast<TMainForm *>(mainWindow.data())) main->WMUser();

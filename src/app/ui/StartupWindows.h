@@ -17,6 +17,7 @@ public:
     std::unique_ptr<TMyMainForm> CreateMainForm() override;
     void PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini) override;
     void ReleaseSplash() override;
+    void ShowFirstStartOptions(TMyMainForm &form) override;
     void ActivateMainForm() override;
     int RunMessageLoop() override;
 

@@ -259,3 +259,16 @@ QFont FontFromSettings(const TFontSettings &font, const QFont &base)
     result.setStrikeOut((font.Style & fsStrikeOut) != 0);
     return result;
 }
+
+TFontSettings FontSettingsOfFont(const QFont &font, const TFontSettings &base)
+{
+    TFontSettings result = base;
+    result.Name = font.family();
+    if (font.pixelSize() > 0)
+        result.Height = -font.pixelSize();
+    else
+        result.Height = qRound(font.pointSizeF());
+    result.Style = uint8_t((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0)
+        | (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));
+    return result;
+}

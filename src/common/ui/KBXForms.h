@@ -92,3 +92,6 @@ void LoadFormPosition(const QString &key, QWidget &form);
 // base face. A negative height is the character height in pixels; a positive one is taken as
 // points, as the default shows it was meant.
 QFont FontFromSettings(const TFontSettings &font, const QFont &base);
+// The other way: `font`'s face, size and styles over `base`, whose character set and colour
+// stay. A size in pixels becomes a negative height, one in points a positive height.
+TFontSettings FontSettingsOfFont(const QFont &font, const TFontSettings &base);

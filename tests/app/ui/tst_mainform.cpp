@@ -11,8 +11,11 @@
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
+#include "data/ui/OptApp.h"
 #include "platform/Folders.h"
+#include "platform/MyIniFile.h"
 #include "support/EventStore.h"
+#include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 
@@ -20,8 +23,11 @@
 #include <QtGui/QAction>
 #include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
@@ -103,6 +109,41 @@ private Q_SLOTS:
         // The caption of the event names its file.
         QVERIFY(form.windowTitle().endsWith(QStringLiteral("EVENT")));
         form.DoneData(false);
+    }
+
+    // Czech chosen in the application options: the menus follow at once, and the settings
+    // file keeps the language.
+    void optionsSwitchTheLanguage()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        const QString base = CurrentEventName;
+        store.close();
+        DocumentsFolder = store.dataFolder();
+        StartupSettings.DataFolderSetting = store.dataFolder();
+        QVERIFY(form.NewData(base, false));
+        CurrentEventName = base;
+        QVERIFY(form.InitData());
+        LanguageIndex = 2;
+        form.ApplyLanguage();
+        QCOMPARE(form.MenuItem(QStringLiteral("FileMenu"))->text(), QStringLiteral("&File"));
+
+        QAction *options = form.MenuItem(QStringLiteral("OptApplication1"));
+        QVERIFY(options->isEnabled());
+        QVERIFY(WithModal<TFOptApp>([options] { options->trigger(); },
+            [](TFOptApp &dlg) {
+                QCOMPARE(dlg.ListBox1->currentRow(), 1);
+                dlg.ListBox1->setCurrentRow(0);
+                QTest::mouseClick(dlg.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }));
+        QCOMPARE(form.MenuItem(QStringLiteral("FileMenu"))->text(), QStringLiteral("&Soubor"));
+        QCOMPARE(form.MenuItem(QStringLiteral("OptApplication1"))->text(),
+            QStringLiteral("Aplikace..."));
+        QCOMPARE(TMyIniFile(ProgramIniFileName())
+                     .ReadInteger(QStringLiteral("General"), QStringLiteral("Language"), 0),
+            1);
+        form.DoneData(false);
+        DocumentsFolder.clear();
     }
 
     // New, Open, Save and Save as from the File menu, on real event and working files.
