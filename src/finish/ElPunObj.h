@@ -94,9 +94,12 @@ public:
     // Sends the station query and waits SITimeSwitchOn tenths of a second: any answer gives 4,
     // none 2 with OldBMS, else 0. Stored in Protocol.
     TStationProtocol DetectStation();
-    // Waits that long while the program runs on, then returns RxBuffer and empties it. Ends
-    // early, empty, when the port closes or the reader goes away.
-    QByteArray WaitForAnswer(double seconds);
+    // Whether the bytes received so far hold the whole reply that a wait is for.
+    using TReplyWhole = std::function<bool(const QByteArray &rxBuffer)>;
+    // Waits at most that long while the program runs on, then returns RxBuffer and empties it.
+    // With `whole` given, returns as soon as it holds for the bytes received. Ends early, empty,
+    // when the port closes or the reader goes away.
+    QByteArray WaitForAnswer(double seconds, const TReplyWhole &whole = {});
     void SendCommand(const QByteArray &bytes);
 
     // One tick of the poll.
@@ -122,7 +125,8 @@ private:
     void LogComPortError(const QString &text);
 
     double replyTimeOut(bool extended) const;
-    // Receives one block's reply; false when it failed or the reader went away (`alive` false).
+    // Receives one block's reply into the receiver; false when no block came, the card was
+    // taken out or the reader went away. Bytes after the reply stay in RxBuffer.
     template<typename Receiver>
     bool receiveBlock(Receiver &receiver, bool extended, bool writeRawLog);
     void rawLog(const QByteArray &bytes);
@@ -141,6 +145,8 @@ private:
     // A read or a detection is under way.
     bool m_busy = false;
     QEventLoop *m_waitLoop = nullptr;
+    // What the wait under way waits for; null: its whole time.
+    const TReplyWhole *m_waitWhole = nullptr;
     // False once the reader is destroyed; a wait that outlives it finds out through its copy.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
