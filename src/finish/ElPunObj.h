@@ -5,6 +5,10 @@
 // CRC), decodes them into ECard, appends the card's "v1" line to the card log of its stage,
 // reader and port, and tells its owner again.
 //
+// A wait for a reply ends as soon as the reply is whole (the configured times are only upper
+// bounds), and a card-removed frame in place of a block's reply ends the read at once; what the
+// station sent after a reply stays in RxBuffer, so a card put back is read at the next tick.
+//
 // Everything runs on the GUI thread. Waiting for a reply runs a nested event loop, so the
 // owner's other windows, timers and the other lane's reader stay live during a read. The
 // guards that keep this safe: the poll timer is stopped while its tick runs, so reads never
