@@ -15,6 +15,9 @@ constexpr uint8_t ETX = 0x03;
 constexpr uint8_t DLE = 0x10;
 constexpr uint8_t NAK = 0x15;
 constexpr int LegacyReplyLimit = 512;
+constexpr uint32_t LegacyCardOut = 0x02464F03; // STX "FO" ETX
+constexpr uint8_t CardRemovedCommand = 0xE7;
+constexpr int ExtendedRemovedBytes = 10; // E7, length, 6 data bytes, CRC; STX and ETX not stored
 constexpr int Card5MaxPunches = 36;
 constexpr int Card5TimedPunches = 30;
 constexpr int Card6MaxPunches = 192;
@@ -166,12 +169,15 @@ QString cardText(const TCardData &data, int n, int size, int capacity)
     return FromAnsi(bytes.mid(begin, end - begin)).left(capacity);
 }
 
-// First name, ";", last name, ";" and further fields, within block 0. With fewer than two ";"
-// the names stay empty.
-void card8Names(const TCardData &data, TECardRecord &card)
+// First name, ";", last name, ";" and further fields, within block 0 and before the punch
+// records that a card 9 or a type-91 card keeps there (a code 59 is a ";"). With fewer than two
+// ";" the names stay empty.
+void card8Names(const TCardData &data, Card8Layout layout, TECardRecord &card)
 {
+    const int end
+        = layout == Card8Layout::Card9 || layout == Card8Layout::TCard ? card8::Ring : BlockSize;
     QByteArray text;
-    for (int n = card8::PersonalText; n < BlockSize; ++n)
+    for (int n = card8::PersonalText; n < end; ++n)
         text += char(data.CardByte(1, n));
     const qsizetype first = text.indexOf(';');
     const qsizetype second = first < 0 ? -1 : text.indexOf(';', first + 1);
@@ -325,8 +331,10 @@ TLegacyBlockReceiver::TLegacyBlockReceiver(int32_t cardFamily)
 
 TLegacyBlockReceiver::TState TLegacyBlockReceiver::Feed(const QByteArray &reply)
 {
+    m_used = 0;
     for (const char c : reply) {
         if (m_state != Receiving) break;
+        ++m_used;
         const uint8_t b = uint8_t(c);
         if (++m_count > LegacyReplyLimit) {
             m_state = Failed;
@@ -335,6 +343,8 @@ TLegacyBlockReceiver::TState TLegacyBlockReceiver::Feed(const QByteArray &reply)
         if (!m_inData) {
             m_inData = m_previous == STX && b == m_header;
             m_previous = b;
+            m_lastFour = m_lastFour << 8 | b;
+            if (m_lastFour == LegacyCardOut) m_state = CardRemoved;
             continue;
         }
         bool store = false;
@@ -375,12 +385,28 @@ bool LegacyBlockChecksumOK(const QByteArray &stored, int length, int32_t cardFam
 
 TExtendedBlockReceiver::TState TExtendedBlockReceiver::Feed(const QByteArray &reply)
 {
+    m_used = 0;
     for (const char c : reply) {
-        if (m_stored.size() >= BlockBytes) break;
+        if (m_state == CardRemoved || m_etx) break;
+        if (m_state == Received) {
+            // Only the ETX of the reply is taken after it; anything else is the next frame's.
+            if (uint8_t(c) != ETX) break;
+            m_etx = true;
+            ++m_used;
+            break;
+        }
+        ++m_used;
         if (m_stored.isEmpty() && uint8_t(c) == STX) continue;
         m_stored += c;
+        if (m_stored.size() >= BlockBytes) m_state = Received;
+        // E7, length 6, station code, card number and CRC: the card has been taken out.
+        if (m_stored.size() == ExtendedRemovedBytes && uint8_t(m_stored.at(0)) == CardRemovedCommand
+            && m_stored.at(1) == 6 && SICrc(m_stored, 1, 8) == GetWordBE(m_stored, 9)) {
+            m_state = CardRemoved;
+            if (m_used < reply.size() && uint8_t(reply.at(m_used)) == ETX) ++m_used;
+        }
     }
-    return State();
+    return m_state;
 }
 
 bool ExtendedBlockCrcOK(const QByteArray &stored, int32_t cardFamily)
@@ -518,7 +544,7 @@ void DecodeCardData(const TCardData &data, int32_t cardFamily, TECardRecord &car
         card.FirstName = cardText(data, card6::FirstName, 20, 20);
         card.Club = cardText(data, card6::Club, 36, 36);
     } else if (cardFamily == 8) {
-        card8Names(data, card);
+        card8Names(data, layout, card);
     }
 }
 

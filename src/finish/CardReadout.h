@@ -83,15 +83,22 @@ int32_t Card8StepCount(int32_t cardNo, int punchCountByte);
 // header STX 31 (card 5) or STX 61 (card 6); inside it a DLE makes the next byte data whatever it
 // is, bytes above 1F are data, ETX is stored and ends the block, NAK refuses it, and other
 // control bytes are dropped. More than 512 bytes for one block, or more data than a block
-// holds, fail it.
+// holds, fail it. A card-removed frame ("FO") before the header ends the block at once: the card
+// has gone and no reply will come.
+//
+// Feed takes bytes only until the block has ended; Used says how many of the last Feed it took,
+// so what the station sent after the reply stays for whoever reads next.
 class TLegacyBlockReceiver
 {
 public:
-    enum TState { Receiving, Received, Failed };
+    enum TState { Receiving, Received, Failed, CardRemoved };
 
     explicit TLegacyBlockReceiver(int32_t cardFamily);
     TState Feed(const QByteArray &reply);
     TState State() const { return m_state; }
+    // The block has ended, one way or the other: nothing more to wait for.
+    bool Whole() const { return m_state != Receiving; }
+    qsizetype Used() const { return m_used; }
     // The stored bytes, the ETX included.
     const QByteArray &Stored() const { return m_stored; }
     // The number of bytes stored before the ETX.
@@ -106,25 +113,35 @@ private:
     bool m_inData = false;
     bool m_afterDle = false;
     uint8_t m_previous = 0;
+    // The last four bytes before the header, to see a card-removed frame.
+    uint32_t m_lastFour = 0;
+    qsizetype m_used = 0;
 };
 // The checksum of a legacy block: card 5 sums the stored bytes 1..length leaving out byte 130,
 // card 6 the bytes 1..length - 1; the low byte must equal stored byte `length`.
 bool LegacyBlockChecksumOK(const QByteArray &stored, int length, int32_t cardFamily);
 
 // The bytes of one extended block reply: STX bytes before the first stored byte are left out;
-// the block is complete with 135 stored bytes.
+// the block is complete with 135 stored bytes, and whole once the ETX after them has come too
+// (it is taken, not stored). A card-removed frame (E7 with its CRC) in place of the reply ends
+// the block at once. Feed and Used as for the legacy reply.
 class TExtendedBlockReceiver
 {
 public:
-    enum TState { Receiving, Received };
+    enum TState { Receiving, Received, CardRemoved };
     static constexpr int BlockBytes = 135;
 
     TState Feed(const QByteArray &reply);
-    TState State() const { return m_stored.size() >= BlockBytes ? Received : Receiving; }
+    TState State() const { return m_state; }
+    bool Whole() const { return m_state == CardRemoved || (m_state == Received && m_etx); }
+    qsizetype Used() const { return m_used; }
     const QByteArray &Stored() const { return m_stored; }
 
 private:
+    TState m_state = Receiving;
     QByteArray m_stored;
+    bool m_etx = false;
+    qsizetype m_used = 0;
 };
 // The CRC of an extended block: over the stored bytes 1..132 for card 5 (1..133 for the other
 // families), compared with the word that follows.

@@ -147,7 +147,9 @@ TStationProtocol TElPunObj::DetectStation()
     m_busy = true;
     const std::shared_ptr<bool> alive = m_alive;
     SendCommand(QByteArray::fromHex("027103"));
-    const QByteArray answer = WaitForAnswer(TrknConfig.SITimeSwitchOn / 10.0);
+    // Any answer at all tells that a station is there.
+    const QByteArray answer = WaitForAnswer(TrknConfig.SITimeSwitchOn / 10.0,
+        [](const QByteArray &rxBuffer) { return !rxBuffer.isEmpty(); });
     if (!*alive) return spNone;
     m_busy = false;
     if (!answer.isEmpty())
@@ -157,18 +159,24 @@ TStationProtocol TElPunObj::DetectStation()
     return Protocol;
 }
 
-QByteArray TElPunObj::WaitForAnswer(double seconds)
+QByteArray TElPunObj::WaitForAnswer(double seconds, const TReplyWhole &whole)
 {
     // One wait at a time: a second one would take the first one's reply.
     if (m_waitLoop) return QByteArray();
-    if (m_port->Active() && seconds > 0) {
+    if (m_port->Active() && seconds > 0 && !(whole && whole(RxBuffer))) {
         const std::shared_ptr<bool> alive = m_alive;
         QEventLoop loop;
-        QTimer::singleShot(int(seconds * 1000 + 0.5), &loop, &QEventLoop::quit);
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(int(seconds * 1000 + 0.5));
         m_waitLoop = &loop;
+        m_waitWhole = whole ? &whole : nullptr;
         loop.exec();
         if (!*alive) return QByteArray();
         m_waitLoop = nullptr;
+        m_waitWhole = nullptr;
     }
     return std::exchange(RxBuffer, QByteArray());
 }
@@ -187,6 +195,7 @@ void TElPunObj::MyReceive(const QByteArray &bytes)
 {
     RxBuffer += bytes;
     if (RxBuffer.size() > RxBufferLimit) RxBuffer.remove(0, RxBuffer.size() - RxBufferLimit);
+    if (m_waitLoop && m_waitWhole && (*m_waitWhole)(RxBuffer)) m_waitLoop->quit();
 }
 
 void TElPunObj::ComPortError(int code, const QString &message)
@@ -307,14 +316,25 @@ bool TElPunObj::receiveBlock(Receiver &receiver, bool extended, bool writeRawLog
     QElapsedTimer elapsed;
     elapsed.start();
     const qint64 limitMs = qint64(TrknConfig.SITimeOutPage) * 100;
+    // The station's reply is complete, refused or replaced by a card-removed frame: a probe
+    // receiver sees it on the bytes so far without consuming them.
+    const TReplyWhole whole = [&receiver](const QByteArray &rxBuffer) {
+        Receiver probe = receiver;
+        probe.Feed(rxBuffer);
+        return probe.Whole();
+    };
     while (receiver.State() == Receiver::Receiving && elapsed.elapsed() < limitMs) {
         // A closed port sends no reply, and a wait under way would get this one's.
         if (!m_port->Active() || m_waitLoop) return false;
-        const QByteArray reply = WaitForAnswer(replyTimeOut(extended));
+        const QByteArray reply = WaitForAnswer(replyTimeOut(extended), whole);
         if (!*alive) return false;
-        if (writeRawLog && (!extended || !reply.isEmpty())) rawLog(reply);
         receiver.Feed(reply);
+        const QByteArray used = reply.left(receiver.Used());
+        if (writeRawLog && (!extended || !used.isEmpty())) rawLog(used);
+        // What came after the reply (the next frame of the station) is read by whoever is next.
+        RxBuffer.prepend(reply.mid(receiver.Used()));
     }
+    if (receiver.State() == Receiver::CardRemoved) CardFamily = 0;
     return receiver.State() == Receiver::Received;
 }
 

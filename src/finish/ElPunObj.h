@@ -5,6 +5,10 @@
 // CRC), decodes them into ECard, appends the card's "v1" line to the card log of its stage,
 // reader and port, and tells its owner again.
 //
+// A wait for a reply ends as soon as the reply is whole (the configured times are only upper
+// bounds), and a card-removed frame in place of a block's reply ends the read at once; what the
+// station sent after a reply stays in RxBuffer, so a card put back is read at the next tick.
+//
 // Everything runs on the GUI thread. Waiting for a reply runs a nested event loop, so the
 // owner's other windows, timers and the other lane's reader stay live during a read. The
 // guards that keep this safe: the poll timer is stopped while its tick runs, so reads never
@@ -94,9 +98,12 @@ public:
     // Sends the station query and waits SITimeSwitchOn tenths of a second: any answer gives 4,
     // none 2 with OldBMS, else 0. Stored in Protocol.
     TStationProtocol DetectStation();
-    // Waits that long while the program runs on, then returns RxBuffer and empties it. Ends
-    // early, empty, when the port closes or the reader goes away.
-    QByteArray WaitForAnswer(double seconds);
+    // Whether the bytes received so far hold the whole reply that a wait is for.
+    using TReplyWhole = std::function<bool(const QByteArray &rxBuffer)>;
+    // Waits at most that long while the program runs on, then returns RxBuffer and empties it.
+    // With `whole` given, returns as soon as it holds for the bytes received. Ends early, empty,
+    // when the port closes or the reader goes away.
+    QByteArray WaitForAnswer(double seconds, const TReplyWhole &whole = {});
     void SendCommand(const QByteArray &bytes);
 
     // One tick of the poll.
@@ -122,7 +129,8 @@ private:
     void LogComPortError(const QString &text);
 
     double replyTimeOut(bool extended) const;
-    // Receives one block's reply; false when it failed or the reader went away (`alive` false).
+    // Receives one block's reply into the receiver; false when no block came, the card was
+    // taken out or the reader went away. Bytes after the reply stay in RxBuffer.
     template<typename Receiver>
     bool receiveBlock(Receiver &receiver, bool extended, bool writeRawLog);
     void rawLog(const QByteArray &bytes);
@@ -141,6 +149,8 @@ private:
     // A read or a detection is under way.
     bool m_busy = false;
     QEventLoop *m_waitLoop = nullptr;
+    // What the wait under way waits for; null: its whole time.
+    const TReplyWhole *m_waitWhole = nullptr;
     // False once the reader is destroyed; a wait that outlives it finds out through its copy.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

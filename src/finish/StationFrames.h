@@ -4,9 +4,12 @@
 // (reads the card, logs and empties the buffer).
 //
 // Legacy frames are matched on their raw bytes: "FI" (card 5 in) as the last four bytes, STX "f"
-// (card 6 in) anywhere, "FO" (card out) as the last four bytes. Extended card-in frames (E5, E6,
-// E8) count only when complete and when their CRC over command, length and the six data bytes
-// checks; an extended card-out frame (E7) is recognised at the start of the buffer.
+// (card 6 in) anywhere, "FO" (card out) as the last four bytes; but never on bytes of an
+// extended frame (command byte 80 or above) that is complete with a CRC that checks, or that is
+// still arriving at the end of the buffer, so a card number or CRC holding 02 66 stays what it
+// is. Extended card-in frames (E5, E6, E8) count only when complete and when their CRC over
+// command, length and the six data bytes checks; an extended card-out frame (E7) is recognised
+// at the start of the buffer.
 
 #include <QtCore/QByteArray>
 #include <cstdint>
@@ -36,4 +39,6 @@ enum class TLeftover {
     CardRemoved, // log them, no card in the station any more, empty the buffer
     Stray, // 10 or more bytes of no frame: log them and empty the buffer
 };
+// A buffer holding a card-inserted frame, or ending in one still arriving, is kept whatever its
+// length: that card is read at the next tick.
 TLeftover ClassifyLeftover(const QByteArray &rxBuffer);

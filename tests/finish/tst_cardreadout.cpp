@@ -4,6 +4,8 @@
 #include "finish/SIDefs.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <functional>
@@ -223,6 +225,63 @@ private Q_SLOTS:
         QCOMPARE(receiver.Stored(), stored);
     }
 
+    void receiptEndsWithItsReply_data()
+    {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<int>("used");
+        // A card put back: its inserted frame follows the reply or the card-removed frame.
+        const QByteArray inserted = hex("02E8060001000F4241") + hex("000003");
+        const QByteArray removedBody = hex("E70600010007A120");
+        const QByteArray removed
+            = hex("02") + removedBody + WordToBytesBE(SICrc(removedBody, 1, 8)) + hex("03");
+        const QByteArray body = hex("EF83000100") + QByteArray(128, '\x55');
+        const QByteArray reply = hex("02") + body + WordToBytesBE(SICrc(body, 1, 133)) + hex("03");
+        using L = TLegacyBlockReceiver;
+        using E = TExtendedBlockReceiver;
+        QTest::newRow("legacy reply, then a frame")
+            << false << hex("0261414203") + inserted << int(L::Received) << true << 5;
+        QTest::newRow("legacy FO before the reply")
+            << false << hex("FF02464F03") + inserted << int(L::CardRemoved) << true << 5;
+        QTest::newRow("legacy FO inside the data is data")
+            << false << hex("02614102464F03") << int(L::Received) << true << 7;
+        QTest::newRow("extended reply with its ETX, then a frame")
+            << true << reply + inserted << int(E::Received) << true << 137;
+        QTest::newRow("extended reply waits for its ETX")
+            << true << reply.chopped(1) << int(E::Received) << false << 136;
+        QTest::newRow("extended reply followed by no ETX")
+            << true << reply.chopped(1) + inserted << int(E::Received) << false << 136;
+        QTest::newRow("E7 in place of the reply")
+            << true << removed + inserted << int(E::CardRemoved) << true << int(removed.size());
+        QByteArray badRemoved = removed;
+        badRemoved[9] = char(badRemoved.at(9) ^ 1);
+        QTest::newRow("E7 with a bad CRC is no removal")
+            << true << badRemoved << int(E::Receiving) << false << int(badRemoved.size());
+    }
+    void receiptEndsWithItsReply()
+    {
+        QFETCH(bool, extended);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, state);
+        QFETCH(bool, whole);
+        QFETCH(int, used);
+        TLegacyBlockReceiver legacy(6);
+        TExtendedBlockReceiver ext;
+        if (extended) {
+            ext.Feed(bytes);
+            QCOMPARE(int(ext.State()), state);
+            QCOMPARE(ext.Whole(), whole);
+            QCOMPARE(int(ext.Used()), used);
+        } else {
+            legacy.Feed(bytes);
+            QCOMPARE(int(legacy.State()), state);
+            QCOMPARE(legacy.Whole(), whole);
+            QCOMPARE(int(legacy.Used()), used);
+        }
+    }
+
     void blockChecks()
     {
         // Card 5: 01, 128 data bytes, checksum over the 129 before it.
@@ -436,28 +495,44 @@ private Q_SLOTS:
 
     void card8Names_data()
     {
+        QTest::addColumn<int>("cardNo");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("two fields") << QByteArray("Jan;Novak;SK Praha;") << "Jan"
+        QTest::newRow("two fields") << 7000001 << QByteArray("Jan;Novak;SK Praha;") << "Jan"
                                     << "Novak";
-        QTest::newRow("cut to 20")
-            << QByteArray("Bartholomaeus-Maximilian;Novak;") << "Bartholomaeus-Maximi"
+        // A card 9 keeps its punches from 38 on: codes 59 there are no separators.
+        QTest::newRow("card 9, text up to its punches")
+            << 1500000 << QByteArray("Jan;Novak;") << "Jan"
             << "Novak";
-        QTest::newRow("code page") << QByteArray("Ji\xf8\xed;\x8ailhav\xfd;") << "Jiří"
+        QTest::newRow("card 9, punches of code 59 after the text")
+            << 1500000 << QByteArray("Jan;Novak") << ""
+            << "";
+        QTest::newRow("type-91 card, dated records of code 59")
+            << 6000001 << QByteArray("JanNovak") << ""
+            << "";
+        QTest::newRow("cut to 20")
+            << 7000001 << QByteArray("Bartholomaeus-Maximilian;Novak;") << "Bartholomaeus-Maximi"
+            << "Novak";
+        QTest::newRow("code page") << 7000001 << QByteArray("Ji\xf8\xed;\x8ailhav\xfd;") << "Jiří"
                                    << "Šilhavý";
-        QTest::newRow("one separator") << QByteArray("Jan;Novak") << ""
+        QTest::newRow("one separator") << 7000001 << QByteArray("Jan;Novak") << ""
                                        << "";
-        QTest::newRow("none") << QByteArray("JanNovak") << ""
+        QTest::newRow("none") << 7000001 << QByteArray("JanNovak") << ""
                               << "";
     }
     void card8Names()
     {
+        QFETCH(int, cardNo);
         QFETCH(QByteArray, text);
         QFETCH(QString, first);
         QFETCH(QString, last);
-        Blocks c = card8(7000001, 0, 0, [](int, int &, int &) {});
+        Blocks c = card8(cardNo, 0, 0, [](int, int &, int &) {});
         c.put(0, 0x20, text);
+        // Punch records after the text, where these cards keep them.
+        if (cardNo < 2000000 || cardNo / 1000000 == 6)
+            for (int n = 0x38; n < 0x80; n += 4)
+                c.record(0, n, ';', seconds(10, 0) + n);
         // Separators in block 1 are not part of the text.
         c.put(1, 0, QByteArray(";;;;"));
         const TECardRecord card = decode(c, 8, 5);
@@ -589,6 +664,69 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.at(0), QStringLiteral("36061 140 221 sekundy"));
         QCOMPARE(lines.at(1), QStringLiteral("     1   31     1.01 36061  360.61  601.02"));
+    }
+
+    // Card images laid out from the published card memory descriptions, not from this
+    // program's own tables: each fixture holds its blocks in hex and the values the description
+    // gives them ("card", "family", the clocks, the names, one "punch code clock" a punch).
+    void publishedCardImages_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char *name : {"si5-226200", "si6-654321", "si8-2345678", "si9-1234567",
+                 "siac-8001234", "pcard-4123456", "tcard-6012345"})
+            QTest::newRow(name) << QStringLiteral(TRELKIN_FIXTURES "/cards/%1.card").arg(name);
+    }
+    void publishedCardImages()
+    {
+        QFETCH(QString, file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, QString> expected;
+        QStringList punches;
+        TCardData data;
+        data.DataOffset = 0;
+        int block = -1;
+        QByteArray bytes;
+        auto endBlock = [&] {
+            if (block >= 0) {
+                QCOMPARE(bytes.size(), Block);
+                data.StoreBlock(block + 1, bytes);
+            }
+            bytes.clear();
+        };
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+            const QString key = line.section(QLatin1Char(' '), 0, 0);
+            const QString value = line.section(QLatin1Char(' '), 1);
+            if (key == QStringLiteral("block")) {
+                endBlock();
+                block = value.toInt();
+            } else if (block >= 0) {
+                bytes += QByteArray::fromHex(line.toLatin1());
+            } else if (key == QStringLiteral("punch")) {
+                punches.append(value);
+            } else {
+                expected[key] = value;
+            }
+        }
+        endBlock();
+
+        const int family = expected.value(QStringLiteral("family")).toInt();
+        TECardRecord card;
+        card.CardNo = DecodeCardNumber(data, family);
+        QCOMPARE(QString::number(card.CardNo), expected.value(QStringLiteral("card")));
+        DecodeCardData(data, family, card, context());
+        QCOMPARE(CardClockToStr(card.CheckClock), expected.value(QStringLiteral("check")));
+        QCOMPARE(CardClockToStr(card.StartClock), expected.value(QStringLiteral("start")));
+        QCOMPARE(CardClockToStr(card.FinishClock), expected.value(QStringLiteral("finish")));
+        QCOMPARE(card.FirstName, expected.value(QStringLiteral("first")));
+        QCOMPARE(card.LastName, expected.value(QStringLiteral("last")));
+        QCOMPARE(card.Club, expected.value(QStringLiteral("club")));
+        QStringList decoded;
+        for (int p = 0; p < card.PunchCount; ++p)
+            decoded.append(QString::number(card.Punches[p].Code) + QLatin1Char(' ')
+                + CardClockToStr(card.PunchClocks[p]));
+        QCOMPARE(decoded, punches);
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include "support/PtyPair.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedStation.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -88,7 +89,7 @@ void putRecord(QByteArray &image, int at, int code, int seconds)
     putWord(image, at + 2, seconds % 43200);
 }
 
-using Blocks = QMap<int, QByteArray>;
+using Blocks = TStationBlocks;
 
 Blocks emptyBlocks(const QList<int> &numbers)
 {
@@ -159,128 +160,6 @@ Blocks card8Image(const Card &card)
     }
     return blocks;
 }
-
-QByteArray stuffed(const QByteArray &bytes)
-{
-    QByteArray out;
-    for (char c : bytes) {
-        if (uint8_t(c) < 0x20) out += char(0x10);
-        out += c;
-    }
-    return out;
-}
-
-// A readout station played by the test on the far end of a pty pair: it announces a card and
-// answers the reader's block commands from card images, byte for byte as a station frames them.
-class ScriptedStation : public QObject
-{
-public:
-    TComPort port;
-    Blocks blocks;
-    int family = 0;
-    bool extended = false;
-    int cardNo = 0; // of an extended card-inserted frame
-    int corruptBlock = -1; // its checksum or CRC is sent wrong
-    QList<int> requested; // blocks asked for
-    int acks = 0;
-    QByteArray unexpected;
-    std::function<void()> onCommand;
-
-    ScriptedStation()
-    {
-        connect(&port, &TComPort::DataReceived, this, [this](const QByteArray &bytes) {
-            input += bytes;
-            parse();
-        });
-    }
-    bool open(const QString &device)
-    {
-        port.SetDeviceName(device);
-        return port.SetBaudRate(38400) && port.Open();
-    }
-    void insertCard()
-    {
-        if (!extended) {
-            port.Write(family == 5 ? hex("02464903") : hex("02661001000001F403"));
-            return;
-        }
-        QByteArray body(1, char(family == 5 ? 0xE5 : family == 6 ? 0xE6 : 0xE8));
-        body += char(6);
-        body += hex("0001");
-        body += char(0);
-        body += char(cardNo >> 16);
-        body += char(cardNo >> 8);
-        body += char(cardNo);
-        port.Write(char(2) + body + WordToBytesBE(SICrc(body, 1, 8)) + char(3));
-    }
-
-private:
-    QByteArray input;
-
-    void parse()
-    {
-        for (;;) {
-            if (input.startsWith(char(0x06))) {
-                ++acks;
-                input.remove(0, 1);
-            } else if (input.startsWith(hex("FF02023103"))) {
-                input.remove(0, 5);
-                answer(0);
-            } else if (input.startsWith(hex("FF02026110")) && input.size() >= 7
-                && input.at(6) == 3) {
-                const int block = input.at(5);
-                input.remove(0, 7);
-                answer(block);
-            } else if (input.startsWith(hex("02B100")) && input.size() >= 6) {
-                const bool ok = SICrc(input, 2, 2) == GetWordBE(input, 4) && input.at(5) == 3;
-                input.remove(0, 6);
-                if (ok) answer(0);
-            } else if ((input.startsWith(hex("02E101")) || input.startsWith(hex("02EF01")))
-                && input.size() >= 7) {
-                const bool ok = SICrc(input, 2, 3) == GetWordBE(input, 5) && input.at(6) == 3
-                    && uint8_t(input.at(1)) == (family == 6 ? 0xE1 : 0xEF);
-                const int block = input.at(3);
-                input.remove(0, 7);
-                if (ok) answer(block);
-            } else if (input.size() >= 7) {
-                unexpected += input.at(0);
-                input.remove(0, 1);
-            } else {
-                return;
-            }
-        }
-    }
-
-    void answer(int block)
-    {
-        requested.append(block);
-        if (onCommand) onCommand();
-        const QByteArray image = blocks.value(block, QByteArray(128, '\0'));
-        QByteArray frame;
-        if (extended) {
-            QByteArray body;
-            body += char(family == 5 ? 0xB1 : family == 6 ? 0xE1 : 0xEF);
-            body += char(family == 5 ? 0x82 : 0x83);
-            body += hex("0001");
-            if (family != 5) body += char(block);
-            body += image;
-            uint16_t crc = SICrc(body, 1, int(body.size()));
-            if (block == corruptBlock) crc ^= 1;
-            frame = char(2) + body + WordToBytesBE(crc) + char(3);
-        } else {
-            QByteArray data(1, char(1));
-            if (family == 6) data += char(block);
-            data += image;
-            int sum = 0;
-            for (char c : data)
-                sum += uint8_t(c);
-            if (block == corruptBlock) sum ^= 1;
-            data += char(sum);
-            frame = hex(family == 5 ? "0231" : "0261") + stuffed(data) + char(3);
-        }
-        port.Write(frame);
-    }
-};
 
 // The simulator core on the far end of a pty pair, stepped every 500 ms as its window does.
 class SimulatorStation : public QObject
@@ -376,6 +255,7 @@ class TestElPunObj : public QObject
     std::unique_ptr<QTemporaryDir> dir;
     QString event;
     QStringList events; // what the reader told its owner
+    QList<qint64> readEndedAt; // steady clock, ms
     std::unique_ptr<PtyPair> pty;
     std::unique_ptr<TElPunObj> reader;
 
@@ -397,6 +277,7 @@ class TestElPunObj : public QObject
         reader->OnCardDetected = [this](TElPunObj *) { events.append(QStringLiteral("detected")); };
         reader->OnCardRead = [this](TElPunObj *sender) {
             events.append(QStringLiteral("read ") + QString::number(sender->ECard.CardNo));
+            readEndedAt.append(steadyMs());
         };
         reader->SetStationActive(true, 1, 1);
         return reader;
@@ -405,11 +286,11 @@ class TestElPunObj : public QObject
     QString cardLog() const { return ReadoutLogFileName(event, 1, 1, true, false); }
 
     // Reads one card from a scripted station: the blocks asked for and the card log's lines.
-    void readFromStation(ScriptedStation &station, QStringList &lines)
+    void readFromStation(ScriptedStation &station, QStringList &lines, bool fastReplies = true)
     {
         pty = std::make_unique<PtyPair>();
         QVERIFY(pty->start());
-        writeSettings(pty->A(), true);
+        writeSettings(pty->A(), fastReplies);
         QVERIFY(station.open(pty->B()));
         reader = makeReader();
         QVERIFY(reader->Port().Active());
@@ -435,6 +316,7 @@ private Q_SLOTS:
         EventSettingsBuf = TEventSettings();
         EventSettingsBuf.StageTimes[1][1] = {10, 0, 0, 0};
         events.clear();
+        readEndedAt.clear();
     }
     void cleanup()
     {
@@ -632,6 +514,9 @@ private Q_SLOTS:
         QTest::newRow("E8/EF card 7,xxx,xxx, 0 punches") << 8 << 7123456 << 0 << QList<int> {0};
         QTest::newRow("E8/EF card 7,xxx,xxx, 128 punches")
             << 8 << 7123456 << 128 << QList<int> {0, 4, 5, 6, 7};
+        // Their card-inserted frames hold 02 66.
+        QTest::newRow("E8/EF card 7,996,006") << 8 << 7996006 << 40 << QList<int> {0, 4, 5};
+        QTest::newRow("E5/B1 card 5 226,200") << 5 << 226200 << 12 << QList<int> {0};
     }
     void extendedRead()
     {
@@ -675,6 +560,72 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(station.acks, 0);
         QVERIFY(lines.isEmpty());
+    }
+
+    void radioPunchHolding0266StartsNoRead()
+    {
+        ScriptedStation station;
+        station.family = 6;
+        PtyPair pty;
+        QVERIFY(pty.start());
+        writeSettings(pty.A(), false);
+        QVERIFY(station.open(pty.B()));
+        auto reader = makeReader();
+        // Code 31 punched by card 7,996,006 (7A 02 66).
+        QByteArray body = hex("D30D001F007A0266");
+        body += hex("01A8C000000000");
+        const QByteArray punch
+            = char(2) + body + WordToBytesBE(SICrc(body, 1, int(body.size()))) + char(3);
+        station.port.Write(punch);
+        // Two ticks: the frame is logged as stray bytes and dropped, and nothing is read.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(RawFrameLogFileName(event, 1, 1)), 5000);
+        QTest::qWait(600);
+        QVERIFY(events.isEmpty());
+        QVERIFY(station.requested.isEmpty());
+        QVERIFY(reader->RxBuffer.isEmpty());
+    }
+
+    void cardPulledAndPutBack_data()
+    {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<int>("putBackMs");
+        QTest::newRow("extended, back after 1.5 s") << true << 1500;
+        QTest::newRow("extended, back at once") << true << 0;
+        QTest::newRow("legacy, back after 1.5 s") << false << 1500;
+        QTest::newRow("legacy, back at once") << false << 0;
+    }
+    void cardPulledAndPutBack()
+    {
+        QFETCH(bool, extended);
+        QFETCH(int, putBackMs);
+        Card card {extended ? 7996006 : 500700, 36000, 36060, 37000, punchRun(40, 36100)};
+        ScriptedStation station;
+        station.family = extended ? 8 : 6;
+        station.extended = extended;
+        station.cardNo = card.cardNo;
+        station.blocks = extended ? card8Image(card) : card6Image(card);
+        // Taken out when the reader asks for its second block.
+        station.pullAtRequest = 2;
+        station.putBackMs = putBackMs;
+        pty = std::make_unique<PtyPair>();
+        QVERIFY(pty->start());
+        // The configured reply times (0.4 and 0.5 s) are what a read would have waited out.
+        writeSettings(pty->A(), false);
+        QVERIFY(station.open(pty->B()));
+        reader = makeReader();
+        station.insertCard();
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 4, ReadTimeoutMs);
+        const QString read = QStringLiteral("read ") + QString::number(card.cardNo);
+        QCOMPARE(events, QStringList({"detected", "read -1", "detected", read}));
+        // The failed read ended on the card-removed frame, not on a reply time.
+        const qint64 latency = readEndedAt.at(0) - station.pulledAt;
+        qInfo("read failed %lld ms after the card-removed frame", latency);
+        QVERIFY2(latency < 300, qPrintable(QString::number(latency)));
+        const int second = extended ? 4 : 6;
+        QCOMPARE(station.requested, QList<int>({0, second, 0, second, 7 - (extended ? 2 : 0)}));
+        QTRY_COMPARE_WITH_TIMEOUT(station.acks, 1, 5000);
+        QCOMPARE(tails(fileLines(cardLog())), QStringList {v1Tail(card, true)});
+        QVERIFY(station.unexpected.isEmpty());
     }
 
     void rawLogOfAReadIsASetting()

@@ -24,6 +24,16 @@ QByteArray extendedInserted(uint8_t command, uint32_t cardNo)
     return frame;
 }
 
+// A radio punch: STX D3 0D, code, card number, time, memory address, CRC, ETX.
+QByteArray punchFrame(uint32_t cardNo)
+{
+    QByteArray body = hex("D30D001F");
+    for (int shift = 24; shift >= 0; shift -= 8)
+        body += char((cardNo >> shift) & 0xFF);
+    body += hex("01A8C000000000");
+    return hex("02") + body + WordToBytesBE(SICrc(body, 1, int(body.size()))) + hex("03");
+}
+
 } // namespace
 
 class TestStationFrames : public QObject
@@ -61,6 +71,23 @@ private Q_SLOTS:
             << card6.left(9) + hex("0000") + card6 << 0 << 0 << 0;
         QTest::newRow("incomplete frame") << card6.left(10) << 0 << 0 << 0;
         QTest::newRow("card removed") << hex("02E7060001000007A120") << 0 << 0 << 0;
+
+        // Bytes 02 66 inside an extended frame are its data, never a legacy card 6.
+        const QByteArray card7996006 = extendedInserted(0xE8, 7996006);
+        QVERIFY(card7996006.contains(hex("0266")));
+        QTest::newRow("card number holding 02 66") << card7996006 << 8 << 5 << 7996006;
+        // A card 5 of series 2 is announced as 00 02 66 58.
+        const QByteArray card226200 = extendedInserted(0xE5, 0x00026658);
+        QTest::newRow("card-5 series holding 02 66") << card226200 << 5 << 5 << 0x026658;
+        QTest::newRow("radio punch holding 02 66") << punchFrame(0x7A0266) << 0 << 0 << 0;
+        QTest::newRow("frame still arriving holding 02 66") << card7996006.left(9) << 0 << 0 << 0;
+        QTest::newRow("legacy FI after a radio punch") << punchFrame(0x7A0266) + fi << 5 << 4 << 0;
+        QTest::newRow("legacy f after a card-removed frame") << hex("02E7060001000007A120")
+                + WordToBytesBE(SICrc(hex("E7060001000007A120"), 1, 8)) + hex("03")
+                + hex("0266FF") << 6 << 4 << 0;
+        QByteArray badCrc = card7996006;
+        badCrc[9] = char(badCrc.at(9) ^ 1);
+        QTest::newRow("a frame whose CRC fails is no frame") << badCrc << 6 << 4 << 0;
     }
     void cardInserted()
     {
@@ -115,6 +142,11 @@ private Q_SLOTS:
         QTest::newRow("extended removed not at the start") << hex("0002E706") << keep;
         QTest::newRow("an unread frame goes after 10 bytes")
             << extendedInserted(0xE6, 500000).replace(9, 1, QByteArray(1, 0)) << stray;
+        QTest::newRow("a card put back is read at the next tick")
+            << extendedInserted(0xE8, 7996006) << keep;
+        QTest::newRow("a card-inserted frame still arriving")
+            << QByteArray(8, 'x') + extendedInserted(0xE8, 7996006).left(4) << keep;
+        QTest::newRow("a radio punch is no card") << punchFrame(0x7A0266) << stray;
     }
     void leftover()
     {
