@@ -6,12 +6,14 @@
 // LPT1 is the device LptPortDevice names: a printer device or an existing file, which then
 // collects the output of every run. COM1 and COM2 are the devices ComPortDevice names.
 //
-// Serial handshakes, by the definition's flow control: 1 raises DTR and sends only while the
-// device holds DSR on (watched from the event loop; bytes that arrive while DSR is off are
-// dropped); a device without modem lines counts as always ready. 2 sends the buffer query
-// before each block and waits up to 11 x 0.1 s while the device's latest answer, read as a
-// number, is 80 or more; a device that does not answer gets the block after the first 0.1 s.
-// The waits let the event loop run, so the caller's own handlers may run meanwhile.
+// Serial handshakes, by the definition's flow control: 1 raises DTR and sends a block only while
+// the device holds DSR on (watched from the event loop; bytes that arrive while DSR is off are
+// dropped). The serial driver has no DTR/DSR flow control of its own, so DSR is looked at between
+// blocks, not within one. A device without modem lines counts as always ready; one that keeps DSR
+// off for 30 s does not get the block. 2 sends the buffer query before each block and waits up to
+// 11 x 0.1 s while the device's latest answer, read as a number, is 80 or more; a device that
+// does not answer gets the block after the first 0.1 s. The waits let the event loop run, so the
+// caller's own handlers may run meanwhile.
 //
 // Failures: a port that cannot be opened is reported once, when it is opened (the serial
 // port's errors in the platform's English boxes, shown even in unattended mode); every
@@ -32,7 +34,7 @@ class TMyComm : public TComPort
 public:
     explicit TMyComm(QObject *parent = nullptr);
 
-    // Set before Open.
+    // Set before OpenPort.
     QByteArray BufferQuery;
     int HandshakeMode = 0; // 0 none, 1 DTR/DSR, 2 buffer query
 
@@ -47,8 +49,6 @@ private:
     void MyError(int code, const QString &message);
     void MyLineError(TComLineErrors errors);
     void MyModemLines(TModemLines lines);
-    bool WaitForDSR();
-    void WaitForBuffer();
 
     bool dsrOn = true;
     bool polling = false;
