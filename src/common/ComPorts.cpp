@@ -10,6 +10,16 @@ int portNumber(int n)
     return n < 1 ? 1 : n;
 }
 
+// The key's device; the fallback while the key is missing or empty.
+QString portDevice(const QString &key, const QString &fallback)
+{
+    const QString fileName = ProgramIniReadFileName();
+    if (fileName.isEmpty()) return fallback;
+    const TMyIniFile ini(fileName);
+    const QString device = ini.ReadString(QStringLiteral("SerialPorts"), key, QString()).trimmed();
+    return device.isEmpty() ? fallback : device;
+}
+
 } // namespace
 
 QString ComPortName(int n)
@@ -19,11 +29,11 @@ QString ComPortName(int n)
 
 QString ComPortDevice(int n)
 {
-    const QString fallback = QStringLiteral("/dev/ttyS") + QString::number(portNumber(n) - 1);
-    const QString fileName = ProgramIniReadFileName();
-    if (fileName.isEmpty()) return fallback;
-    const TMyIniFile ini(fileName);
-    const QString device
-        = ini.ReadString(QStringLiteral("SerialPorts"), ComPortName(n), QString()).trimmed();
-    return device.isEmpty() ? fallback : device;
+    return portDevice(
+        ComPortName(n), QStringLiteral("/dev/ttyS") + QString::number(portNumber(n) - 1));
+}
+
+QString LptPortDevice()
+{
+    return portDevice(QStringLiteral("LPT1"), QStringLiteral("/dev/lp0"));
 }

@@ -2,7 +2,8 @@
 // Serial ports keep the names "COM1", "COM2", ... wherever the program shows or stores them
 // (settings, event options, log file names). The device behind port n is the user's choice: key
 // "COM<n>" of section SerialPorts in the settings file, by default the n-th built-in serial
-// port (/dev/ttyS0 for COM1).
+// port (/dev/ttyS0 for COM1). The parallel port "LPT1" is named in the same section, by default
+// the first printer port (/dev/lp0); the user may name any device or an existing file there.
 
 #include <QtCore/QString>
 
@@ -10,3 +11,5 @@
 QString ComPortName(int n);
 // The device path of port n.
 QString ComPortDevice(int n);
+// The device path of LPT1.
+QString LptPortDevice();

@@ -306,6 +306,11 @@ TModemLines TComPort::ModemStatus()
     return readModemLines();
 }
 
+bool TComPort::HasModemLines() const
+{
+    return port->isOpen() && !modemLinesMissing;
+}
+
 void TComPort::applyModemLines()
 {
     if (!port->isOpen()) return;
@@ -409,7 +414,16 @@ void TComPort::lineBrokeDown(int error, const QString &reason)
         Qt::QueuedConnection);
 }
 
-QString ComLineErrorText(TComLineError error)
+namespace {
+
+QString englishText(const QString &, const QString &english)
+{
+    return english;
+}
+
+// The parameter stands in for the global PlatformText, so the pairs below stay where the
+// text-table generator looks for them.
+QString lineErrorText(TComLineError error, TPlatformTextFunction PlatformText)
 {
     switch (error) {
     case leBreak:
@@ -436,6 +450,18 @@ QString ComLineErrorText(TComLineError error)
         return PlatformText("Vysílač je plný", "Transmitter full");
     }
     return QString();
+}
+
+} // namespace
+
+QString ComLineErrorText(TComLineError error)
+{
+    return lineErrorText(error, &::PlatformText);
+}
+
+QString ComLineErrorEnglishText(TComLineError error)
+{
+    return lineErrorText(error, &englishText);
 }
 
 QString ComPortLineErrorText(TComLineError error)

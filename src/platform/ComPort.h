@@ -88,6 +88,9 @@ public:
     void SetRTS(bool on);
     // The input lines; none while closed or when the device has no modem lines.
     TModemLines ModemStatus();
+    // False while closed and once the open device turned out to have no modem lines (it is
+    // known after Open, which sets DTR and RTS and reads the input lines).
+    bool HasModemLines() const;
 
 Q_SIGNALS:
     // Every byte that arrived since the last emission, in order.
@@ -130,6 +133,8 @@ private:
 
 // "Break detected", "Frame error", ... for one line error.
 QString ComLineErrorText(TComLineError error);
+// The English text whatever the language: what the platform's own error boxes say.
+QString ComLineErrorEnglishText(TComLineError error);
 // The same with "ComPort - " before it, as the station reader reports it.
 QString ComPortLineErrorText(TComLineError error);
 

@@ -90,6 +90,13 @@ QString readShortString(ConstBytes rec, size_t at, int capacity)
     return FromAnsi(reinterpret_cast<const char *>(rec.data() + at + 1), length);
 }
 
+QByteArray readShortBytes(ConstBytes rec, size_t at, int capacity)
+{
+    if (capacity <= 0 || !fits(rec.size(), at, size_t(capacity) + 1)) return QByteArray();
+    const int length = qMin(int(rec[at]), capacity);
+    return QByteArray(reinterpret_cast<const char *>(rec.data() + at + 1), length);
+}
+
 void writeU8(Bytes rec, size_t at, uint8_t value)
 {
     writeLE(rec, at, 1, value);
@@ -142,8 +149,13 @@ bool writeReal48(Bytes rec, size_t at, double value)
 
 void writeShortString(Bytes rec, size_t at, int capacity, const QString &text)
 {
+    writeShortBytes(rec, at, capacity, ToAnsi(text));
+}
+
+void writeShortBytes(Bytes rec, size_t at, int capacity, const QByteArray &text)
+{
     if (capacity <= 0 || capacity > 255 || !fits(rec.size(), at, size_t(capacity) + 1)) return;
-    const QByteArray bytes = ToAnsi(text).left(capacity);
+    const QByteArray bytes = text.left(capacity);
     rec[at] = uint8_t(bytes.size());
     for (int i = 0; i < capacity; ++i)
         rec[at + 1 + size_t(i)] = i < bytes.size() ? uint8_t(bytes.at(i)) : 0;

@@ -36,6 +36,8 @@ double readDouble(ConstBytes rec, size_t at); // 8-byte IEEE double
 double readReal48(ConstBytes rec, size_t at);
 // A length byte above the capacity (a damaged record) is read as the capacity.
 QString readShortString(ConstBytes rec, size_t at, int capacity);
+// The same field holding device bytes (plotter and printer commands): no code page.
+QByteArray readShortBytes(ConstBytes rec, size_t at, int capacity);
 
 void writeU8(Bytes rec, size_t at, uint8_t value);
 void writeI8(Bytes rec, size_t at, int8_t value);
@@ -50,5 +52,6 @@ bool writeReal48(Bytes rec, size_t at, double value);
 // The text in the code page, cut to the capacity; the bytes after it up to the capacity are
 // cleared, so no part of an older, longer text stays in the record.
 void writeShortString(Bytes rec, size_t at, int capacity, const QString &text);
+void writeShortBytes(Bytes rec, size_t at, int capacity, const QByteArray &bytes);
 
 } // namespace RecordCodec

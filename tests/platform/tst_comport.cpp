@@ -168,6 +168,8 @@ private Q_SLOTS:
         a.SetDTR(false);
         a.SetRTS(true);
         QCOMPARE(a.ModemStatus(), TModemLines(0));
+        // So a handshake on modem lines knows not to wait for them.
+        QVERIFY(!a.HasModemLines());
         QTest::qWait(250); // a few rounds of the modem-line watch
 
         QVERIFY(a.Active());

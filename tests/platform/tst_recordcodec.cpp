@@ -100,6 +100,18 @@ private Q_SLOTS:
         QCOMPARE(readShortString(bytesOf(std::as_const(damaged)), 0, 3), QStringLiteral("ABC"));
     }
 
+    void shortDeviceBytesSkipTheCodePage()
+    {
+        // Every byte value of a device command, those the code page leaves undefined too.
+        const QByteArray command = QByteArray::fromHex("1b2e0098ff81");
+        QByteArray rec(9, '\x77');
+        writeShortBytes(bytesOf(rec), 1, 7, command);
+        QCOMPARE(rec.toHex(), QByteArray("77061b2e0098ff8100"));
+        QCOMPARE(readShortBytes(bytesOf(std::as_const(rec)), 1, 7), command);
+        writeShortBytes(bytesOf(rec), 1, 2, command);
+        QCOMPARE(readShortBytes(bytesOf(std::as_const(rec)), 1, 7), command.left(2));
+    }
+
     void real48KnownPatterns_data()
     {
         QTest::addColumn<double>("value");
