@@ -357,6 +357,8 @@ bool TMainData::InitData()
 {
     if (DataOpen) return true;
     TMyMainForm::InitData();
+    // Unpacking and building the indexes of a big event take a while.
+    const TBusyCursor busy;
 
     AssignWorkingFiles();
     // Data brought back from the working files of a run that did not end cleanly is in no

@@ -2,10 +2,11 @@
 
 #include "app/MyApp.h"
 #include "common/Product.h"
+#include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
-#include "platform/FileCase.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 
 QList<TMenuCaption> MainMenuCaptions()
@@ -422,11 +423,11 @@ void SetupLanguageFiles()
     else
         SymbolNameFile = QStringLiteral("SYM_NAME.ENG");
     LoadLangTable(ProgramFolder + QLatin1Char('/') + Product::BaseName + QStringLiteral(".TRF"));
-    // The language table names each language's help under this key.
-    const QString helpKey = QStringLiteral("_trknhelp");
-    const QString english = QStringLiteral("trkn-en.chm");
-    HelpFilePath = ProgramFolder + QLatin1Char('/') + LangText(helpKey, english);
-    if (!ExistsNoCase(HelpFilePath)) HelpFilePath = ProgramFolder + QLatin1Char('/') + english;
+    // The language table names each language's help file; what ships of it is the folder of
+    // its pages, so a language whose folder is missing gets the English help.
+    HelpFilePath = ProgramFolder + QLatin1Char('/') + LangText("_trknhelp", "trkn-en.chm");
+    if (!QFileInfo(HelpPagesFolder(HelpFilePath)).isDir())
+        HelpFilePath = ProgramFolder + QStringLiteral("/trkn-en.chm");
 }
 
 void OpenSymbolFiles() { }

@@ -64,14 +64,14 @@ bool ensureUserFolder(const QString &parent, const QString &folder)
     return true;
 }
 
-// The first argument without its extension. A relative path is taken from the folder the
-// program was started in; a bare name is left for the event frame to find in the data folder.
+// The first argument without its extension. A relative name, a bare one included, is taken from
+// the folder the program was started in; when no event lies there, the event frame looks for its
+// file name in the data folder.
 QString commandLineEvent(const QString &argument, const QString &startFolder)
 {
     if (argument.isEmpty()) return QString();
     QString name = StripExtension(argument);
-    if (name.contains(QLatin1Char('/')) && QDir::isRelativePath(name))
-        name = QDir::cleanPath(startFolder + QLatin1Char('/') + name);
+    if (QDir::isRelativePath(name)) name = QDir::cleanPath(startFolder + QLatin1Char('/') + name);
     return name;
 }
 

@@ -2,7 +2,9 @@
 
 namespace {
 TGaugeUi *installedGauge = nullptr;
-}
+// Busy-cursor objects alive; while there are any, the hourglass stays.
+int busyHolds = 0;
+} // namespace
 
 void SetGaugeUi(TGaugeUi *ui)
 {
@@ -30,5 +32,15 @@ void GaugeStop()
 {
     if (installedGauge == nullptr) return;
     installedGauge->HideGauge();
-    installedGauge->SetBusyCursor(false);
+    if (busyHolds == 0) installedGauge->SetBusyCursor(false);
+}
+
+TBusyCursor::TBusyCursor()
+{
+    if (++busyHolds == 1 && installedGauge != nullptr) installedGauge->SetBusyCursor(true);
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    if (--busyHolds == 0 && installedGauge != nullptr) installedGauge->SetBusyCursor(false);
 }

@@ -28,3 +28,14 @@ TGaugeUi *GaugeUi();
 void GaugeStart(const QString &text, int maximum);
 void GaugeStep(int position);
 void GaugeStop();
+
+// The hourglass for as long as the object lives, for work that shows no gauge of its own (opening
+// an event). Gauges run inside it do not end it with their stop.
+class TBusyCursor
+{
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};

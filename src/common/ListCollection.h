@@ -6,8 +6,7 @@
 #include <QtCore/QtGlobal>
 #include <vector>
 
-template<class T>
-class TListCollection
+template<class T> class TListCollection
 {
 public:
     TListCollection() = default;
@@ -38,8 +37,7 @@ protected:
     std::vector<T *> items;
 };
 
-template<class T>
-class TSortedCollection : public TListCollection<T>
+template<class T> class TSortedCollection : public TListCollection<T>
 {
 public:
     // Negative when `key` sorts before `item`, 0 when equal, positive after.
@@ -49,8 +47,7 @@ public:
     {
         for (index = 0; index < this->Count(); ++index) {
             const int c = Compare(key, *this->At(index));
-            if (c <= 0)
-                return c == 0;
+            if (c <= 0) return c == 0;
         }
         return false;
     }
@@ -63,9 +60,21 @@ public:
     }
 };
 
-struct TBod {
+struct TBod
+{
     double X = 0;
     double Y = 0;
     TBod() = default;
     TBod(double x, double y) : X(x), Y(y) { }
+};
+
+// Points kept in order of one coordinate, Y unless SortByX; points closer than 0.001 on it
+// compare equal, so Search finds a point within that distance.
+class TBodSortCollection : public TSortedCollection<TBod>
+{
+public:
+    explicit TBodSortCollection(bool sortByX = false) : SortByX(sortByX) { }
+    int Compare(const TBod &key, const TBod &item) const override;
+
+    bool SortByX;
 };

@@ -41,8 +41,4 @@ inline const QString WorkFileStem = QStringLiteral(".$Q");
 inline const QString EventFileFilter = QStringLiteral("Trelkin (*.qvr)");
 inline const QString DataFolderName = QStringLiteral("DATA");
 
-// Turns a help context into its topic file name; installed by the program options module.
-using HelpTopicFunc = QString (*)(int helpContext);
-extern HelpTopicFunc HelpTopicFunction;
-
 } // namespace Product

@@ -376,13 +376,19 @@ void RememberExportFolder(const QString &fileName)
     SaveProgramOptions();
 }
 
+QString HelpPagesFolder(const QString &helpFile)
+{
+    return ResolveNoCase(
+        ProgramFolder + QStringLiteral("/help/") + HelpLanguageFolder(helpFile), true);
+}
+
 void ShowHelpTopic(const QString &helpFile, int command, int topic)
 {
-    const QString helpRoot = ProgramFolder + QStringLiteral("/help/");
     // A language without its own pages gets the English ones.
-    QString folder = ResolveNoCase(helpRoot + HelpLanguageFolder(helpFile), true);
+    QString folder = HelpPagesFolder(helpFile);
     if (!QFileInfo(folder).isDir())
-        folder = ResolveNoCase(helpRoot + DefaultLanguageHelpFolder, true);
+        folder = ResolveNoCase(
+            ProgramFolder + QStringLiteral("/help/") + DefaultLanguageHelpFolder, true);
     QString page = command == 0 ? HelpTopicPage(topic) : ContentsPage;
     QString fileName = ResolveNoCase(folder + QLatin1Char('/') + page);
     if (page.isEmpty() || !QFileInfo(fileName).isFile())

@@ -109,6 +109,8 @@ void RememberExportFolder(const QString &fileName);
 // pages (ProgramFolder/help/html-xx, xx from the help file's name) opened in the browser;
 // it has no index or search page, so commands 1 to 3 open its contents page.
 void ShowHelpTopic(const QString &helpFile, int command, int topic);
+// The folder of the help file's pages, ProgramFolder/help/html-xx, whether it exists or not.
+QString HelpPagesFolder(const QString &helpFile);
 // Opens a local page in the browser; false when that failed. The default uses the desktop's
 // URL handler; tests install their own.
 using THelpBrowser = std::function<bool(const QString &fileName)>;

@@ -228,7 +228,6 @@ bool AddProgramOptionsReader(TOptionsLoader load, TOptionsReset reset)
 
 void LoadProgramOptions()
 {
-    Product::HelpTopicFunction = HelpTopicFile;
     // Before the user has a settings file the options come from the start template, as the
     // start-up settings do; nothing is created by reading.
     const QString fileName = ProgramIniReadFileName();

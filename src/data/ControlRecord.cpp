@@ -226,7 +226,7 @@ void TKontrola::StoreToBuffer()
 
 int32_t TKontrola::MakeKey(int stage, int, int number)
 {
-    return int32_t(stage) * 1000 + number;
+    return BoundedIndexKey(int64_t(stage) * 1000 + number);
 }
 
 TKontrola *TKontrola::FindNumber(int number)
@@ -436,7 +436,7 @@ void EditControlUTM(int number)
 
 int32_t ClimbTableKey(int stage, int from, int to)
 {
-    return int32_t(stage) * 1000000 + from * 1000 + to;
+    return BoundedIndexKey(int64_t(stage) * 1000000 + int64_t(from) * 1000 + to);
 }
 
 int32_t SeekClimbTable(int stage, int from, int to)

@@ -956,6 +956,12 @@ int32_t RecordCount(TRecordKind kind)
 
 // ---- Index maintenance
 
+int32_t BoundedIndexKey(int64_t key)
+{
+    return int32_t(std::clamp<int64_t>(
+        key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 void RebuildIndex(TRecordKind kind, int n)
 {
     IndexFilesEnabled = true;
@@ -969,10 +975,31 @@ void RebuildIndex(TRecordKind kind, int n)
     const int32_t count = PhysicalRecordCount(kind);
     RewindRecords(kind);
     if (!CreateIndexFile(kind, n, path, info->keyType)) return;
+    // The 32-bit keys that hold the stage; a record outside the stages is damage worth a note.
+    const bool stageKey = n == 1
+        && (kind == rkControl || kind == rkLegClimb || kind == rkLine || kind == rkFinishQueue);
+    int outside = 0;
+    int32_t firstOutside = 0;
+    int firstStage = 0;
     for (int32_t i = 0; i < count; ++i) {
         ReadRecord(kind);
-        if (!IsRecordDeleted(kind)) AddIndexKey(kind, n);
+        if (IsRecordDeleted(kind)) continue;
+        if (stageKey && !IsValidStage(bufferStage(kind)) && outside++ == 0) {
+            firstOutside = i + 1;
+            firstStage = bufferStage(kind);
+        }
+        AddIndexKey(kind, n);
     }
+    if (outside > 0)
+        WriteLog(QStringLiteral("%1 record(s) of kind %2 (%3) lie outside stages 1..%4, the first "
+                                "at position %5 in stage %6")
+                     .arg(outside)
+                     .arg(int(kind))
+                     .arg(RecordFileName(kind))
+                     .arg(MaxStages)
+                     .arg(firstOutside)
+                     .arg(firstStage),
+            1);
 }
 
 void RebuildKindIndexes(TRecordKind kind)

@@ -283,7 +283,14 @@ bool NthRecordExists(TRecordKind kind, int n);
 // Records that are not deleted, when index files are in use; else PhysicalRecordCount.
 int32_t RecordCount(TRecordKind kind);
 
-// Index maintenance: index files are created in the folder of CurrentEventName.
+// A key of a 32-bit index from a sum worked out in 64 bits: a value beyond 32 bits (a damaged
+// record's stage) is held at the nearest end instead of wrapping, so it sorts apart from the
+// keys of stages 1..10.
+int32_t BoundedIndexKey(int64_t key);
+
+// Index maintenance: index files are created in the folder of CurrentEventName. Rebuilding the
+// first index of a kind whose key holds the stage reports once in the run log how many records
+// lie outside stages 1..10.
 void RebuildIndex(TRecordKind kind, int n);
 void RebuildKindIndexes(TRecordKind kind);
 void CreateAllIndexes();

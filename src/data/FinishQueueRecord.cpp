@@ -62,7 +62,8 @@ void TCilFronta::StoreToBuffer()
 
 int32_t TCilFronta::MakeKey(int stage, int finishNo, int status, int position)
 {
-    return int32_t(stage) * 1000000 + finishNo * 100000 + status * 10000 + position;
+    return BoundedIndexKey(
+        int64_t(stage) * 1000000 + int64_t(finishNo) * 100000 + int64_t(status) * 10000 + position);
 }
 
 bool FindFinishEntry(int stage, int finishNo, int status, int position)

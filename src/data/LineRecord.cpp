@@ -166,7 +166,7 @@ void TLinie::StoreToBuffer()
 
 int32_t TLinie::MakeKey(int stage, int lineNo)
 {
-    return int32_t(stage) * 10000 + lineNo;
+    return BoundedIndexKey(int64_t(stage) * 10000 + lineNo);
 }
 
 TLinie *TLinie::CreateFromRecord(const TLineRecord &rec)
@@ -403,5 +403,5 @@ TBodL *TBodL::CreatePoint(int stage, double x, double y, int lineNo)
 
 int32_t TBodL::MakeKey(int lineNo, int pointNo)
 {
-    return int32_t(lineNo) * 1000 + pointNo;
+    return BoundedIndexKey(int64_t(lineNo) * 1000 + pointNo);
 }

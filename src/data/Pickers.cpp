@@ -8,13 +8,17 @@
 #include "data/RunnerList.h"
 
 int32_t SelControlId = 0;
-int32_t SelCourseIndex = 0;
+int32_t SelCourseIndex = 1;
 int32_t SelCourseId = 0;
-int32_t SelClassIndex = 0;
+int32_t SelClassIndex = 1;
 int32_t SelClassId = 0;
 int32_t SelClubIndex = 0;
 int32_t SelClubId = 0;
 int32_t SelGroup = 0;
+int32_t SelOrderInClass = 1;
+int32_t SelLeg = 1;
+int32_t SelPart = 0;
+int32_t SelVariant = 0;
 
 namespace {
 
@@ -112,11 +116,15 @@ bool PickRecord(const QString &caption, TRecordKind kind)
 void ResetPickerSelection()
 {
     SelControlId = 0;
-    SelCourseIndex = 0;
+    SelCourseIndex = 1;
     SelCourseId = 0;
-    SelClassIndex = 0;
+    SelClassIndex = 1;
     SelClassId = 0;
     SelClubIndex = 0;
     SelClubId = 0;
     SelGroup = 0;
+    SelOrderInClass = 1;
+    SelLeg = 1;
+    SelPart = 0;
+    SelVariant = 0;
 }

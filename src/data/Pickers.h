@@ -22,6 +22,12 @@ extern int32_t SelClubIndex; // 0 after a cancel, the id stays
 extern int32_t SelClubId;
 // The group number entered last; -1 after a cancelled question.
 extern int32_t SelGroup;
+// What the sheet, card and map printouts were last asked for: the team or competitor number in
+// the class (-1 for a course), the leg, the map part (0 all parts) and the variant.
+extern int32_t SelOrderInClass;
+extern int32_t SelLeg;
+extern int32_t SelPart;
+extern int32_t SelVariant;
 
 // The window behind PickRecord: shows the records of the kind under the caption and answers
 // true with the picked record's position and id.

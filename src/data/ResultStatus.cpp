@@ -101,7 +101,9 @@ QString resultText(const TRunRecord &run, const TClassRecord &cls, int stage, bo
     }
     text = text.leftJustified(10);
     if (run.NoOrder) {
-        if (NumericResultMode) return numberText(rsNotCompeting);
+        // Left-aligned, so a text sort puts runs that are not competing after every result and
+        // status, "no time" included.
+        if (NumericResultMode) return RealToStrF(8, 2, rsNotCompeting).leftJustified(10);
         return notCompetingText(text);
     }
     return text;

@@ -19,8 +19,9 @@ extern bool NumericResultMode;
 // `total` takes the total time instead of the running time. A relay run in numeric mode reads
 // the legs its team has finished from TeamBuf.
 QString ResultStatusText(const TRunRecord &run, const TClassRecord &cls, int stage, bool total);
-// The same as a number with 2 decimals, so that a text sort puts results in order and statuses
-// after times.
+// The same as a number with 2 decimals, so that a text sort puts results in order, statuses
+// after times and runs that are not competing last. The run's own NoOrder flag is read: every
+// caller passes the run in RunBuf or its copy.
 QString ResultStatusNumber(const TRunRecord &run, const TClassRecord &cls, int stage, bool total);
 
 // The total of the competitor over the stages 1..stageCount that the class counts, with the

@@ -125,7 +125,7 @@ void TTeam::FreeAndNil(TTeam *&object)
 
 int32_t TTeam::MakeKey(int, int classId, int teamNo)
 {
-    return int32_t(classId) * 1000 + teamNo;
+    return BoundedIndexKey(int64_t(classId) * 1000 + teamNo);
 }
 
 int32_t TeamKey(int stage, int classId, int teamNo)

@@ -239,6 +239,10 @@ bool CheckTeamPunches(int stage, int teamId)
         const QStringList merged = MergedTeamPunches(stage, teamId, t.legs);
         if (mode == tmTogetherFirst || mode == tmTogetherLast) {
             const int punches = copyToWorkspace(merged);
+            // The members' punches together must cover the course of the last leg: legs of a
+            // combined class may run different courses, and the caller may have loaded any of
+            // them.
+            if (!FindTeamRun(stage, teamId, t.legs) || !LoadRunCourse()) ResetWorkCourse();
             checkMergedSections(t, stage, punches, log);
             ok = CheckFreeOrderPresence(punches);
             if (ok) ok = allLegsValid(stage, teamId, t.legs);

@@ -7,8 +7,8 @@
 // appended to the event's team log beside the event file. Also the points a score run loses for
 // exceeding its class's time limit.
 //
-// The check of a together team evaluates the work course as the caller loaded it: the course of
-// the member run just stored, which all members of such a team share.
+// The check of a together team loads the course of the team's last leg into the work course and
+// evaluates the members' punches against it.
 
 #include "data/Times.h"
 

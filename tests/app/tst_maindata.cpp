@@ -4,7 +4,11 @@
 
 #include "app/MainData.h"
 #include "app/MainMenus.h"
+#include "common/Gauge.h"
 #include "common/Product.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "courses/SymbolCodes.h"
 #include "data/ClassRecord.h"
 #include "data/ControlRecord.h"
@@ -12,15 +16,20 @@
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
+#include "platform/Folders.h"
 #include "platform/TableEngine.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
+#include <functional>
 
 namespace {
 
@@ -28,7 +37,31 @@ class HeadlessMainData : public TMainData
 {
 public:
     int captions = 0;
+    std::function<void()> onSwitchStage;
     void ShowCaption() override { ++captions; }
+    void SwitchStage(int stage, bool force) override
+    {
+        if (onSwitchStage) onSwitchStage();
+        TMainData::SwitchStage(stage, force);
+    }
+};
+
+// The cursor and gauge calls in order.
+class RecordingGauge : public TGaugeUi
+{
+public:
+    RecordingGauge() { SetGaugeUi(this); }
+    ~RecordingGauge() override { SetGaugeUi(nullptr); }
+    bool busy = false;
+    QStringList calls;
+    void SetBusyCursor(bool on) override
+    {
+        if (on != busy) calls.append(on ? QStringLiteral("busy") : QStringLiteral("normal"));
+        busy = on;
+    }
+    void ShowGauge(const QString &hint, int) override { calls.append(hint); }
+    void SetGaugePosition(int) override { }
+    void HideGauge() override { calls.append(QStringLiteral("hide")); }
 };
 
 void writeBytes(const QString &path, qint64 at, const QByteArray &bytes)
@@ -147,6 +180,84 @@ private Q_SLOTS:
         ReadRecord(rkControl);
         QCOMPARE(ControlBuf.Descriptions[1], QStringLiteral("1.4NE"));
         again.DoneData(false);
+    }
+
+    // Opening shows the hourglass from the start to the stage switch, through the upgrades'
+    // gauges; a failed opening gives the cursor back too.
+    void openingShowsTheBusyCursor()
+    {
+        QVERIFY(EventStore::addClass(QStringLiteral("H21")) > 0);
+        EventSettingsBuf.StoredDataVersion = 0;
+        packAs(640);
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        RecordingGauge gauge;
+        HeadlessMainData main;
+        bool busyAtStageSwitch = false;
+        main.onSwitchStage = [&] { busyAtStageSwitch = gauge.busy; };
+        QVERIFY(open(main));
+        QVERIFY(busyAtStageSwitch);
+        QVERIFY(!gauge.busy);
+        QCOMPARE(gauge.calls.first(), QStringLiteral("busy"));
+        QCOMPARE(gauge.calls.count(QStringLiteral("normal")), 1);
+        QCOMPARE(gauge.calls.last(), QStringLiteral("normal"));
+        QVERIFY(gauge.calls.contains(QStringLiteral("UpDate 7.00..")));
+        main.DoneData(false);
+
+        gauge.calls.clear();
+        QFile::remove(CurrentEventName + Product::EventFileExt);
+        HeadlessMainData missing;
+        QVERIFY(!missing.InitData());
+        QVERIFY(!gauge.busy);
+        QCOMPARE(gauge.calls, QStringList({QStringLiteral("busy"), QStringLiteral("normal")}));
+    }
+
+    // The language table names each language's help file; its pages are the folder
+    // help/html-xx, and a language without that folder gets the English pages.
+    void helpInTheUsersLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("czechPages");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("Czech with its pages") << 1 << true << "html-cz";
+        QTest::newRow("Czech without its pages") << 1 << false << "html-en";
+        QTest::newRow("English") << 2 << true << "html-en";
+    }
+    void helpInTheUsersLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, czechPages);
+        QFETCH(QString, opened);
+        QTemporaryDir program;
+        QTemporaryDir settings;
+        ProgramFolder = program.path();
+        SettingsFolder = settings.path();
+        QVERIFY(QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/TRKNTEAM.TRF"),
+            program.filePath(QStringLiteral("TRKNTEAM.TRF"))));
+        for (const char *folder : {"html-en", "html-cz"}) {
+            if (!czechPages && QLatin1String(folder) == QLatin1String("html-cz")) continue;
+            const QString page = program.filePath(
+                QStringLiteral("help/%1/Edit_Clubs.htm").arg(QLatin1String(folder)));
+            QVERIFY(QDir().mkpath(QFileInfo(page).path()));
+            QFile file(page);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QStringList pages;
+        SetHelpBrowser([&](const QString &file) {
+            pages.append(file);
+            return true;
+        });
+        LanguageIndex = uint16_t(language);
+        SetupLanguageFiles();
+        ShowHelpTopic(HelpFilePath, 0, 510);
+        SetHelpBrowser(nullptr);
+        ResetLangTable();
+        ProgramFolder.clear();
+        SettingsFolder.clear();
+
+        QCOMPARE(pages,
+            QStringList {program.filePath(QStringLiteral("help/%1/Edit_Clubs.htm").arg(opened))});
+        QVERIFY(!QFile::exists(settings.filePath(QStringLiteral("TRKNTEAM-lang.log"))));
     }
 
     void brokenClassNumberingIsRepairedAndLogged()

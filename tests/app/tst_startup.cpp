@@ -136,10 +136,7 @@ class TestStartup : public QObject
     QString documentsFolder() const { return home() + QStringLiteral("/Documents/Trelkin"); }
     QString runLog() const { return settingsFolder() + QStringLiteral("/TRKNTEAM.LOG"); }
 
-    void resetProgram()
-    {
-        ResetProgramState();
-    }
+    void resetProgram() { ResetProgramState(); }
 
 private Q_SLOTS:
     void init()
@@ -314,8 +311,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("expected");
         const QString start = QDir::currentPath();
-        QTest::newRow("bare name") << "Relay.qvr"
-                                   << "Relay";
+        QTest::newRow("bare name") << "Relay.qvr" << start + "/Relay";
         QTest::newRow("relative path") << "events/Relay.QVR" << start + "/events/Relay";
         QTest::newRow("absolute path") << "/srv/events/Relay.qvr"
                                        << "/srv/events/Relay";
@@ -334,6 +330,24 @@ private Q_SLOTS:
         if (!argument.isEmpty()) arguments.append(argument);
         QCOMPARE(RunProgram(arguments, ui), 0);
         QCOMPARE(CommandLineEvent, expected);
+    }
+
+    // "trelkin race.qvr" in the folder that holds the event opens that event, even when the data
+    // folder has one of the same name.
+    void bareNameOpensTheEventOfTheStartFolder()
+    {
+        const QString start = root->filePath(QStringLiteral("start"));
+        WriteFileBytes(start + QStringLiteral("/race.qvr"), "race");
+        WriteFileBytes(documentsFolder() + QStringLiteral("/Data/race.qvr"), "data");
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrNo;
+        FakeUi ui;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(start));
+        const int code = RunProgram({executable(), QStringLiteral("race.qvr")}, ui);
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(code, 0);
+        QCOMPARE(CurrentEventName, start + QStringLiteral("/race"));
     }
 
     void settingsFileSetsTheRun()

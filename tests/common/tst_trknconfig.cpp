@@ -136,7 +136,6 @@ private Q_SLOTS:
         QCOMPARE(TrknConfig.AnimChangeFocusDelay, 0.35);
         QCOMPARE(TrknConfig.SITimeOutPage, 35);
         QCOMPARE(QDir(SettingsFolder).entryList(QDir::Files), QStringList());
-        QVERIFY(Product::HelpTopicFunction == HelpTopicFile);
     }
 
     void windowsFileLoads()

@@ -157,6 +157,19 @@ private Q_SLOTS:
             QStringList({"Group|Skupina|0", "Group|Skupina|7", "Group|Skupina|12"}));
     }
 
+    // A program that has picked nothing yet offers the first class and course, the first team
+    // or competitor on leg 1, all map parts and no variant.
+    void selectionStartValues()
+    {
+        SelClassIndex = 5;
+        SelLeg = 3;
+        SelPart = 2;
+        ResetPickerSelection();
+        QCOMPARE(QList<int32_t>({SelClassIndex, SelCourseIndex, SelGroup, SelOrderInClass, SelLeg,
+                     SelPart, SelVariant}),
+            QList<int32_t>({1, 1, 0, 1, 1, 0, 0}));
+    }
+
     // The pickers leave their choice in the selection variables and the record in its buffer;
     // without a picker window every pick is a cancel.
     void pickers_data() { EventStore::modeRows(); }

@@ -707,6 +707,54 @@ private Q_SLOTS:
         QVERIFY(accepted > 0); // the sound mutations still open
     }
 
+    // Files the fuzzer found: a leg climb (part 5) and a finish-queue entry (part 14) of stage
+    // 2148, whose keys do not fit in 32 bits. They open with their indexes built, and the run
+    // log names the damage in one line.
+    void damagedStagesOpenWithARunLogLine_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("tables");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("leg climb, own files") << "climb-stage-2148.hex" << false << int(rkLegClimb);
+        QTest::newRow("leg climb, tables") << "climb-stage-2148.hex" << true << int(rkLegClimb);
+        QTest::newRow("finish queue, own files")
+            << "finish-queue-stage-2148.hex" << false << int(rkFinishQueue);
+    }
+    void damagedStagesOpenWithARunLogLine()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, tables);
+        QFETCH(int, kind);
+        FakeTables fake;
+        if (tables) tableMode(fake);
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        writeBytes(base("STAGE.QVR"),
+            QByteArray::fromHex(
+                ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/eventfiles/") + fixture)));
+        runLog.clear();
+
+        QVERIFY(CheckEventFile(base("STAGE.QVR"), true));
+        CurrentEventName = base("STAGE");
+        AssignWorkingFiles();
+        QVERIFY(UnpackEventFile(CurrentEventName));
+        QVERIFY(OpenEventFiles());
+        CreateAllIndexes();
+        QCOMPARE(RecordCount(TRecordKind(kind)), 1);
+        QVERIFY(dialogs.boxes.isEmpty());
+        QStringList damage;
+        for (const QString &line : runLog.lines()) {
+            if (line.contains(QStringLiteral("outside stages"))) damage.append(line);
+        }
+        QCOMPARE(damage.size(), 1);
+        QVERIFY2(damage.first().contains(RecordFileName(TRecordKind(kind)))
+                && damage.first().contains(QStringLiteral("stage 2148")),
+            qPrintable(damage.first()));
+        CloseAllIndexes();
+        CloseEventFiles();
+        SetTableStore(nullptr);
+    }
+
     void partsCopyInBlocks_data()
     {
         QTest::addColumn<int>("size");

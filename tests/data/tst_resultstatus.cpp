@@ -133,13 +133,13 @@ private Q_SLOTS:
                 << "  12.34,56";
             EventStore::modeRow(name, mode, "time not competing")
                 << 0 << 0 << 45.30 << 0 << 0.0 << true << false << "nC   45.30"
-                << "  31980.00";
+                << "31980.00  ";
             EventStore::modeRow(name, mode, "status not competing, one blank")
                 << 0 << 0 << 31960.0 << 0 << 0.0 << true << false << "nCDNF     "
-                << "  31980.00";
+                << "31980.00  ";
             EventStore::modeRow(name, mode, "penalty not competing")
                 << 1 << 0 << 55.30 << 2 << 0.0 << true << false << "nC75.30 2m"
-                << "  31980.00";
+                << "31980.00  ";
             EventStore::modeRow(name, mode, "no time not competing")
                 << 0 << 0 << 32000.0 << 0 << 0.0 << true << false << "          "
                 << "  32000.00";
@@ -166,6 +166,25 @@ private Q_SLOTS:
         QCOMPARE(ResultStatusText(RunBuf, ClassBuf, 1, total), text);
         QCOMPARE(ResultStatusNumber(RunBuf, ClassBuf, 1, total), number);
         QVERIFY(!NumericResultMode);
+    }
+
+    // Sorted as text, the keys put a run that is not competing after every time and status,
+    // "no time" included.
+    void notCompetingSortsLast()
+    {
+        QVERIFY(event.open(StoreMode::OwnFiles, 1));
+        const int cls = addScoredClass(QStringLiteral("H21"), 0);
+        QStringList keys;
+        const QList<std::pair<double, bool>> runs {
+            {40.00, true}, {32000.0, false}, {45.10, false}, {31960.0, false}};
+        for (const auto &[time, noOrder] : runs) {
+            loadRun(cls, time, 0, 0, noOrder, 12.0);
+            keys.append(ResultStatusNumber(RunBuf, ClassBuf, 1, false));
+        }
+        keys.sort();
+        QCOMPARE(keys,
+            QStringList({QStringLiteral("     45.10"), QStringLiteral("  31960.00"),
+                QStringLiteral("  32000.00"), QStringLiteral("31980.00  ")}));
     }
 
     void tenthsOfTheCurrentStage()

@@ -1,6 +1,8 @@
 #include "common/SubLan.h"
 #include "data/ClassRecord.h"
 #include "data/Competitors.h"
+#include "data/CourseEdit.h"
+#include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/TeamRecords.h"
@@ -88,6 +90,38 @@ class TestTeamCheck : public QObject
             for (const auto &[code, time] : m.punches)
                 QVERIFY(AppendPunch(card, 0, ++n, code, time));
         }
+    }
+
+    // A course of stage 1 with the codes; group marks and free-order controls sit on the given
+    // positions (from 1).
+    static int32_t addCourse(const QString &name, const QList<int> &codes,
+        const QList<int> &groupPositions = {}, const QList<int> &freeOrderPositions = {})
+    {
+        TCourseRecord course;
+        InitCourseBuffer(course);
+        course.Name = name;
+        int pos = 0;
+        for (int code : codes) {
+            if (!InsertCourseControl(course, code, pos++, false, 1)) return -1;
+        }
+        for (int p : groupPositions)
+            SetPositionFlag(course.PositionFlags, p, 2, 1);
+        for (int p : freeOrderPositions)
+            SetPositionFlag(course.PositionFlags, p, 4, 0);
+        CourseBuf = course;
+        if (!AppendCurrentRecord(rkCourse)) return -1;
+        return GetBufferId(rkCourse);
+    }
+
+    // Leg k of the team's class runs courses[k - 1].
+    void setLegCourses(const QList<int32_t> &courses)
+    {
+        QVERIFY(GetRecordById(rkClass, classId));
+        for (int leg = 1; leg <= courses.size(); ++leg) {
+            QVERIFY(courses[leg - 1] > 0);
+            ClassBuf.LegCourse[1][leg] = uint8_t(courses[leg - 1]);
+        }
+        WriteRecord(rkClass);
     }
 
     double totalOf(int leg)
@@ -279,7 +313,10 @@ private Q_SLOTS:
         QFETCH(QString, log);
         addTeamClass(tmTogetherLast, 2);
         addMembers(members);
-        SetWorkCourse({31, 40, 41, 32}, {}, {2, 3});
+        const int32_t course = addCourse(QStringLiteral("A"), {31, 40, 41, 32}, {}, {2, 3});
+        setLegCourses({course, course});
+        // Whatever course the caller left loaded, the team's own is checked.
+        SetWorkCourse({31, 32});
 
         QCOMPARE(CheckTeamPunches(1, teamId), ok);
         QCOMPARE(totalOf(2), ok ? 50.10 : 31950.0);
@@ -295,13 +332,49 @@ private Q_SLOTS:
         // Controls 32 and 33 lie in a section between group marks at 31 and 34.
         addMembers(
             {{40.00, {{31, 2.00}, {32, 4.00}, {34, 8.00}}}, {40.30, {{31, 2.00}, {34, 8.00}}}});
-        SetWorkCourse({31, 32, 33, 34}, {1, 4}, {});
+        const int32_t course = addCourse(QStringLiteral("G"), {31, 32, 33, 34}, {1, 4});
+        setLegCourses({course, course});
 
         QVERIFY(CheckTeamPunches(1, teamId));
         QCOMPARE(totalOf(1), 40.00);
         QCOMPARE(teamLogText(),
             QStringLiteral(
                 "Class:H12       ;Team ID:     1;Name:Rychlíci              ;Missing: 33"));
+    }
+
+    // A team running together whose legs run different courses is checked against the course
+    // of its last leg.
+    void togetherTeamChecksTheLastLegsCourse_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("together, first") << int(tmTogetherFirst);
+        QTest::newRow("together, last") << int(tmTogetherLast);
+    }
+    void togetherTeamChecksTheLastLegsCourse()
+    {
+        QFETCH(int, mode);
+        addTeamClass(mode, 2);
+        addMembers(
+            {{50.00, {{31, 2.00}, {40, 5.00}, {32, 9.00}}}, {50.10, {{31, 2.01}, {32, 9.01}}}});
+        const int32_t plain = addCourse(QStringLiteral("PLAIN"), {31, 32});
+        const int32_t freeOrder = addCourse(QStringLiteral("FREE"), {31, 40, 41, 32}, {}, {2, 3});
+
+        // The last leg runs the course with 40 and 41 in free order: nobody punched 41.
+        setLegCourses({plain, freeOrder});
+        ResetWorkCourse();
+        QVERIFY(!CheckTeamPunches(1, teamId));
+        QCOMPARE(totalOf(1), 31950.0);
+        QCOMPARE(WorkCourse.Name.trimmed(), QStringLiteral("FREE"));
+        QCOMPARE(teamLogText(),
+            QStringLiteral(
+                "Class:H12       ;Team ID:     1;Name:Rychlíci              ;Missing: 41"));
+
+        // The first leg's course alone would have let it pass.
+        QFile::remove(TeamLogFileName());
+        setLegCourses({freeOrder, plain});
+        QVERIFY(CheckTeamPunches(1, teamId));
+        QCOMPARE(totalOf(2), mode == tmTogetherFirst ? 50.00 : 50.10);
+        QCOMPARE(teamLogText(), QString());
     }
 
     void teamLogLineInCzech()

@@ -26,6 +26,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -179,8 +180,14 @@ void TMainForm::buildToolBars()
     auto makeBar = [this](const char *name) {
         auto *bar = new QToolBar(this);
         bar->setObjectName(QLatin1String(name));
+        // The bars live in the band along the top, in lines, as the settings file keeps them.
+        bar->setAllowedAreas(Qt::TopToolBarArea);
+        bar->setFloatable(false);
         addToolBar(Qt::TopToolBarArea, bar);
         toolBars.insert(bar->objectName(), bar);
+        connect(bar, &QToolBar::visibilityChanged, this, [this, bar](bool visible) {
+            if (visible) shownToolBars.insert(bar->objectName());
+        });
         return bar;
     };
     QToolBar *bar = makeBar("tbMain");
@@ -361,14 +368,72 @@ void TMainForm::RestorePlacement(const TMyIniFile &ini)
         else
             timers[i]->stop();
     }
-    // Qt arranges the tool bars itself; what is kept is which of them show.
+    restoreToolBars(ini);
+}
+
+void TMainForm::restoreToolBars(const TMyIniFile &ini)
+{
+    struct TPlaced
+    {
+        QToolBar *bar;
+        QPoint place;
+        bool on;
+    };
     const QString section = QStringLiteral("ToolBars");
+    QList<TPlaced> placed;
     for (const TToolBarKeys &keys : ToolBarKeys) {
-        const bool on
-            = ini.ReadBool(section, QLatin1String(keys.Prefix) + QStringLiteral("On"), true);
-        if (QAction *toggle = items.value(QLatin1String(keys.MenuItem))) toggle->setChecked(on);
-        if (QToolBar *bar = toolBars.value(QLatin1String(keys.Name))) bar->setVisible(on);
+        QToolBar *bar = toolBars.value(QLatin1String(keys.Name));
+        if (!bar) continue;
+        const QString prefix = QLatin1String(keys.Prefix);
+        const QPoint place(ini.ReadInteger(section, prefix + QStringLiteral("Left"), keys.Left),
+            ini.ReadInteger(section, prefix + QStringLiteral("Top"), 0));
+        placed.append({bar, place, ini.ReadBool(section, prefix + QStringLiteral("On"), true)});
+        toolBarPlaces.insert(bar->objectName(), place);
     }
+    // Qt lays tool bars out in lines, not at pixels: the stored tops give the lines from the top
+    // down, bars whose tops lie within half a bar's height sharing one; the lefts give the order
+    // within a line.
+    std::stable_sort(placed.begin(), placed.end(),
+        [](const TPlaced &a, const TPlaced &b) { return a.place.y() < b.place.y(); });
+    const int lineStep = qMax(4, toolBars.value(QStringLiteral("tbMain"))->sizeHint().height() / 2);
+    QList<QList<TPlaced>> lines;
+    int lineTop = 0;
+    for (const TPlaced &p : std::as_const(placed)) {
+        if (lines.isEmpty() || p.place.y() - lineTop >= lineStep) {
+            lines.append(QList<TPlaced>());
+            lineTop = p.place.y();
+        }
+        lines.last().append(p);
+    }
+    for (const TPlaced &p : std::as_const(placed)) {
+        if (toolBarBreak(p.bar)) removeToolBarBreak(p.bar);
+        removeToolBar(p.bar);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QList<TPlaced> &line = lines[i];
+        std::stable_sort(line.begin(), line.end(),
+            [](const TPlaced &a, const TPlaced &b) { return a.place.x() < b.place.x(); });
+        if (i > 0) addToolBarBreak(Qt::TopToolBarArea);
+        for (const TPlaced &p : std::as_const(line))
+            addToolBar(Qt::TopToolBarArea, p.bar);
+    }
+    for (const TToolBarKeys &keys : ToolBarKeys) {
+        const auto it = std::find_if(placed.cbegin(), placed.cend(),
+            [&](const TPlaced &p) { return p.bar->objectName() == QLatin1String(keys.Name); });
+        if (it == placed.cend()) continue;
+        if (QAction *toggle = items.value(QLatin1String(keys.MenuItem))) toggle->setChecked(it->on);
+        it->bar->setVisible(it->on);
+    }
+}
+
+QPoint TMainForm::toolBarPlace(const QToolBar *bar) const
+{
+    // A bar hidden since the start was never laid out: its place is the one it came with.
+    if (bar->isHidden() && !shownToolBars.contains(bar->objectName()))
+        return toolBarPlaces.value(bar->objectName());
+    const QWidget *menu = menuWidget();
+    const int bandTop = menu != nullptr && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
+    return QPoint(bar->x(), bar->y() - bandTop);
 }
 
 void TMainForm::FormClose()
@@ -379,8 +444,9 @@ void TMainForm::FormClose()
     for (const TToolBarKeys &keys : ToolBarKeys) {
         const QToolBar *bar = toolBars.value(QLatin1String(keys.Name));
         const QString prefix = QLatin1String(keys.Prefix);
-        ini.WriteInteger(section, prefix + QStringLiteral("Left"), bar->x());
-        ini.WriteInteger(section, prefix + QStringLiteral("Top"), bar->y());
+        const QPoint place = toolBarPlace(bar);
+        ini.WriteInteger(section, prefix + QStringLiteral("Left"), place.x());
+        ini.WriteInteger(section, prefix + QStringLiteral("Top"), place.y());
         ini.WriteBool(section, prefix + QStringLiteral("On"), !bar->isHidden());
     }
     const QString windows = QStringLiteral("Windows");

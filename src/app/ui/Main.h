@@ -5,6 +5,8 @@
 #include "app/MainData.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPoint>
+#include <QtCore/QSet>
 #include <QtWidgets/QMainWindow>
 
 class QAction;
@@ -77,7 +79,15 @@ private:
     void FileSaveAs();
     void SimulatorofSPORTident1Click();
 
+    // Lines and order of the tool bars from the [ToolBars] keys, and which of them show.
+    void restoreToolBars(const TMyIniFile &ini);
+    // Where FormClose stores the bar: its left, and its top within the band of tool bars.
+    QPoint toolBarPlace(const QToolBar *bar) const;
+
     QHash<QString, QAction *> items;
     QHash<QString, QToolBar *> toolBars;
     QHash<QString, QAction *> toolButtons;
+    // The places the bars were given at the start, and the bars shown since.
+    QHash<QString, QPoint> toolBarPlaces;
+    QSet<QString> shownToolBars;
 };

@@ -1,11 +1,11 @@
 #include "common/ui/MessageBoxes.h"
 
 #include "common/Product.h"
+#include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "common/ui/InformDlg.h"
 
-#include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
@@ -47,13 +47,6 @@ QMessageBox::Icon iconOf(TMsgDlgType type)
         break;
     }
     return QMessageBox::NoIcon;
-}
-
-void openHelp(int helpContext)
-{
-    if (helpContext == 0 || Product::HelpTopicFunction == nullptr) return;
-    const QString topic = Product::HelpTopicFunction(helpContext);
-    if (!topic.isEmpty()) QDesktopServices::openUrl(QUrl::fromUserInput(topic));
 }
 
 } // namespace
@@ -100,7 +93,7 @@ TModalResult TQtDialogUi::ShowMessageBox(
         QAbstractButton *clicked = box.clickedButton();
         // The Help button opens the topic and leaves the question open.
         if (clicked != nullptr && clicked == help) {
-            openHelp(helpContext);
+            if (helpContext != 0) ShowHelpTopic(HelpFilePath, 0, helpContext);
             continue;
         }
         for (const auto &[button, answer] : answers) {

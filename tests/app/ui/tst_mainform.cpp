@@ -19,11 +19,13 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
@@ -210,6 +212,54 @@ private Q_SLOTS:
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(button, &enter);
         QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Nový závod"));
+    }
+
+    // Tool bars put in another order, moved to a second line and hidden come back so at the
+    // next start.
+    void toolBarsComeBackWhereTheyWere()
+    {
+        QTemporaryDir settings;
+        SettingsFolder = settings.path();
+        ScriptedDialogs dialogs;
+        const auto bar = [](const TMainForm &form, const char *name) {
+            return form.ToolBar(QLatin1String(name));
+        };
+        {
+            TMainForm form;
+            form.RestorePlacement(TMyIniFile(ProgramIniFileName()));
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.insertToolBar(bar(form, "tbCoursePrint"), bar(form, "tbEventAdmin"));
+            form.insertToolBarBreak(bar(form, "tbAnalysis"));
+            form.MenuItem(QStringLiteral("ShowViewToolBar1"))->setChecked(false);
+            form.layout()->activate();
+            QCoreApplication::processEvents();
+            QVERIFY(bar(form, "tbAnalysis")->y() > bar(form, "tbMain")->y());
+            form.FormClose();
+        }
+
+        TMainForm again;
+        again.RestorePlacement(TMyIniFile(ProgramIniFileName()));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QToolBar *main = bar(again, "tbMain");
+        QToolBar *eventAdmin = bar(again, "tbEventAdmin");
+        QToolBar *coursePrint = bar(again, "tbCoursePrint");
+        QToolBar *analysis = bar(again, "tbAnalysis");
+        QToolBar *commentator = bar(again, "tbCommentator");
+        for (const QToolBar *b : {eventAdmin, coursePrint})
+            QCOMPARE(b->y(), main->y());
+        QVERIFY(analysis->y() > main->y());
+        QCOMPARE(commentator->y(), analysis->y());
+        QVERIFY(main->x() < eventAdmin->x());
+        QVERIFY(eventAdmin->x() < coursePrint->x());
+        QVERIFY(analysis->x() < commentator->x());
+        QVERIFY(again.toolBarBreak(analysis));
+        for (const QToolBar *b : {main, eventAdmin, coursePrint, analysis, commentator})
+            QCOMPARE(again.toolBarArea(b), Qt::TopToolBarArea);
+        QVERIFY(bar(again, "tbView")->isHidden());
+        QVERIFY(!again.MenuItem(QStringLiteral("ShowViewToolBar1"))->isChecked());
+        SettingsFolder.clear();
     }
 
     // A language change sets the window's font from the screen font of the settings.

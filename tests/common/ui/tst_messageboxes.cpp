@@ -1,7 +1,14 @@
 #include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "common/ui/MessageBoxes.h"
+#include "platform/Folders.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -119,8 +126,24 @@ private Q_SLOTS:
             MyMessageDlg(QString(), QStringLiteral("?"), mtConfirmation, mbYesNo, 0), mrCancel);
     }
 
-    void helpKeepsTheQuestionOpen()
+    // The Help button opens the page of the box's topic and leaves the question open.
+    void helpOpensTheTopicAndKeepsTheQuestionOpen()
     {
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        ProgramFolder = program.path();
+        const QString page
+            = program.filePath(QStringLiteral("help/html-en/Dialog_Competitors.htm"));
+        QVERIFY(QDir().mkpath(QFileInfo(page).path()));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        HelpFilePath = program.filePath(QStringLiteral("trkn-en.chm"));
+        QStringList opened;
+        SetHelpBrowser([&](const QString &fileName) {
+            opened.append(fileName);
+            return true;
+        });
         int shown = 0;
         whenModal([&](QWidget *w) {
             ++shown;
@@ -131,9 +154,13 @@ private Q_SLOTS:
             });
         });
         QCOMPARE(
-            MyMessageDlg(QString(), QStringLiteral("With help"), mtInformation, mbOK | mbHelp, 17),
+            MyMessageDlg(QString(), QStringLiteral("With help"), mtInformation, mbOK | mbHelp, 501),
             mrOk);
         QCOMPARE(shown, 2);
+        QCOMPARE(opened, QStringList {page});
+        SetHelpBrowser(nullptr);
+        ProgramFolder.clear();
+        HelpFilePath.clear();
     }
 
     void inputQuery()

@@ -1,5 +1,0 @@
-#include "common/Product.h"
-
-namespace Product {
-HelpTopicFunc HelpTopicFunction = nullptr;
-}
