@@ -7,6 +7,7 @@
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/WorkCourse.h"
 #include "finish/FinishTicketsPrint.h"
 #include "finish/PlaceLists.h"
 #include "support/EventStore.h"
@@ -243,6 +244,59 @@ private Q_SLOTS:
         // column's right edge.
         QCOMPARE(canvas.calls.mid(canvas.calls.size() - 2),
             (QStringList {"bar 364,626 124x10 filled", "bar 113,672 375x10 filled"}));
+    }
+
+    // The templates the program ships load with their width and name only known fields.
+    void shippedTemplates_data()
+    {
+        QTest::addColumn<int>("printer");
+        QTest::newRow("Windows") << 0;
+        QTest::newRow("TM-U200") << 1;
+        QTest::newRow("Citizen") << 2;
+        QTest::newRow("SPORTident") << 3;
+    }
+    void shippedTemplates()
+    {
+        QFETCH(int, printer);
+        const QString shipped = QStringLiteral(TRELKIN_FIXTURES "/../../share/Templates/Reports");
+        TrknConfig.Reports = shipped;
+        const TTicketTemplate t = LoadTicketTemplateFile(printer, printer == 0);
+        QVERIFY(t.Text.startsWith(QLatin1String("<trknlabel")));
+        QCOMPARE(t.CharsPerColumn, 29);
+        QCOMPARE(t.NavigationLevel, printer == 0);
+        QVERIFY(LoadTicketRun(janRun));
+        ClearTicketLines();
+        RecordingCanvas canvas;
+        LayOutTicket(1, t, printer == 0 ? &canvas : nullptr, TicketGeometry(10, 10, t));
+        QCOMPARE(TicketLines.at(2).trimmed(), QStringLiteral("Jan Novak"));
+        QVERIFY(!TicketLines.join(QLatin1Char('\n')).contains(QLatin1String("WrongItem")));
+        QVERIFY(TicketLines.size() > 20);
+    }
+
+    // A free-sequence course of a class with one runner: no order marks, no losses, no legend,
+    // no statistics and no rating, but the place.
+    void freeSequenceSingleRunner()
+    {
+        TCourseRecord course;
+        InitCourseBuffer(course);
+        course.Name = QStringLiteral("FREE");
+        int pos = 0;
+        for (int code : {31, 32, 33})
+            InsertCourseControl(course, code, pos++, false, 1);
+        course.FreeSequence = 1;
+        CourseBuf = course;
+        QVERIFY(AppendCurrentRecord(rkCourse));
+        classId = EventStore::addClass(QStringLiteral("D10"), {GetBufferId(rkCourse)});
+        const int32_t run = addRunner(QStringLiteral("Free Runner"), 600, 10.00,
+            {{33, 12.00}, {31, 15.00}, {32, 19.00}}, 21.00);
+        BuildPlaceLists();
+        QVERIFY(LoadTicketRun(run));
+        QVERIFY(WorkCourse.FreeSequence != 0);
+        const QStringList rows = trimmedRight(
+            FillTicketFields(QStringLiteral("SplitTimes"), false, 29, false).split(QLatin1Char('|')));
+        QCOMPARE(rows,
+            (QStringList {" 1   33   2.00", " 2   31   5.00  3.00", " 3   32   9.00  4.00",
+                "Finish:  11.00  2.00", "1st place out of 1"}));
     }
 
     void lossTexts_data()
