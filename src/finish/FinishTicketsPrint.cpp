@@ -205,31 +205,6 @@ QStringList missingControlRows()
     return rows;
 }
 
-QString navigationRating(double smallest, double average, double largest)
-{
-    int t = 0;
-    const double d = largest - smallest;
-    if (d >= 40 && d <= 79.999)
-        t = 1;
-    else if (d >= 80 && d <= 119.999)
-        t = 2;
-    else if (d >= 120)
-        t = 3;
-    if (d > 0) {
-        const int controls = qMax(courseControls(), 1);
-        const double u = average - largest / controls - smallest;
-        if (u >= 20 && u <= 39.99)
-            t += 1;
-        else if (u >= 40 && u <= 59.999)
-            t += 2;
-        else if (u >= 60)
-            t += 3;
-    }
-    static const char *const ratings[] = {":):):):):) ", ":):):):):) ", ":):):):).. ",
-        ":):):).... ", ":):)...... ", ":)........ ", ":)........ "};
-    return QString::fromLatin1(ratings[std::clamp(t, 0, 6)]);
-}
-
 // The split-time table of the template fields, one item a row.
 QStringList splitTimeRows(bool windowsPrinter, int charsPerColumn, bool navigation)
 {
@@ -298,7 +273,7 @@ QStringList splitTimeRows(bool windowsPrinter, int charsPerColumn, bool navigati
         if (classCount > 1) {
             if (navigation)
                 rows << LangText("Orientace", "Navigation") + QStringLiteral(": ")
-                        + navigationRating(smallest, average, largest);
+                        + NavigationRatingText(smallest, average, largest, controls);
             rows << QString(qMax(charsPerColumn, 0), QLatin1Char('_'));
         }
     }
@@ -584,6 +559,30 @@ QString ControlLabelText(int controlNumber)
     if (EventSettingsBuf.ControlLetters != 0 && controlNumber <= 26)
         return QLatin1Char(' ') + QChar(QLatin1Char(char('A' + controlNumber - 1)));
     return width(controlNumber, 2);
+}
+
+QString NavigationRatingText(double smallest, double average, double largest, int controls)
+{
+    int t = 0;
+    const double d = largest - smallest;
+    if (d >= 40 && d <= 79.999)
+        t = 1;
+    else if (d >= 80 && d <= 119.999)
+        t = 2;
+    else if (d >= 120)
+        t = 3;
+    if (d > 0) {
+        const double u = average - largest / qMax(controls, 1) - smallest;
+        if (u >= 20 && u <= 39.99)
+            t += 1;
+        else if (u >= 40 && u <= 59.999)
+            t += 2;
+        else if (u >= 60)
+            t += 3;
+    }
+    static const char *const ratings[] = {":):):):):) ", ":):):):):) ", ":):):):).. ",
+        ":):):).... ", ":):)...... ", ":)........ ", ":)........ "};
+    return QString::fromLatin1(ratings[std::clamp(t, 0, 6)]);
 }
 
 QString OrdinalText(int n)

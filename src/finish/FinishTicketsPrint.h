@@ -97,6 +97,9 @@ QString LossText(TMinSec loss);
 QString LossBarText(int percent);
 QString ControlLabelText(int controlNumber);
 QString OrdinalText(int n);
+// The rating of the navigation from the smallest, average and largest loss percentages: from
+// ":):):):):) " for an even race to ":)........ ".
+QString NavigationRatingText(double smallest, double average, double largest, int controls);
 
 // ---- Fixed layout: tickets 29 characters wide on a page of numbered lines
 

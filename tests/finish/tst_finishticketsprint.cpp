@@ -299,6 +299,29 @@ private Q_SLOTS:
                 "Finish:  11.00  2.00", "1st place out of 1"}));
     }
 
+    void navigationRating_data()
+    {
+        QTest::addColumn<double>("smallest");
+        QTest::addColumn<double>("average");
+        QTest::addColumn<double>("largest");
+        QTest::addColumn<QString>("rating");
+        // Spread of 40 counts, 39.9 does not; u = average - largest / 4 - smallest.
+        QTest::newRow("even") << 0.0 << 0.0 << 0.0 << ":):):):):) ";
+        QTest::newRow("spread 39.9, u 25") << 0.0 << 34.975 << 39.9 << ":):):):):) ";
+        QTest::newRow("spread 40, u 25") << 0.0 << 35.0 << 40.0 << ":):):):).. ";
+        QTest::newRow("spread 80") << 0.0 << 20.0 << 80.0 << ":):):):).. ";
+        QTest::newRow("spread 120, u 20") << 10.0 << 62.5 << 130.0 << ":):)...... ";
+        QTest::newRow("spread 120, u 60") << 10.0 << 102.5 << 130.0 << ":)........ ";
+    }
+    void navigationRating()
+    {
+        QFETCH(double, smallest);
+        QFETCH(double, average);
+        QFETCH(double, largest);
+        QFETCH(QString, rating);
+        QCOMPARE(NavigationRatingText(smallest, average, largest, 4), rating);
+    }
+
     void lossTexts_data()
     {
         QTest::addColumn<int>("percent");
