@@ -68,13 +68,14 @@ class TestFinishTicketsPrint : public QObject
     int classId = 0;
     int clubId = 0;
     int32_t janRun = 0;
+    int32_t courseA = 0;
 
     // Stores the run as finish processing leaves it: punches, splits, the check, finish and time.
     int32_t addRunner(const QString &name, int32_t card, TMinSec start, const Punches &punches,
-        TMinSec finish, TMinSec check = 8.00)
+        TMinSec finish, TMinSec check = 8.00, int team = 0, int leg = 0)
     {
         const int person = EventStore::addPerson(name, clubId);
-        const int32_t run = EventStore::addRun(1, 0, 0, person, classId, [&](TRunRecord &r) {
+        const int32_t run = EventStore::addRun(1, team, leg, person, classId, [&](TRunRecord &r) {
             r.ChipNo = card;
             r.StartTime = MinSecToPacked(start);
             r.CheckTime = check < 0 ? NoTime : MinSecToPacked(check);
@@ -119,7 +120,8 @@ class TestFinishTicketsPrint : public QObject
             InsertCourseControl(course, code, pos++, false, 1);
         CourseBuf = course;
         QVERIFY(AppendCurrentRecord(rkCourse));
-        classId = EventStore::addClass(QStringLiteral("H21"), {GetBufferId(rkCourse)});
+        courseA = GetBufferId(rkCourse);
+        classId = EventStore::addClass(QStringLiteral("H21"), {courseA});
         clubId = EventStore::addClub(QStringLiteral("ABC"), QStringLiteral("Alpha Club"));
         addRunner(QStringLiteral("Best Runner"), 100, 10.00,
             {{31, 12.00}, {32, 15.00}, {33, 19.00}, {34, 24.00}}, 26.00);
@@ -297,6 +299,42 @@ private Q_SLOTS:
         QCOMPARE(rows,
             (QStringList {" 1   33   2.00", " 2   31   5.00  3.00", " 3   32   9.00  4.00",
                 "Finish:  11.00  2.00", "1st place out of 1"}));
+    }
+
+    // A relay run: no losses and no statistics, an empty place row, the team number and leg as
+    // its start number and the team's name on the fixed ticket.
+    void relayRun()
+    {
+        InitClassBuffer();
+        ClassBuf.Name = QStringLiteral("R");
+        ClassBuf.TeamMode[1] = 0;
+        ClassBuf.CombinedLegs[1] = 1;
+        ClassBuf.LegCourse[1][1] = uint8_t(courseA);
+        QVERIFY(AppendCurrentRecord(rkClass));
+        classId = GetBufferId(rkClass);
+        const int team = EventStore::addTeam(1, classId, 7);
+        QVERIFY(GetRecordById(rkTeam, team));
+        TeamBuf.TeamName = QStringLiteral("Alpha Relay");
+        WriteRecord(rkTeam);
+        const int32_t run = addRunner(QStringLiteral("Leg Runner"), 700, 10.00,
+            {{31, 12.40}, {32, 18.40}, {33, 22.40}, {34, 27.40}}, 29.40, 8.00, team, 1);
+        BuildPlaceLists();
+
+        QVERIFY(LoadTicketRun(run));
+        QCOMPARE(FillTicketFields(QStringLiteral("RunStartNo"), false, 29, false),
+            QStringLiteral("7-1"));
+        const QStringList rows = trimmedRight(
+            FillTicketFields(QStringLiteral("SplitTimes"), false, 29, false).split(QLatin1Char('|')));
+        QCOMPARE(rows,
+            (QStringList {" 1   31   2.40", " 2   32   8.40  6.00", " 3   33  12.40  4.00",
+                " 4   34  17.40  5.00", "Finish:  19.40  2.00", QString(),
+                "                       \"-\" ... 10% loss",
+                "                       \"=\" ... 50% loss"}));
+        TFixedTicketPage page;
+        BuildFixedTicket(1, page);
+        QCOMPARE(page.Lines.at(8).trimmed(), QStringLiteral("Alpha Relay"));
+        QCOMPARE(page.Lines.at(11).trimmed(), QStringLiteral("R  7-1"));
+        QCOMPARE(page.Lines.at(18).trimmed(), QStringLiteral("1   31   2.40"));
     }
 
     void navigationRating_data()
