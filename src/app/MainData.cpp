@@ -395,7 +395,7 @@ bool TMainData::InitData()
         CurrentStage = qBound(1, int(s.SavedStage), MaxStages);
 
         UpgradeEventData(EventDataVersion);
-        s.F2030 = 1;
+        s.ControlLetters = 1;
         s.StoredDataVersion = CurrentDataVersion;
         SaveEventSettings();
 

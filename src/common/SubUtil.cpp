@@ -941,5 +941,7 @@ int XmlTagEnd(const QString &xml)
 
 int GetFirstXmlChild(const QString &xml, QString &name, QString &content)
 {
-    return GetNextXmlElement(xml, name, content, XmlTagEnd(xml) + 1);
+    // XmlTagEnd is already the position after the opening tag: a child that follows the tag
+    // without a blank is the first one too.
+    return GetNextXmlElement(xml, name, content, XmlTagEnd(xml));
 }

@@ -118,7 +118,7 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(2023, s.F2023);
     v.field(2025, s.DimmedMap);
     v.field(2026, s.OverprintColour);
-    v.field(2030, s.F2030);
+    v.field(2030, s.ControlLetters);
     v.field(2031, s.F2031);
     v.field(2032, s.FirstControlCode);
     v.text(2034, 99, s.StagePlaces);
@@ -167,7 +167,9 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(3200, s.F3200);
     v.field(3244, s.TicketPrinter);
     v.field(3245, s.TicketPrinterPort);
-    v.field(3246, s.F3246);
+    v.field(3246, s.TicketsPerRow);
+    v.field(3248, s.PrintTickets);
+    v.field(3250, s.F3250);
     v.field(3276, s.QueueRecalc);
     v.field(3277, s.ECardAction);
     v.field(3278, s.F3278);
@@ -183,6 +185,8 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(3380, s.StationBaud2);
     v.field(3381, s.StationBaud1);
     v.field(3382, s.F3382);
+    v.field(3406, s.PrintSplitTimes);
+    v.field(3408, s.F3408);
     // The second group keeps the start number and start sequence interleaved.
     v.field(3409, s.ImportColumns[icECard].Begin);
     v.field(3410, s.ImportColumns[icECard].End);
@@ -392,7 +396,7 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.F2023.fill(0);
     s.DimmedMap = 0;
     s.OverprintColour = 0xFF00FF;
-    s.F2030 = 1;
+    s.ControlLetters = 1;
     s.F2031 = 1;
     s.FirstControlCode = 31;
     s.StagePlaces.clear();
@@ -439,8 +443,10 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     setReal(s.F3200, 3200, 3232, 1.0);
     s.TicketPrinter = 0;
     s.TicketPrinterPort = 1;
-    setOptions(s.F3246, 3246, {{3246, 1}, {3252, 3}, {3260, 1}, {3266, 1}, {3268, 1}, {3270, 1}});
-    setReal(s.F3246, 3246, 3254, 4.0);
+    s.TicketsPerRow = 1;
+    s.PrintTickets = 0;
+    setOptions(s.F3250, 3250, {{3252, 3}, {3260, 1}, {3266, 1}, {3268, 1}, {3270, 1}});
+    setReal(s.F3250, 3250, 3254, 4.0);
     s.QueueRecalc = 1;
     s.ECardAction = 0;
     setOptions(s.F3278, 3278,
@@ -459,7 +465,9 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.StationBaud1 = uint8_t(options.StationBaud1);
     setOptions(s.F3382, 3382,
         {{3382, 15}, {3384, 20}, {3386, 1}, {3388, 14}, {3390, 20}, {3392, 1}, {3400, 1}, {3402, 1},
-            {3404, 1}, {3406, 1}});
+            {3404, 1}});
+    s.PrintSplitTimes = 1;
+    s.F3408 = 0;
     s.F3423.fill(0);
     s.CheckMinutes = 3;
     s.StartMinutes = 1;

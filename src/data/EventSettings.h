@@ -141,7 +141,7 @@ struct TEventSettings
     std::array<uint8_t, 2> F2023 {};
     uint8_t DimmedMap = 0; // 2025
     uint32_t OverprintColour = 0; // 2026, 0x00BBGGRR
-    uint8_t F2030 = 0;
+    uint8_t ControlLetters = 0; // 2030, control numbers shown as letters; set on every open
     uint8_t F2031 = 0; // map display option
     int16_t FirstControlCode = 0; // 2032
     QString StagePlaces; // 2034, JoinPipeList of ten places (99)
@@ -181,7 +181,9 @@ struct TEventSettings
     std::array<uint8_t, 44> F3200 {}; // finish and readout options
     uint8_t TicketPrinter = 0; // 3244, 0 system printer, 1 TM-U200, 2 Citizen, 3 SPORTident
     uint8_t TicketPrinterPort = 0; // 3245, 0..4 COM1..COM5, 5 TicketPortName, 6 LPT1
-    std::array<uint8_t, 30> F3246 {}; // finish and readout options
+    int16_t TicketsPerRow = 0; // 3246, tickets side by side and the buffer size, 1..5
+    int16_t PrintTickets = 0; // 3248, tickets buffered after every read-out
+    std::array<uint8_t, 26> F3250 {}; // finish and readout options
     uint8_t QueueRecalc = 0; // 3276
     uint8_t ECardAction = 0; // 3277, 0..2
     std::array<uint8_t, 72> F3278 {};
@@ -192,7 +194,9 @@ struct TEventSettings
     std::array<uint8_t, 2> F3378 {};
     uint8_t StationBaud2 = 0; // 3380, 0 4800, 1 38400
     uint8_t StationBaud1 = 0; // 3381
-    std::array<uint8_t, 27> F3382 {};
+    std::array<uint8_t, 24> F3382 {};
+    int16_t PrintSplitTimes = 0; // 3406, tickets carry the split-time table
+    uint8_t F3408 = 0;
     std::array<uint8_t, 81> F3423 {};
     uint8_t CheckMinutes = 0; // 3504, 0..20
     uint8_t StartMinutes = 0; // 3505, 0..20

@@ -151,22 +151,6 @@ int storeCardPunches(int32_t cardNo, int cardUse, const TECardRecord &card)
     return last;
 }
 
-// The stored punches of the card use into the workspace; the punch count.
-int readStoredPunches(int32_t cardNo, int cardUse)
-{
-    TPunchWorkspace &w = PunchWorkspace;
-    int last = 0;
-    for (int n = 1; n <= MaxECardPunches; ++n) {
-        if (!FindPunch(CurrentStage, cardNo, cardUse, n)) break;
-        // The check, start and finish records end a card that has no punch 97.
-        if (isFixedPunchNo(n) && PunchBuf.ContCode == 0) break;
-        w.PunchCodes[size_t(n)] = PunchBuf.ContCode;
-        w.PunchTimes[size_t(n)] = PackedToMinSec(PunchBuf.PunchTime);
-        last = n;
-    }
-    return last;
-}
-
 void writeRun(const TRunRecord &run)
 {
     if (!GetRecordById(rkRun, run.Header.Id)) return;
@@ -452,6 +436,22 @@ void handOverToNextLeg(int stage, const TRunRecord &run, const TPackedTime &fini
 
 } // namespace
 
+// The stored punches of the card use into the workspace; the punch count.
+int ReadStoredPunches(int32_t cardNo, int cardUse)
+{
+    TPunchWorkspace &w = PunchWorkspace;
+    int last = 0;
+    for (int n = 1; n <= MaxECardPunches; ++n) {
+        if (!FindPunch(CurrentStage, cardNo, cardUse, n)) break;
+        // The check, start and finish records end a card that has no punch 97.
+        if (isFixedPunchNo(n) && PunchBuf.ContCode == 0) break;
+        w.PunchCodes[size_t(n)] = PunchBuf.ContCode;
+        w.PunchTimes[size_t(n)] = PackedToMinSec(PunchBuf.PunchTime);
+        last = n;
+    }
+    return last;
+}
+
 void SetCardAssignUi(TCardAssignUi *ui)
 {
     assignUi = ui;
@@ -550,7 +550,7 @@ int StorePunchesAndSplits(int32_t runId, int32_t cardNo, int cardUse, TMinSec st
 
     int punches = 0;
     if (!fromCard)
-        punches = readStoredPunches(cardNo, cardUse);
+        punches = ReadStoredPunches(cardNo, cardUse);
     else if (card)
         punches = storeCardPunches(cardNo, cardUse, *card);
     if (!withRun) return 0;

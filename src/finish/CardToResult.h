@@ -69,6 +69,11 @@ int LastCardUseWithRun(int32_t cardNo, int &lastUse);
 int StorePunchesAndSplits(int32_t runId, int32_t cardNo, int cardUse, TMinSec start, TMinSec finish,
     bool fromCard, int &missing, int &shortfall, const TECardRecord *card);
 
+// The stored punches of the card use in the current stage into PunchCodes and PunchTimes of the
+// punch workspace, in punch-number order up to the first gap or the check, start and finish
+// records; the punch count.
+int ReadStoredPunches(int32_t cardNo, int cardUse);
+
 // Computes and stores the run's result in the stage: the run by id, or by its text
 // ("<competitor id>" or "<team id>-<leg>") when the id is 0. A check or start of 32000 keeps
 // the stored one. `status` is a result status to set or 0; `points` -1 sums a score run's

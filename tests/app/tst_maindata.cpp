@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(EventSettingsBuf.StartNoLength, uint8_t(6));
         QCOMPARE(EventSettingsBuf.FirstControlCode, int16_t(31));
         QCOMPARE(EventSettingsBuf.ClassNameLength, uint8_t(6));
-        QCOMPARE(EventSettingsBuf.F2030, uint8_t(1));
+        QCOMPARE(EventSettingsBuf.ControlLetters, uint8_t(1));
 
         main.DoneData(true);
         QVERIFY(!QFile::exists(CurrentEventName + QStringLiteral(".$QF")));

@@ -181,6 +181,7 @@ private Q_SLOTS:
         // and the countries files come back all the same.
         QCOMPARE(messages(dialogs),
             QStringList({QStringLiteral("Copy template data files?"),
+                QStringLiteral("Copy template report files?"),
                 QStringLiteral("Copy archive formats?")}));
         QVERIFY(QFileInfo(documentsFolder() + QStringLiteral("/Import/countries.csv")).isFile());
         QVERIFY(QFileInfo(settingsFolder() + QStringLiteral("/Formats/countries.oaf")).isFile());

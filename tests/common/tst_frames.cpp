@@ -377,6 +377,10 @@ private Q_SLOTS:
         QCOMPARE(XmlTagEnd(QString()), 1);
         QCOMPARE(XmlTagEnd(QStringLiteral("no tag > here")), 14);
         QCOMPARE(GetFirstXmlChild(QString(), name, content), 0);
+        // A child right after the opening tag.
+        GetFirstXmlChild(QStringLiteral("<t a=\"1\"><b c=\"2\"/></t>"), name, content);
+        QCOMPARE(name, QStringLiteral("b"));
+        QCOMPARE(content, QStringLiteral("c=\"2\""));
     }
 
     // Random text: the look-ups never crash and every position stays within the text.
