@@ -414,8 +414,16 @@ template<class Put> void loadSorted(IndexFile &f, size_t count, Put put)
     for (size_t c = sizes.size(); c > 1; c = nodeSizes(c).size())
         total += c;
     total += 1;
+    // Room to grow: the finish appends nodes to a loaded index one by one, and the first of
+    // them must not copy the whole tree to a new block (room not yet used costs no memory).
+    const size_t room = total + total / 4 + 64;
+    f.nodes.clear();
+    f.nodes.shrink_to_fit();
+    f.nodes.reserve(room * size_t(f.nodeSize));
     f.nodes.assign(total * size_t(f.nodeSize), 0);
+    f.dirtyMark.reserve(room);
     f.dirtyMark.assign(total, 1);
+    f.dirtyList.reserve(room);
     f.dirtyList.resize(total);
     for (size_t n = 0; n < total; ++n)
         f.dirtyList[n] = uint32_t(n + 1);
