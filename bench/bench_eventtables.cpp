@@ -322,11 +322,13 @@ static void BM_TablesWalkSplitsOfRun(benchmark::State &state)
 }
 BENCHMARK(BM_TablesWalkSplitsOfRun)->Unit(benchmark::kMicrosecond);
 
-// A read-out card stored one record at a time, each write in the file at once.
+// A read-out card stored one record at a time, each write in the file at once. Every card is
+// new, also over repetitions, and the event is closed after, so the cards added leave nothing
+// behind for the next benchmark.
 static void BM_TablesAppendCard(benchmark::State &state)
 {
     ensureOpen();
-    int card = 9000000;
+    static int card = 9000000;
     for (auto _ : state) {
         ++card;
         for (int n = 1; n <= PunchesPerCard; ++n) {
@@ -337,6 +339,7 @@ static void BM_TablesAppendCard(benchmark::State &state)
             if (!AppendCurrentRecord(rkPunch)) state.SkipWithError("append failed");
         }
     }
+    closeEvent();
 }
 BENCHMARK(BM_TablesAppendCard)->Unit(benchmark::kMillisecond)->Iterations(50);
 

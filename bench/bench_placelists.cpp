@@ -9,6 +9,11 @@
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 namespace {
 
 constexpr int Stages = 5;
@@ -16,7 +21,7 @@ constexpr int Classes = 50;
 constexpr int SplitsPerRun = 21; // 20 controls and the finish
 
 // An event of `competitors` competitors in 50 classes over five stages, every run finished
-// with 21 split times.
+// with 21 split times, the run, split and class indexes built as an opening builds them.
 void openEvent(const QTemporaryDir &dir, int competitors)
 {
     ResetRecordStore();
@@ -41,17 +46,24 @@ void openEvent(const QTemporaryDir &dir, int competitors)
         RunBuf.RunTime = MinSecToPacked(40 + (id * 7919) % 3000 / 100.0);
         RunBuf.encode(out);
     });
-    writeKind(rkSplit, runs * SplitsPerRun, [](int32_t id, QByteArray &out) {
+    // Cards are read out in no order: the splits of each stage lie in readout order.
+    std::vector<int32_t> readout(static_cast<size_t>(runs));
+    std::iota(readout.begin(), readout.end(), 1);
+    std::mt19937 random(3);
+    for (int stage = 0; stage < Stages; ++stage)
+        std::shuffle(readout.begin() + stage * competitors,
+            readout.begin() + (stage + 1) * competitors, random);
+    writeKind(rkSplit, runs * SplitsPerRun, [&](int32_t id, QByteArray &out) {
         InitSplitBuffer();
         SetBufferId(rkSplit, id);
-        SplitBuf.Id_Run = (id - 1) / SplitsPerRun + 1;
+        SplitBuf.Id_Run = readout[size_t((id - 1) / SplitsPerRun)];
         SplitBuf.ContNo = uint8_t((id - 1) % SplitsPerRun + 1);
         SplitBuf.SplitTime = MinSecToPacked(2 + (id * 104729) % 400 / 100.0);
         SplitBuf.encode(out);
     });
 }
 
-// Opening the stage: every run and split of the event is walked once.
+// Opening the stage: the runs of the stage walked once, the splits of the event read once.
 void BM_BuildPlaceLists(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -61,7 +73,16 @@ void BM_BuildPlaceLists(benchmark::State &state)
     FreePlaceLists();
     ResetRecordStore();
 }
-BENCHMARK(BM_BuildPlaceLists)->Arg(1000)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlaceLists)
+    ->Arg(2500)
+    ->Arg(25000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min",
+        [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max",
+        [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); });
 
 // One card at the finish: the result re-added to a class of `n` results, its place read.
 void BM_AddResultAndPlace(benchmark::State &state)

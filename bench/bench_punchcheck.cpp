@@ -1,4 +1,6 @@
 #include "data/ControlRecord.h"
+#include "data/CourseEdit.h"
+#include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/WorkCourse.h"
 #include "finish/PunchCheck.h"
@@ -43,31 +45,39 @@ void openControls(const QTemporaryDir &dir)
     CurrentStage = 2;
 }
 
-// Controls 31..70, with a group section around controls 10..15.
-void loadCourse()
+// Course "A" of the current stage, controls 31..70, stored as a course record; its id.
+int32_t addCourse()
 {
-    ResetWorkCourse();
-    TCourseSequence &c = WorkCourse;
-    c.Codes[0] = 1;
-    for (int k = 1; k <= CourseControls; ++k) {
-        c.Codes[size_t(k)] = uint16_t(30 + k);
-        c.ControlNumbers[size_t(k)] = uint16_t(k);
-        c.CodesByNumber[size_t(k)] = uint16_t(30 + k);
-    }
-    c.Codes[CourseControls + 1] = 21;
-    c.CodesByNumber[CourseControls + 1] = 21;
-    c.ControlCount = c.PositionCount = c.PunchCount = CourseControls;
-    c.GroupMarks[9] = c.GroupMarks[16] = 1;
-    c.GroupPresent = 1;
+    if (!OpenRecordFile(rkCourse, CurrentEventName + QStringLiteral(".$QT"), true))
+        qFatal("cannot open the course file");
+    RebuildIndex(rkCourse, 1);
+    RebuildIndex(rkCourse, 2);
+    TCourseRecord course;
+    InitCourseBuffer(course);
+    course.Stage = uint16_t(CurrentStage);
+    course.Name = QStringLiteral("A");
+    for (int k = 0; k < CourseControls; ++k)
+        InsertCourseControl(course, 31 + k, k, false, 1);
+    CourseBuf = course;
+    if (!AppendCurrentRecord(rkCourse)) qFatal("cannot add the course");
+    return GetBufferId(rkCourse);
 }
 
-// Every course control punched with its punching code, the group section backwards, and a
-// stray or repeated punch after every second control.
+// The course into the work course from its record, as the finish loads it for each card.
+void loadCourse(int32_t courseId)
+{
+    if (!LoadWorkCourse(false, true, courseId, 0, 0, 0, 0, 0)
+        || WorkCourse.ControlCount != CourseControls)
+        qFatal("cannot load the course");
+}
+
+// Every course control punched with its punching code, and a stray or repeated punch after
+// every second control.
 std::vector<int32_t> card()
 {
     std::vector<int32_t> punches;
     for (int k = 1; k <= CourseControls; ++k) {
-        const int number = k >= 10 && k <= 15 ? 30 + 25 - k : 30 + k;
+        const int number = 30 + k;
         punches.push_back(number % 5 == 0 ? number + 200 : number);
         if (k % 2 == 0) punches.push_back(k % 4 == 0 ? 99 : number);
     }
@@ -86,7 +96,7 @@ void BM_CheckCard(benchmark::State &state)
 {
     QTemporaryDir dir;
     openControls(dir);
-    loadCourse();
+    loadCourse(addCourse());
     const std::vector<int32_t> punches = card();
     const TOmittedControls omitted;
     int missing = 0;
@@ -106,7 +116,7 @@ void BM_CheckCardAndScore(benchmark::State &state)
 {
     QTemporaryDir dir;
     openControls(dir);
-    loadCourse();
+    loadCourse(addCourse());
     const std::vector<int32_t> punches = card();
     const TOmittedControls omitted;
     int missing = 0;
@@ -119,6 +129,27 @@ void BM_CheckCardAndScore(benchmark::State &state)
     ResetRecordStore();
 }
 BENCHMARK(BM_CheckCardAndScore)->Unit(benchmark::kMicrosecond);
+
+// As the finish does for each card: the course loaded from its record, then the check.
+void BM_LoadCourseAndCheckCard(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    openControls(dir);
+    const int32_t courseId = addCourse();
+    const std::vector<int32_t> punches = card();
+    const TOmittedControls omitted;
+    int missing = 0;
+    int shortfall = 0;
+    for (auto _ : state) {
+        loadCourse(courseId);
+        fillCard(punches);
+        const bool ok
+            = CheckPunchesAgainstCourse(CardPunches, 0, omitted, missing, shortfall, false, true);
+        if (!ok || missing != 0) state.SkipWithError("the card should pass");
+    }
+    ResetRecordStore();
+}
+BENCHMARK(BM_LoadCourseAndCheckCard)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

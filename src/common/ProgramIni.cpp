@@ -86,6 +86,9 @@ QString folderFromSetting(const QString &setting, const QString &defaultName, co
         value = defaultName;
     }
     if (value.startsWith(QLatin1Char('/'))) return value;
+    // Before start-up has found the documents folder there is no folder to name: never one
+    // at the root of the file system.
+    if (DocumentsFolder.isEmpty()) return QString();
     return DocumentsFolder + QLatin1Char('/') + value;
 }
 

@@ -24,6 +24,7 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -228,21 +229,48 @@ bool WalkStageRuns(int stage, const std::function<bool()> &visit)
     return false;
 }
 
-bool FindRunByCardUse(int stage, int32_t cardNo, int cardUse)
+bool WalkCardRuns(int stage, int32_t cardNo, const std::function<bool()> &visit)
 {
-    // Every read-out card looks its run up: the run table has an index for it.
-    if (KindUsesTable[rkRun] && RunTable().Active()) {
+    const auto carries = [&] { return RunBuf.StageNo == stage && RunBuf.ChipNo == cardNo; };
+    const auto keyOfRun = [] {
+        return TCasy::MakeKey(RunBuf.StageNo, RunBuf.Id_Team, RunBuf.Id_Comp, RunBuf.Leg);
+    };
+    // (run key, id) of each run with the card, to be visited in the order of the run index.
+    std::vector<std::pair<int64_t, int32_t>> found;
+    if (cardNo == 0) {
+        // Runs without a card are many and kept in no map.
+        return WalkStageRuns(stage, [&] { return carries() && visit(); });
+    } else if (!KindUsesTable[rkRun]) {
+        for (int32_t id : RunIdsOfCard(stage, cardNo)) {
+            if (ReadRecordById(rkRun, id) && carries()) found.emplace_back(keyOfRun(), id);
+        }
+    } else if (RunTable().Active()) {
+        // Every read-out card looks its runs up: the run table has an index for it.
         TMyTable &runs = RunTable();
         const QString saved = runs.IndexName();
         runs.SetIndexName(QStringLiteral("StageNoChipNo"));
-        const bool found = runs.FindKey({stage, cardNo, cardUse});
-        if (found) ReadRunRow();
+        for (bool row = runs.FindKey({stage, cardNo}); row; row = runs.Next()) {
+            ReadRunRow();
+            if (!carries()) break;
+            if (!IsRecordDeleted(rkRun)) found.emplace_back(keyOfRun(), RunBuf.Header.Id);
+        }
         runs.SetIndexName(saved);
-        if (found) return true;
-        InitRunBuffer();
-        return false;
+    } else {
+        return WalkStageRuns(stage, [&] { return carries() && visit(); });
     }
-    if (WalkStageRuns(stage, [&] { return runOfCard(stage, cardNo, cardUse); })) return true;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    for (const auto &run : found) {
+        if (GetRecordById(rkRun, run.second) && visit()) return true;
+    }
+    return false;
+}
+
+bool FindRunByCardUse(int stage, int32_t cardNo, int cardUse)
+{
+    if (WalkCardRuns(stage, cardNo, [&] { return runOfCard(stage, cardNo, cardUse); }))
+        return true;
     InitRunBuffer();
     return false;
 }

@@ -36,6 +36,10 @@ bool FindRunByIdText(int stage, const QString &text);
 // `visit` answers true; true when it did. Runs are keyed by stage first, so where the run index
 // allows it the walk begins at the stage's first run and ends after its last.
 bool WalkStageRuns(int stage, const std::function<bool()> &visit);
+// Walks the live runs of the stage that carry the card, whatever their card use, in key order,
+// each in RunBuf with the position on it, until `visit` answers true; true when it did. Found
+// through the store's card map or the run table's card index, never by walking the stage.
+bool WalkCardRuns(int stage, int32_t cardNo, const std::function<bool()> &visit);
 // The run of the stage that has the card with card use 0, or with that card use.
 bool FindRunByCard(int stage, int32_t cardNo);
 bool FindRunByCardUse(int stage, int32_t cardNo, int cardUse);

@@ -20,11 +20,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QStringList>
 
 #include <algorithm>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 using namespace RecordCodec;
 
@@ -138,6 +141,7 @@ struct OwnFile
     int64_t aheadFirst = 0;
     int64_t aheadCount = 0;
     int64_t lastRead = -1;
+    uint64_t changes = 0;
 };
 
 OwnFile ownFiles[MaxRecordKind + 1];
@@ -244,6 +248,57 @@ void ownRead(TRecordKind kind)
     f.lastRead = f.position++;
 }
 
+// Runs by (stage, card): the ids of each, and each run's own entry by id, so that a write
+// that changes a run's card or stage moves it.
+struct CardMap
+{
+    bool valid = false;
+    QHash<uint64_t, QList<int32_t>> runsOf;
+    std::vector<uint64_t> entryOf; // by id; 0 when the run is in no entry
+
+    static uint64_t entry(int stage, int32_t cardNo)
+    {
+        return uint64_t(uint32_t(stage)) << 32 | uint32_t(cardNo);
+    }
+    void clear()
+    {
+        valid = false;
+        runsOf.clear();
+        entryOf.clear();
+    }
+    // The run `id` as it now stands in the file.
+    void note(int32_t id, bool deleted, int stage, int32_t cardNo)
+    {
+        if (id < 1) return;
+        if (entryOf.size() <= size_t(id)) entryOf.resize(size_t(id) + 1, 0);
+        const uint64_t now = deleted || cardNo == 0 ? 0 : entry(stage, cardNo);
+        uint64_t &was = entryOf[size_t(id)];
+        if (was == now) return;
+        if (was != 0) {
+            auto it = runsOf.find(was);
+            if (it != runsOf.end()) {
+                it->removeOne(id);
+                if (it->isEmpty()) runsOf.erase(it);
+            }
+        }
+        if (now != 0) runsOf[now].append(id);
+        was = now;
+    }
+};
+
+CardMap cardMap;
+
+void buildCardMap()
+{
+    cardMap.clear();
+    TRunRecord run;
+    ScanRecordFile(rkRun, [&](int32_t id, const QByteArray &bytes) {
+        run.decode(bytes);
+        cardMap.note(id, run.Header.Deleted != 0, run.StageNo, run.ChipNo);
+    });
+    cardMap.valid = true;
+}
+
 void ownWrite(TRecordKind kind)
 {
     OwnFile &f = openFile(kind);
@@ -260,6 +315,10 @@ void ownWrite(TRecordKind kind)
     if (f.position >= f.aheadFirst && f.position < f.aheadFirst + f.aheadCount)
         std::copy(
             bytes.cbegin(), bytes.cend(), f.ahead.begin() + (f.position - f.aheadFirst) * size);
+    ++f.changes;
+    if (kind == rkRun && cardMap.valid)
+        cardMap.note(int32_t(f.position + 1), RunBuf.Header.Deleted != 0, RunBuf.StageNo,
+            RunBuf.ChipNo);
     ++f.position;
     f.count = std::max(f.count, f.position);
 }
@@ -651,6 +710,8 @@ void CloseRecordFile(TRecordKind kind)
 {
     if (!IsStoreKind(kind)) return;
     OwnFile &f = ownFiles[kind];
+    if (kind == rkRun) cardMap.clear();
+    ++f.changes;
     f.file.close();
     f.position = 0;
     f.count = 0;
@@ -665,12 +726,36 @@ bool RecordFileOpen(TRecordKind kind)
     return IsStoreKind(kind) && ownFiles[kind].file.isOpen();
 }
 
+uint64_t RecordFileChanges(TRecordKind kind)
+{
+    return IsStoreKind(kind) ? ownFiles[kind].changes : 0;
+}
+
 QString RecordFileName(TRecordKind kind)
 {
     return IsStoreKind(kind) ? ownFiles[kind].file.fileName() : QString();
 }
 
 // ---- Buffer
+
+void ScanRecordFile(
+    TRecordKind kind, const std::function<void(int32_t id, const QByteArray &bytes)> &visit)
+{
+    if (!IsStoreKind(kind) || usesTable(kind)) return;
+    OwnFile &f = openFile(kind);
+    const int size = kindInfo(kind)->ops.recordSize;
+    constexpr int ScanBytes = 1 << 20;
+    const int64_t perBlock = std::max(1, ScanBytes / size);
+    QByteArray block;
+    for (int64_t first = 0; first < f.count; first += perBlock) {
+        const int64_t n = std::min(perBlock, f.count - first);
+        block.resize(qsizetype(n * size));
+        if (!f.file.seek(first * size) || f.file.read(block.data(), block.size()) != block.size())
+            ioError(kind, f.file.errorString());
+        for (int64_t i = 0; i < n; ++i)
+            visit(int32_t(first + i + 1), QByteArray::fromRawData(block.constData() + i * size, size));
+    }
+}
 
 void ClearRecord(TRecordKind kind)
 {
@@ -954,6 +1039,13 @@ int32_t RecordCount(TRecordKind kind)
     return IndexKeyCount(kind);
 }
 
+QList<int32_t> RunIdsOfCard(int stage, int32_t cardNo)
+{
+    if (usesTable(rkRun) || !RecordFileOpen(rkRun) || cardNo == 0) return {};
+    if (!cardMap.valid) buildCardMap();
+    return cardMap.runsOf.value(CardMap::entry(stage, cardNo));
+}
+
 // ---- Index maintenance
 
 int32_t BoundedIndexKey(int64_t key)
@@ -973,7 +1065,6 @@ void RebuildIndex(TRecordKind kind, int n)
         return;
     }
     const int32_t count = PhysicalRecordCount(kind);
-    RewindRecords(kind);
     if (!CreateIndexFile(kind, n, path, info->keyType)) return;
     // The 32-bit keys that hold the stage; a record outside the stages is damage worth a note.
     const bool stageKey = n == 1
@@ -981,15 +1072,35 @@ void RebuildIndex(TRecordKind kind, int n)
     int outside = 0;
     int32_t firstOutside = 0;
     int firstStage = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        ReadRecord(kind);
-        if (IsRecordDeleted(kind)) continue;
+    // Collected in one pass and filed in one go: filing key by key costs a descent and node
+    // splits for each of millions of records.
+    std::vector<std::pair<int64_t, int32_t>> numbers;
+    std::vector<std::pair<QByteArray, int32_t>> texts;
+    if (info->keyType == ikText)
+        texts.reserve(size_t(count));
+    else
+        numbers.reserve(size_t(count));
+    // Each record passes through the kind's buffer, which the keys are made from.
+    ScanRecordFile(kind, [&](int32_t id, const QByteArray &bytes) {
+        info->ops.decode(bytes);
+        if (IsRecordDeleted(kind)) return;
         if (stageKey && !IsValidStage(bufferStage(kind)) && outside++ == 0) {
-            firstOutside = i + 1;
+            firstOutside = id;
             firstStage = bufferStage(kind);
         }
-        AddIndexKey(kind, n);
-    }
+        if (leftOutOfIndex(kind, n)) return;
+        StoreKey key = bufferKey(kind);
+        if (key.text)
+            texts.emplace_back(std::move(key.bytes), id);
+        else
+            numbers.emplace_back(key.number, id);
+    });
+    // Left after the last record, as a read of every record leaves it.
+    GotoRecord(kind, count + 1);
+    if (info->keyType == ikText)
+        IndexLoadKeys(kind, n, texts);
+    else
+        IndexLoadKeys(kind, n, numbers);
     if (outside > 0)
         WriteLog(QStringLiteral("%1 record(s) of kind %2 (%3) lie outside stages 1..%4, the first "
                                 "at position %5 in stage %6")
@@ -1000,6 +1111,7 @@ void RebuildIndex(TRecordKind kind, int n)
                      .arg(firstOutside)
                      .arg(firstStage),
             1);
+    if (kind == rkRun && n == 1) buildCardMap();
 }
 
 void RebuildKindIndexes(TRecordKind kind)

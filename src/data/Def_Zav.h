@@ -19,6 +19,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 #include <cstdint>
+#include <functional>
 
 class QIODevice;
 
@@ -220,7 +221,17 @@ void RefuseRecordId(TRecordKind kind, int64_t id);
 bool OpenRecordFile(TRecordKind kind, const QString &fileName, bool create);
 void CloseRecordFile(TRecordKind kind);
 bool RecordFileOpen(TRecordKind kind);
+// Goes up with every write to the kind's own file and with every opening and closing of it, so
+// that a look-up table made from the records can tell when it is stale.
+uint64_t RecordFileChanges(TRecordKind kind);
 QString RecordFileName(TRecordKind kind);
+
+// Own file: every record of the kind in storage order, as stored (id, bytes), read in large
+// blocks; the kind's buffer and position are left alone. For a pass over millions of records,
+// where reading each into the buffer would cost more than the work on it. Input errors throw
+// EInOutError.
+void ScanRecordFile(
+    TRecordKind kind, const std::function<void(int32_t id, const QByteArray &bytes)> &visit);
 
 // Buffer.
 void ClearRecord(TRecordKind kind);
@@ -287,6 +298,12 @@ int32_t RecordCount(TRecordKind kind);
 // record's stage) is held at the nearest end instead of wrapping, so it sorts apart from the
 // keys of stages 1..10.
 int32_t BoundedIndexKey(int64_t key);
+
+// Own file: the ids of the runs of the stage that carry the card, whatever their card use, in
+// no particular order, deleted runs left out. The store keeps this map current with every write
+// of a run, so the finish never walks the stage to find a card. Built with the run index (and
+// on first use after the run file opens); empty for a run table.
+QList<int32_t> RunIdsOfCard(int stage, int32_t cardNo);
 
 // Index maintenance: index files are created in the folder of CurrentEventName. Rebuilding the
 // first index of a kind whose key holds the stage reports once in the run log how many records

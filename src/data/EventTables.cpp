@@ -12,6 +12,7 @@
 #include "data/FinishQueueRecord.h"
 #include "data/TeamRecords.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
 #include "platform/InOutError.h"
 
 #include <QtCore/QDateTime>
@@ -1315,7 +1316,11 @@ TMyTable::TMyTable(TDbTableDef def) : TDbTable(std::move(def))
 
 void LogKeyViolation(const QString &text)
 {
-    QFile log(GetDataFolder() + QStringLiteral("/COLISION.LOG"));
+    // Without a data folder the log goes to the settings folder; without either, nowhere.
+    QString folder = GetDataFolder();
+    if (folder.isEmpty()) folder = SettingsFolder;
+    if (folder.isEmpty()) return;
+    QFile log(folder + QStringLiteral("/COLISION.LOG"));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString stamp
         = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));

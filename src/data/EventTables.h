@@ -37,7 +37,8 @@ public:
 };
 
 TDbEditAction MyEditError(TDbTable &table, const TDbError &error);
-// Appends a dated line to "COLISION.LOG" in the data folder; nothing when it cannot be opened.
+// Appends a dated line to "COLISION.LOG" in the data folder, or in the settings folder while
+// there is no data folder; nothing when neither is known or the file cannot be opened.
 void LogKeyViolation(const QString &text);
 
 // The connection of the kind's table file.

@@ -388,6 +388,80 @@ void IndexFile::remove(Path &path)
     headerDirty = true;
 }
 
+// Sizes of the nodes that hold `count` entries on one level: four to a node, and no node below
+// the root with fewer than two (a lone remainder takes one from the node before it).
+std::vector<int> nodeSizes(size_t count)
+{
+    std::vector<int> sizes(count / MaxEntries, MaxEntries);
+    const int rest = int(count % MaxEntries);
+    if (rest == 1 && !sizes.empty()) {
+        sizes.back() = MaxEntries - 1;
+        sizes.push_back(2);
+    } else if (rest > 0) {
+        sizes.push_back(rest);
+    }
+    return sizes;
+}
+
+// Writes `count` keys, sorted, as a new tree: the leaves from node 1 on, then each level of
+// separators above them, the root last. `put(i, entry)` writes the pointer, flag and key of
+// leaf entry i.
+template<class Put> void loadSorted(IndexFile &f, size_t count, Put put)
+{
+    if (count == 0) return;
+    std::vector<int> sizes = nodeSizes(count);
+    size_t total = 0;
+    for (size_t c = sizes.size(); c > 1; c = nodeSizes(c).size())
+        total += c;
+    total += 1;
+    // Room to grow: the finish appends nodes to a loaded index one by one, and the first of
+    // them must not copy the whole tree to a new block (room not yet used costs no memory).
+    const size_t room = total + total / 4 + 64;
+    f.nodes.clear();
+    f.nodes.shrink_to_fit();
+    f.nodes.reserve(room * size_t(f.nodeSize));
+    f.nodes.assign(total * size_t(f.nodeSize), 0);
+    f.dirtyMark.reserve(room);
+    f.dirtyMark.assign(total, 1);
+    f.dirtyList.reserve(room);
+    f.dirtyList.resize(total);
+    for (size_t n = 0; n < total; ++n)
+        f.dirtyList[n] = uint32_t(n + 1);
+    f.nodeCount = uint32_t(total);
+
+    uint32_t first = 1; // the first node of the level being written
+    size_t i = 0;
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        const uint32_t n = first + uint32_t(k);
+        for (int j = 1; j <= sizes[k]; ++j)
+            put(i++, f.entry(n, j));
+    }
+    for (;;) {
+        const uint32_t levelNodes = uint32_t(sizes.size());
+        for (uint32_t k = 0; k < levelNodes; ++k) {
+            putI32(f.node(first + k), k > 0 ? int32_t(first + k - 1) : 0);
+            putI32(f.node(first + k) + 4, k + 1 < levelNodes ? int32_t(first + k + 1) : 0);
+        }
+        if (levelNodes == 1) break;
+        // One separator per node of this level: its node number and its largest key.
+        const uint32_t above = first + levelNodes;
+        sizes = nodeSizes(levelNodes);
+        uint32_t child = first;
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            const uint32_t n = above + uint32_t(k);
+            for (int j = 1; j <= sizes[k]; ++j, ++child) {
+                uint8_t *e = f.entry(n, j);
+                putI32(e, int32_t(child));
+                std::memcpy(e + 5, f.entry(child, f.count(child)) + 5, size_t(f.keySize));
+            }
+        }
+        first = above;
+    }
+    f.root = first;
+    f.keyCount = int32_t(count);
+    f.headerDirty = true;
+}
+
 std::unique_ptr<IndexFile> Files[IndexKindCount][IndexFilesPerKind];
 TIndexCursor Cursors[IndexKindCount][IndexFilesPerKind];
 int OpenCount[IndexKindCount];
@@ -677,6 +751,66 @@ bool IndexInsertKey(int kind, int n, const QByteArray &key, int32_t recordNo)
     Key k;
     const bool fits = f && textKey(*f, key, k);
     return insertKey(kind, n, k, key, fits, recordNo);
+}
+
+bool IndexLoadKeys(int kind, int n, std::vector<std::pair<int64_t, int32_t>> &keys)
+{
+    IndexFile *f = fileOf(kind, n);
+    if (!f || f->keyCount != 0 || f->keyType == ikText) return false;
+    Key probe;
+    const auto unfit = [&](const std::pair<int64_t, int32_t> &k) {
+        if (numberKey(*f, k.first, probe) && k.second >= 1) return false;
+        indexLog(QStringLiteral("Index file %1: key %2 with record %3 cannot be filed")
+                     .arg(f->file.fileName(), keyText(k.first))
+                     .arg(k.second));
+        return true;
+    };
+    keys.erase(std::remove_if(keys.begin(), keys.end(), unfit), keys.end());
+    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    const bool wide = f->keyType == ikInt64;
+    loadSorted(*f, keys.size(), [&](size_t i, uint8_t *e) {
+        putI32(e, keys[i].second);
+        e[4] = 1;
+        if (wide)
+            putI64(e + 5, keys[i].first);
+        else
+            putI32(e + 5, int32_t(keys[i].first));
+    });
+    return true;
+}
+
+bool IndexLoadKeys(int kind, int n, std::vector<std::pair<QByteArray, int32_t>> &keys)
+{
+    IndexFile *f = fileOf(kind, n);
+    if (!f || f->keyCount != 0 || f->keyType != ikText) return false;
+    const auto unfit = [&](const std::pair<QByteArray, int32_t> &k) {
+        if (k.second >= 1) return false;
+        indexLog(QStringLiteral("Index file %1: key %2 with record %3 cannot be filed")
+                     .arg(f->file.fileName(), keyText(k.first))
+                     .arg(k.second));
+        return true;
+    };
+    keys.erase(std::remove_if(keys.begin(), keys.end(), unfit), keys.end());
+    for (auto &k : keys)
+        k.first.truncate(IndexTextKeyLength);
+    // Byte by byte, a prefix first, as the tree compares.
+    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        const int c = std::memcmp(a.first.constData(), b.first.constData(),
+            size_t(std::min(a.first.size(), b.first.size())));
+        if (c != 0) return c < 0;
+        if (a.first.size() != b.first.size()) return a.first.size() < b.first.size();
+        return a.second > b.second;
+    });
+    loadSorted(*f, keys.size(), [&](size_t i, uint8_t *e) {
+        putI32(e, keys[i].second);
+        e[4] = 1;
+        Key k;
+        textKey(*f, keys[i].first, k);
+        f->putKey(e, k);
+    });
+    return true;
 }
 
 bool IndexDeleteKey(int kind, int n, int64_t key, int32_t recordNo)

@@ -222,13 +222,13 @@ struct TCardRuns
     std::array<TRunRecord, CardUses> runs {};
 };
 
-// One walk over the runs of the current stage that have the card, by card use.
+// The runs of the current stage that have the card, by card use.
 TCardRuns runsOfCard(int32_t cardNo)
 {
     TCardRuns found;
-    WalkStageRuns(CurrentStage, [&] {
+    WalkCardRuns(CurrentStage, cardNo, [&] {
         const int use = RunBuf.ChipUse;
-        if (RunBuf.ChipNo == cardNo && use < CardUses && !found.used[size_t(use)]) {
+        if (use < CardUses && !found.used[size_t(use)]) {
             found.used[size_t(use)] = true;
             found.runs[size_t(use)] = RunBuf;
         }

@@ -18,6 +18,7 @@
 #include <QtCore/QLocale>
 
 #include <algorithm>
+#include <vector>
 
 QHash<int, QStringList> ResultLists;
 QHash<int, QStringList> BestSplits;
@@ -74,40 +75,96 @@ void BuildPlaceLists()
     FreePlaceLists();
     const int stage = CurrentStage;
     QHash<int, TClassRecord> classes;
-    QHash<int32_t, int> classOfRun;
+    // By run id: the class of each run of the stage, 0 for others.
+    std::vector<int> classOfRun;
+    // Per class: the lines in walk order and where each competitor's line is, so a later run
+    // of the same competitor replaces the earlier line as a single add does.
+    struct ClassLines
+    {
+        QStringList lines;
+        QHash<int, qsizetype> lineOf;
+    };
+    QHash<int, ClassLines> collected;
 
     GaugeStart(QString(), RecordCount(rkRun));
     int done = 0;
-    for (int32_t id = FirstRecord(rkRun); id > 0 && !RecordsEof(rkRun); id = NextRecord(rkRun)) {
+    WalkStageRuns(stage, [&] {
         if (++done % GaugeEvery == 0) GaugeStep(done);
-        ReadCurrentRecord(rkRun);
-        if (IsRecordDeleted(rkRun) || RunBuf.StageNo != stage || RunBuf.Id_Categ == 0) continue;
+        if (RunBuf.Id_Categ == 0) return false;
         const TRunRecord run = RunBuf;
-        classOfRun.insert(run.Header.Id, run.Id_Categ);
-        if (run.RunTime.Minutes == NoTime.Minutes) continue;
+        if (run.Header.Id > 0) {
+            if (classOfRun.size() <= size_t(run.Header.Id))
+                classOfRun.resize(size_t(run.Header.Id) + 1, 0);
+            classOfRun[size_t(run.Header.Id)] = run.Id_Categ;
+        }
+        if (run.RunTime.Minutes == NoTime.Minutes) return false;
         auto cls = classes.constFind(run.Id_Categ);
         if (cls == classes.constEnd()) {
-            if (!ReadRecordById(rkClass, run.Id_Categ)) continue;
+            if (!ReadRecordById(rkClass, run.Id_Categ)) return false;
             cls = classes.insert(run.Id_Categ, ClassBuf);
         }
         // A team member's key counts the legs its team has finished.
         if (run.Id_Team > 0) ReadRecordById(rkTeam, run.Id_Team);
-        insertResultLine(run.Id_Categ, run.Id_Comp, ResultStatusNumber(run, *cls, stage, false));
+        const QString line = ResultStatusNumber(run, *cls, stage, false).rightJustified(KeyWidth)
+            + QString::number(run.Id_Comp);
+        ClassLines &c = collected[run.Id_Categ];
+        const auto own = c.lineOf.constFind(run.Id_Comp);
+        if (own != c.lineOf.constEnd()) {
+            c.lines[*own] = line;
+        } else {
+            c.lineOf.insert(run.Id_Comp, c.lines.size());
+            c.lines.append(line);
+        }
+        return false;
+    });
+    for (auto c = collected.begin(); c != collected.end(); ++c) {
+        std::sort(c->lines.begin(), c->lines.end());
+        ResultLists.insert(c.key(), std::move(c->lines));
     }
+    collected.clear();
     GaugeStop();
 
     WriteLog(QStringLiteral("TFFinishQueue.FormCreate 6"), 3);
     GaugeStart(QString(), RecordCount(rkSplit));
     WriteLog(QStringLiteral("TFFinishQueue.FormCreate 6c"), 3);
+    // The best leg of a class and position is the least leg time whatever order the times are
+    // offered in (UpdateBestSplit keeps the least as its list shows it), so the splits are read
+    // in the order they lie, in large blocks, and each best time goes in once.
+    std::vector<std::vector<TMinSec>> best; // by class id, then position
     done = 0;
-    for (int32_t id = FirstRecord(rkSplit); id > 0 && !RecordsEof(rkSplit);
-         id = NextRecord(rkSplit)) {
-        if (++done % GaugeEvery == 0) GaugeStep(done);
-        ReadCurrentRecord(rkSplit);
-        if (IsRecordDeleted(rkSplit)) continue;
-        const int classId = classOfRun.value(SplitBuf.Id_Run, 0);
-        if (classId == 0 || SplitBuf.SplitTime.Minutes == NoTime.Minutes) continue;
-        UpdateBestSplit(classId, SplitBuf.ContNo, PackedToMinSec(SplitBuf.SplitTime));
+    const auto take = [&](const TSplitRecord &split) {
+        if (++done % (GaugeEvery * 100) == 0) GaugeStep(done);
+        if (split.Header.Deleted != 0 || split.Id_Run <= 0) return;
+        const size_t run = size_t(split.Id_Run);
+        const int classId = run < classOfRun.size() ? classOfRun[run] : 0;
+        if (classId == 0 || split.SplitTime.Minutes == NoTime.Minutes) return;
+        const int position = split.ContNo;
+        const TMinSec time = PackedToMinSec(split.SplitTime);
+        if (position < 1 || time <= 0 || time >= FirstStatus) return;
+        if (best.size() <= size_t(classId)) best.resize(size_t(classId) + 1);
+        std::vector<TMinSec> &legs = best[size_t(classId)];
+        if (legs.size() <= size_t(position)) legs.resize(size_t(position) + 1, 0);
+        if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
+            legs[size_t(position)] = time;
+    };
+    if (KindUsesTable[rkSplit] || !RecordFileOpen(rkSplit)) {
+        for (int32_t id = FirstRecord(rkSplit); id > 0 && !RecordsEof(rkSplit);
+             id = NextRecord(rkSplit)) {
+            ReadCurrentRecord(rkSplit);
+            take(SplitBuf);
+        }
+    } else {
+        TSplitRecord split;
+        ScanRecordFile(rkSplit, [&](int32_t, const QByteArray &bytes) {
+            split.decode(bytes);
+            take(split);
+        });
+    }
+    for (size_t classId = 1; classId < best.size(); ++classId) {
+        for (size_t position = 1; position < best[classId].size(); ++position) {
+            if (best[classId][position] > 0)
+                UpdateBestSplit(int(classId), int(position), best[classId][position]);
+        }
     }
     GaugeStop();
 }

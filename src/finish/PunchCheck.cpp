@@ -6,6 +6,8 @@
 #include "data/Index.h"
 #include "data/WorkCourse.h"
 
+#include <QtCore/QHash>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -42,44 +44,71 @@ PerControl<uint8_t> freeOrderFlags()
     return flags;
 }
 
-// The controls of the current stage punched with a code of their own: (code, number), the
-// first in storage order for each code.
-class TECodeTable
+// The map points as the check reads them, made once from the control file and again only
+// after the file changed or the stage did, so a card costs no search of the store: for each
+// point key what SeekControl finds there, and the controls of the current stage punched with a
+// code of their own, (code, number), the first in storage order for each code.
+struct TPointTable
 {
-public:
-    TECodeTable()
+    struct Point
     {
-        if (!RecordFileOpen(rkControl)) return;
-        const int stageBit
-            = CurrentStage >= 1 && CurrentStage <= MaxStages ? 1 << (CurrentStage - 1) : 0;
-        RewindRecords(rkControl);
-        while (!RecordsEof(rkControl)) {
-            ReadRecord(rkControl);
-            const TControlRecord &point = ControlBuf;
-            if (IsRecordDeleted(rkControl) || point.SameECode != 0) continue;
-            if (point.Stage != CurrentStage && (point.StageSet & stageBit) == 0) continue;
-            if (!find(point.ECode)) entries.emplace_back(point.ECode, point.Number);
-        }
+        uint16_t ECode = 0;
+        uint8_t SameECode = 1;
+        uint8_t OutOfOrder = 0;
+        uint8_t ScorePoints = 0;
+    };
+
+    uint64_t changes = 0;
+    int stage = 0;
+    bool made = false;
+    QHash<int32_t, Point> points; // by TKontrola::MakeKey
+    QHash<int, int> controlOfCode;
+
+    const Point *point(int number) const
+    {
+        const auto it = points.constFind(TKontrola::MakeKey(stage, 0, number));
+        return it == points.constEnd() ? nullptr : &*it;
     }
 
     // The control number punched with the code: the control whose own code it is, else the
     // code itself.
-    int controlOf(int code) const
-    {
-        const auto *entry = find(code);
-        return entry ? entry->second : code;
-    }
-
-private:
-    const std::pair<int, int> *find(int code) const
-    {
-        for (const auto &entry : entries) {
-            if (entry.first == code) return &entry;
-        }
-        return nullptr;
-    }
-    std::vector<std::pair<int, int>> entries;
+    int controlOf(int code) const { return controlOfCode.value(code, code); }
 };
+
+const TPointTable &pointTable()
+{
+    static TPointTable table;
+    const uint64_t changes = RecordFileChanges(rkControl);
+    if (table.made && table.changes == changes && table.stage == CurrentStage) return table;
+    table = TPointTable();
+    table.changes = changes;
+    table.stage = CurrentStage;
+    table.made = true;
+    if (!RecordFileOpen(rkControl)) return table;
+    const int stageBit
+        = CurrentStage >= 1 && CurrentStage <= MaxStages ? 1 << (CurrentStage - 1) : 0;
+    const TControlRecord saved = ControlBuf;
+    const int32_t position = CurrentRecordPos(rkControl);
+    const bool indexed = OpenIndexCount(rkControl) > 0;
+    const int32_t count = PhysicalRecordCount(rkControl);
+    RewindRecords(rkControl);
+    for (int32_t id = 1; id <= count; ++id) {
+        ReadRecord(rkControl);
+        const TControlRecord &point = ControlBuf;
+        if (IsRecordDeleted(rkControl)) continue;
+        // Equal keys: the index finds the one filed last.
+        if (indexed)
+            table.points.insert(TKontrola::MakeKey(point.Stage, point.Kind, point.Number),
+                {point.ECode, point.SameECode, point.OutOfOrder, point.ScorePoints});
+        if (point.SameECode != 0) continue;
+        if (point.Stage != CurrentStage && (point.StageSet & stageBit) == 0) continue;
+        if (!table.controlOfCode.contains(point.ECode))
+            table.controlOfCode.insert(point.ECode, point.Number);
+    }
+    ControlBuf = saved;
+    GotoRecord(rkControl, position);
+    return table;
+}
 
 // Finds each free-order control among the punches' control numbers. False when one is missing.
 template<class ControlOfPunch> bool findFreeOrderControls(int punches, ControlOfPunch controlOf)
@@ -183,12 +212,14 @@ bool CheckPunchesAgainstCourse(int punchCount, int earlyEnd, const TOmittedContr
     w.PositionNotRequired.fill(0);
 
     // Expected punching codes and controls left out of the course for everyone.
+    const TPointTable &points = pointTable();
     for (int k = 1; k <= n; ++k) {
         const int code = WorkCourse.CodesByNumber[size_t(k)];
         w.ExpectedCodes[size_t(k)] = code;
-        if (!SeekControl(CurrentStage, code)) continue;
-        if (ControlBuf.SameECode == 0) w.ExpectedCodes[size_t(k)] = ControlBuf.ECode;
-        if (ControlBuf.OutOfOrder != 0) w.PositionNotRequired[size_t(k)] = 1;
+        const TPointTable::Point *point = points.point(code);
+        if (!point) continue;
+        if (point->SameECode == 0) w.ExpectedCodes[size_t(k)] = point->ECode;
+        if (point->OutOfOrder != 0) w.PositionNotRequired[size_t(k)] = 1;
     }
     if (earlyEnd > 0) {
         for (int k = earlyEnd + 1; k <= n; ++k)
@@ -262,11 +293,8 @@ bool CheckPunchesAgainstCourse(int punchCount, int earlyEnd, const TOmittedContr
         const size_t k = size_t(order[size_t(u)]);
         if (w.PositionHits[k] == 0 && w.PositionNotRequired[k] == 0) ++missing;
     }
-    {
-        const TECodeTable ecodes;
-        for (int i = 1; i <= punches; ++i)
-            w.PunchControls[size_t(i)] = ecodes.controlOf(w.PunchCodes[size_t(i)]);
-    }
+    for (int i = 1; i <= punches; ++i)
+        w.PunchControls[size_t(i)] = points.controlOf(w.PunchCodes[size_t(i)]);
     shortfall = std::max(0, count - punches);
 
     if (freeOrderApart) {
@@ -293,9 +321,9 @@ bool CheckPunchesAgainstCourse(int punchCount, int earlyEnd, const TOmittedContr
 bool CheckFreeOrderPresence(int punchCount)
 {
     const TPunchWorkspace &w = PunchWorkspace;
-    const TECodeTable ecodes;
+    const TPointTable &points = pointTable();
     return findFreeOrderControls(boundedPunchCount(punchCount),
-        [&](int i) { return ecodes.controlOf(w.PunchCodes[size_t(i)]); });
+        [&](int i) { return points.controlOf(w.PunchCodes[size_t(i)]); });
 }
 
 bool IsFreeOrderCode(int code)
@@ -356,14 +384,16 @@ bool CheckTeamFreeOrderPlacement()
 int SumScorePoints()
 {
     const TPunchWorkspace &w = PunchWorkspace;
+    const TPointTable &points = pointTable();
     PerControl<int> counters {};
     int sum = 0;
     for (int q = 1; q <= boundedPunchCount(w.PunchCount); ++q) {
         const int k = w.MatchedPositions[size_t(q)];
         // A punch that matched no course position scores nothing.
         if (k < 1 || k > SequenceLastPosition) continue;
-        if (!SeekControl(CurrentStage, w.PunchControls[size_t(q)])) continue;
-        if (++counters[size_t(k)] == 1) sum += ControlBuf.ScorePoints;
+        const TPointTable::Point *point = points.point(w.PunchControls[size_t(q)]);
+        if (!point) continue;
+        if (++counters[size_t(k)] == 1) sum += point->ScorePoints;
     }
     return sum;
 }

@@ -231,6 +231,55 @@ private Q_SLOTS:
         QVERIFY(!FindRunByCard(3, 500));
     }
 
+    // A card finds its runs as they stand after every write: a run given another card or
+    // stage, a deleted run, a new run, and the run file opened again.
+    void cardLookUpsFollowEveryWrite_data() { EventStore::modeRows(); }
+    void cardLookUpsFollowEveryWrite()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.open(mode, 2));
+        const int32_t a = runWithCard(1, 2, 500, 0);
+        const int32_t b = runWithCard(1, 3, 501, 0);
+        const auto runsOf = [](int stage, int32_t card) {
+            QList<int32_t> ids;
+            WalkCardRuns(stage, card, [&] {
+                ids.append(GetBufferId(rkRun));
+                return false;
+            });
+            return ids;
+        };
+        QCOMPARE(runsOf(1, 500), QList<int32_t> {a});
+
+        // Competitor 3 takes card 500 too; the runs come in key order.
+        QVERIFY(FindRunByCard(1, 501));
+        RunBuf.ChipNo = 500;
+        WriteCurrentRecord(rkRun);
+        QCOMPARE(runsOf(1, 500), (QList<int32_t> {a, b}));
+        QVERIFY(!FindRunByCard(1, 501));
+
+        // Competitor 2's run moves to stage 2, then the run of competitor 3 is deleted.
+        QVERIFY(GetRecordById(rkRun, a));
+        RunBuf.StageNo = 2;
+        WriteCurrentRecord(rkRun);
+        QCOMPARE(runsOf(1, 500), QList<int32_t> {b});
+        QCOMPARE(runsOf(2, 500), QList<int32_t> {a});
+        QVERIFY(GetRecordById(rkRun, b));
+        DeleteRecord(rkRun);
+        QVERIFY(runsOf(1, 500).isEmpty());
+        QVERIFY(!FindRunByCard(1, 500));
+
+        const int32_t c = runWithCard(1, 4, 500, 1);
+        QVERIFY(FindRunByCardUse(1, 500, 1));
+        QCOMPARE(GetBufferId(rkRun), c);
+        if (mode == StoreMode::OwnFiles) {
+            const QString name = RecordFileName(rkRun);
+            CloseRecordFile(rkRun);
+            QVERIFY(OpenRecordFile(rkRun, name, false));
+        }
+        QCOMPARE(runsOf(1, 500), QList<int32_t> {c});
+        QCOMPARE(runsOf(2, 500), QList<int32_t> {a});
+    }
+
     // ---- Writing
 
     void competitorsAreAddedInEveryStageAndDeleted_data() { EventStore::modeRows(); }

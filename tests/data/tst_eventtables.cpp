@@ -9,6 +9,7 @@
 #include "data/Index.h"
 #include "data/TeamRecords.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
@@ -300,6 +301,52 @@ private Q_SLOTS:
         UseDBTables = true;
         NetworkMode = false;
         QFile::remove(collisionLog());
+    }
+
+    // The key-violation log goes to the data folder, or to the settings folder while no data
+    // folder can be named; never to a folder built from an empty name.
+    void collisionLogFindsAFolder_data()
+    {
+        QTest::addColumn<QString>("dataSetting");
+        QTest::addColumn<bool>("documentsKnown");
+        QTest::addColumn<bool>("settingsKnown");
+        QTest::addColumn<QString>("expected"); // under the test folder; empty: nowhere
+        QTest::newRow("data folder set") << dataFolder() << false << true << "Data";
+        QTest::newRow("under the documents") << "Data" << true << true << "Data";
+        QTest::newRow("no documents folder") << "Data" << false << true << "settings";
+        QTest::newRow("no folder at all") << "Data" << false << false << "";
+    }
+    void collisionLogFindsAFolder()
+    {
+        QFETCH(QString, dataSetting);
+        QFETCH(bool, documentsKnown);
+        QFETCH(bool, settingsKnown);
+        QFETCH(QString, expected);
+        const QString settings = dir.filePath(QStringLiteral("settings"));
+        QVERIFY(QDir().mkpath(settings));
+        const QString atRoot = QStringLiteral("/Data/COLISION.LOG");
+        const qint64 rootSize = QFileInfo(atRoot).size();
+        const QString savedDocuments = DocumentsFolder;
+        const QString savedSettings = SettingsFolder;
+        StartupSettings.DataFolderSetting = dataSetting;
+        DocumentsFolder = documentsKnown ? dir.path() : QString();
+        SettingsFolder = settingsKnown ? settings : QString();
+
+        LogKeyViolation(QStringLiteral("CLUB ABM"));
+
+        StartupSettings.DataFolderSetting = dataFolder();
+        DocumentsFolder = savedDocuments;
+        SettingsFolder = savedSettings;
+        const QString inSettings = settings + QStringLiteral("/COLISION.LOG");
+        const QString written = expected.isEmpty()
+            ? QString()
+            : dir.filePath(expected) + QStringLiteral("/COLISION.LOG");
+        for (const QString &log : {collisionLog(), inSettings}) {
+            QCOMPARE(QFileInfo::exists(log), log == written);
+            if (log == written) QVERIFY(ReadFileBytes(log).endsWith(" CLUB ABM\r\n"));
+            QFile::remove(log);
+        }
+        QCOMPARE(QFileInfo(atRoot).size(), rootSize);
     }
 
     // Each table's fields back into a reset buffer give the record that was stored.

@@ -9,6 +9,7 @@
 
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <type_traits>
@@ -260,7 +261,8 @@ class TestIndex : public QObject
     }
 
     template<typename K>
-    void randomizedRun(int keyType, QRandomGenerator &random, K (*makeKey)(QRandomGenerator &));
+    void randomizedRun(
+        int keyType, QRandomGenerator &random, K (*makeKey)(QRandomGenerator &), int loaded);
 
 private Q_SLOTS:
     void initTestCase() { runLog.start(1); }
@@ -609,22 +611,84 @@ private Q_SLOTS:
         QVERIFY(!IndexDeleteKey(kClasses, 1, 5, 0));
     }
 
+    // Keys loaded in one go give the tree that filing them one by one in record order gives
+    // answers for: every level full but the last nodes, equal keys newest first.
+    void loadedTreeAnswersAsFiledOneByOne_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("distinct");
+        for (int count : {0, 1, 2, 4, 5, 9, 17, 21, 1000})
+            QTest::addRow("%d keys", count) << count << 7;
+        QTest::newRow("all equal") << 30 << 1;
+    }
+    void loadedTreeAnswersAsFiledOneByOne()
+    {
+        QFETCH(int, count);
+        QFETCH(int, distinct);
+        QVERIFY(CreateIndexFile(kControls, 1, path("filed.iox"), ikInteger));
+        QVERIFY(CreateIndexFile(kControls, 2, path("loaded.iox"), ikInteger));
+        std::vector<std::pair<int64_t, int32_t>> keys;
+        for (int r = 1; r <= count; ++r) {
+            const int64_t key = (r * 7919) % distinct - 3;
+            QVERIFY(IndexInsertKey(kControls, 1, key, r));
+            keys.push_back({key, r});
+        }
+        // Given in any order.
+        std::reverse(keys.begin(), keys.end());
+        QVERIFY(IndexLoadKeys(kControls, 2, keys));
+        const ParsedIndex filed = validated(kControls, 1, "filed.iox");
+        const ParsedIndex loaded = validated(kControls, 2, "loaded.iox");
+        QVERIFY(loaded.version > 0);
+        QCOMPARE(recordsOf(loaded.entries), recordsOf(filed.entries));
+        QCOMPARE(loaded.keyCount, count);
+        QVERIFY(loaded.nodeCount <= filed.nodeCount);
+        for (int64_t key = -4; key <= distinct - 3; ++key)
+            QCOMPARE(IndexFindKey(kControls, 2, key), IndexFindKey(kControls, 1, key));
+        SetActiveIndex(kControls, 2);
+        QCOMPARE(walk(kControls), recordsOf(filed.entries));
+        // A loaded index takes no second load, and keys that do not fit stay out.
+        std::vector<std::pair<int64_t, int32_t>> more {{1, count + 1}};
+        QCOMPARE(IndexLoadKeys(kControls, 2, more), count == 0);
+        QVERIFY(CreateIndexFile(kControls, 3, path("unfit.iox"), ikInteger));
+        std::vector<std::pair<int64_t, int32_t>> unfit {{4294967296LL, 1}, {5, 0}, {6, 2}};
+        QVERIFY(IndexLoadKeys(kControls, 3, unfit));
+        QCOMPARE(ReadIndexHeader(kControls, 3).keyCount, 1);
+        QCOMPARE(IndexFindKey(kControls, 3, 6), 2);
+    }
+
+    void loadedTextKeysSortByBytes()
+    {
+        QVERIFY(CreateIndexFile(kClasses, 1, path("text.iox"), ikText));
+        std::vector<std::pair<QByteArray, int32_t>> keys {{"B", 1}, {"AB", 2}, {"b", 3},
+            {"A", 4}, {QByteArray(25, 'Z'), 5}, {"AB", 6}};
+        QVERIFY(IndexLoadKeys(kClasses, 1, keys));
+        QVERIFY(validated(kClasses, 1, "text.iox").version > 0);
+        QCOMPARE(walk(kClasses), (QList<qint32> {4, 6, 2, 1, 5, 3}));
+        QCOMPARE(IndexFindKey(kClasses, 1, QByteArray(20, 'Z')), 5);
+    }
+
     void randomizedAgainstMultimap_data()
     {
         QTest::addColumn<int>("keyType");
-        QTest::newRow("integer") << ikInteger;
-        QTest::newRow("text") << ikText;
-        QTest::newRow("64-bit") << ikInt64;
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("integer") << ikInteger << 0;
+        QTest::newRow("text") << ikText << 0;
+        QTest::newRow("64-bit") << ikInt64 << 0;
+        QTest::newRow("integer, loaded first") << ikInteger << 30000;
+        QTest::newRow("text, loaded first") << ikText << 30000;
+        QTest::newRow("64-bit, loaded first") << ikInt64 << 30000;
     }
     void randomizedAgainstMultimap()
     {
         QFETCH(int, keyType);
+        QFETCH(int, loaded);
         QRandomGenerator random(20240 + keyType);
         if (keyType == ikText) {
-            randomizedRun<QByteArray>(keyType, random, randomText);
+            randomizedRun<QByteArray>(keyType, random, randomText, loaded);
         } else if (keyType == ikInteger) {
-            randomizedRun<qint64>(keyType, random,
-                [](QRandomGenerator &r) { return qint64(r.bounded(-30000, 30000)); });
+            randomizedRun<qint64>(
+                keyType, random,
+                [](QRandomGenerator &r) { return qint64(r.bounded(-30000, 30000)); }, loaded);
         } else {
             randomizedRun<qint64>(keyType, random, [](QRandomGenerator &r) {
                 static const qint64 edges[] = {std::numeric_limits<qint64>::min(),
@@ -632,16 +696,17 @@ private Q_SLOTS:
                 if (r.bounded(50) == 0) return edges[r.bounded(5)];
                 // Keys sharing their low 32 bits in many stages.
                 return qint64(r.bounded(-5, 10)) * 4294967296LL + r.bounded(8000);
-            });
+            }, loaded);
         }
     }
 };
 
 // Inserts 100,000 keys with deletes between them, then deletes every key, checking each result
-// and every find against the oracle and the whole tree at checkpoints.
+// and every find against the oracle and the whole tree at checkpoints. The first `loaded` keys
+// are loaded in one go before.
 template<typename K>
 void TestIndex::randomizedRun(
-    int keyType, QRandomGenerator &random, K (*makeKey)(QRandomGenerator &))
+    int keyType, QRandomGenerator &random, K (*makeKey)(QRandomGenerator &), int loaded)
 {
     constexpr int Inserts = 100000;
     const int kind = keyType == ikText ? kClasses : keyType == ikInt64 ? kPunches : kControls;
@@ -690,6 +755,23 @@ void TestIndex::randomizedRun(
     };
 
     int inserted = 0;
+    if (loaded > 0) {
+        std::vector<std::pair<std::conditional_t<std::is_same_v<K, QByteArray>, QByteArray,
+                                  int64_t>,
+            int32_t>>
+            keys;
+        for (; inserted < loaded; ++inserted) {
+            const K k = cut(makeKey(random));
+            const qint32 r = inserted + 1;
+            keys.push_back({k, r});
+            oracle.insert(oracle.lower_bound(k), {k, r});
+            placeOf[r] = qsizetype(live.size());
+            live.push_back({k, r});
+        }
+        QVERIFY(IndexLoadKeys(kind, 1, keys));
+        checkpoint();
+        if (QTest::currentTestFailed()) return;
+    }
     int operations = 0;
     while (inserted < Inserts || !live.empty()) {
         const bool insert = inserted < Inserts && (live.empty() || random.bounded(10) < 6);

@@ -10,6 +10,8 @@
 
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 namespace {
 
 // A result of the cases below: a time, or a status code as the running time; `noOrder` marks a
@@ -253,6 +255,53 @@ private Q_SLOTS:
         UpdateBestSplit(h21, 1, 1.00);
         BuildPlaceLists();
         QCOMPARE(BestSplitTime(h21, 1), 3.10);
+    }
+
+    // Built at once from a stage whose cards were read in no order, the lists are those that
+    // adding each result in turn gives, in either store.
+    void builtListsMatchResultsAddedInTurn_data()
+    {
+        QTest::addColumn<StoreMode>("mode");
+        QTest::newRow("own files") << StoreMode::OwnFiles;
+        QTest::newRow("tables") << StoreMode::Tables;
+    }
+    void builtListsMatchResultsAddedInTurn()
+    {
+        QFETCH(StoreMode, mode);
+        event.close();
+        QVERIFY(event.open(mode, 2));
+        const int classes[] = {addClass(QStringLiteral("H21")), addClass(QStringLiteral("D21")),
+            addClass(QStringLiteral("H35"))};
+        constexpr int Competitors = 40;
+        QList<int32_t> runs;
+        for (int c = 1; c <= Competitors; ++c) {
+            // Equal times, statuses and not-competing runs among them.
+            const double time = c % 9 == 0 ? 31950 : 40 + (c * 37) % 13 / 10.0;
+            runs.append(addResult(1, classes[c % 3], c, {time, c % 11 == 0}));
+            QVERIFY(runs.last() > 0);
+            QVERIFY(addResult(2, classes[c % 3], c, {30.00}) > 0);
+        }
+        // Splits stored in readout order, not in run order, with leg times that tie.
+        QList<int32_t> readout = runs;
+        std::reverse(readout.begin(), readout.begin() + Competitors / 2);
+        for (int32_t run : readout) {
+            for (int q = 1; q <= 3; ++q)
+                QVERIFY(StoreSplit(1, run, q, q * 3.0, 2.00 + (run * q) % 7 / 10.0));
+        }
+        BuildPlaceLists();
+        const QHash<int, QStringList> built = ResultLists;
+        const QHash<int, QStringList> builtSplits = BestSplits;
+        QCOMPARE(built.size(), 3);
+
+        FreePlaceLists();
+        for (int32_t run : runs) {
+            QVERIFY(LoadRun(run, false, false));
+            AddResultToPlaceList();
+            for (int q = 1; q <= 3; ++q)
+                UpdateBestSplit(RunBuf.Id_Categ, q, 2.00 + (run * q) % 7 / 10.0);
+        }
+        QCOMPARE(built, ResultLists);
+        QCOMPARE(builtSplits, BestSplits);
     }
 
     void finishLog_data()

@@ -1,0 +1,55 @@
+#pragma once
+// Generated events written as working files record by record in one go, packed into an event
+// file, and opened as the event frame opens them (InitData through the stage switch), without
+// a window.
+
+#include "app/MainData.h"
+#include "data/Def_Zav.h"
+#include "data/EventFile.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+
+class HeadlessMainData : public TMainData
+{
+public:
+    void ShowCaption() override { }
+};
+
+// Table mode or own-file mode for the competitor kinds, as start-up sets them.
+inline void useTables(bool tables)
+{
+    UseDBTables = tables;
+    for (int kind = rkClub; kind <= rkTeam; ++kind)
+        KindUsesTable[kind] = tables;
+}
+
+// Appends the kind's buffer, under the next id, to a working file being written.
+class PartWriter
+{
+public:
+    PartWriter(const QString &base, TRecordKind kind)
+        : kind(kind), file(WorkingFileName(base, kind))
+    {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write a part");
+    }
+    ~PartWriter() { file.write(block); }
+    void add()
+    {
+        SetBufferId(kind, ++count);
+        if (kind == rkPerson) PersonBuf.Id_Comp = uint16_t(count);
+        QByteArray bytes;
+        EncodeBuffer(kind, bytes);
+        block += bytes;
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+
+private:
+    TRecordKind kind;
+    QFile file;
+    QByteArray block;
+    int32_t count = 0;
+};
