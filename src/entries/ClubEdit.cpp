@@ -59,6 +59,12 @@ double ClubAmountOfText(const QString &text)
 
 // ---- Short names
 
+int ClubShortNameEditLength()
+{
+    const int length = EventSettingsBuf.ClubNameLength;
+    return length >= 1 && length <= 10 ? length : 10;
+}
+
 QString ClubShortNameOfText(const QString &text)
 {
     return RemoveSpaces(text).left(10);

@@ -26,6 +26,9 @@ QString ClubAmountText(double amount, int width);
 // A typed amount; text that is not a number counts 0.
 double ClubAmountOfText(const QString &text);
 
+// How many characters the short-name edits take: the event's club short-name length, or all
+// 10 when an event does not set it.
+int ClubShortNameEditLength();
 // The short name a typed text gives: without any space, at most 10 characters.
 QString ClubShortNameOfText(const QString &text);
 

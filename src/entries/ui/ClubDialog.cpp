@@ -50,7 +50,7 @@ TFOddil::TFOddil(QWidget *parent, bool writesClub) : TKBXForm(parent), FWritesCl
         grid->addWidget(new QLabel(caption, this), row, 0);
         grid->addWidget(edit, row++, 1, 1, 3);
     };
-    edShortName = namedEdit("edShortName", qMax(1, int(EventSettingsBuf.ClubNameLength)), this);
+    edShortName = namedEdit("edShortName", ClubShortNameEditLength(), this);
     addRow(LangText("Zkratka", "Short name"), edShortName);
     edName = namedEdit("edName", 40, this);
     addRow(LangText("Název", "Name"), edName);

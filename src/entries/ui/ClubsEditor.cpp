@@ -33,7 +33,7 @@ TOddilGrid::TOddilGrid(QWidget *parent) : TMyEditGrid(parent)
     SetColWidth(2, 200);
     SetColWidth(3, 60);
     SetColWidth(4, 60);
-    SetColMaxLength(1, qMax(1, int(EventSettingsBuf.ClubNameLength)));
+    SetColMaxLength(1, ClubShortNameEditLength());
     SetColMaxLength(2, 40);
     SetColMaxLength(3, 3);
     SetColKind(4, ekDecimal);
