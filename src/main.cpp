@@ -10,6 +10,7 @@
 #include "data/ui/SelectRunners.h"
 #include "data/ui/Seznam.h"
 #include "data/ui/UTMForm.h"
+#include "entries/ui/ClubDialog.h"
 #include "platform/SecretStore.h"
 
 #include <QtWidgets/QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     InstallPrinterPageSource();
     InstallListPicker();
     InstallRecordPicker();
+    InstallClubDialog();
     InstallRunnerPicker();
     InstallUTMForm();
     InstallEventTables();

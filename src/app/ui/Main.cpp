@@ -10,6 +10,9 @@
 #include "common/ui/KBXForms.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
+#include "data/ui/OptEvent.h"
+#include "entries/ui/ClubsEditor.h"
+#include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
 #include "finish/ui/FormComPort.h"
 #include "platform/MyIniFile.h"
@@ -155,6 +158,14 @@ void TMainForm::buildMenus()
         &TMainForm::SimulatorofSPORTident1Click);
     connect(items.value(QStringLiteral("OptApplication1")), &QAction::triggered, this,
         &TMainForm::OptApplication1Click);
+    connect(items.value(QStringLiteral("OptEvent1")), &QAction::triggered, this, [this] {
+        TFOptEvent dialog(this, [this] { ShowCaption(); });
+        dialog.exec();
+    });
+    connect(items.value(QStringLiteral("OptEventAdmin1")), &QAction::triggered, this,
+        [] { ShowEventAdminOptions(EvAdminPageGeneral); });
+    connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
+        [this] { ShowClubsEditor(this); });
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)

@@ -1,0 +1,65 @@
+#include "archive/ArchiveU.h"
+
+#include "common/SubLan.h"
+
+bool CheckClubArchive(bool /*ask*/)
+{
+    return false;
+}
+
+bool ArchiveWindowsAvailable()
+{
+    return false;
+}
+
+bool FindClubInArchive(const QString &, const QString &, TClubArchiveRecord &)
+{
+    return false;
+}
+
+bool FindPersonInArchive(const QString &, const QString &, TPersonArchiveRecord &)
+{
+    return false;
+}
+
+bool FindPersonInArchiveEx(
+    const QString &, const QString &, const QString &, TPersonArchiveRecord &, const QString &)
+{
+    return false;
+}
+
+QString GetArchiveDefinitionFileName(const QString &, TArchiveType)
+{
+    return QString();
+}
+
+QString GetArchiveFileFilter()
+{
+    return LangText("Textové soubory", "Text files") + QStringLiteral("|*.txt|")
+        + LangText("Soubory CSV", "CSV files") + QStringLiteral("|*.csv|")
+        + LangText("Všechny soubory", "All files") + QStringLiteral("|*.*");
+}
+
+void ExportPersonsToArchive(const QList<int32_t> &) {}
+
+void ExportTeamsToArchive(const QList<int32_t> &) {}
+
+int ImportPersonsFromArchive(const QString &)
+{
+    return 0;
+}
+
+int ImportTeamsFromArchive(const QString &)
+{
+    return 0;
+}
+
+int UpdateClubsFromArchive(const QString &)
+{
+    return 0;
+}
+
+int UpdatePersonsFromArchive(const QString &)
+{
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What the rest of the program asks of the archives: the club and person archives (CSV files
+// read through a definition of their columns), the person and team archive files of imports and
+// exports. Until the archive readers are in, every archive counts as not selected: look-ups find
+// nothing, imports and updates change nothing, and the archive windows are not offered.
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <cstdint>
+
+// A club as the club archive holds it.
+struct TClubArchiveRecord
+{
+    QString ShortName;
+    QString Name;
+    QString ContactPerson;
+    QString Street;
+    QString ZipCode;
+    QString Town;
+    QString Email;
+    QString Country;
+};
+
+// A person as the person archive holds it.
+struct TPersonArchiveRecord
+{
+    QString FullName;
+    QString ClubShortName;
+    QString NationalCode;
+    QString Licence;
+    int32_t ECard = 0;
+    QString ClassName;
+};
+
+// Archive types of a definition file.
+enum TArchiveType : int { atPerson = 0, atClub = 1 };
+
+// Whether the club archive and its definition can be read; `ask` offers to choose them.
+bool CheckClubArchive(bool ask);
+// Whether the archive windows (viewer, update dialogs, definition editor) can be shown.
+bool ArchiveWindowsAvailable();
+
+bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found);
+bool FindPersonInArchive(
+    const QString &fieldName, const QString &value, TPersonArchiveRecord &found);
+bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
+    const QString &value1, TPersonArchiveRecord &found, const QString &value2);
+
+// The definition file of an archive format; empty while there is none.
+QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type);
+// The file-dialog filter of archive data files in the current language.
+QString GetArchiveFileFilter();
+
+void ExportPersonsToArchive(const QList<int32_t> &runIds);
+void ExportTeamsToArchive(const QList<int32_t> &teamIds);
+// The number of competitors or teams added; 0 while nothing can be read.
+int ImportPersonsFromArchive(const QString &fileName);
+int ImportTeamsFromArchive(const QString &fileName);
+// The number of clubs or competitors changed.
+int UpdateClubsFromArchive(const QString &fileName);
+int UpdatePersonsFromArchive(const QString &fileName);

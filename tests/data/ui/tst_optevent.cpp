@@ -1,0 +1,53 @@
+#include "common/ui/MySpin.h"
+#include "data/EventSettings.h"
+#include "data/ui/OptEvent.h"
+#include "support/EventStore.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QLineEdit>
+#include <QtTest/QTest>
+
+class TestOptEvent : public QObject
+{
+    Q_OBJECT
+
+    EventStore event;
+
+private Q_SLOTS:
+    void cleanup() { event.close(); }
+
+    void stageRows()
+    {
+        QVERIFY(event.open(StoreMode::OwnFiles, 3));
+        EventSettingsBuf.StagePlaces = JoinPipeList({QStringLiteral("A"), QStringLiteral("B"),
+            QStringLiteral("C"), QStringLiteral("D")});
+        const int32_t anna = EventStore::addPerson(QStringLiteral("Anna"));
+        EventStore::addRun(1, 0, 0, anna, 1);
+        bool captionShown = false;
+        TFOptEvent dialog(nullptr, [&captionShown] { captionShown = true; });
+        QVERIFY(dialog.edPlaceStage[2]->isEnabled());
+        QVERIFY(!dialog.edPlaceStage[3]->isEnabled());
+
+        // The Event page's stage-1 controls write the first row of the Stages page.
+        dialog.dt->setDate(QDate(2025, 6, 7));
+        QCOMPARE(dialog.dtStage[0]->date(), QDate(2025, 6, 7));
+        dialog.edPlace->setText(QStringLiteral("Forest"));
+        QCOMPARE(dialog.edPlaceStage[0]->text(), QStringLiteral("Forest"));
+
+        dialog.seStages->SetValue(4);
+        QVERIFY(dialog.edPlaceStage[3]->isEnabled());
+        dialog.btOKClick();
+        QVERIFY(captionShown);
+        QCOMPARE(EventSettingsBuf.StageCount, int16_t(4));
+        QCOMPARE(EventSettingsBuf.StageDates[1].Day, uint16_t(7));
+        // Rows beyond the stage count keep what they held.
+        const QStringList places = SplitPipeList(EventSettingsBuf.StagePlaces);
+        QCOMPARE(places.value(0), QStringLiteral("Forest"));
+        QCOMPARE(places.value(3), QStringLiteral("D"));
+        QCOMPARE(EventStore::runList(), QStringList({"1/0/0/1:1", "4/0/0/1:1"}));
+    }
+};
+
+QTEST_MAIN(TestOptEvent)
+#include "tst_optevent.moc"

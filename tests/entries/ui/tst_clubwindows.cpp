@@ -1,0 +1,117 @@
+#include "data/ClubRecord.h"
+#include "data/Clubs.h"
+#include "data/EventSettings.h"
+#include "entries/ui/ClubDialog.h"
+#include "entries/ui/ClubsEditor.h"
+#include "entries/ui/OptEvAdmin.h"
+#include "support/EventStore.h"
+#include "support/ModalDialog.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtTest/QTest>
+
+#include "common/ui/MySpin.h"
+
+class TestClubWindows : public QObject
+{
+    Q_OBJECT
+
+    EventStore event;
+
+private Q_SLOTS:
+    void init() { QVERIFY(event.open(StoreMode::OwnFiles)); }
+    void cleanup() { event.close(); }
+
+    void clubDialogShowsTheAccount()
+    {
+        EventSettingsBuf.FeeCount = 1;
+        EventSettingsBuf.FeeAmounts[1] = 50;
+        const int32_t id = EventStore::addClub(QStringLiteral("ABC"));
+        QVERIFY(ReadRecordById(rkClub, id));
+        TFOddil dialog(nullptr, true);
+        QVERIFY(dialog.seFee[0]->isEnabled());
+        QVERIFY(!dialog.seFee[1]->isEnabled());
+        dialog.seFee[0]->SetValue(3);
+        dialog.edEntryFee->setText(QStringLiteral("200"));
+        dialog.edCardFee->setText(QStringLiteral("30"));
+        dialog.edPaid->setText(QStringLiteral("400"));
+        QCOMPARE(dialog.edPayment->text().trimmed(), QStringLiteral("380.00"));
+        QCOMPARE(dialog.lbDiffAmount->text().trimmed(), QStringLiteral("20.00"));
+        QCOMPARE(dialog.lbFee[0]->text().trimmed(), QStringLiteral("150.00"));
+        dialog.BitBtn1->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(ReadRecordById(rkClub, id));
+        QCOMPARE(ClubBuf.Payment, 380.0);
+        QCOMPARE(ClubBuf.Fee[1], 3);
+    }
+
+    void gridCtrlDeleteKeepsAClubWithATeam()
+    {
+        ScriptedDialogs dialogs;
+        const int32_t club = EventStore::addClub(QStringLiteral("ABC"));
+        EventStore::addTeam(1, 1, 7);
+        QVERIFY(GetRecordById(rkTeam, GetBufferId(rkTeam)));
+        TeamBuf.Id_Club = uint16_t(club);
+        WriteRecord(rkTeam);
+        TOddilGrid grid;
+        grid.show();
+        grid.SelectCellAt(1, 1);
+        grid.setFocus();
+        QTest::keyClick(grid.InplaceEditor() ? static_cast<QWidget *>(grid.InplaceEditor()) : &grid,
+            Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes.at(0).message.contains(QStringLiteral("Team 7")));
+        QVERIFY(ReadRecordById(rkClub, club));
+        QCOMPARE(grid.RowCount(), 2);
+    }
+
+    void adminOptionsImportPageOnlyCloses()
+    {
+        const QByteArray before = [] {
+            QByteArray bytes;
+            EventSettingsBuf.encode(bytes);
+            return bytes;
+        }();
+        TFOptEvAdmin dialog;
+        dialog.OpenPage(EvAdminPageImport);
+        QVERIFY(!dialog.btOK->isVisibleTo(&dialog));
+        QCOMPARE(dialog.btCancel->text(), QStringLiteral("Close"));
+        dialog.findChild<QPushButton *>(QStringLiteral("btRank"))->click();
+        QCOMPARE(dialog.seEnd[icECard - 1]->GetValue(), 51);
+        dialog.btCancel->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QByteArray after;
+        EventSettingsBuf.encode(after);
+        QCOMPARE(after, before);
+
+        dialog.OpenPage(EvAdminPageGeneral);
+        QVERIFY(dialog.btOK->isVisibleTo(&dialog));
+        QCOMPARE(dialog.btCancel->text(), QStringLiteral("Cancel"));
+    }
+
+    void adminOptionsRefuseACollision()
+    {
+        ScriptedDialogs dialogs;
+        TFOptEvAdmin dialog;
+        dialog.rgPort1->button(2)->click();
+        dialog.rgPort2->button(3)->click();
+        dialog.rgPrinter->button(1)->click();
+        dialog.rgPrinterPort->button(2)->click();
+        QVERIFY(!dialog.FormCloseQuery());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        dialog.rgPrinter->button(0)->click();
+        QVERIFY(dialog.FormCloseQuery());
+        QVERIFY(!dialog.rgPrinterPort->button(2)->isEnabled());
+        ApplyEventAdminOptions(dialog.Options());
+        QCOMPARE(EventSettingsBuf.StationPort1, uint8_t(3));
+    }
+};
+
+QTEST_MAIN(TestClubWindows)
+#include "tst_clubwindows.moc"
