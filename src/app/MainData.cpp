@@ -4,6 +4,7 @@
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
 #include "common/Product.h"
+#include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "courses/SymbolCodes.h"
@@ -539,4 +540,34 @@ TDbTable *RefreshTablesTick(int &tick, bool speakerClient)
     if (table && table->Active()) table->Refresh();
     tick = tick == 7 ? 1 : tick + 1;
     return table;
+}
+
+namespace {
+
+TTimedExportTarget *timedExportTarget = nullptr;
+
+} // namespace
+
+void SetTimedExportTarget(TTimedExportTarget *target)
+{
+    timedExportTarget = target;
+}
+
+QString TimedExportFileName(int splitPosition)
+{
+    return GetExportFolder() + QStringLiteral("/report") + QString::number(splitPosition)
+        + QStringLiteral(".txt");
+}
+
+bool RunTimedExport(int splitPosition)
+{
+    if (!timedExportTarget) {
+        WriteLog(
+            QStringLiteral("Timed export %1: no result export installed").arg(splitPosition), 1);
+        return false;
+    }
+    // Output mode 3 writes a text file.
+    timedExportTarget->ReportFileName(TimedExportFileName(splitPosition));
+    timedExportTarget->ExportResultsCzech(3, splitPosition, nullptr);
+    return true;
 }

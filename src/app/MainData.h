@@ -11,6 +11,7 @@
 #include "data/Def_Zav.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <cstdint>
 
 // The data version the program writes.
@@ -51,6 +52,30 @@ class TDbTable;
 // TEAM) and moves `tick` on, from 7 back to 1. A speaker client needs only runs, split times
 // and punches. Returns the table of the tick, nullptr when the tick skips it.
 TDbTable *RefreshTablesTick(int &tick, bool speakerClient);
+
+// ---- Timed exports: every period a text export of all classes' results, with the split
+// times at one control position, for a results board to pick up
+
+// The result export of the reports the timed exports write through; start-up installs it.
+class TTimedExportTarget
+{
+public:
+    virtual ~TTimedExportTarget() = default;
+    // The file the text-file output mode (3) writes.
+    virtual void ReportFileName(const QString &fileName) = 0;
+    // Writes the export of `mode` with the split times at `splitPosition` (0: the stage or
+    // total result instead); without a class list, of all classes.
+    virtual void ExportResultsCzech(int mode, int splitPosition, const QStringList *classes) = 0;
+};
+// nullptr removes it; the target stays owned by the caller.
+void SetTimedExportTarget(TTimedExportTarget *target);
+
+// "report" + the split position + ".txt" in the export folder. The program folder, where the
+// Windows program wrote it, is read-only on Linux.
+QString TimedExportFileName(int splitPosition);
+// One run of a timed export: the text-file export with the split times at `splitPosition`.
+// False when no export is installed.
+bool RunTimedExport(int splitPosition);
 
 // The data hooks of the main window, without the window.
 class TMainData : public TMyMainForm

@@ -20,13 +20,16 @@
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QStatusTipEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
-#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 #include <algorithm>
@@ -41,6 +44,10 @@ struct TToolBarKeys
     int Left;
     const char *MenuItem;
 };
+
+// The strip the dock panel keeps while its bar is hidden.
+constexpr int DockStripWidth = 5;
+constexpr int DefaultDockWidth = 154;
 
 const TToolBarKeys ToolBarKeys[] = {
     {"tbMain", "Main", 0, "ShowMainToolBar1"},
@@ -77,21 +84,36 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     statusBar()->addPermanentWidget(ProgressBar1);
     RegisterGauge(Gauge1, statusBar());
 
-    // The work area and, on the right, the dock panel of the course-setting bar.
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
-    Panel1 = new QWidget(splitter);
+    // The work area and, on the right, the dock panel of the course-setting bar. A dock area
+    // keeps its width when the window is resized, and a torn-off bar is docked again by dropping
+    // it onto the right edge.
+    Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel2 = new QWidget(splitter);
+    setCentralWidget(Panel1);
+    Panel2 = new QDockWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setMinimumWidth(0);
-    splitter->setStretchFactor(0, 1);
-    splitter->setSizes({1, 0});
-    setCentralWidget(splitter);
+    Panel2->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    Panel2->setAllowedAreas(Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, Panel2);
+    connect(Panel2, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (floating)
+            Panel2UnDock();
+        else
+            Panel2DockDrop();
+    });
+    Panel2->installEventFilter(this);
+    // Empty until the course-setting bar shows in it.
+    Panel2->hide();
 
     Timer1 = new QTimer(this);
     Timer2 = new QTimer(this);
     Timer3 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
+    connect(Timer3, &QTimer::timeout, this, &TMainForm::Timer3Timer);
     TimerRefreshDB = new QTimer(this);
     TimerRefreshDB->setObjectName(QStringLiteral("TimerRefreshDB"));
     connect(TimerRefreshDB, &QTimer::timeout, this, &TMainForm::TimerRefreshDBTimer);
@@ -233,6 +255,7 @@ void TMainForm::buildToolBars()
     addToolButton(bar, "tbSpectResults", "Liveresults1");
     addToolButton(bar, "tbReadRadio", "ReadSIRadio1");
     makeBar("tbTestComBar")->hide();
+    buildTestComBar();
 
     for (const TToolBarKeys &keys : ToolBarKeys) {
         QToolBar *toolBar = toolBars.value(QLatin1String(keys.Name));
@@ -242,6 +265,28 @@ void TMainForm::buildToolBars()
         toggle->setChecked(true);
         connect(toggle, &QAction::toggled, toolBar, &QWidget::setVisible);
     }
+}
+
+void TMainForm::buildTestComBar()
+{
+    QToolBar *bar = toolBars.value(QStringLiteral("tbTestComBar"));
+    auto *group = new QActionGroup(bar);
+    const std::pair<const char *, void (TMainForm::*)()> buttons[] = {
+        {"tbEdit", &TMainForm::tbEditClick},
+        {"tbUzel", &TMainForm::tbUzelClick},
+        {"tbText", &TMainForm::tbTextClick},
+        {"tbTitle", &TMainForm::tbTitleClick},
+    };
+    for (const auto &[name, click] : buttons) {
+        auto *button = new QAction(QLatin1String(name), bar);
+        button->setObjectName(QLatin1String(name));
+        button->setCheckable(true);
+        group->addAction(button);
+        bar->addAction(button);
+        toolButtons.insert(button->objectName(), button);
+        connect(button, &QAction::triggered, this, click);
+    }
+    toolButtons.value(QStringLiteral("tbEdit"))->setChecked(true);
 }
 
 QAction *TMainForm::MenuItem(const QString &name) const
@@ -460,6 +505,8 @@ void TMainForm::FormClose()
         ini.WriteInteger(section, prefix + QStringLiteral("Top"), place.y());
         ini.WriteBool(section, prefix + QStringLiteral("On"), !bar->isHidden());
     }
+    ini.WriteInteger(section, QStringLiteral("CSBarWidth"), StartupOptions.CSBarWidth);
+    ini.WriteBool(section, QStringLiteral("CSBarFloating"), StartupOptions.CSBarFloating);
     const QString windows = QStringLiteral("Windows");
     const QRect bounds = geometry();
     ini.WriteInteger(windows, QStringLiteral("MainLeft"), bounds.left());
@@ -489,6 +536,16 @@ bool TMainForm::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A bar torn off takes the size it had when it last floated: what it keeps for docking
+    // again is the width it had in the panel.
+    if (watched == Panel2 && event->type() == QEvent::Resize && !Panel2->isFloating()
+        && Panel2->isVisible())
+        dockedPanelWidth = Panel2->width();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TMainForm::ShowHint(const QString &hint)
 {
     statusBar()->showMessage(hint);
@@ -511,6 +568,91 @@ void TMainForm::TimerRefreshDBTimer()
     if (refresh && !refresh->isChecked()) return;
     ProgressBar1->show();
     RefreshTablesTick(RefreshTick, StartupOptions.SpeakerClient);
+}
+
+// ---- Timed exports
+
+void TMainForm::timedExportTick(int n)
+{
+    QApplication::beep();
+    RunTimedExport(StartupOptions.Splittime[n]);
+}
+
+void TMainForm::Timer1Timer()
+{
+    timedExportTick(1);
+}
+
+void TMainForm::Timer2Timer()
+{
+    timedExportTick(2);
+}
+
+void TMainForm::Timer3Timer()
+{
+    timedExportTick(3);
+}
+
+// ---- The dock panel of the course-setting bar
+
+void TMainForm::ShowDockPanel(int width)
+{
+    if (width <= 0) width = DefaultDockWidth;
+    Panel2->show();
+    resizeDocks({Panel2}, {width}, Qt::Horizontal);
+}
+
+void TMainForm::HideDockPanel()
+{
+    // A floating bar leaves the dock area empty: the window's right edge takes it back.
+    if (!Panel2->isFloating()) resizeDocks({Panel2}, {DockStripWidth}, Qt::Horizontal);
+}
+
+void TMainForm::Panel2DockDrop()
+{
+    StartupOptions.CSBarFloating = false;
+    ShowDockPanel(StartupOptions.CSBarWidth);
+}
+
+void TMainForm::Panel2UnDock()
+{
+    // Torn off, the bar floats as a tool window above the main one.
+    if (dockedPanelWidth > 0) StartupOptions.CSBarWidth = dockedPanelWidth;
+    StartupOptions.CSBarFloating = true;
+    HideDockPanel();
+}
+
+// ---- The test bar: its buttons press those of the course-setting bar, once it is docked in
+
+namespace {
+
+void pressCourseBarButton(const QDockWidget *panel, const char *name)
+{
+    const QWidget *bar = panel->widget();
+    if (!bar) return;
+    if (auto *button = bar->findChild<QAbstractButton *>(QLatin1String(name))) button->click();
+}
+
+} // namespace
+
+void TMainForm::tbEditClick()
+{
+    pressCourseBarButton(Panel2, "sbEdit");
+}
+
+void TMainForm::tbUzelClick()
+{
+    pressCourseBarButton(Panel2, "sbContAdd");
+}
+
+void TMainForm::tbTextClick()
+{
+    pressCourseBarButton(Panel2, "sbText");
+}
+
+void TMainForm::tbTitleClick()
+{
+    pressCourseBarButton(Panel2, "sbTitle");
 }
 
 // ---- File commands

@@ -10,6 +10,7 @@
 #include <QtWidgets/QMainWindow>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -45,6 +46,22 @@ public:
     void WMUser();
     // One step of the network refresh.
     void TimerRefreshDBTimer();
+    // The timed exports 1, 2 and 3.
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    // The dock panel at `width` (0: the default 154) beside the work area, or shrunk to a
+    // strip while its bar is hidden.
+    void ShowDockPanel(int width);
+    void HideDockPanel();
+    // The course-setting bar was docked into the dock panel or torn off it.
+    void Panel2DockDrop();
+    void Panel2UnDock();
+    // The buttons of the test bar press those of the course-setting bar.
+    void tbEditClick();
+    void tbUzelClick();
+    void tbTextClick();
+    void tbTitleClick();
     // The application options dialog, modal; start-up opens it on the first start too.
     void OptApplication1Click();
 
@@ -56,7 +73,7 @@ public:
     QLabel *lbCoor = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QWidget *Panel1 = nullptr;
-    QWidget *Panel2 = nullptr;
+    QDockWidget *Panel2 = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
     QTimer *Timer3 = nullptr;
@@ -67,10 +84,13 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
     void buildToolBars();
+    void buildTestComBar();
+    void timedExportTick(int n);
     QAction *addToolButton(QToolBar *bar, const char *name, const char *menuItem);
     void FileNew();
     void FileOpen();
@@ -90,4 +110,6 @@ private:
     // The places the bars were given at the start, and the bars shown since.
     QHash<QString, QPoint> toolBarPlaces;
     QSet<QString> shownToolBars;
+    // The dock panel's width while its bar was last docked; 0 before it showed docked.
+    int dockedPanelWidth = 0;
 };

@@ -25,11 +25,13 @@
 #include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
@@ -40,6 +42,28 @@ QString className(int32_t id)
     if (!ReadRecordById(rkClass, id)) return QString();
     return ClassBuf.Name;
 }
+
+// Stands in for the reports' result export: records what each timed run asked for.
+struct RecordingExport : TTimedExportTarget
+{
+    struct Call
+    {
+        QString file;
+        int mode;
+        int split;
+        bool allClasses;
+    };
+    QString file;
+    QList<Call> calls;
+
+    RecordingExport() { SetTimedExportTarget(this); }
+    ~RecordingExport() override { SetTimedExportTarget(nullptr); }
+    void ReportFileName(const QString &fileName) override { file = fileName; }
+    void ExportResultsCzech(int mode, int split, const QStringList *classes) override
+    {
+        calls.append({file, mode, split, classes == nullptr});
+    }
+};
 
 } // namespace
 
@@ -312,6 +336,147 @@ private Q_SLOTS:
         form.TimerRefreshDBTimer();
         QCOMPARE(form.RefreshTick, lan ? 2 : 1);
         form.FormDestroy();
+    }
+
+    // A timed export runs only from a minute up; each tick writes the text export with the split
+    // times of its control position into report<position>.txt of the export folder.
+    void timedExportsRunEveryMinute_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("one minute") << 60 << true;
+        QTest::newRow("59 seconds") << 59 << false;
+        QTest::newRow("unset") << -1 << false;
+    }
+    void timedExportsRunEveryMinute()
+    {
+        QFETCH(int, seconds);
+        QFETCH(bool, runs);
+        QTemporaryDir settings;
+        SettingsFolder = settings.path();
+        ScriptedDialogs dialogs;
+        RecordingExport exporter;
+        StartupOptions.Interval[2] = seconds;
+        StartupOptions.Splittime[2] = 31;
+        StartupOptions.Splittime[1] = 5;
+        TMainForm form;
+        form.RestorePlacement(TMyIniFile(ProgramIniFileName()));
+        QCOMPARE(form.Timer2->isActive(), runs);
+        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!form.Timer3->isActive());
+        if (runs) {
+            QCOMPARE(form.Timer2->interval(), 60000);
+            // Three minutes' ticks.
+            for (int minute = 0; minute < 3; ++minute)
+                QVERIFY(QMetaObject::invokeMethod(form.Timer2, "timeout"));
+        }
+        QCOMPARE(exporter.calls.size(), runs ? 3 : 0);
+        const QString file = GetExportFolder() + QStringLiteral("/report31.txt");
+        for (const RecordingExport::Call &call : std::as_const(exporter.calls)) {
+            QCOMPARE(call.file, file);
+            QCOMPARE(call.mode, 3);
+            QCOMPARE(call.split, 31);
+            QVERIFY(call.allClasses);
+        }
+        SettingsFolder.clear();
+    }
+
+    // Without the reports' export a tick writes nothing and says so, rather than failing.
+    void timedExportWithoutExportDoesNothing()
+    {
+        QVERIFY(!RunTimedExport(31));
+        RecordingExport exporter;
+        QVERIFY(RunTimedExport(0));
+        QCOMPARE(exporter.calls.size(), 1);
+        QVERIFY(exporter.calls[0].file.endsWith(QStringLiteral("/report0.txt")));
+    }
+
+    // The dock panel keeps the width its bar had when torn off, and gets it back when the bar is
+    // docked again; the window growing leaves it as it is.
+    void dockPanelKeepsItsWidthThroughUndocking()
+    {
+        QTemporaryDir settings;
+        SettingsFolder = settings.path();
+        ScriptedDialogs dialogs;
+        {
+            TMainForm form;
+            form.resize(900, 600);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            const auto settle = [&form] {
+                form.layout()->activate();
+                QCoreApplication::processEvents();
+            };
+            form.ShowDockPanel(0);
+            settle();
+            QCOMPARE(form.Panel2->width(), 154);
+            form.ShowDockPanel(200);
+            settle();
+            QCOMPARE(form.Panel2->width(), 200);
+            QVERIFY(form.Panel1->geometry().right() < form.Panel2->geometry().left());
+
+            form.Panel2->setFloating(true);
+            QVERIFY(StartupOptions.CSBarFloating);
+            QCOMPARE(StartupOptions.CSBarWidth, 200);
+            QVERIFY(form.Panel2->isWindow());
+            form.Panel2->resize(260, form.Panel2->height());
+
+            form.Panel2->setFloating(false);
+            QVERIFY(!StartupOptions.CSBarFloating);
+            settle();
+            QCOMPARE(form.Panel2->width(), 200);
+            form.resize(1100, 600);
+            settle();
+            QCOMPARE(form.Panel2->width(), 200);
+
+            form.Panel2->setFloating(true);
+            form.FormClose();
+        }
+        // The next start reads back the width and that the bar floats.
+        StartupOptions = TStartupOptions();
+        ReadStartupOptions(TMyIniFile(ProgramIniFileName()));
+        QCOMPARE(StartupOptions.CSBarWidth, 200);
+        QVERIFY(StartupOptions.CSBarFloating);
+        SettingsFolder.clear();
+    }
+
+    // The test bar's four buttons are one group, edit mode down at first, and each presses its
+    // button of the course-setting bar docked in the panel.
+    void testBarPressesTheCourseBarButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("courseButton");
+        QTest::newRow("edit") << QStringLiteral("tbEdit") << QStringLiteral("sbEdit");
+        QTest::newRow("control") << QStringLiteral("tbUzel") << QStringLiteral("sbContAdd");
+        QTest::newRow("text") << QStringLiteral("tbText") << QStringLiteral("sbText");
+        QTest::newRow("title") << QStringLiteral("tbTitle") << QStringLiteral("sbTitle");
+    }
+    void testBarPressesTheCourseBarButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, courseButton);
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        QToolBar *bar = form.ToolBar(QStringLiteral("tbTestComBar"));
+        QVERIFY(bar->isHidden());
+        QCOMPARE(bar->actions().size(), 4);
+        QVERIFY(bar->findChild<QAction *>(QStringLiteral("tbEdit"))->isChecked());
+
+        auto *courseBar = new QWidget;
+        QStringList pressed;
+        for (const char *name : {"sbEdit", "sbContAdd", "sbText", "sbTitle"}) {
+            auto *b = new QPushButton(courseBar);
+            b->setObjectName(QLatin1String(name));
+            connect(b, &QPushButton::clicked, b, [&pressed, b] { pressed << b->objectName(); });
+        }
+        form.Panel2->setWidget(courseBar);
+
+        QAction *action = bar->findChild<QAction *>(button);
+        action->trigger();
+        QCOMPARE(pressed, QStringList {courseButton});
+        QVERIFY(action->isChecked());
+        for (QAction *other : bar->actions())
+            QCOMPARE(other->isChecked(), other == action);
     }
 
     void menusFollowTheEventAndWhatIsBuilt()
