@@ -13,6 +13,7 @@
 #include "data/FinishQueueRecord.h"
 #include "data/Index.h"
 #include "data/TeamRecords.h"
+#include "support/EventFrame.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -37,40 +38,6 @@ int cardOf(int competitor)
 {
     return 2000000 + competitor * 13;
 }
-
-QString partName(const QString &base, TRecordKind kind)
-{
-    return WorkingFileName(base, kind);
-}
-
-// Appends the kind's buffer, under the next id, to a part being built.
-class PartWriter
-{
-public:
-    PartWriter(const QString &base, TRecordKind kind) : kind(kind), file(partName(base, kind))
-    {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write a part");
-    }
-    ~PartWriter() { file.write(block); }
-    void add()
-    {
-        SetBufferId(kind, ++count);
-        if (kind == rkPerson) PersonBuf.Id_Comp = uint16_t(count);
-        QByteArray bytes;
-        EncodeBuffer(kind, bytes);
-        block += bytes;
-        if (block.size() > (1 << 20)) {
-            file.write(block);
-            block.clear();
-        }
-    }
-
-private:
-    TRecordKind kind;
-    QFile file;
-    QByteArray block;
-    int32_t count = 0;
-};
 
 // The event's parts as an event file written in own-file mode holds them.
 void generateEvent(const QString &base)
@@ -139,7 +106,7 @@ void generateEvent(const QString &base)
         }
     }
     for (TRecordKind kind : {rkFinishQueue, rkTeam}) {
-        QFile f(partName(base, kind));
+        QFile f(WorkingFileName(base, kind));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write a part");
     }
 }
