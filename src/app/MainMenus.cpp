@@ -407,7 +407,9 @@ bool MenuCommandBuilt(const QString &name)
         = {QStringLiteral("FileNewItem"), QStringLiteral("FileOpenItem"),
             QStringLiteral("Openeventemergency1"), QStringLiteral("FileSaveItem"),
             QStringLiteral("FileSaveAsItem"), QStringLiteral("FileExitItem"),
-            QStringLiteral("SimulatorofSPORTident1"), QStringLiteral("OptApplication1")};
+            QStringLiteral("SimulatorofSPORTident1"), QStringLiteral("OptApplication1"),
+            QStringLiteral("OptEvent1"), QStringLiteral("OptEventAdmin1"),
+            QStringLiteral("Clubs1"), QStringLiteral("Prn2BMP1")};
     return built.contains(name);
 }
 

@@ -15,6 +15,7 @@
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
 #include "finish/ui/FormComPort.h"
+#include "maps/ui/PrnToBmp.h"
 #include "platform/MyIniFile.h"
 
 #include <QtCore/QSet>
@@ -188,6 +189,19 @@ void TMainForm::buildMenus()
         [] { ShowEventAdminOptions(EvAdminPageGeneral); });
     connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
         [this] { ShowClubsEditor(this); });
+    connect(items.value(QStringLiteral("Prn2BMP1")), &QAction::triggered, this, [this] {
+        ShowPrintToBmp({LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"),
+                           LangText("Najít soubor", "Find file"),
+                           LangText("Typ souboru tiskárny", "Printer file type"),
+                           QStringLiteral("16 ") + LangText("Barev", "Colours"),
+                           LangText("Černobíle", "Black-White"),
+                           LangText("Barvy BMP", "BMP colours"),
+                           QStringLiteral("Laser color - OCAD 4 ")
+                               + LangText("jen - nekomprimovaný tisk", "only -noncompressed print"),
+                           QStringLiteral("Epson 24 ") + LangText("jehel", "needles")
+                               + QStringLiteral(" (LQ1050)")},
+            this);
+    });
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)

@@ -495,6 +495,24 @@ private Q_SLOTS:
         QVERIFY(form.MenuItem(QStringLiteral("EventAdmin"))->isEnabled() == UseDBTables);
         QVERIFY(!form.MenuItem(QStringLiteral("Results2"))->isVisible());
     }
+
+    // An item whose command is wired must be reachable, and an item counted as built must do
+    // something when chosen.
+    void builtItemsAreExactlyTheWiredOnes()
+    {
+        TMainForm form;
+        QStringList wrong;
+        for (const TMenuCaption &c : MainMenuCaptions()) {
+            const QString name = QLatin1String(c.Name);
+            QAction *item = form.MenuItem(name);
+            QVERIFY2(item, qPrintable(name));
+            if (item->menu() || item->isSeparator()) continue;
+            // Disconnecting answers whether the form handles it; the form is thrown away.
+            const bool wired = QObject::disconnect(item, &QAction::triggered, &form, nullptr);
+            if (wired != MenuCommandBuilt(name)) wrong << name;
+        }
+        QCOMPARE(wrong, QStringList());
+    }
 };
 
 QTEST_MAIN(TestMainForm)
