@@ -204,9 +204,9 @@ QHash<QString, Drawing> directedDrawings()
         c.dot(19, 19, 5);
     };
     d[QStringLiteral("11.5")] = [](Canvas &c) { // outside corner
-        c.polyline({{38, 40}, {38, 20}, {10, 20}}, 3);
-        c.rect(10, 20, 28, 20, false, 2);
-        c.dot(43, 13, 5);
+        c.rect(12, 22, 22, 18, false, 2);
+        c.polyline({{34, 40}, {34, 22}, {12, 22}}, 4);
+        c.dot(39, 16, 5);
     };
     d[QStringLiteral("11.6")] = [](Canvas &c) { // tip
         c.polygon({{24, 14}, {38, 42}, {10, 42}}, false, 2);
