@@ -5,6 +5,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "courses/SymbolFiles.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
@@ -413,8 +414,6 @@ bool MenuCommandBuilt(const QString &name)
     return built.contains(name);
 }
 
-QString SymbolNameFile;
-
 void SetupLanguageFiles()
 {
     const QString language = LanguageName(LanguageIndex);
@@ -431,8 +430,3 @@ void SetupLanguageFiles()
     if (!QFileInfo(HelpPagesFolder(HelpFilePath)).isDir())
         HelpFilePath = ProgramFolder + QStringLiteral("/trkn-en.chm");
 }
-
-void OpenSymbolFiles() { }
-void CloseSymbolFiles() { }
-void FreeSymbolNameLists() { }
-void LoadSymbolNameLists() { }

@@ -43,14 +43,6 @@ bool MenuCommandBuilt(const QString &name);
 
 // ---- Language-dependent files
 
-// The file of the IOF symbol names in the current language (read by the course setting).
-extern QString SymbolNameFile;
-// Chooses the symbol-name file, loads the language table and sets HelpFilePath.
+// Chooses the symbol-name file (SymbolNameFile of the course setting), loads the language table
+// and sets HelpFilePath.
 void SetupLanguageFiles();
-
-// ---- Services of subsystems that come later: they do nothing yet.
-
-void OpenSymbolFiles();
-void CloseSymbolFiles();
-void FreeSymbolNameLists();
-void LoadSymbolNameLists();

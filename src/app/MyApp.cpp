@@ -30,10 +30,9 @@
 
 QString CommandLineEvent;
 
-// The description symbol files ("symbols.dat", "sym_name.eng", "sym_name.cze",
-// "pikt_def.cfg", in this order after the language table) and the web animation player last
-// are added here with the modules that ship them.
-const QStringList InstallationFiles = {QStringLiteral("trkn.trf")};
+// The web animation player joins the end of the list with the module that ships it.
+const QStringList InstallationFiles = {QStringLiteral("trkn.trf"), QStringLiteral("symbols.dat"),
+    QStringLiteral("sym_name.eng"), QStringLiteral("sym_name.cze"), QStringLiteral("pikt_def.cfg")};
 
 void TStartupUi::SetApplicationTitle(const QString &) { }
 void TStartupUi::ShowSplash() { }

@@ -12,6 +12,7 @@
 #include "data/EventFile.h"
 #include "finish/ECardRecord.h"
 #include "finish/ElPunObj.h"
+#include "platform/FileCase.h"
 #include "platform/MyIniFile.h"
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
@@ -260,15 +261,25 @@ private Q_SLOTS:
             QStringList({QStringLiteral("my countries")}));
     }
 
+    void missingInstallationFileStops_data()
+    {
+        QTest::addColumn<QString>("file");
+        // The shipped symbol files are written in capitals; the check ignores letter case.
+        for (const char *file : {"trkn.trf", "symbols.dat", "sym_name.eng", "sym_name.cze",
+                 "pikt_def.cfg"})
+            QTest::newRow(file) << QString::fromLatin1(file);
+    }
+
     void missingInstallationFileStops()
     {
-        QVERIFY(QFile::remove(programFolder() + QStringLiteral("/trkn.trf")));
+        QFETCH(QString, file);
+        QVERIFY(QFile::remove(ResolveNoCase(programFolder() + QLatin1Char('/') + file)));
         ScriptedDialogs dialogs;
         FakeUi ui;
         QCOMPARE(RunProgram({executable()}, ui), 1);
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message,
-            QStringLiteral("Error in installation. File trkn.trf not found."));
+            QStringLiteral("Error in installation. File %1 not found.").arg(file));
         QCOMPARE(dialogs.boxes.first().type, mtError);
         QVERIFY(ui.calls.isEmpty());
         QVERIFY(!QFileInfo::exists(runLog()));

@@ -6,6 +6,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "courses/SymbolFiles.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "finish/ECardRecord.h"
@@ -21,4 +22,5 @@ inline void ResetProgramState()
     ResetEventFiles();
     ResetCardLogSettings();
     ResetStationReaderSettings();
+    ResetSymbolFiles();
 }

@@ -8,6 +8,7 @@
 #include "common/SubUtil.h"
 #include "common/ui/Gauge.h"
 #include "common/ui/KBXForms.h"
+#include "courses/SymbolFiles.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"

@@ -7,6 +7,7 @@
 #include "common/Product.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "courses/SymbolFiles.h"
 #include "data/ClassRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
         ResetLangTable();
         UseDBTables = true;
         ProgramFolder.clear();
+        ResetSymbolFiles();
         MainFormReady = false;
         NetworkMode = false;
         StartupOptions = TStartupOptions();
@@ -153,6 +155,7 @@ private Q_SLOTS:
         LanguageIndex = 2;
         form.ApplyLanguage();
         QCOMPARE(form.MenuItem(QStringLiteral("FileMenu"))->text(), QStringLiteral("&File"));
+        QCOMPARE(SymbolNameOfCode(QStringLiteral("2.4")), QStringLiteral("Boulder"));
 
         QAction *options = form.MenuItem(QStringLiteral("OptApplication1"));
         QVERIFY(options->isEnabled());
@@ -165,6 +168,8 @@ private Q_SLOTS:
         QCOMPARE(form.MenuItem(QStringLiteral("FileMenu"))->text(), QStringLiteral("&Soubor"));
         QCOMPARE(form.MenuItem(QStringLiteral("OptApplication1"))->text(),
             QStringLiteral("Aplikace..."));
+        // The description symbols are named in the new language too.
+        QCOMPARE(SymbolNameOfCode(QStringLiteral("2.4")), QStringLiteral("Kámen"));
         QCOMPARE(TMyIniFile(ProgramIniFileName())
                      .ReadInteger(QStringLiteral("General"), QStringLiteral("Language"), 0),
             1);
