@@ -13,6 +13,7 @@
 #include "entries/CompetitorRows.h"
 #include "support/EventFrame.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -195,3 +196,19 @@ static void BM_GridPaintScreen(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GridPaintScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    // The table engine runs on Qt Sql, which wants an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (openMode >= 0) {
+        CloseAllIndexes();
+        CloseEventFiles();
+        DeleteWorkingFiles(event().name());
+    }
+    return 0;
+}
