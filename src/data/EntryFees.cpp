@@ -289,6 +289,21 @@ void TakePersonOffClub(int personId)
     if (cards > 0) bookOnClub(clubId, 0, 0, -cardFees, -cards);
 }
 
+void MoveRelayCardFees(int personId, int oldClubId, int newClubId)
+{
+    if (oldClubId == newClubId) return;
+    double cardFees = 0;
+    int cards = 0;
+    for (const auto &[team, leg] : relayLegsOf(personId)) {
+        const double fee = GetCardFee(personId, team, leg);
+        cardFees += fee;
+        if (fee > 0) ++cards;
+    }
+    if (cards == 0) return;
+    bookOnClub(oldClubId, 0, 0, -cardFees, -cards);
+    bookOnClub(newClubId, 0, 0, cardFees, cards);
+}
+
 void SetClubFeeSummaryUi(TClubFeeSummaryUi *ui)
 {
     summaryUi = ui;

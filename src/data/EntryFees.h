@@ -43,6 +43,9 @@ bool IsIndividualEntry(int personId);
 // entry its entry fee, its place in the count and its card fee; for a relay member the card
 // fees of its legs. Called before the person leaves the club's accounts.
 void TakePersonOffClub(int personId);
+// A relay member who changes club takes the card fees of its legs along; its entries count
+// through its teams, so nothing else moves.
+void MoveRelayCardFees(int personId, int oldClubId, int newClubId);
 
 // The club fee summary of the competitors window, installed by the ui: it shows the club in
 // ClubBuf. The bookings call it after they rewrite a club.

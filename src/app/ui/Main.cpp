@@ -4,6 +4,7 @@
 #include "app/MyApp.h"
 #include "common/Product.h"
 #include "common/ProgramIni.h"
+#include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/ui/Gauge.h"
@@ -122,6 +123,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     buildMenus();
     buildToolBars();
+    // The windows' own save commands do what File Save does.
+    SetSaveEventCommand([this] { FileSave(); });
+    connect(this, &QObject::destroyed, [] { SetSaveEventCommand(nullptr); });
 }
 
 void TMainForm::buildMenus()
