@@ -14,6 +14,8 @@
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
+#include "finish/TicketPrinting.h"
+#include "finish/ui/FinishTickets.h"
 #include "finish/ui/FormComPort.h"
 #include "platform/MyIniFile.h"
 
@@ -188,6 +190,14 @@ void TMainForm::buildMenus()
         [] { ShowEventAdminOptions(EvAdminPageGeneral); });
     connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
         [this] { ShowClubsEditor(this); });
+    connect(items.value(QStringLiteral("Printtickets1")), &QAction::triggered, this,
+        [this] { ShowFinishTickets(this); });
+    connect(items.value(QStringLiteral("Printpreliminaryresultsbyclub1")), &QAction::triggered,
+        this, [] {
+            OpenTicketPrinterPort(true);
+            PrintPreliminaryResultsByClub();
+            OpenTicketPrinterPort(false);
+        });
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)
