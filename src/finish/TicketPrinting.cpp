@@ -137,7 +137,7 @@ void drawTextTop(QPainter &painter, int x, int y, const QString &text)
 class TPainterTicketCanvas : public TTicketCanvas
 {
 public:
-    explicit TPainterTicketCanvas(QPainter &painter) : painter(painter) {}
+    explicit TPainterTicketCanvas(QPainter &painter) : painter(painter) { }
     void DrawText(int x, int y, const QString &text, bool bold) override
     {
         painter.setFont(courierFont(bold));
@@ -213,8 +213,8 @@ void writeTicketSerial(const QByteArray &bytes)
 {
     if (!printerReady) return;
     if (!ticketPort || !ticketPort->Active()) {
-        WriteLog(QStringLiteral("Ticket printer port not open: %1 bytes not sent").arg(bytes.size()),
-            2);
+        WriteLog(
+            QStringLiteral("Ticket printer port not open: %1 bytes not sent").arg(bytes.size()), 2);
         return;
     }
     const QPointer<TComPort> port(ticketPort);
@@ -249,8 +249,8 @@ void writeTicketPort(const QByteArray &bytes)
         writeTicketSerial(bytes);
         break;
     case TOpenPort::None:
-        WriteLog(QStringLiteral("Ticket printer port not open: %1 bytes not sent").arg(bytes.size()),
-            2);
+        WriteLog(
+            QStringLiteral("Ticket printer port not open: %1 bytes not sent").arg(bytes.size()), 2);
         break;
     }
 }
@@ -400,13 +400,14 @@ void drawFixedPage(TTicketDocument &doc, const TFixedPage &fixed, const QString 
         font.setItalic(line >= 9 && line <= 13);
         p.setFont(font);
         p.setPen(Qt::black);
-        drawTextTop(p, 0, (line - 1) * lineHeight, FixedPagePrintLine(page.Lines.at(line - 1), perRow));
+        drawTextTop(
+            p, 0, (line - 1) * lineHeight, FixedPagePrintLine(page.Lines.at(line - 1), perRow));
         if (line <= 18) continue;
         for (int v = 1; v <= fixed.Columns; ++v) {
             const int pct = page.Percent[size_t(v)][size_t(line - 18)];
             if (pct == 0) continue;
-            const int length = int(qMin(Round(columnWidth * 0.8 * 0.95 * pct / 100),
-                Round(columnWidth * 0.95)));
+            const int length
+                = int(qMin(Round(columnWidth * 0.8 * 0.95 * pct / 100), Round(columnWidth * 0.95)));
             const int right = int(Round((v - 0.05) * columnWidth));
             const int top = int(Round((line - 0.4) * lineHeight));
             const int height = qMax(int(Round(lineHeight * 0.1)), 1);
@@ -419,8 +420,8 @@ void drawFixedPage(TTicketDocument &doc, const TFixedPage &fixed, const QString 
             const int x0 = int(Round(w * (0.15 + (n - 1) * 0.25)));
             const int x1 = int(Round(w * (0.20 + (n - 1) * 0.25)));
             for (const auto &[from, to] : {std::pair {0.17, 0.21}, std::pair {0.90, 0.94}})
-                p.drawImage(QRect(x0, int(Round(h * from)), x1 - x0, int(Round(h * (to - from)))),
-                    image);
+                p.drawImage(
+                    QRect(x0, int(Round(h * from)), x1 - x0, int(Round(h * (to - from)))), image);
         }
     }
     QFont footer(QStringLiteral("Times New Roman"), 8);
@@ -625,9 +626,11 @@ void BufferFinishTicket(int32_t runId, bool force, bool printNow)
 {
     if (EventSettingsBuf.PrintTickets == 0 && !force) return;
     if (!AppendTicketBufferEntry(runId)) {
-        WriteLog(QStringLiteral("Ticket buffer %1 cannot be written").arg(TicketBufferFileName()), 1);
+        WriteLog(
+            QStringLiteral("Ticket buffer %1 cannot be written").arg(TicketBufferFileName()), 1);
         MyMessageDlg(QString(),
-            LangText("Lísteček nelze zapsat do bufferu %s.", "The ticket cannot be written to the buffer %s.")
+            LangText("Lísteček nelze zapsat do bufferu %s.",
+                "The ticket cannot be written to the buffer %s.")
                 .replace(QStringLiteral("%s"), TicketBufferFileName()),
             mtError, mbOK, 0);
         return;
@@ -658,7 +661,8 @@ void BeginTicketPrintJob(int pageMode)
 {
     printJobFlag = pageMode;
     // Only a job of pages needs the document now; batches outside one open their own.
-    if (pageMode == 1 && printerKind() == TicketPrinterWindows && !AutoAnswerDialogs && !jobDocument)
+    if (pageMode == 1 && printerKind() == TicketPrinterWindows && !AutoAnswerDialogs
+        && !jobDocument)
         jobDocument = openDocument();
 }
 
@@ -678,18 +682,20 @@ QList<int32_t> PreliminaryResultRuns(const QString &fromClub, const QString &toC
         TDbDatabase *db = ClubTable().Database();
         if (db) {
             QSqlQuery q(db->Connection());
-            q.prepare(QStringLiteral(
-                "SELECT Id_Club FROM CLUB WHERE ShortName >= ? AND ShortName <= ? ORDER BY ShortName"));
+            q.prepare(QStringLiteral("SELECT Id_Club FROM CLUB WHERE ShortName >= ? AND ShortName "
+                                     "<= ? ORDER BY ShortName"));
             q.addBindValue(fromClub);
             q.addBindValue(toClub);
             if (!q.exec())
-                WriteLog(QStringLiteral("Clubs of the preliminary results: ") + q.lastError().text(), 1);
+                WriteLog(
+                    QStringLiteral("Clubs of the preliminary results: ") + q.lastError().text(), 1);
             while (q.next())
                 clubs << q.value(0).toInt();
         }
     } else {
         QList<QPair<QString, int>> found;
-        for (int32_t id = FirstRecord(rkClub); id > 0 && !RecordsEof(rkClub); id = NextRecord(rkClub)) {
+        for (int32_t id = FirstRecord(rkClub); id > 0 && !RecordsEof(rkClub);
+             id = NextRecord(rkClub)) {
             ReadCurrentRecord(rkClub);
             if (IsRecordDeleted(rkClub)) continue;
             const QString &name = ClubBuf.ShortName;
@@ -706,7 +712,8 @@ QList<int32_t> PreliminaryResultRuns(const QString &fromClub, const QString &toC
 
     QList<QPair<int32_t, int>> runs; // run, competitor
     WalkStageRuns(CurrentStage, [&runs] {
-        if (RunBuf.RunTime.Minutes < NoTime.Minutes) runs.append({RunBuf.Header.Id, RunBuf.Id_Comp});
+        if (RunBuf.RunTime.Minutes < NoTime.Minutes)
+            runs.append({RunBuf.Header.Id, RunBuf.Id_Comp});
         return false;
     });
     QList<QPair<int, int32_t>> ordered; // club order, run

@@ -92,8 +92,7 @@ QList<int32_t> PreliminaryResultRuns(const QString &fromClub, const QString &toC
 QString TicketFooterText(int n);
 // The bytes of one line for the receipt printer kind: diacritics removed, the bold marks of the
 // line ("row|column|<b>") as the SPORTident printer's codes, CR LF.
-QByteArray TicketLineBytes(
-    const QString &line, int lineNo, const QStringList &marks, int printer);
+QByteArray TicketLineBytes(const QString &line, int lineNo, const QStringList &marks, int printer);
 // What ends a batch on the printer kind.
 QByteArray TicketEndBytes(int printer);
 // A line of the fixed layout's desktop page: `perRow` tickets wide, "." between the columns.

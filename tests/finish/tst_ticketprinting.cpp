@@ -88,9 +88,8 @@ class TestTicketPrinting : public QObject
         cyrilRun = ticketEvent.addRunner(QStringLiteral("Cyril Gamma"), 400, 30.00,
             {{31, 32.00}, {32, 35.00}, {33, 39.00}, {34, 44.00}}, 47.00);
         const int person = EventStore::addPerson(QStringLiteral("No Start"), 1);
-        EventStore::addRun(1, 0, 0, person, ticketEvent.classId, [](TRunRecord &r) {
-            r.RunTime = NoTime;
-        });
+        EventStore::addRun(
+            1, 0, 0, person, ticketEvent.classId, [](TRunRecord &r) { r.RunTime = NoTime; });
     }
 
 private Q_SLOTS:
@@ -168,8 +167,8 @@ private Q_SLOTS:
         QTest::newRow("Citizen") << int(TicketPrinterCitizen) << QByteArray("Jan Novak\r\n")
                                  << QByteArray("\r\n\r\n\r\n\r\n\r\n\x1b\x50\x00", 13);
         QTest::newRow("SPORTident")
-            << int(TicketPrinterSPORTident)
-            << QByteArray("\x1bW1\x1bH0Jan Novak\x1bW0\x1bH0\r\n") << QByteArray("\r\n\r\n\r\n");
+            << int(TicketPrinterSPORTident) << QByteArray("\x1bW1\x1bH0Jan Novak\x1bW0\x1bH0\r\n")
+            << QByteArray("\r\n\r\n\r\n");
     }
     void printerKinds()
     {
@@ -212,7 +211,8 @@ private Q_SLOTS:
 
         QCOMPARE(TicketBufferCount, 0);
         const QList<QByteArray> lines = fileBytes(lptFile()).chopped(TMU200End.size()).split('\n');
-        QCOMPARE(lines.at(2).chopped(1), QByteArray("Best Runner                 |Best Runner                 |Jan Novak"));
+        QCOMPARE(lines.at(2).chopped(1),
+            QByteArray("Best Runner                 |Best Runner                 |Jan Novak"));
         for (const QByteArray &line : lines.mid(0, lines.size() - 1)) {
             QCOMPARE(line.at(28), '|');
             QCOMPARE(line.at(57), '|');
@@ -231,7 +231,8 @@ private Q_SLOTS:
         OpenTicketPrinterPort(true);
         QVERIFY(!TicketPrinterPortActive());
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Serial port has not been initialized"));
+        QCOMPARE(
+            dialogs.boxes.first().message, QStringLiteral("Serial port has not been initialized"));
         BufferFinishTicket(ticketEvent.janRun, false, false);
         QCOMPARE(TicketBufferCount, 0);
         QVERIFY(!QFile::exists(TicketBufferFileName()));
@@ -248,13 +249,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         for (const auto &[modeName, mode] : EventStore::modes()) {
             EventStore::modeRow(modeName, mode, "every club")
-                << "AAA" << "ZZZ"
-                << QStringList {"Best Runner", "Jan Novak", "Bob Beta", "Cyril Gamma"};
-            EventStore::modeRow(modeName, mode, "B to C") << "B" << "C" << QStringList {"Bob Beta"};
+                << "AAA"
+                << "ZZZ" << QStringList {"Best Runner", "Jan Novak", "Bob Beta", "Cyril Gamma"};
+            EventStore::modeRow(modeName, mode, "B to C") << "B"
+                                                          << "C" << QStringList {"Bob Beta"};
             EventStore::modeRow(modeName, mode, "quotes in the lower bound")
-                << "x\" OR \"1\"=\"1" << "ZZZ" << QStringList();
+                << "x\" OR \"1\"=\"1"
+                << "ZZZ" << QStringList();
             EventStore::modeRow(modeName, mode, "quotes in the upper bound")
-                << "AAA" << "B\" OR \"1\"=\"1" << QStringList {"Best Runner", "Jan Novak"};
+                << "AAA"
+                << "B\" OR \"1\"=\"1" << QStringList {"Best Runner", "Jan Novak"};
         }
     }
     void preliminaryResultRuns()
@@ -284,8 +288,7 @@ private Q_SLOTS:
         dialogs.inputs = QStringList {"BBB", "CCC"};
         PrintPreliminaryResultsByClub();
         OpenTicketPrinterPort(false);
-        QCOMPARE(dialogs.queries,
-            (QStringList {"From club|Row|AAA", "To club|Row|ZZZ"}));
+        QCOMPARE(dialogs.queries, (QStringList {"From club|Row|AAA", "To club|Row|ZZZ"}));
         const QByteArray bytes = fileBytes(lptFile());
         QCOMPARE(bytes.count(TMU200End), 2);
         QVERIFY(bytes.indexOf("Bob Beta") < bytes.indexOf("Cyril Gamma"));

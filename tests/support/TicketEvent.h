@@ -37,15 +37,16 @@ public:
         TMinSec finish, TMinSec check = 8.00, int team = 0, int leg = 0, int stage = 1)
     {
         const int person = EventStore::addPerson(name, clubId);
-        const int32_t run = EventStore::addRun(stage, team, leg, person, classId, [&](TRunRecord &r) {
-            r.ChipNo = card;
-            r.StartTime = MinSecToPacked(start);
-            r.CheckTime = check < 0 ? NoTime : MinSecToPacked(check);
-            r.FinishTime = finish < 0 ? NoTime : MinSecToPacked(finish);
-            r.RunTime = finish < 0 ? TPackedTime {rsDidNotFinish, 0, 0}
-                                   : MinSecToPacked(SubMinSec(finish, start));
-            r.TotalTime = NoTime;
-        });
+        const int32_t run
+            = EventStore::addRun(stage, team, leg, person, classId, [&](TRunRecord &r) {
+                  r.ChipNo = card;
+                  r.StartTime = MinSecToPacked(start);
+                  r.CheckTime = check < 0 ? NoTime : MinSecToPacked(check);
+                  r.FinishTime = finish < 0 ? NoTime : MinSecToPacked(finish);
+                  r.RunTime = finish < 0 ? TPackedTime {rsDidNotFinish, 0, 0}
+                                         : MinSecToPacked(SubMinSec(finish, start));
+                  r.TotalTime = NoTime;
+              });
         TMinSec previous = start;
         int n = 0;
         for (const auto &[code, time] : punches) {

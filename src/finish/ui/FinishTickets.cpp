@@ -77,8 +77,8 @@ TFFinishTickets::TFFinishTickets(QWidget *parent) : TKBXForm(parent)
 
     connect(btPrintBuffer, &QPushButton::clicked, this, &TFFinishTickets::btPrintBufferClick);
     connect(btDeleteBuffer, &QPushButton::clicked, this, &TFFinishTickets::btDeleteBufferClick);
-    connect(chbPrintSplitTimes, &QCheckBox::toggled, this,
-        &TFFinishTickets::chbPrintSplitTimesClick);
+    connect(
+        chbPrintSplitTimes, &QCheckBox::toggled, this, &TFFinishTickets::chbPrintSplitTimesClick);
     connect(chbPrintLogo, &QCheckBox::toggled, this, &TFFinishTickets::chbPrintLogoClick);
     connect(sePocetListku, &QSpinBox::valueChanged, this, &TFFinishTickets::sePocetListkuChange);
     connect(&TicketBufferNotifier(), &TTicketBufferNotifier::CountChanged, this,
@@ -112,9 +112,8 @@ void TFFinishTickets::btPrintBufferClick()
 
 void TFFinishTickets::btDeleteBufferClick()
 {
-    if (MyMessageDlg(QString(),
-            LangText("Vyprázdnit buffer lístečků?", "Delete print bufer?"), mtConfirmation,
-            mbYesNo, 0)
+    if (MyMessageDlg(QString(), LangText("Vyprázdnit buffer lístečků?", "Delete print bufer?"),
+            mtConfirmation, mbYesNo, 0)
         != mrYes)
         return;
     DeleteTicketBuffer();
@@ -153,7 +152,8 @@ void PrintTicketViaWindow(int32_t runId)
 {
     if (!window) {
         MyMessageDlg(QString(),
-            LangText("Okno tisku lístečků není otevřeno", "Split-times tickets print dialog is not opened"),
+            LangText("Okno tisku lístečků není otevřeno",
+                "Split-times tickets print dialog is not opened"),
             mtWarning, mbOK, 0);
         return;
     }
