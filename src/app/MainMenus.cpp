@@ -410,7 +410,8 @@ bool MenuCommandBuilt(const QString &name)
             QStringLiteral("FileSaveAsItem"), QStringLiteral("FileExitItem"),
             QStringLiteral("SimulatorofSPORTident1"), QStringLiteral("OptApplication1"),
             QStringLiteral("OptEvent1"), QStringLiteral("OptEventAdmin1"),
-            QStringLiteral("Clubs1"), QStringLiteral("Prn2BMP1")};
+            QStringLiteral("Clubs1"), QStringLiteral("Prn2BMP1"), QStringLiteral("Printtickets1"),
+            QStringLiteral("Printpreliminaryresultsbyclub1")};
     return built.contains(name);
 }
 

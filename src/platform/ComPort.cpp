@@ -289,6 +289,11 @@ bool TComPort::Write(const QByteArray &bytes)
     return port->write(bytes) == bytes.size();
 }
 
+qint64 TComPort::BytesToWrite() const
+{
+    return port->isOpen() ? port->bytesToWrite() : 0;
+}
+
 void TComPort::SetDTR(bool on)
 {
     dtr = on;

@@ -82,6 +82,8 @@ public:
 
     // Queues the bytes for sending; false when the port is not open.
     bool Write(const QByteArray &bytes);
+    // Bytes queued and not yet handed to the device.
+    qint64 BytesToWrite() const;
 
     // Kept while the port is closed and set again at every Open.
     void SetDTR(bool on);

@@ -11,6 +11,7 @@
 #include "finish/FinishTicketsPrint.h"
 #include "finish/PlaceLists.h"
 #include "support/EventStore.h"
+#include "support/TicketEvent.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -19,8 +20,7 @@
 
 namespace {
 
-// Punch clock times as minutes after the zero time.
-using Punches = QList<QPair<int, TMinSec>>;
+using Punches = TicketEvent::Punches;
 
 // Right-trimmed lines, so that the expectations read as the ticket does.
 QStringList trimmedRight(const QStringList &lines)
@@ -56,78 +56,20 @@ public:
 
 } // namespace
 
-// A class of two runners on course 31-32-33-34 (zero time 10:00): the best runner ran the legs
-// in 2.00, 3.00, 4.00, 5.00 and 2.00 to the finish; Jan Novak lost 33 % on the first leg and
-// 100 % on the second.
 class TestFinishTicketsPrint : public QObject
 {
     Q_OBJECT
 
-    EventStore event;
-    QTemporaryDir reports;
-    int classId = 0;
-    int clubId = 0;
-    int32_t janRun = 0;
-    int32_t courseA = 0;
+    TicketEvent ticketEvent;
+    QTemporaryDir &reports = ticketEvent.reports;
+    int &classId = ticketEvent.classId;
+    int32_t &janRun = ticketEvent.janRun;
+    int32_t &courseA = ticketEvent.courseA;
 
-    // Stores the run as finish processing leaves it: punches, splits, the check, finish and time.
     int32_t addRunner(const QString &name, int32_t card, TMinSec start, const Punches &punches,
         TMinSec finish, TMinSec check = 8.00, int team = 0, int leg = 0)
     {
-        const int person = EventStore::addPerson(name, clubId);
-        const int32_t run = EventStore::addRun(1, team, leg, person, classId, [&](TRunRecord &r) {
-            r.ChipNo = card;
-            r.StartTime = MinSecToPacked(start);
-            r.CheckTime = check < 0 ? NoTime : MinSecToPacked(check);
-            r.FinishTime = finish < 0 ? NoTime : MinSecToPacked(finish);
-            r.RunTime = finish < 0 ? TPackedTime {rsDidNotFinish, 0, 0}
-                                   : MinSecToPacked(SubMinSec(finish, start));
-            r.TotalTime = NoTime;
-        });
-        TMinSec previous = start;
-        int n = 0;
-        for (const auto &[code, time] : punches) {
-            AppendPunch(card, 0, ++n, code, time);
-            // Controls of the course are 31..34; others are extra punches.
-            if (code >= 31 && code <= 34 && n <= 4) {
-                StoreSplit(1, run, n, SubMinSec(time, start), SubMinSec(time, previous));
-                previous = time;
-            }
-        }
-        if (finish >= 0) StoreSplit(1, run, 5, SubMinSec(finish, start), SubMinSec(finish, previous));
-        return run;
-    }
-
-    void openEvent()
-    {
-        QVERIFY(event.open(StoreMode::OwnFiles));
-        CurrentStage = 1;
-        TEventSettings &e = EventSettingsBuf;
-        e.StageTimes[1][1].Hour = 10;
-        e.StageTimes[1][1].Minute = 0;
-        e.ElectronicPunching = 1;
-        e.ReadFinishTime = 1;
-        e.PrintSplitTimes = 1;
-        e.ControlLetters = 0;
-        TrknConfig.Reports = reports.path();
-        for (int code : {31, 32, 33, 34})
-            QVERIFY(AddControl(code, TPointKind(1), QString(), code, 0));
-        TCourseRecord course;
-        InitCourseBuffer(course);
-        course.Name = QStringLiteral("A");
-        int pos = 0;
-        for (int code : {31, 32, 33, 34})
-            InsertCourseControl(course, code, pos++, false, 1);
-        CourseBuf = course;
-        QVERIFY(AppendCurrentRecord(rkCourse));
-        courseA = GetBufferId(rkCourse);
-        classId = EventStore::addClass(QStringLiteral("H21"), {courseA});
-        clubId = EventStore::addClub(QStringLiteral("ABC"), QStringLiteral("Alpha Club"));
-        addRunner(QStringLiteral("Best Runner"), 100, 10.00,
-            {{31, 12.00}, {32, 15.00}, {33, 19.00}, {34, 24.00}}, 26.00);
-        janRun = addRunner(QStringLiteral("Jan Novak"), 200, 20.00,
-            {{31, 22.40}, {32, 28.40}, {33, 32.40}, {34, 37.40}}, 39.40);
-        BuildPlaceLists();
+        return ticketEvent.addRunner(name, card, start, punches, finish, check, team, leg);
     }
 
     static void writeTemplate(const QString &folder, const QString &name, const QString &text)
@@ -138,14 +80,8 @@ class TestFinishTicketsPrint : public QObject
     }
 
 private Q_SLOTS:
-    void init() { openEvent(); }
-    void cleanup()
-    {
-        FreePlaceLists();
-        event.close();
-        QDir(reports.path()).removeRecursively();
-        QDir().mkpath(reports.path());
-    }
+    void init() { QVERIFY(ticketEvent.open()); }
+    void cleanup() { ticketEvent.close(); }
 
     // Without a template file the built-in one lays out the ticket of a receipt printer: the
     // split table with losses and bars, the finish leg, the place, the legend and the losses.

@@ -16,6 +16,8 @@
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
+#include "finish/TicketPrinting.h"
+#include "finish/ui/FinishTickets.h"
 #include "finish/ui/FormComPort.h"
 #include "maps/ui/PrnToBmp.h"
 #include "platform/MyIniFile.h"
@@ -207,6 +209,14 @@ void TMainForm::buildMenus()
                                + QStringLiteral(" (LQ1050)")},
             this);
     });
+    connect(items.value(QStringLiteral("Printtickets1")), &QAction::triggered, this,
+        [this] { ShowFinishTickets(this); });
+    connect(items.value(QStringLiteral("Printpreliminaryresultsbyclub1")), &QAction::triggered,
+        this, [] {
+            OpenTicketPrinterPort(true);
+            PrintPreliminaryResultsByClub();
+            OpenTicketPrinterPort(false);
+        });
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)

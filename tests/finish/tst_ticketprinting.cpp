@@ -1,0 +1,321 @@
+#include "common/MyMessageDlg.h"
+#include "common/TrknConfig.h"
+#include "data/Competitors.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "finish/FinishTicketsPrint.h"
+#include "finish/TicketPrinting.h"
+#include "platform/ComPort.h"
+#include "platform/Folders.h"
+#include "platform/MyIniFile.h"
+#include "support/PtyPair.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TicketEvent.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace {
+
+const QByteArray TMU200End("\x10\x0a\x1d\x56\x42\x00\x00\x00\x00\x0d\x10\x0a\x0d", 13);
+// The footer block every ticket ends with, as the test event fills it.
+const QByteArray Footers = "Zavod Brno\r\n1.5.2024  Results on http://\r\nresults.example.org\r\n"
+                           "Trelkin 11.90.09\r\nwww.trelkin.org\r\n";
+
+QByteArray fixture(const QString &name)
+{
+    QFile f(QStringLiteral(TRELKIN_FIXTURES "/tickets/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestTicketPrinting : public QObject
+{
+    Q_OBJECT
+
+    TicketEvent ticketEvent;
+    QTemporaryDir out;
+
+    QString lptFile() const { return out.filePath(QStringLiteral("lpt1.out")); }
+
+    // The device behind a port name, as the user sets it in the settings file.
+    static void mapPort(const QString &port, const QString &device)
+    {
+        TMyIniFile ini(SettingsFolder + QStringLiteral("/trkn.ini"));
+        ini.WriteString(QStringLiteral("SerialPorts"), port, device);
+        ini.UpdateFile();
+    }
+    static void setOption(const QString &key, bool on)
+    {
+        TMyIniFile ini(SettingsFolder + QStringLiteral("/trkn.ini"));
+        ini.WriteBool(QStringLiteral("Options"), key, on);
+        ini.UpdateFile();
+    }
+
+    // A receipt printer of the kind on LPT1, which is an empty file.
+    void printerOnLptFile(int printer)
+    {
+        QFile f(lptFile());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        mapPort(QStringLiteral("LPT1"), lptFile());
+        EventSettingsBuf.TicketPrinter = uint8_t(printer);
+        EventSettingsBuf.TicketPrinterPort = 6;
+        OpenTicketPrinterPort(true);
+        QVERIFY(TicketPrinterPortActive());
+    }
+
+    // The runs of a second club "BBB" (a run in stage 2 too) and a third "CCC", and a run of
+    // club ABC without a time.
+    int32_t bobRun = 0;
+    int32_t cyrilRun = 0;
+    void addClubs()
+    {
+        ticketEvent.clubId = EventStore::addClub(QStringLiteral("BBB"), QStringLiteral("Beta"));
+        bobRun = ticketEvent.addRunner(QStringLiteral("Bob Beta"), 300, 30.00,
+            {{31, 32.00}, {32, 35.00}, {33, 39.00}, {34, 44.00}}, 46.00);
+        ticketEvent.addRunner(QStringLiteral("Bob Beta"), 300, 30.00, {}, 46.00, 8.00, 0, 0, 2);
+        ticketEvent.clubId = EventStore::addClub(QStringLiteral("CCC"), QStringLiteral("Gamma"));
+        cyrilRun = ticketEvent.addRunner(QStringLiteral("Cyril Gamma"), 400, 30.00,
+            {{31, 32.00}, {32, 35.00}, {33, 39.00}, {34, 44.00}}, 47.00);
+        const int person = EventStore::addPerson(QStringLiteral("No Start"), 1);
+        EventStore::addRun(
+            1, 0, 0, person, ticketEvent.classId, [](TRunRecord &r) { r.RunTime = NoTime; });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(ticketEvent.open(StoreMode::OwnFiles, 2));
+        EventSettingsBuf.EventName = QStringLiteral("Závod Brno");
+        TrknConfig.WWWResults = QStringLiteral("results.example.org");
+        EventSettingsBuf.PrintTickets = 1;
+        EventSettingsBuf.TicketsPerRow = 3;
+    }
+    void cleanup()
+    {
+        ResetTicketPrinting();
+        ticketEvent.close();
+    }
+
+    // One ticket on a TM-U200 receipt printer: a serial printer on a pseudo-terminal, or LPT1
+    // as a file. Opening the port prints one ticket a row, so the first buffered ticket prints
+    // at once; the lines are sent without diacritics, each ended by CR LF, then the printer's
+    // end bytes, and the buffer is gone.
+    void receiptTicketBytes_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("serial device") << true;
+        QTest::newRow("LPT1 file") << false;
+    }
+    void receiptTicketBytes()
+    {
+        QFETCH(bool, serial);
+        PtyPair pty;
+        TComPort reader;
+        QByteArray received;
+        if (serial) {
+            QVERIFY(pty.start());
+            mapPort(QStringLiteral("COM6"), pty.A());
+            EventSettingsBuf.TicketPrinter = TicketPrinterTMU200;
+            EventSettingsBuf.TicketPrinterPort = 5;
+            EventSettingsBuf.TicketPortName = QStringLiteral("COM6");
+            reader.SetDeviceName(pty.B());
+            QVERIFY(reader.Open());
+            connect(&reader, &TComPort::DataReceived, this,
+                [&received](const QByteArray &bytes) { received += bytes; });
+            OpenTicketPrinterPort(true);
+            QVERIFY(TicketPrinterPortActive());
+        } else {
+            printerOnLptFile(TicketPrinterTMU200);
+        }
+        QCOMPARE(EventSettingsBuf.TicketsPerRow, int16_t(1));
+
+        BufferFinishTicket(ticketEvent.janRun, false, false);
+        const QByteArray expected = fixture(QStringLiteral("tmu200-one-ticket.bin"));
+        QVERIFY(expected.endsWith("\r\n" + Footers + TMU200End));
+        if (serial) {
+            QTRY_COMPARE(received.size(), expected.size());
+            QCOMPARE(received, expected);
+            // Closing waits for what is still queued.
+            OpenTicketPrinterPort(false);
+            QVERIFY(!TicketPrinterPortActive());
+        } else {
+            OpenTicketPrinterPort(false);
+            QCOMPARE(fileBytes(lptFile()), expected);
+        }
+        QCOMPARE(TicketBufferCount, 0);
+        QVERIFY(!QFile::exists(TicketBufferFileName()));
+    }
+
+    // The other printers end a batch with their own bytes; the SPORTident printer alone gets the
+    // bold codes around the bold name.
+    void printerKinds_data()
+    {
+        QTest::addColumn<int>("printer");
+        QTest::addColumn<QByteArray>("nameLine");
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("Citizen") << int(TicketPrinterCitizen) << QByteArray("Jan Novak\r\n")
+                                 << QByteArray("\r\n\r\n\r\n\r\n\r\n\x1b\x50\x00", 13);
+        QTest::newRow("SPORTident")
+            << int(TicketPrinterSPORTident) << QByteArray("\x1bW1\x1bH0Jan Novak\x1bW0\x1bH0\r\n")
+            << QByteArray("\r\n\r\n\r\n");
+    }
+    void printerKinds()
+    {
+        QFETCH(int, printer);
+        QFETCH(QByteArray, nameLine);
+        QFETCH(QByteArray, end);
+        printerOnLptFile(printer);
+        BufferFinishTicket(ticketEvent.janRun, true, true);
+        OpenTicketPrinterPort(false);
+        const QByteArray bytes = fileBytes(lptFile());
+        QVERIFY(bytes.startsWith("\r\n\r\n" + nameLine + "Alpha Club\r\n"));
+        QVERIFY(bytes.endsWith(Footers + end));
+    }
+
+    // Tickets buffered before a restart print with the next batch, also when the program ended
+    // in the middle of writing a line; three tickets stand side by side, "|" in columns 29
+    // and 58.
+    void bufferSurvivesRestart()
+    {
+        printerOnLptFile(TicketPrinterTMU200);
+        EventSettingsBuf.TicketsPerRow = 3;
+        BufferFinishTicket(ticketEvent.bestRun, false, false);
+        QCOMPARE(TicketBufferCount, 1);
+        QCOMPARE(fileBytes(lptFile()), QByteArray());
+        {
+            QFile buffer(TicketBufferFileName());
+            QVERIFY(buffer.open(QIODevice::Append));
+            buffer.write(QByteArray::number(ticketEvent.bestRun));
+        }
+
+        ResetTicketPrinting();
+        QCOMPARE(TicketBufferCount, 0);
+        printerOnLptFile(TicketPrinterTMU200);
+        EventSettingsBuf.TicketsPerRow = 3;
+        QCOMPARE(CountTicketBuffer(), 2);
+        QCOMPARE(ReadTicketBufferEntry(2), ticketEvent.bestRun);
+        QCOMPARE(ReadTicketBufferEntry(3), 0);
+        BufferFinishTicket(ticketEvent.janRun, false, false);
+        OpenTicketPrinterPort(false);
+
+        QCOMPARE(TicketBufferCount, 0);
+        const QList<QByteArray> lines = fileBytes(lptFile()).chopped(TMU200End.size()).split('\n');
+        QCOMPARE(lines.at(2).chopped(1),
+            QByteArray("Best Runner                 |Best Runner                 |Jan Novak"));
+        for (const QByteArray &line : lines.mid(0, lines.size() - 1)) {
+            QCOMPARE(line.at(28), '|');
+            QCOMPARE(line.at(57), '|');
+        }
+        QVERIFY(!QFile::exists(TicketBufferFileName()));
+    }
+
+    // A serial port that does not open is reported; printing goes on, sends nothing and still
+    // empties the buffer.
+    void portThatDoesNotOpen()
+    {
+        ScriptedDialogs dialogs;
+        mapPort(QStringLiteral("COM2"), out.filePath(QStringLiteral("no-such-device")));
+        EventSettingsBuf.TicketPrinter = TicketPrinterCitizen;
+        EventSettingsBuf.TicketPrinterPort = 1;
+        OpenTicketPrinterPort(true);
+        QVERIFY(!TicketPrinterPortActive());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(
+            dialogs.boxes.first().message, QStringLiteral("Serial port has not been initialized"));
+        BufferFinishTicket(ticketEvent.janRun, false, false);
+        QCOMPARE(TicketBufferCount, 0);
+        QVERIFY(!QFile::exists(TicketBufferFileName()));
+        QCOMPARE(dialogs.boxes.size(), 1);
+    }
+
+    // The preliminary results take the current stage's runs with a time or a status whose club
+    // lies in the range, ordered by club; the bounds are compared as text, never run as SQL.
+    void preliminaryResultRuns_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("names");
+        for (const auto &[modeName, mode] : EventStore::modes()) {
+            EventStore::modeRow(modeName, mode, "every club")
+                << "AAA"
+                << "ZZZ" << QStringList {"Best Runner", "Jan Novak", "Bob Beta", "Cyril Gamma"};
+            EventStore::modeRow(modeName, mode, "B to C") << "B"
+                                                          << "C" << QStringList {"Bob Beta"};
+            EventStore::modeRow(modeName, mode, "quotes in the lower bound")
+                << "x\" OR \"1\"=\"1"
+                << "ZZZ" << QStringList();
+            EventStore::modeRow(modeName, mode, "quotes in the upper bound")
+                << "AAA"
+                << "B\" OR \"1\"=\"1" << QStringList {"Best Runner", "Jan Novak"};
+        }
+    }
+    void preliminaryResultRuns()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, names);
+        ticketEvent.close();
+        QVERIFY(ticketEvent.open(mode, 2));
+        addClubs();
+        QStringList found;
+        for (int32_t run : PreliminaryResultRuns(from, to)) {
+            QVERIFY(LoadRun(run, true, false));
+            QCOMPARE(RunBuf.StageNo, uint16_t(1));
+            found << PersonBuf.Name;
+        }
+        QCOMPARE(found, names);
+    }
+
+    // The command asks the range and prints the tickets of its runs.
+    void preliminaryResultsByClub()
+    {
+        addClubs();
+        printerOnLptFile(TicketPrinterTMU200);
+        ScriptedDialogs dialogs;
+        dialogs.inputs = QStringList {"BBB", "CCC"};
+        PrintPreliminaryResultsByClub();
+        OpenTicketPrinterPort(false);
+        QCOMPARE(dialogs.queries, (QStringList {"From club|Row|AAA", "To club|Row|ZZZ"}));
+        const QByteArray bytes = fileBytes(lptFile());
+        QCOMPARE(bytes.count(TMU200End), 2);
+        QVERIFY(bytes.indexOf("Bob Beta") < bytes.indexOf("Cyril Gamma"));
+        QVERIFY(!bytes.contains("Jan Novak"));
+    }
+
+    // The fixed layout on a receipt printer: the first 22 lines always, then the lines that are
+    // not blank, the footers and the end bytes.
+    void fixedLayoutOnReceiptPrinter()
+    {
+        setOption(QStringLiteral("OldTicketsPrint"), true);
+        printerOnLptFile(TicketPrinterTMU200);
+        BufferFinishTicket(ticketEvent.janRun, false, false);
+        OpenTicketPrinterPort(false);
+        const QByteArray bytes = fileBytes(lptFile());
+        QVERIFY(bytes.endsWith("\r\n" + Footers.left(Footers.indexOf("Trelkin")) + "\r\n"
+            + Footers.mid(Footers.indexOf("Trelkin")) + TMU200End));
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.at(0), QByteArray(29, ' ') + '\r');
+        QCOMPARE(lines.at(7).trimmed(), QByteArray("Jan Novak"));
+        QVERIFY(lines.at(22).startsWith("Finish:"));
+        QVERIFY(lines.at(24).startsWith("Jan Novak"));
+        QVERIFY(lines.at(26).startsWith("H21"));
+        QCOMPARE(lines.at(27), QByteArray("\r"));
+        QCOMPARE(lines.at(28), QByteArray("Zavod Brno\r"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTicketPrinting)
+#include "tst_ticketprinting.moc"
