@@ -11,6 +11,7 @@
 #include "data/ui/Seznam.h"
 #include "data/ui/UTMForm.h"
 #include "entries/ui/ClubDialog.h"
+#include "entries/ui/ShowProtokol.h"
 #include "platform/SecretStore.h"
 
 #include <QtWidgets/QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     InstallListPicker();
     InstallRecordPicker();
     InstallClubDialog();
+    InstallProtocolWindow();
     InstallRunnerPicker();
     InstallUTMForm();
     InstallEventTables();

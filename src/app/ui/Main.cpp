@@ -11,6 +11,7 @@
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
+#include "entries/StartDraw.h"
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
@@ -188,6 +189,10 @@ void TMainForm::buildMenus()
         [] { ShowEventAdminOptions(EvAdminPageGeneral); });
     connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
         [this] { ShowClubsEditor(this); });
+    connect(items.value(QStringLiteral("AssignGroups1")), &QAction::triggered, this,
+        [] { AssignStartGroupsByClub(); });
+    connect(items.value(QStringLiteral("Rotategroups1")), &QAction::triggered, this,
+        [] { RotateStartGroups(); });
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)
