@@ -8,6 +8,7 @@
 #include "data/Competitors.h"
 #include "data/EntryRecords.h"
 #include "data/FormatS.h"
+#include "data/TableBatch.h"
 #include "entries/Protocol.h"
 
 #include <algorithm>
@@ -122,6 +123,7 @@ bool AssignClassesForFinals(
         return false;
     }
 
+    TTableBatch batch({rkRun, rkPerson});
     // (key, run key) of every competitor, in the order they are taken.
     QList<std::pair<double, int64_t>> competitors;
     competitors.reserve(lines.size());
@@ -182,6 +184,8 @@ bool AssignClassesForFinals(
         }
         QStringList protocol;
         DrawAllClasses(finals, teamsPage, rounds, true, false, protocol, false);
+        // Stored before the window waits for the user.
+        batch.Commit();
         ShowProtocol(protocol, DrawProtocolTitle());
     }
     return true;

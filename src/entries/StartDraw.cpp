@@ -12,6 +12,7 @@
 #include "data/Competitors.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/TableBatch.h"
 #include "data/Times.h"
 
 #include <QtCore/QHash>
@@ -109,6 +110,18 @@ struct TClubCensus
     int Offset = 0; // 0..9999, keeps the keys of different clubs apart
 };
 
+// What the draw needs of a line's run and competitor, read once per draw: the draw itself is
+// the only writer of the runs while it runs, and it keeps these copies current.
+struct TLineData
+{
+    bool Found = false;
+    TRunRecord Run;
+    int32_t PersonId = 0;
+    int32_t ClubId = 0;
+    int Lic = 0;
+    QString Name;
+};
+
 // One call of the draw of a class: everything here lives for that call only.
 class TClassDraw
 {
@@ -142,15 +155,13 @@ public:
         keyed.reserve(lines.size());
         int vacants = 0;
         for (const TClassLine &line : std::as_const(lines)) {
-            readLineRun(line.RunKey);
-            const TRunRecord run = RunBuf;
-            ReadRecordById(rkPerson, run.Id_Comp);
-            const TPersonRecord person = PersonBuf;
-            TClassLine drawn {className, KeyOf(run, person), line.RunKey};
-            if (person.Name.trimmed() == vacantName() && method != dmOppositePrevStage
+            const TLineData &data = Data(line.RunKey);
+            TClassLine drawn {className, KeyOf(data), line.RunKey};
+            if (data.Name.trimmed() == vacantName() && method != dmOppositePrevStage
                 && method != dmChasingStart) {
                 if (++vacants > cls.VacantCount) {
-                    DeleteCompetitor(person.Header.Id);
+                    DeleteCompetitor(data.PersonId);
+                    lineData.remove(line.RunKey);
                     continue;
                 }
                 drawn.Key = VacantPosition();
@@ -183,8 +194,9 @@ public:
         TClassLines result;
         result.reserve(lines.size());
         for (const TClassLine &line : lines) {
-            if (!readLineRun(line.RunKey)) continue;
-            TRunRecord run = RunBuf;
+            TLineData &data = Data(line.RunKey);
+            if (!data.Found) continue;
+            TRunRecord run = data.Run;
             double start = PackedToMinSec(run.StartTime);
             if (run.Leg <= 1) {
                 if (method == dmChasingStart) ChaseStart(run, firstStart);
@@ -205,6 +217,7 @@ public:
                 run = RunBuf;
                 const TPersonRecord person = PersonBuf;
                 writeRun(run);
+                data.Run = run;
                 if (startNosPerPerson && person.Header.Id > 0) writePerson(person);
                 if (run.Run) {
                     if (method != dmMassStart) next = AddMinSec(next, interval);
@@ -244,19 +257,19 @@ public:
         QString previousText;
         const QString name = className.trimmed();
         for (const TClassLine &line : lines) {
-            if (!readLineRun(line.RunKey) || !RunBuf.Run
-                || RunBuf.StartTime.Minutes == NoTime.Minutes)
-                continue;
-            const QString time = PackedTimeToStrNZ(RunBuf.StartTime);
-            ReadRecordById(rkPerson, RunBuf.Id_Comp);
-            const TPersonRecord person = PersonBuf;
-            if (person.Id_Club == previousClub && isRealClub(person.Id_Club)) {
-                protocol.append(name + QLatin1Char(' ') + ClubShortNameById(person.Id_Club)
-                    + QStringLiteral(": ") + person.Name + QLatin1Char(' ') + time
-                    + QLatin1Char(' ') + previousText);
+            // A swap moves start times with the positions: the start of a line's run is the
+            // line's key.
+            const TPackedTime start = MinSecToPacked(line.Key);
+            const TLineData &data = Data(line.RunKey);
+            if (!data.Found || !data.Run.Run || start.Minutes == NoTime.Minutes) continue;
+            const QString time = PackedTimeToStrNZ(start);
+            if (data.ClubId == previousClub && isRealClub(data.ClubId)) {
+                protocol.append(name + QLatin1Char(' ') + ClubShortNameById(data.ClubId)
+                    + QStringLiteral(": ") + data.Name + QLatin1Char(' ') + time + QLatin1Char(' ')
+                    + previousText);
             }
-            previousText = person.Name + QLatin1Char(' ') + time + QLatin1Char(' ');
-            previousClub = person.Id_Club;
+            previousText = data.Name + QLatin1Char(' ') + time + QLatin1Char(' ');
+            previousClub = data.ClubId;
         }
     }
 
@@ -277,11 +290,10 @@ private:
         shuffled.reserve(lines.size());
         for (const TClassLine &line : std::as_const(lines)) {
             shuffled.append({className, double(DrawRandom(10000)), line.RunKey});
-            readLineRun(line.RunKey);
-            ReadRecordById(rkPerson, RunBuf.Id_Comp);
-            auto found = census.find(PersonBuf.Id_Club);
+            const int32_t club = Data(line.RunKey).ClubId;
+            auto found = census.find(club);
             if (found == census.end()) {
-                found = census.insert(PersonBuf.Id_Club, TClubCensus());
+                found = census.insert(club, TClubCensus());
                 found->Offset = DrawRandom(10000);
             }
             ++found->Members;
@@ -301,13 +313,14 @@ private:
         return t;
     }
 
-    double KeyOf(const TRunRecord &run, const TPersonRecord &person)
+    double KeyOf(const TLineData &data)
     {
+        const TRunRecord &run = data.Run;
         if (run.StartReq == srBegin) return 0;
         if (run.StartReq == srEnd) return roundTo(0.95 * range, decimals);
         switch (method) {
         case dmRandomSeparateClubs: {
-            TClubCensus &club = census[person.Id_Club];
+            TClubCensus &club = census[data.ClubId];
             double key;
             if (club.Members <= 1)
                 key = DrawRandom(range);
@@ -330,7 +343,7 @@ private:
         case dmRandom:
             return DrawRandom(range);
         case dmLicences:
-            return roundTo(DrawRandom(90) / 100.0 + (7 - person.Lic), 2);
+            return roundTo(DrawRandom(90) / 100.0 + (7 - data.Lic), 2);
         case dmGroups: {
             const int groups = cls.DrawGroups > 0      ? cls.DrawGroups
                 : EventSettingsBuf.StartGroupCount > 0 ? EventSettingsBuf.StartGroupCount
@@ -387,11 +400,23 @@ private:
         if (!chasing) next = std::max(next, AddMinSec(firstStart, cls.ChaseEnd));
     }
 
-    int ClubOfLine(const TClassLine &line)
+    int ClubOfLine(const TClassLine &line) { return Data(line.RunKey).ClubId; }
+
+    // The line's run and competitor, read on first use.
+    TLineData &Data(int64_t runKey)
     {
-        readLineRun(line.RunKey);
-        ReadRecordById(rkPerson, RunBuf.Id_Comp);
-        return PersonBuf.Id_Club;
+        auto found = lineData.find(runKey);
+        if (found != lineData.end()) return *found;
+        TLineData data;
+        data.Found = readLineRun(runKey);
+        data.Run = RunBuf;
+        if (ReadRecordById(rkPerson, data.Run.Id_Comp)) {
+            data.PersonId = PersonBuf.Header.Id;
+            data.ClubId = PersonBuf.Id_Club;
+            data.Lic = PersonBuf.Lic;
+            data.Name = PersonBuf.Name;
+        }
+        return *lineData.insert(runKey, data);
     }
 
     QString className;
@@ -406,6 +431,7 @@ private:
     double chaseMinimum = NoTimeMinSec;
     double next = 0; // the start time the next runner gets
     QHash<int, TClubCensus> census;
+    QHash<int64_t, TLineData> lineData;
 };
 
 } // namespace
@@ -445,6 +471,7 @@ void DrawClass(TClassLines &lines, bool teamsPage, int rounds, bool separateClub
 {
     TClassDraw draw;
     if (!draw.Begin(lines)) return;
+    TTableBatch batch({rkRun, rkPerson});
     draw.Keys(lines, teamsPage);
     TClassLines drawn = draw.StartTimes(lines, teamsPage, drawStartNumbers);
     if (separateClubs) draw.SeparateClubs(drawn, rounds);
@@ -456,6 +483,7 @@ void DrawClass(TClassLines &lines, bool teamsPage, int rounds, bool separateClub
 void DrawAllClasses(TClassLines &lines, bool teamsPage, int rounds, bool useGivenLines,
     bool separateClubs, QStringList &protocol, bool drawStartNumbers)
 {
+    TTableBatch batch({rkRun, rkPerson});
     GaugeStart(QString(), 2 * RecordCount(rkPerson));
     int handled = 0;
     const QString onShow = lines.isEmpty() ? QString() : lines.first().ClassName.trimmed();
@@ -533,6 +561,7 @@ void AssignStartGroupsByClub()
         != mrYes)
         return;
     const int groups = EventSettingsBuf.StartGroupCount;
+    TTableBatch batch({rkRun});
     GaugeStart(QString(), RecordCount(rkRun));
 
     // Clubs by their competitor count, then id; a club's group follows from its place here.
@@ -577,6 +606,7 @@ void RotateStartGroups()
         return;
     const int64_t increment = StrToIntRound(text);
     const int groups = EventSettingsBuf.StartGroupCount;
+    TTableBatch batch({rkRun});
     GaugeStart(QString(), RecordCount(rkRun));
     int handled = 0;
     WalkStageRuns(CurrentStage, [&] {

@@ -158,10 +158,15 @@ private Q_SLOTS:
         const int32_t single = addRunner(QStringLiteral("B"), clubB, cls);
         addRunner(QStringLiteral("C1"), clubC, cls);
         addRunner(QStringLiteral("C2"), clubC, cls);
+        // Far more clubs than a fixed table of 200 would take.
+        for (int i = 0; i < 250; ++i) {
+            const int32_t club = EventStore::addClub(QStringLiteral("X%1").arg(i));
+            addRunner(QStringLiteral("X%1").arg(i), club, cls);
+        }
 
         TClassLines lines = linesOf(cls);
         DrawClassKeys(lines, false);
-        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.size(), 256);
         QList<double> keys;
         for (int32_t id : members)
             keys << keyOf(lines, id);
@@ -386,6 +391,50 @@ private Q_SLOTS:
         QCOMPARE(numbers, QStringList({"1", "2", "3", "4"}));
         QCOMPARE(places, QList<int>({1, 2, 3, 4}));
         if (method == 8) QCOMPARE(classRecord(cls).LastStart[1], 10.0);
+    }
+
+    // On the teams page the members of a team class start with their first leg; a relay's
+    // later legs keep their starts.
+    void teamMembersStartTogether_data()
+    {
+        QTest::addColumn<int>("teamMode");
+        QTest::addColumn<double>("laterLegs");
+        QTest::newRow("relay") << 0 << 32000.0;
+        QTest::newRow("team, together") << 3 << 11.0;
+    }
+    void teamMembersStartTogether()
+    {
+        QFETCH(int, teamMode);
+        QFETCH(double, laterLegs);
+        openEvent();
+        const int32_t cls = addDrawClass(QStringLiteral("T3"), 2, [&](TClassRecord &c) {
+            c.TeamMode[1] = uint8_t(teamMode);
+            c.CombinedLegs[1] = 3;
+        });
+        TClassLines lines;
+        QList<int32_t> teams;
+        for (int t = 0; t < 2; ++t) {
+            teams << EventStore::addTeam(1, cls, t + 1);
+            for (int leg = 1; leg <= 3; ++leg) {
+                const int32_t member
+                    = EventStore::addPerson(QStringLiteral("M%1-%2").arg(t).arg(leg));
+                EventStore::addRun(
+                    1, teams.last(), leg, member, cls, [t](TRunRecord &r) { r.StartSeq = 2 - t; });
+                if (leg == 1) {
+                    lines.append(
+                        {QStringLiteral("T3"), 0, TCasy::MakeKey(1, teams.last(), member, 1)});
+                }
+            }
+        }
+        QStringList protocol;
+        DrawClass(lines, true, 1, false, protocol, false);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].Key, 10.0);
+        QCOMPARE(lines[1].Key, 11.0);
+        for (int leg = 1; leg <= 3; ++leg) {
+            QVERIFY(FindTeamRun(1, teams[0], leg));
+            QCOMPARE(PackedToMinSec(RunBuf.StartTime), leg == 1 ? 11.0 : laterLegs);
+        }
     }
 
     // ---- Vacant places
