@@ -120,6 +120,29 @@ void WriteReportHeading(
     Q_UNUSED(mode);
 }
 
+TReportMark ReportLineMark(const QString &line, QString *text)
+{
+    static const struct
+    {
+        QLatin1String Tag;
+        TReportMark Mark;
+    } marks[] = {{QLatin1String("<B>"), mkBold}, {QLatin1String("<I>"), mkItalic},
+        {QLatin1String("<U>"), mkUnderline}};
+    for (const auto &mark : marks) {
+        if (line.startsWith(mark.Tag)) {
+            if (text) *text = line.mid(3);
+            return mark.Mark;
+        }
+    }
+    if (text) *text = line;
+    return mkPlain;
+}
+
+bool IsPageBreak(const QString &line)
+{
+    return line == QLatin1String("<FF>");
+}
+
 bool IsDashLine(const QString &line)
 {
     const qsizetype n = line.size();

@@ -75,6 +75,12 @@ bool OpenReportFile(const QString &fileName);
 bool CloseReportFile();
 bool ReportTextFileOpen();
 
+// The mark a line begins with; `text` gets the line without it, the mark taking no column.
+enum TReportMark { mkPlain, mkBold, mkItalic, mkUnderline };
+TReportMark ReportLineMark(const QString &line, QString *text = nullptr);
+// A line of exactly "<FF>": the next line begins a new page.
+bool IsPageBreak(const QString &line);
+
 // The separator test and its widening, as CloseReportSink applies them.
 bool IsDashLine(const QString &line);
 void WidenDashLines(TReportLines &lines, int width);

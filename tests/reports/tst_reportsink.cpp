@@ -108,6 +108,30 @@ private Q_SLOTS:
         QCOMPARE(window.shown.first().lines, QStringList({shown, QStringLiteral("<B>Results")}));
     }
 
+    // One mark at the start of a line styles it and takes no column.
+    void marksStyleWholeLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bold") << "<B>H21" << int(mkBold) << "H21";
+        QTest::newRow("italic") << "<I>  12.30" << int(mkItalic) << "  12.30";
+        QTest::newRow("underline") << "<U>" << int(mkUnderline) << "";
+        QTest::newRow("plain") << "H21 <B>" << int(mkPlain) << "H21 <B>";
+        QTest::newRow("lower case is text") << "<b>H21" << int(mkPlain) << "<b>H21";
+    }
+    void marksStyleWholeLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, mark);
+        QFETCH(QString, text);
+        QString shown;
+        QCOMPARE(int(ReportLineMark(line, &shown)), mark);
+        QCOMPARE(shown, text);
+        QVERIFY(IsPageBreak(QStringLiteral("<FF>")));
+        QVERIFY(!IsPageBreak(QStringLiteral("<FF> ")));
+    }
+
     // ---- The screen and printer modes hand the lines to the report window.
 
     void screenAndPrinterGoToTheReportWindow_data()
