@@ -11,8 +11,10 @@
 #include "data/ui/Seznam.h"
 #include "data/ui/UTMForm.h"
 #include "entries/ui/ClubDialog.h"
+#include "entries/ui/ShowProtokol.h"
 #include "finish/ui/FinishTickets.h"
 #include "platform/SecretStore.h"
+#include "reports/ProtocolPrint.h"
 
 #include <QtWidgets/QApplication>
 #include <cstdio>
@@ -38,6 +40,8 @@ int main(int argc, char *argv[])
     InstallRecordPicker();
     InstallClubDialog();
     InstallTicketPrinter();
+    InstallProtocolWindow();
+    InstallProtocolPrinter();
     InstallRunnerPicker();
     InstallUTMForm();
     InstallEventTables();

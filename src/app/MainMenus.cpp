@@ -404,14 +404,14 @@ QHash<QString, bool> MenuEnablingRules(const TMenuState &state)
 
 bool MenuCommandBuilt(const QString &name)
 {
-    static const QSet<QString> built
-        = {QStringLiteral("FileNewItem"), QStringLiteral("FileOpenItem"),
-            QStringLiteral("Openeventemergency1"), QStringLiteral("FileSaveItem"),
-            QStringLiteral("FileSaveAsItem"), QStringLiteral("FileExitItem"),
-            QStringLiteral("SimulatorofSPORTident1"), QStringLiteral("OptApplication1"),
-            QStringLiteral("OptEvent1"), QStringLiteral("OptEventAdmin1"),
-            QStringLiteral("Clubs1"), QStringLiteral("Prn2BMP1"), QStringLiteral("Printtickets1"),
-            QStringLiteral("Printpreliminaryresultsbyclub1")};
+    static const QSet<QString> built = {QStringLiteral("FileNewItem"),
+        QStringLiteral("FileOpenItem"), QStringLiteral("Openeventemergency1"),
+        QStringLiteral("FileSaveItem"), QStringLiteral("FileSaveAsItem"),
+        QStringLiteral("FileExitItem"), QStringLiteral("SimulatorofSPORTident1"),
+        QStringLiteral("OptApplication1"), QStringLiteral("OptEvent1"),
+        QStringLiteral("OptEventAdmin1"), QStringLiteral("Clubs1"), QStringLiteral("Prn2BMP1"),
+        QStringLiteral("Printtickets1"), QStringLiteral("Printpreliminaryresultsbyclub1"),
+        QStringLiteral("AssignGroups1"), QStringLiteral("Rotategroups1")};
     return built.contains(name);
 }
 

@@ -97,8 +97,7 @@ bool ClubInUse(int32_t clubId)
 {
     if (clubId <= 0 || !ReadRecordById(rkClub, clubId)) return false;
     const QString shortName = ClubBuf.ShortName;
-    const QString message =
-        LangText("Závodník ID %s má oddíl %s", "Competitor ID %s has club %s");
+    const QString message = LangText("Závodník ID %s má oddíl %s", "Competitor ID %s has club %s");
     bool used = false;
     QString usedBy;
     GaugeStart(LangText("Kontroluji závodníky ...", "Check competriors ..."),
@@ -120,8 +119,8 @@ bool ClubInUse(int32_t clubId)
         GaugeStep(++done);
         if (IsRecordDeleted(rkTeam) || TeamBuf.Id_Club != clubId) continue;
         used = true;
-        usedBy = FormatS(LangText("Družstvo %s (etapa %s) má oddíl %s",
-                             "Team %s (stage %s) has club %s"),
+        usedBy = FormatS(
+            LangText("Družstvo %s (etapa %s) má oddíl %s", "Team %s (stage %s) has club %s"),
             {QString::number(TeamBuf.TeamNo), QString::number(TeamBuf.StageNo), shortName});
     }
     GaugeStop();
@@ -176,21 +175,32 @@ QString TClubRows::CellText(int col, int row)
 {
     if (row == 0) {
         switch (col) {
-        case 1: return LangText("Zkratka", "Short name");
-        case 2: return LangText("Název", "Name");
-        case 3: return LangText("Země", "Country");
-        case 4: return LangText("Zaplaceno", "Paid");
-        default: return QString();
+        case 1:
+            return LangText("Zkratka", "Short name");
+        case 2:
+            return LangText("Název", "Name");
+        case 3:
+            return LangText("Země", "Country");
+        case 4:
+            return LangText("Zaplaceno", "Paid");
+        default:
+            return QString();
         }
     }
     ReadRow(row);
     switch (col) {
-    case 0: return QString::number(row);
-    case 1: return ClubBuf.ShortName;
-    case 2: return ClubBuf.Name;
-    case 3: return ClubBuf.Country;
-    case 4: return ClubAmountText(ClubBuf.Paid, 6);
-    default: return QString();
+    case 0:
+        return QString::number(row);
+    case 1:
+        return ClubBuf.ShortName;
+    case 2:
+        return ClubBuf.Name;
+    case 3:
+        return ClubBuf.Country;
+    case 4:
+        return ClubAmountText(ClubBuf.Paid, 6);
+    default:
+        return QString();
     }
 }
 
@@ -207,10 +217,17 @@ void TClubRows::SetCellText(int col, int row, const QString &text)
             writeClub();
         }
         return;
-    case 2: ClubBuf.Name = text.left(40); break;
-    case 3: ClubBuf.Country = text.left(3); break;
-    case 4: ClubBuf.Paid = ClubAmountOfText(text); break;
-    default: return;
+    case 2:
+        ClubBuf.Name = text.left(40);
+        break;
+    case 3:
+        ClubBuf.Country = text.left(3);
+        break;
+    case 4:
+        ClubBuf.Paid = ClubAmountOfText(text);
+        break;
+    default:
+        return;
     }
     writeClub();
 }

@@ -57,23 +57,22 @@ QString PortDevice(const QString &portName)
     QString name = portName.trimmed();
     // The Windows form of a port name, as old events keep it.
     if (name.startsWith(QStringLiteral("\\\\.\\"))) name = name.mid(4);
-    static const QRegularExpression com(QStringLiteral("^COM(\\d{1,3})$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression com(
+        QStringLiteral("^COM(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = com.match(name);
     if (match.hasMatch()) return ComPortDevice(match.captured(1).toInt());
     if (name.compare(QStringLiteral("LPT1"), Qt::CaseInsensitive) == 0) return LptPortDevice();
     return name;
 }
 
-bool PortsCollide(int station1Item, int station2Item, int printer, int printerPortItem,
-    const QString &otherName)
+bool PortsCollide(
+    int station1Item, int station2Item, int printer, int printerPortItem, const QString &otherName)
 {
     const QString station1 = canonicalDevice(PortDevice(StationPortName(station1Item)));
     const QString station2 = canonicalDevice(PortDevice(StationPortName(station2Item)));
     if (station1 == station2) return true;
     if (printer == PrinterWindows) return false;
-    const QString ticket =
-        canonicalDevice(PortDevice(PrinterPortName(printerPortItem, otherName)));
+    const QString ticket = canonicalDevice(PortDevice(PrinterPortName(printerPortItem, otherName)));
     return ticket == station1 || ticket == station2;
 }
 
@@ -143,8 +142,7 @@ void ApplyImportPreset(TImportPreset preset, TImportColumns &columns)
 {
     // Columns of the table, in this order; -1 leaves a field as it is.
     static const TImportColumn order[12] = {icClass, icName, icClub, icRegistration, icLicence,
-        icStartTime, icStartSequence, icStartNumber, icResult, icECard, icRanking,
-        icRankingPoints};
+        icStartTime, icStartSequence, icStartNumber, icResult, icECard, icRanking, icRankingPoints};
     static const int presets[6][12][2] = {
         // Registration
         {{0, 0}, {22, 50}, {3, 5}, {6, 9}, {73, 73}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {88, 93},
@@ -156,8 +154,8 @@ void ApplyImportPreset(TImportPreset preset, TImportColumns &columns)
         {{0, 0}, {8, 32}, {1, 3}, {4, 7}, {33, 33}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {46, 51},
             {35, 38}, {40, 44}},
         // Results
-        {{1, 10}, {11, 35}, {36, 38}, {39, 42}, {43, 43}, {0, 0}, {0, 0}, {0, 0}, {44, 49},
-            {0, 0}, {0, 0}, {0, 0}},
+        {{1, 10}, {11, 35}, {36, 38}, {39, 42}, {43, 43}, {0, 0}, {0, 0}, {0, 0}, {44, 49}, {0, 0},
+            {0, 0}, {0, 0}},
         // OE2000
         {{124, 129}, {19, 49}, {11, 13}, {14, 17}, {18, 18}, {51, 53}, {0, 0}, {1, 5}, {0, 0},
             {6, 10}, {0, 0}, {0, 0}},
@@ -225,8 +223,8 @@ TEventAdminOptions LoadEventAdminOptions()
 
 bool CheckEventAdminPorts(const TEventAdminOptions &o)
 {
-    if (!PortsCollide(o.StationPortItem1, o.StationPortItem2, o.TicketPrinter,
-            o.TicketPrinterPort, o.TicketPortName))
+    if (!PortsCollide(o.StationPortItem1, o.StationPortItem2, o.TicketPrinter, o.TicketPrinterPort,
+            o.TicketPortName))
         return true;
     MyMessageDlg(QString(), LangText("Kolize portů", "Port colision"), mtError, mbOK, 0);
     return false;

@@ -13,6 +13,7 @@
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
+#include "entries/StartDraw.h"
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
@@ -217,6 +218,10 @@ void TMainForm::buildMenus()
             PrintPreliminaryResultsByClub();
             OpenTicketPrinterPort(false);
         });
+    connect(items.value(QStringLiteral("AssignGroups1")), &QAction::triggered, this,
+        [] { AssignStartGroupsByClub(); });
+    connect(items.value(QStringLiteral("Rotategroups1")), &QAction::triggered, this,
+        [] { RotateStartGroups(); });
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)

@@ -1,0 +1,29 @@
+#pragma once
+// Many writes to the tables of some kinds as one transaction per table file, for as long as
+// the object lives. Every single write would otherwise be a transaction of its own with its
+// own journal. Only while the tables belong to this program alone (not in LAN mode, where a
+// long write lock would hold up the other computers) and only for tables that are open and
+// not already in a transaction, so batches nest. A commit that fails is rolled back, logged
+// and reported to the user.
+
+#include "data/Def_Zav.h"
+
+#include <QtCore/QList>
+#include <initializer_list>
+
+class TDbDatabase;
+
+class TTableBatch
+{
+public:
+    explicit TTableBatch(std::initializer_list<TRecordKind> kinds);
+    ~TTableBatch();
+    TTableBatch(const TTableBatch &) = delete;
+    TTableBatch &operator=(const TTableBatch &) = delete;
+
+    // Commits now; false when a table file could not commit.
+    bool Commit();
+
+private:
+    QList<TDbDatabase *> begun;
+};
