@@ -7,6 +7,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "courses/SymbolCodes.h"
 #include "data/ClassRecord.h"
 #include "data/CourseRecord.h"
@@ -15,7 +16,9 @@
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
 #include "data/FormatS.h"
+#include "data/Index.h"
 #include "data/LineRecord.h"
+#include "data/UTMCalibration.h"
 #include "finish/PlaceLists.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
@@ -23,6 +26,7 @@
 #include "platform/TableEngine.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <functional>
@@ -393,7 +397,8 @@ bool TMainData::InitData()
             if (s.MapZoom[stage] == 0) s.MapZoom[stage] = 1.0;
         if (s.StageCount > MaxStages) s.StageCount = MaxStages;
         EventDataVersion = qMax(EventDataVersion, int32_t(s.StoredDataVersion));
-        CurrentStage = qBound(1, int(s.SavedStage), MaxStages);
+        // A stage saved before the event lost stages opens as its last one.
+        CurrentStage = qBound(1, int(s.SavedStage), qMax(1, int(s.StageCount)));
 
         UpgradeEventData(EventDataVersion);
         s.ControlLetters = 1;
@@ -502,11 +507,164 @@ bool TMainData::FormCloseQuery()
     return QuerySaveData();
 }
 
-void TMainData::SwitchStage(int stage, bool)
+bool TMainData::SwitchStage(int stage, bool initial)
 {
-    CurrentStage = qBound(1, stage, MaxStages);
-    BuildPlaceLists();
+    // An event of no stages (damaged settings) still has its first.
+    const int stages = qBound(1, int(EventSettingsBuf.StageCount), MaxStages);
+    if (stage > stages) {
+        MyMessageDlg(QString(),
+            FormatS(LangText("Závod má jen %s etap.", "The event has only %s stages."),
+                {QString::number(stages)}),
+            mtWarning, mbOK, 0);
+        return false;
+    }
+    if (stage < 1) return false;
+    // Right after opening, the indexes were just built for the stage.
+    if (!initial) StoreMapView();
+    CurrentStage = stage;
+    if (!initial) {
+        // Index 2 of controls and courses holds the current stage's records only.
+        for (TRecordKind kind : {rkControl, rkCourse}) {
+            CloseIndexFile(kind, 2);
+            RebuildIndex(kind, 2);
+        }
+    }
     ShowCaption();
+    EventSettingsBuf.SavedStage = int16_t(CurrentStage);
+    RefreshCourseBar(initial);
+    if (MapView) {
+        MapView->ClearSelection();
+        LoadMapTemplate(
+            EventSettingsBuf.MapFileName[CurrentStage], false, EventSettingsBuf.DimmedMap != 0);
+    }
+    UpdateMapToggles();
+    ApplyMenuCaptions();
+    UpdateUTMCalibration();
+    BuildPlaceLists();
+    return true;
+}
+
+namespace {
+
+// The file name of a template name, stored by this program or with the Windows program's "\".
+QString templateFileName(const QString &name)
+{
+    const qsizetype slash
+        = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return name.mid(slash + 1);
+}
+
+// The longest template name the event settings keep.
+constexpr int TemplateNameCapacity = 79;
+
+} // namespace
+
+bool TMainData::LoadMapTemplate(const QString &name, bool keepView, bool dimmed)
+{
+    if (!MapView) return false;
+    TEventSettings &s = EventSettingsBuf;
+    const int stage = qBound(1, int(CurrentStage), MaxStages);
+    if (s.MapZoom[stage] == 0) s.MapZoom[stage] = 1.0;
+    const double zoom = s.MapZoom[stage];
+
+    if (!name.isEmpty() && name == MapView->PictureFileName()) {
+        MapView->SetPicturePosition(s.MapCornerX[stage], s.MapCornerY[stage]);
+        MapView->RestoreView(s.MapScrollX[stage], s.MapScrollY[stage], zoom, keepView);
+        CheckZoomMenu(zoom);
+        return true;
+    }
+
+    SetMapDrawing(false);
+    bool loaded = false;
+    if (!name.isEmpty()) {
+        // A name from another computer or an older folder is found again by its file name.
+        const QString event = StripPath(CurrentEventName) + QStringLiteral(".bmp");
+        const QString maps = GetMapsFolder();
+        const QString data = GetDataFolder();
+        QStringList candidates;
+        if (QDir::isAbsolutePath(name)) candidates << name;
+        if (!maps.isEmpty())
+            candidates << maps + QLatin1Char('/') + templateFileName(name)
+                       << maps + QLatin1Char('/') + event;
+        if (!data.isEmpty()) candidates << data + QLatin1Char('/') + event;
+        QString chosen;
+        for (const QString &candidate : std::as_const(candidates)) {
+            const QString found = ResolveNoCase(candidate);
+            if (QFileInfo(found).isFile()) {
+                chosen = found;
+                break;
+            }
+        }
+        // The last candidate is tried whether it exists or not.
+        if (chosen.isEmpty()) chosen = ResolveNoCase(CurrentEventName + QStringLiteral(".bmp"));
+        loaded = MapView->LoadBitmapFile(
+            chosen, keepView, zoom, s.MapCornerX[stage], s.MapCornerY[stage]);
+        if (loaded) {
+            const QString full = QFileInfo(chosen).absoluteFilePath();
+            s.MapFileName[stage] = full.size() <= TemplateNameCapacity
+                ? full
+                : templateFileName(full).left(TemplateNameCapacity);
+            s.MapCornerX[stage] = MapView->PictureCornerX();
+            s.MapCornerY[stage] = MapView->PictureCornerY();
+        }
+    }
+    if (!loaded) {
+        // Cleared, so the next switch to the stage does not try the file again.
+        MapView->ClearPicture();
+        s.MapFileName[stage].clear();
+    }
+    EnableEntireMap(loaded);
+    MapView->SetDimmed(dimmed);
+    SetMapDrawing(true);
+    MapView->RestoreView(s.MapScrollX[stage], s.MapScrollY[stage], zoom, keepView);
+    CheckZoomMenu(zoom);
+    ShowCaption();
+    return loaded;
+}
+
+void TMainData::SetMapDrawing(bool on)
+{
+    if (MapView) MapView->SetPainting(on);
+}
+
+bool PrintWindowForAnswer(
+    int answer, double x0, double y0, double x1, double y1, TPrintWindowRect &rect)
+{
+    switch (answer) {
+    case 1: {
+        const double dx = (x1 - x0) * 0.1;
+        const double dy = (y0 - y1) * 0.1;
+        rect.Left = x0 + dx;
+        rect.Right = x1 - dx;
+        rect.Top = y0 - dy;
+        rect.Bottom = y1 + dy;
+        return true;
+    }
+    case 2: {
+        double width = 0;
+        double height = 0;
+        GetpPrinterSizeMM(width, height);
+        const double cx = (x0 + x1) / 2;
+        const double cy = (y0 + y1) / 2;
+        rect.Left = cx - width / 2;
+        rect.Right = rect.Left + width;
+        rect.Top = cy + height / 2;
+        rect.Bottom = rect.Top - height;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ResetRunTableIndex()
+{
+    if (!UseDBTables) return;
+    TMyTable &runs = RunTable();
+    if (!runs.Active() || runs.IndexName().isEmpty()) return;
+    runs.Close();
+    runs.SetIndexName(QString());
+    runs.Open();
 }
 
 TDbTable *RefreshTablesTick(int &tick, bool speakerClient)

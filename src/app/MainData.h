@@ -77,6 +77,65 @@ QString TimedExportFileName(int splitPosition);
 // False when no export is installed.
 bool RunTimedExport(int splitPosition);
 
+// ---- The map window's template view, as the frame drives it
+
+// The scanned map picture of the current stage in the map window, and the view onto it.
+// Places on the sheet are map millimetres with y upwards; the picture's corner is its
+// bottom-left, as the event settings keep it (MapCornerX, MapCornerY).
+class TMapTemplateView
+{
+public:
+    virtual ~TMapTemplateView() = default;
+    // The full name of the picture shown; empty when none.
+    virtual QString PictureFileName() const = 0;
+    // Loads the picture with its corner at the place given; false when the file cannot be read.
+    virtual bool LoadBitmapFile(
+        const QString &name, bool keepView, double zoom, double cornerX, double cornerY)
+        = 0;
+    // Places the picture already loaded with its corner there.
+    virtual void SetPicturePosition(double cornerX, double cornerY) = 0;
+    // Where the picture's corner lies, once loaded.
+    virtual double PictureCornerX() const = 0;
+    virtual double PictureCornerY() const = 0;
+    virtual void ClearPicture() = 0;
+    virtual void SetDimmed(bool on) = 0;
+    // Off while the event files open or the picture changes.
+    virtual void SetPainting(bool on) = 0;
+    // The zoom, then the stored scroll positions or, without keepView, a view centred on the
+    // sheet.
+    virtual void RestoreView(int scrollX, int scrollY, double zoom, bool keepView) = 0;
+    virtual double Zoom() const = 0;
+    // The zoom at which the whole sheet fits the window.
+    virtual double FitZoom() const = 0;
+    // Zooms keeping the centre of the view.
+    virtual void SetZoom(double factor) = 0;
+    // The user places the enlarged view with a frame that follows the mouse.
+    virtual void BeginZoomFrame(double factor) = 0;
+    virtual void ClearSelection() = 0;
+    virtual void Redraw() = 0;
+};
+
+// ---- The print window: the rectangle of the map sheet that maps are printed from
+
+struct TPrintWindowRect
+{
+    double Left = 0; // mm, y upwards: top above bottom
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+};
+
+// The print window that an answer of the print-window question sets, from the map positions of
+// the map window's top-left (x0, y0) and bottom-right (x1, y1) pixels. Answer 1: the view less
+// a tenth of its width and of its height on each side; answer 2: the printer's page
+// (GetpPrinterSizeMM) around the centre of the view. False for any other answer (3: the
+// dialog has set the rectangle itself; 0: cancelled).
+bool PrintWindowForAnswer(
+    int answer, double x0, double y0, double x1, double y1, TPrintWindowRect &rect);
+
+// The runs table back on its primary index, as opening another event expects it.
+void ResetRunTableIndex();
+
 // The data hooks of the main window, without the window.
 class TMainData : public TMyMainForm
 {
@@ -93,13 +152,31 @@ public:
     // the choice of one; cancelling either keeps the window open.
     bool FormCloseQuery();
 
-    // The stage switch: the base sets the current stage and the caption.
-    virtual void SwitchStage(int stage, bool force);
+    // Makes `stage` current; `initial` right after the event was opened. A stage beyond the
+    // event's number of stages is refused with a warning and changes nothing.
+    virtual bool SwitchStage(int stage, bool initial);
+    // Loads the current stage's map template into the map view: the name, else the name's
+    // file in the maps folder, else a picture named like the event in the maps folder, the
+    // data folder or the event's own folder. The stage keeps what was loaded (or no name when
+    // nothing was); true when a picture was loaded.
+    bool LoadMapTemplate(const QString &name, bool keepView, bool dimmed);
+    // Shows the recent events in the File menu.
     virtual void BuildRecentFilesMenu() { }
+    // Checks the View menu's zoom item of `factor`.
+    virtual void CheckZoomMenu(double) { }
+    virtual void ApplyMenuCaptions() { }
+    virtual void UpdateMapToggles() { }
+
+    // The map window's template view; nullptr while there is no map window.
+    TMapTemplateView *MapView = nullptr;
 
 protected:
     // The map window's part; nothing while it does not exist.
-    virtual void SetMapDrawing(bool) { }
+    virtual void SetMapDrawing(bool on);
     virtual void StoreMapView() { }
     virtual void CenterMapViews() { }
+    // "Entire map" works only while a picture is shown.
+    virtual void EnableEntireMap(bool) { }
+    // The course-setting bar takes the current stage's courses and the event settings.
+    virtual void RefreshCourseBar(bool) { }
 };

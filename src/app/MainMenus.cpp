@@ -394,6 +394,7 @@ QHash<QString, bool> MenuEnablingRules(const TMenuState &state)
     for (const char *name :
         {"Forclassmultistage1", "Forclubmultistage1", "Multistageresults1", "Calculatestages1"})
         rules.insert(QLatin1String(name), state.Stages > 1);
+    rules.insert(QStringLiteral("Entire1"), state.PictureLoaded);
     // Without the table engine the competitors' side of the program cannot work.
     if (!state.UseDBTables) {
         for (const char *name : {"EventAdmin", "Analyses", "Speaker"})
@@ -404,16 +405,74 @@ QHash<QString, bool> MenuEnablingRules(const TMenuState &state)
 
 bool MenuCommandBuilt(const QString &name)
 {
-    static const QSet<QString> built = {QStringLiteral("FileNewItem"),
-        QStringLiteral("FileOpenItem"), QStringLiteral("Openeventemergency1"),
-        QStringLiteral("FileSaveItem"), QStringLiteral("FileSaveAsItem"),
-        QStringLiteral("FileExitItem"), QStringLiteral("SimulatorofSPORTident1"),
-        QStringLiteral("OptApplication1"), QStringLiteral("OptEvent1"),
-        QStringLiteral("OptEventAdmin1"), QStringLiteral("Clubs1"), QStringLiteral("Prn2BMP1"),
-        QStringLiteral("Printtickets1"), QStringLiteral("Printpreliminaryresultsbyclub1"),
-        QStringLiteral("AssignGroups1"), QStringLiteral("Rotategroups1")};
+    static const QSet<QString> built = [] {
+        QSet<QString> names;
+        for (const char *name : {"FileNewItem", "FileOpenItem", "Openeventemergency1",
+                 "LoadeventfromWEB1", "FileSaveItem", "FileSaveAsItem", "FilePrintSetupItem",
+                 "FileExitItem", "LastFile1", "LastFile2", "LastFile3", "LastFile4",
+                 "SimulatorofSPORTident1", "OptApplication1", "WindowTileItem", "WindowCascadeItem",
+                 "WindowArrangeItem", "CloseAll1", "HelpContentsItem", "HelpSearchItem",
+                 "HelpHowToUseItem", "WWWTrkn1", "UpDatefromWEB1", "HelpAboutItem",
+                 "RacomHomepage1", "SPORTidentHomePage1", "OHistoryHomePage1", "OptEvent1",
+                 "OptEventAdmin1", "Clubs1", "Prn2BMP1", "Printtickets1",
+                 "Printpreliminaryresultsbyclub1", "AssignGroups1", "Rotategroups1"})
+            names.insert(QLatin1String(name));
+        return names;
+    }();
     return built.contains(name);
 }
+
+namespace {
+
+struct TZoomItem
+{
+    const char *Name;
+    double Factor;
+};
+
+constexpr TZoomItem ZoomItems[] = {{"N0125x1", 0.125}, {"N0251", 0.25}, {"N05x1", 0.5},
+    {"N075x1", 0.75}, {"N1x1", 1}, {"N151", 1.5}, {"N2x1", 2}, {"N4x1", 4}};
+
+} // namespace
+
+QStringList ZoomMenuItems()
+{
+    QStringList names;
+    for (const TZoomItem &item : ZoomItems)
+        names.append(QLatin1String(item.Name));
+    return names;
+}
+
+QString ZoomMenuItem(double factor, double fitZoom)
+{
+    if (fitZoom > 0 && qRound64(factor * 1000) == qRound64(fitZoom * 1000))
+        return QStringLiteral("Entire1");
+    for (const TZoomItem &item : ZoomItems) {
+        if (factor == item.Factor) return QLatin1String(item.Name);
+    }
+    return QStringLiteral("Other1");
+}
+
+QStringList RecentFileCaptions(const QStringList &files, const QString &current)
+{
+    QStringList captions;
+    for (const QString &file : files) {
+        if (file.isEmpty() || file == current) continue;
+        // A "&" of the path would otherwise mark the item's key.
+        QString shown = file;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        captions.append(
+            QLatin1Char('&') + QString::number(captions.size() + 1) + QLatin1Char(' ') + shown);
+    }
+    return captions;
+}
+
+QString RecentFileOfCaption(const QString &caption)
+{
+    return caption.mid(3).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+QString SymbolNameFile;
 
 void SetupLanguageFiles()
 {

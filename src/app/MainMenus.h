@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 struct TMenuCaption
 {
@@ -33,6 +34,7 @@ struct TMenuState
     bool UseDBTables = true;
     bool Relay = false; // the current stage holds relays
     int Stages = 1;
+    bool PictureLoaded = false; // the map window shows a template
 };
 
 // The items the rules govern, with whether they are enabled.
@@ -40,6 +42,19 @@ QHash<QString, bool> MenuEnablingRules(const TMenuState &state);
 // Whether the command behind an item works in this build; the others stay disabled whatever
 // the rules say. Menus that hold items are not commands.
 bool MenuCommandBuilt(const QString &name);
+
+// ---- The zoom items of the View menu and the recent events of the File menu
+
+// The zoom items, from the smallest zoom.
+QStringList ZoomMenuItems();
+// The item to check for a zoom `factor`: "Entire1" when it is the zoom of the whole sheet
+// (`fitZoom`, to three decimals; 0 when unknown), the item of a zoom the menu lists, else "Other1".
+QString ZoomMenuItem(double factor, double fitZoom);
+// The captions of the recent-event items in order: "&" + number + " " + path, the open event
+// and empty entries left out.
+QStringList RecentFileCaptions(const QStringList &files, const QString &current);
+// The event path of a recent-event item's caption.
+QString RecentFileOfCaption(const QString &caption);
 
 // ---- Language-dependent files
 

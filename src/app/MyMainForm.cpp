@@ -128,7 +128,9 @@ void TMyMainForm::FormCreate()
 void TMyMainForm::FormDestroy()
 {
     DoneData(SaveOnClose);
-    StartupSettings.LastFile1 = CurrentEventName;
+    // The event comes first in the list of recent events, the others moving down rather than
+    // one being written over.
+    StoreRecentFiles(CurrentEventName);
     SaveStartupSettings();
 }
 

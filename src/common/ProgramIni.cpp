@@ -219,6 +219,49 @@ void SaveStartupSettings()
         writeRunLog(1, QStringLiteral("Settings file %1 could not be written").arg(ini.FileName()));
 }
 
+namespace {
+
+const QString RecentFilesSection = QStringLiteral("LastFiles");
+
+QString recentFileKey(int i)
+{
+    return QStringLiteral("LastFile") + QString::number(i);
+}
+
+} // namespace
+
+QStringList ReadRecentFiles()
+{
+    const TMyIniFile ini(ProgramIniReadFileName());
+    const int n = qMin(int(ini.ReadSection(RecentFilesSection).size()), MaxRecentFiles);
+    QStringList files;
+    for (int i = 1; i <= n; ++i)
+        files.append(ini.ReadString(RecentFilesSection, recentFileKey(i), QString()));
+    return files;
+}
+
+void StoreRecentFiles(const QString &name)
+{
+    const QStringList old = ReadRecentFiles();
+    int position = 0;
+    for (int i = 1; i <= old.size(); ++i) {
+        if (old[i - 1] == name) position = i;
+    }
+    // A later save of the start-up settings writes LastFile1 from here.
+    StartupSettings.LastFile1 = cut(name, 255);
+    if (position == 1) return;
+    PrepareProgramIniForWriting();
+    TMyIniFile ini(ProgramIniFileName());
+    ini.WriteString(RecentFilesSection, recentFileKey(1), name);
+    // An entry further down leaves a gap that the entries above it close; a new one pushes
+    // the last out.
+    const int moved = position == 0 ? qMin(int(old.size()), MaxRecentFiles - 1) : position - 1;
+    for (int i = moved; i >= 1; --i)
+        ini.WriteString(RecentFilesSection, recentFileKey(i + 1), old[i - 1]);
+    if (!ini.UpdateFile())
+        writeRunLog(1, QStringLiteral("Settings file %1 could not be written").arg(ini.FileName()));
+}
+
 void ResetStartupSettings()
 {
     StartupSettings = TStartupSettings();

@@ -10,6 +10,7 @@
 // and the template itself is never written.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -67,6 +68,17 @@ QString ProgramIniReadFileName();
 // Every writer calls this before it opens ProgramIniFileName(): a missing settings file is
 // begun as a copy of the start template.
 void PrepareProgramIniForWriting();
+
+// ---- Recently used events: [LastFiles] "LastFile1" .. "LastFile4", event paths without
+// extension, the most recent first. LastFile1 is StartupSettings.LastFile1.
+
+inline constexpr int MaxRecentFiles = 4;
+// The values of "LastFile1" .. "LastFile" + n, n the number of keys of [LastFiles] (at most
+// 4); a missing key gives an empty value.
+QStringList ReadRecentFiles();
+// Puts `name` first: an entry further down moves up and the entries above it move down, a new
+// one pushes the fourth out. Nothing is written when it is first already.
+void StoreRecentFiles(const QString &name);
 
 // Reads the start-up settings; true when the file read exists.
 bool LoadStartupSettings();

@@ -8,6 +8,7 @@
 #include "common/Product.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/SubWin.h"
 #include "common/TrknConfig.h"
 #include "courses/SymbolCodes.h"
 #include "data/ClassRecord.h"
@@ -16,10 +17,13 @@
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
+#include "data/Index.h"
 #include "platform/Folders.h"
 #include "platform/TableEngine.h"
 #include "support/EventStore.h"
+#include "support/FakeMapView.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -39,10 +43,10 @@ public:
     int captions = 0;
     std::function<void()> onSwitchStage;
     void ShowCaption() override { ++captions; }
-    void SwitchStage(int stage, bool force) override
+    bool SwitchStage(int stage, bool initial) override
     {
         if (onSwitchStage) onSwitchStage();
-        TMainData::SwitchStage(stage, force);
+        return TMainData::SwitchStage(stage, initial);
     }
 };
 
@@ -438,6 +442,186 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, tables);
         QCOMPARE(tick, 2);
+    }
+
+    // A stage beyond the event's is refused and changes nothing; a switch to another one makes
+    // it current, keeps it as the saved stage, rebuilds the stage index of the courses and loads
+    // the stage's template.
+    void stageSwitch()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles, 2));
+        const int32_t first = EventStore::addCourse(1, QStringLiteral("A"));
+        const int32_t second = EventStore::addCourse(2, QStringLiteral("B"));
+        QVERIFY(first > 0 && second > 0);
+        const QString folder = QFileInfo(CurrentEventName).path();
+        const QString secondMap = folder + QStringLiteral("/second.bmp");
+        WriteFileBytes(secondMap, QByteArray());
+        EventSettingsBuf.MapFileName[2] = secondMap;
+        EventSettingsBuf.DimmedMap = 1;
+        ScriptedDialogs dialogs;
+        FakeMapView view;
+        HeadlessMainData main;
+        main.MapView = &view;
+
+        QVERIFY(!main.SwitchStage(3, false));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].type, mtWarning);
+        QVERIFY(dialogs.boxes[0].message.contains(QLatin1Char('2')));
+        QCOMPARE(CurrentStage, 1);
+        QVERIFY(view.calls.isEmpty());
+
+        QVERIFY(main.SwitchStage(2, false));
+        QCOMPARE(CurrentStage, 2);
+        QCOMPARE(EventSettingsBuf.SavedStage, int16_t(2));
+        SetActiveIndex(rkCourse, 2);
+        QCOMPARE(EventStore::liveIds(rkCourse), QList<int32_t> {second});
+        QCOMPARE(view.picture, secondMap);
+        QVERIFY(view.dimmed);
+        QVERIFY(view.painting);
+        QCOMPARE(view.calls.first(), QStringLiteral("unselect"));
+        QVERIFY(!view.calls.contains(QStringLiteral("loaded while painting")));
+    }
+
+    // An event saved on a stage it no longer has opens on its last stage, without a warning.
+    void savedStageBeyondTheEventOpensTheLastOne()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles, 2));
+        CurrentStage = 3;
+        EventSettingsBuf.StoredDataVersion = 1190;
+        packAs(1190);
+        ScriptedDialogs dialogs;
+        HeadlessMainData main;
+        QVERIFY(open(main));
+        QCOMPARE(CurrentStage, 2);
+        QVERIFY(dialogs.boxes.isEmpty());
+        main.DoneData(false);
+    }
+
+    // The stage's template is found by the first candidate that exists: the name, its file in
+    // the maps folder, then a picture named like the event in the maps folder, the data folder
+    // and beside the event. The stage keeps what was loaded, or no name at all.
+    void templateCandidates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("loaded"); // empty: nothing
+        QTest::newRow("the name") << "%d/elsewhere/m.bmp"
+                                  << QStringList {"elsewhere/m.bmp", "maps/m.bmp"}
+                                  << "elsewhere/m.bmp";
+        QTest::newRow("a Windows name")
+            << "C:\\maps\\Sprint.BMP" << QStringList {"maps/sprint.bmp", "EVENT.bmp"}
+            << "maps/sprint.bmp";
+        QTest::newRow("the old maps folder")
+            << "%d/old/m.bmp" << QStringList {"maps/m.bmp"} << "maps/m.bmp";
+        QTest::newRow("named like the event in the maps folder")
+            << "%d/gone.bmp" << QStringList {"maps/EVENT.bmp", "data/EVENT.bmp"}
+            << "maps/EVENT.bmp";
+        QTest::newRow("named like the event in the data folder")
+            << "%d/gone.bmp" << QStringList {"data/EVENT.bmp", "EVENT.bmp"} << "data/EVENT.bmp";
+        QTest::newRow("beside the event")
+            << "%d/gone.bmp" << QStringList {"EVENT.bmp"} << "EVENT.bmp";
+        QTest::newRow("none") << "%d/gone.bmp" << QStringList {} << "";
+        QTest::newRow("no name") << "" << QStringList {"maps/EVENT.bmp"} << "";
+    }
+    void templateCandidates()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, files);
+        QFETCH(QString, loaded);
+        const QString folder = QFileInfo(CurrentEventName).path();
+        TrknConfig.Maps = folder + QStringLiteral("/maps");
+        name.replace(QStringLiteral("%d"), folder);
+        for (const QString &file : std::as_const(files))
+            WriteFileBytes(folder + QLatin1Char('/') + file, QByteArray());
+        const QString expected = loaded.isEmpty() ? QString() : folder + QLatin1Char('/') + loaded;
+        ScriptedDialogs dialogs;
+        FakeMapView view;
+        view.picture = QStringLiteral("/previous.bmp");
+        view.placeAt = {{12.5, 40}};
+        HeadlessMainData main;
+        main.MapView = &view;
+        EventSettingsBuf.MapZoom[1] = 0;
+        EventSettingsBuf.MapFileName[1] = name;
+
+        QCOMPARE(main.LoadMapTemplate(name, false, true), !loaded.isEmpty());
+        QCOMPARE(view.picture, expected);
+        QCOMPARE(EventSettingsBuf.MapFileName[1], expected);
+        QVERIFY(view.painting);
+        QVERIFY(view.dimmed);
+        QCOMPARE(EventSettingsBuf.MapZoom[1], 1.0);
+        if (loaded.isEmpty()) {
+            QVERIFY(view.calls.contains(QStringLiteral("clear")));
+            // The last candidate is tried even though it does not exist.
+            if (!name.isEmpty())
+                QCOMPARE(view.calls.first(), QStringLiteral("load ") + CurrentEventName + ".bmp");
+            return;
+        }
+        // Where the window put the picture is the stage's corner.
+        QCOMPARE(EventSettingsBuf.MapCornerX[1], 12.5);
+        QCOMPARE(EventSettingsBuf.MapCornerY[1], 40.0);
+        // The picture shown is placed again, not read again.
+        view.calls.clear();
+        QVERIFY(main.LoadMapTemplate(expected, false, true));
+        QCOMPARE(view.calls, QStringList {QStringLiteral("place")});
+    }
+
+    // A template whose full name does not fit the 79 characters of the settings is kept by its
+    // file name, and the maps folder finds it again.
+    void longTemplateNameIsFoundThroughTheMapsFolder()
+    {
+        const QString folder = QFileInfo(CurrentEventName).path();
+        TrknConfig.Maps = folder + QStringLiteral("/maps_of_the_regional_championship_long_forest");
+        const QString map = TrknConfig.Maps + QStringLiteral("/Sprint.bmp");
+        QVERIFY(map.size() >= 80);
+        WriteFileBytes(map, QByteArray());
+        ScriptedDialogs dialogs;
+        FakeMapView view;
+        HeadlessMainData main;
+        main.MapView = &view;
+        QVERIFY(main.LoadMapTemplate(map, false, false));
+        QCOMPARE(EventSettingsBuf.MapFileName[1], QStringLiteral("Sprint.bmp"));
+
+        view.ClearPicture();
+        QVERIFY(main.LoadMapTemplate(EventSettingsBuf.MapFileName[1], false, false));
+        QCOMPARE(view.picture, map);
+    }
+
+    // Answer 1 frames the view less a tenth on each side; answer 2 puts the printer's page
+    // around the view's centre; the dialog's own answers set nothing here.
+    void printWindowRectangles_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QList<double>>("rect"); // left, top, right, bottom
+        // The view shows x 100..300, y 400 (top) .. 200 (bottom); the page is 2400 x 3600
+        // pixels at 300 dpi: 203.2 x 304.8 mm.
+        QTest::newRow("90 % window size") << 1 << true << QList<double> {120, 380, 280, 220};
+        QTest::newRow("100% printer size")
+            << 2 << true << QList<double> {200 - 101.6, 300 + 152.4, 200 + 101.6, 300 - 152.4};
+        QTest::newRow("size in mm") << 3 << false << QList<double> {};
+        QTest::newRow("cancelled") << 0 << false << QList<double> {};
+    }
+    void printWindowRectangles()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, set);
+        QFETCH(QList<double>, rect);
+        SetPrinterPageSource([] {
+            TPrinterPage page;
+            page.PageWidth = 2400;
+            page.PageHeight = 3600;
+            page.DpiX = 300;
+            page.DpiY = 300;
+            return page;
+        });
+        TPrintWindowRect window;
+        const bool result = PrintWindowForAnswer(answer, 100, 400, 300, 200, window);
+        SetPrinterPageSource(nullptr);
+        QCOMPARE(result, set);
+        if (!set) return;
+        const QList<double> got = {window.Left, window.Top, window.Right, window.Bottom};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(qAbs(got[i] - rect[i]) < 1e-9, qPrintable(QString::number(got[i])));
     }
 
     // Another computer renames a club in the shared file; its tick shows the new name.

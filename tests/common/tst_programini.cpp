@@ -143,6 +143,44 @@ private Q_SLOTS:
         QCOMPARE(QDir(SettingsFolder).entryList(QDir::Files), QStringList({"TRKN.INI"}));
     }
 
+    // The event stored comes first; entries above its old place move down one, a new one pushes
+    // the fourth out, and the event already first leaves the file as it is.
+    void recentFilesShift_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        const QString c = QStringLiteral("C");
+        QTest::newRow("empty") << QStringList {} << QStringList {c};
+        QTest::newRow("new") << QStringList {"A", "B"} << QStringList {c, "A", "B"};
+        QTest::newRow("new, four kept")
+            << QStringList {"A", "B", "D", "E"} << QStringList {c, "A", "B", "D"};
+        QTest::newRow("second") << QStringList {"A", c, "B"} << QStringList {c, "A", "B"};
+        QTest::newRow("third") << QStringList {"A", "B", c, "D"} << QStringList {c, "A", "B", "D"};
+        QTest::newRow("first") << QStringList {c, "A"} << QStringList {c, "A"};
+        QTest::newRow("a gap") << QStringList {"A", "", "B"} << QStringList {c, "A", "", "B"};
+    }
+    void recentFilesShift()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        const QString settings = SettingsFolder + QStringLiteral("/trkn.ini");
+        {
+            TMyIniFile ini(settings);
+            for (int i = 0; i < before.size(); ++i)
+                ini.WriteString(QStringLiteral("LastFiles"),
+                    QStringLiteral("LastFile%1").arg(i + 1), before[i]);
+            ini.WriteString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("1"));
+        }
+        const QByteArray old = ReadFileBytes(settings);
+        StoreRecentFiles(QStringLiteral("C"));
+        QCOMPARE(ReadRecentFiles(), after);
+        if (before == after) QCOMPARE(ReadFileBytes(settings), old);
+        // Saving the start-up settings later keeps the list as it is.
+        QCOMPARE(StartupSettings.LastFile1, QStringLiteral("C"));
+        SaveStartupSettings();
+        QCOMPARE(ReadRecentFiles(), after);
+    }
+
     void startupValues_data()
     {
         QTest::addColumn<QByteArray>("file");

@@ -2,14 +2,19 @@
 
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
+#include "app/ui/AboutBox.h"
 #include "common/Product.h"
 #include "common/ProgramIni.h"
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
+#include "common/TrknConfig.h"
 #include "common/ui/Gauge.h"
 #include "common/ui/KBXForms.h"
+#include "common/ui/PrinterPage.h"
 #include "courses/SymbolFiles.h"
+#include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
@@ -29,15 +34,20 @@
 #include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QStatusTipEvent>
+#include <QtPrintSupport/QPageSetupDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 #include <tuple>
 
@@ -50,6 +60,22 @@ struct TToolBarKeys
     int Left;
     const char *MenuItem;
 };
+
+// The about box opened from the Help menu has room below its texts.
+constexpr int AboutBoxExtraHeight = 70;
+
+QString homePageAddress()
+{
+    const QString page = GetHomePage(true);
+    return page.contains(QStringLiteral("://")) ? page : QStringLiteral("https://") + page;
+}
+
+// The address the language table gives for `key`; the home page when it gives none.
+QString languagePage(const QString &key)
+{
+    const QString page = LangKey(key);
+    return page.isEmpty() || page.startsWith(QLatin1Char('_')) ? homePageAddress() : page;
+}
 
 // The strip the dock panel keeps while its bar is hidden.
 constexpr int DockStripWidth = 5;
@@ -96,6 +122,14 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     setCentralWidget(Panel1);
+    // With the Window menu on, the program's windows open as children inside the work area.
+    if (StartupOptions.MDIForms) {
+        MdiArea = new QMdiArea(Panel1);
+        MdiArea->setObjectName(QStringLiteral("MdiArea"));
+        auto *layout = new QVBoxLayout(Panel1);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(MdiArea);
+    }
     Panel2 = new QDockWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -189,6 +223,7 @@ void TMainForm::buildMenus()
         &TMainForm::SimulatorofSPORTident1Click);
     connect(items.value(QStringLiteral("OptApplication1")), &QAction::triggered, this,
         &TMainForm::OptApplication1Click);
+    buildFileWindowHelpCommands(menus.value(QStringLiteral("FileMenu")));
     connect(items.value(QStringLiteral("OptEvent1")), &QAction::triggered, this, [this] {
         TFOptEvent dialog(this, [this] { ShowCaption(); });
         dialog.exec();
@@ -222,6 +257,45 @@ void TMainForm::buildMenus()
         [] { AssignStartGroupsByClub(); });
     connect(items.value(QStringLiteral("Rotategroups1")), &QAction::triggered, this,
         [] { RotateStartGroups(); });
+}
+
+void TMainForm::connectItem(const char *name, void (TMainForm::*handler)())
+{
+    connect(items.value(QLatin1String(name)), &QAction::triggered, this, handler);
+}
+
+void TMainForm::buildFileWindowHelpCommands(QMenu *fileMenu)
+{
+    // The recent events stand apart at the end of the File menu, behind a separator that shows
+    // with them.
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    separator->setObjectName(QStringLiteral("LastFileLine"));
+    separator->setVisible(false);
+    fileMenu->insertAction(items.value(QStringLiteral("LastFile1")), separator);
+    items.insert(separator->objectName(), separator);
+    for (int n = 1; n <= MaxRecentFiles; ++n)
+        connect(RecentFileItem(n), &QAction::triggered, this, [this, n] { LastFileClick(n); });
+    // One of them is checked: the zoom of the map view.
+    for (const QString &name :
+        ZoomMenuItems() + QStringList {QStringLiteral("Entire1"), QStringLiteral("Other1")})
+        items.value(name)->setCheckable(true);
+
+    connectItem("LoadeventfromWEB1", &TMainForm::LoadeventfromWEB1Click);
+    connectItem("FilePrintSetupItem", &TMainForm::FilePrintSetup);
+    connectItem("WindowTileItem", &TMainForm::WindowTile);
+    connectItem("WindowCascadeItem", &TMainForm::WindowCascade);
+    connectItem("WindowArrangeItem", &TMainForm::WindowArrange);
+    connectItem("CloseAll1", &TMainForm::CloseAll1Click);
+    connectItem("HelpContentsItem", &TMainForm::HelpContents);
+    connectItem("HelpSearchItem", &TMainForm::HelpSearch);
+    connectItem("HelpHowToUseItem", &TMainForm::HelpHowToUse);
+    connectItem("HelpAboutItem", &TMainForm::HelpAbout);
+    connectItem("WWWTrkn1", &TMainForm::WWWTrkn1Click);
+    connectItem("UpDatefromWEB1", &TMainForm::UpDatefromWEB1Click);
+    connectItem("RacomHomepage1", &TMainForm::RacomHomepage1Click);
+    connectItem("SPORTidentHomePage1", &TMainForm::SPORTidentHomePage1Click);
+    connectItem("OHistoryHomePage1", &TMainForm::OHistoryHomePage1Click);
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)
@@ -373,11 +447,9 @@ void TMainForm::ShowCaption()
     setWindowTitle(caption);
 }
 
-void TMainForm::SwitchStage(int stage, bool force)
+bool TMainForm::SwitchStage(int stage, bool initial)
 {
-    TMainData::SwitchStage(stage, force);
-    ApplyMenuCaptions();
-    UpdateMapToggles();
+    return TMainData::SwitchStage(stage, initial);
 }
 
 void TMainForm::ApplyLanguage()
@@ -401,6 +473,7 @@ void TMainForm::ApplyMenuCaptions()
     const int stage = qBound(1, int(CurrentStage), MaxStages);
     state.Relay = EventSettingsBuf.TeamStage[stage] != 0;
     state.Stages = EventSettingsBuf.StageCount;
+    state.PictureLoaded = pictureLoaded;
     const QHash<QString, bool> rules = MenuEnablingRules(state);
 
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
@@ -412,7 +485,12 @@ void TMainForm::ApplyMenuCaptions()
         action->setEnabled(enabled);
     }
     for (const TMenuCaption &c : MainMenuCaptions()) {
-        if (QAction *action = items.value(QLatin1String(c.Name))) action->setText(c.Caption);
+        QAction *action = items.value(QLatin1String(c.Name));
+        if (!action) continue;
+        // A recent event shown keeps its caption: the caption names the event it opens.
+        if (action->isVisible() && QLatin1String(c.Name).startsWith(QLatin1String("LastFile")))
+            continue;
+        action->setText(c.Caption);
     }
     for (const TToolHint &hint : ToolButtonHints()) {
         if (QAction *button = toolButtons.value(QLatin1String(hint.Name))) {
@@ -436,6 +514,67 @@ void TMainForm::UpdateMapToggles()
         }
         if (QAction *b = toolButtons.value(QLatin1String(button))) b->setChecked(on);
     }
+}
+
+void TMainForm::EnableEntireMap(bool on)
+{
+    pictureLoaded = on;
+    items.value(QStringLiteral("Entire1"))
+        ->setEnabled(on && MenuCommandBuilt(QStringLiteral("Entire1")));
+}
+
+void TMainForm::UncheckZoomMenu()
+{
+    for (const QString &name :
+        QStringList {QStringLiteral("Entire1"), QStringLiteral("Other1")} + ZoomMenuItems())
+        items.value(name)->setChecked(false);
+}
+
+void TMainForm::CheckZoomMenu(double factor)
+{
+    UncheckZoomMenu();
+    QAction *other = items.value(QStringLiteral("Other1"));
+    other->setText(LangText("Jiné", "Other"));
+    const QString item = ZoomMenuItem(factor, MapView ? MapView->FitZoom() : 0);
+    items.value(item)->setChecked(true);
+    if (item == QLatin1String("Other1"))
+        other->setText(other->text() + QLatin1Char(' ') + QString::asprintf("%5.2f", factor));
+}
+
+void TMainForm::ZoomTo(double factor)
+{
+    if (!MapView) return;
+    if (factor < MapView->Zoom()) {
+        MapView->SetZoom(factor);
+        CheckZoomMenu(MapView->Zoom());
+    } else {
+        MapView->BeginZoomFrame(factor);
+    }
+}
+
+QAction *TMainForm::RecentFileItem(int n) const
+{
+    if (n < 1 || n > MaxRecentFiles) return nullptr;
+    return items.value(QStringLiteral("LastFile") + QString::number(n));
+}
+
+void TMainForm::BuildRecentFilesMenu()
+{
+    const QStringList captions = RecentFileCaptions(ReadRecentFiles(), CurrentEventName);
+    for (int n = 1; n <= MaxRecentFiles; ++n) {
+        QAction *item = RecentFileItem(n);
+        if (n <= captions.size()) item->setText(captions[n - 1]);
+        item->setVisible(n <= captions.size());
+    }
+    items.value(QStringLiteral("LastFileLine"))->setVisible(!captions.isEmpty());
+}
+
+QMdiSubWindow *TMainForm::AddChildWindow(QWidget *window)
+{
+    if (!MdiArea) return nullptr;
+    QMdiSubWindow *child = MdiArea->addSubWindow(window);
+    child->show();
+    return child;
 }
 
 void TMainForm::RestorePlacement(const TMyIniFile &ini)
@@ -693,12 +832,23 @@ void TMainForm::tbTitleClick()
 
 void TMainForm::FileNew()
 {
-    NewEvent(QStringLiteral("NewEvent"), true);
+    if (!CheckDataFolder() || !NewEvent(QStringLiteral("NewEvent"), true)) return;
+    // The new event stays whatever the dialog ends with: it only edits the event's settings.
+    {
+        TFOptEvent dialog(this, [this] { ShowCaption(); });
+        dialog.exec();
+    }
+    if (MapView) MapView->Redraw();
+    RefreshCourseBar(true);
 }
 
 void TMainForm::FileOpen()
 {
+    ResetRunTableIndex();
     OpenEvent(QString(), true, true, false);
+    ShowCaption();
+    StoreRecentFiles(CurrentEventName);
+    BuildRecentFilesMenu();
 }
 
 void TMainForm::OpenEmergency()
@@ -711,9 +861,133 @@ void TMainForm::FileSave()
     SaveEvent(CurrentEventName, 2);
 }
 
+void TMainForm::LoadeventfromWEB1Click()
+{
+    if (StartupOptions.FTP) {
+        // The online results window that loads it comes with the networking.
+        WriteLog(QStringLiteral("Load event from WEB: the online results window is not there"), 1);
+        return;
+    }
+    ShellOpenFile(languagePage(Product::DataPageKey));
+}
+
 void TMainForm::FileSaveAs()
 {
-    SaveEventAs();
+    const QString before = CurrentEventName;
+    if (SaveEventAs() && CurrentEventName != before) {
+        StoreRecentFiles(CurrentEventName);
+        BuildRecentFilesMenu();
+    }
+}
+
+void TMainForm::FilePrintSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyChosenPrinter(printer);
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) RememberChosenPrinter(printer);
+}
+
+void TMainForm::LastFileClick(int n)
+{
+    const QAction *item = RecentFileItem(n);
+    if (!item || !item->isVisible()) return;
+    ResetRunTableIndex();
+    OpenEvent(RecentFileOfCaption(item->text()) + Product::EventFileExt, true, true, false);
+}
+
+// ---- Window commands: the child windows inside the work area
+
+void TMainForm::WindowTile()
+{
+    if (MdiArea) MdiArea->tileSubWindows();
+}
+
+void TMainForm::WindowCascade()
+{
+    if (MdiArea) MdiArea->cascadeSubWindows();
+}
+
+void TMainForm::WindowArrange()
+{
+    if (!MdiArea) return;
+    // The minimised children in rows along the bottom, from the left.
+    const QSize area = MdiArea->viewport()->size();
+    int x = 0;
+    int bottom = area.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow *child : MdiArea->subWindowList()) {
+        if (!child->isMinimized()) continue;
+        const QSize size = child->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        child->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = qMax(rowHeight, size.height());
+    }
+}
+
+void TMainForm::CloseAll1Click()
+{
+    if (!MdiArea) return;
+    // Each child is asked once: one that refuses stays open, and the others still close.
+    for (QMdiSubWindow *child : MdiArea->subWindowList())
+        child->close();
+}
+
+// ---- Help commands and web pages
+
+void TMainForm::HelpContents()
+{
+    ShowHelpTopic(HelpFilePath, 1, 0);
+}
+
+void TMainForm::HelpSearch()
+{
+    ShowHelpTopic(HelpFilePath, 3, 0);
+}
+
+void TMainForm::HelpHowToUse()
+{
+    ShowHelpTopic(HelpFilePath, 2, 0);
+}
+
+void TMainForm::HelpAbout()
+{
+    TAboutBox box;
+    box.Timer1->stop();
+    box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    box.adjustSize();
+    box.resize(box.width(), box.height() + AboutBoxExtraHeight);
+    box.exec();
+}
+
+void TMainForm::WWWTrkn1Click()
+{
+    ShellOpenFile(homePageAddress());
+}
+
+void TMainForm::UpDatefromWEB1Click()
+{
+    ShellOpenFile(languagePage(Product::UpdatePageKey));
+}
+
+void TMainForm::RacomHomepage1Click()
+{
+    ShellOpenFile(QStringLiteral("https://www.racom.eu"));
+}
+
+void TMainForm::SPORTidentHomePage1Click()
+{
+    ShellOpenFile(QStringLiteral("https://www.sportident.com"));
+}
+
+void TMainForm::OHistoryHomePage1Click()
+{
+    ShellOpenFile(QStringLiteral("https://orienteering.sport/iof/history/"));
 }
 
 void TMainForm::SimulatorofSPORTident1Click()

@@ -12,6 +12,8 @@
 class QAction;
 class QDockWidget;
 class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QTimer;
@@ -28,13 +30,25 @@ public:
     void FormCreate() override;
     void FormDestroy() override;
     void ShowCaption() override;
-    void SwitchStage(int stage, bool force) override;
+    bool SwitchStage(int stage, bool initial) override;
+    void BuildRecentFilesMenu() override;
 
     // Everything that follows a change of the language.
     void ApplyLanguage();
     // Enables and hides the items by the event and mode, then captions them.
-    void ApplyMenuCaptions();
-    void UpdateMapToggles();
+    void ApplyMenuCaptions() override;
+    void UpdateMapToggles() override;
+    // The zoom items of the View menu: none checked, or the one of `factor` ("Other" with the
+    // factor when the menu has no item of its own for it).
+    void UncheckZoomMenu();
+    void CheckZoomMenu(double factor) override;
+    // A smaller zoom at once, keeping the centre; a larger one through the zoom frame, which
+    // the user places on the map.
+    void ZoomTo(double factor);
+    // The File menu's item of recent event `n` (1..4); nullptr for any other n.
+    QAction *RecentFileItem(int n) const;
+    // With the Window menu on: the window becomes a child window of the main one.
+    QMdiSubWindow *AddChildWindow(QWidget *window);
     // Position, timed exports and tool bars from the settings file of the start.
     void RestorePlacement(const TMyIniFile &ini);
     // Writes tool-bar and window positions into the settings file.
@@ -74,6 +88,8 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
     QWidget *Panel1 = nullptr;
     QDockWidget *Panel2 = nullptr;
+    // The area of the child windows inside the work area; only with the Window menu on.
+    QMdiArea *MdiArea = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
     QTimer *Timer3 = nullptr;
@@ -85,6 +101,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void EnableEntireMap(bool on) override;
 
 private:
     void buildMenus();
@@ -92,11 +109,31 @@ private:
     void buildTestComBar();
     void timedExportTick(int n);
     QAction *addToolButton(QToolBar *bar, const char *name, const char *menuItem);
+    void connectItem(const char *name, void (TMainForm::*handler)());
+    // The recent events, the zoom checks and the File, Window and Help commands.
+    void buildFileWindowHelpCommands(QMenu *fileMenu);
     void FileNew();
     void FileOpen();
     void OpenEmergency();
+    void LoadeventfromWEB1Click();
     void FileSave();
     void FileSaveAs();
+    void FilePrintSetup();
+    // The recent-event item `n` (1..4) opens its event.
+    void LastFileClick(int n);
+    void WindowTile();
+    void WindowCascade();
+    void WindowArrange();
+    void CloseAll1Click();
+    void HelpContents();
+    void HelpSearch();
+    void HelpHowToUse();
+    void HelpAbout();
+    void WWWTrkn1Click();
+    void UpDatefromWEB1Click();
+    void RacomHomepage1Click();
+    void SPORTidentHomePage1Click();
+    void OHistoryHomePage1Click();
     void SimulatorofSPORTident1Click();
 
     // Lines and order of the tool bars from the [ToolBars] keys, and which of them show.
@@ -112,4 +149,6 @@ private:
     QSet<QString> shownToolBars;
     // The dock panel's width while its bar was last docked; 0 before it showed docked.
     int dockedPanelWidth = 0;
+    // The map window shows a template: "Entire map" can work.
+    bool pictureLoaded = false;
 };

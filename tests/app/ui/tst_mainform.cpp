@@ -13,6 +13,7 @@
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
+#include "data/ui/OptEvent.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 #include "support/EventStore.h"
@@ -208,7 +209,9 @@ private Q_SLOTS:
 
         // Yes to saving before the new event: the named event keeps D21.
         dialogs.defaultAnswer = mrYes;
-        form.MenuItem(QStringLiteral("FileNewItem"))->trigger();
+        QVERIFY(WithModal<TFOptEvent>(
+            [&form] { form.MenuItem(QStringLiteral("FileNewItem"))->trigger(); },
+            [](TFOptEvent &dialog) { dialog.reject(); }));
         QCOMPARE(CurrentEventName, data + QStringLiteral("/NewEvent"));
         QVERIFY(QFile::exists(data + QStringLiteral("/NewEvent.QVR")));
         QVERIFY(!QFile::exists(data + QStringLiteral("/Relay.$QF")));
