@@ -472,8 +472,6 @@ QString RecentFileOfCaption(const QString &caption)
     return caption.mid(3).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
-QString SymbolNameFile;
-
 void SetupLanguageFiles()
 {
     const QString language = LanguageName(LanguageIndex);
