@@ -407,7 +407,9 @@ bool MenuCommandBuilt(const QString &name)
         = {QStringLiteral("FileNewItem"), QStringLiteral("FileOpenItem"),
             QStringLiteral("Openeventemergency1"), QStringLiteral("FileSaveItem"),
             QStringLiteral("FileSaveAsItem"), QStringLiteral("FileExitItem"),
-            QStringLiteral("SimulatorofSPORTident1"), QStringLiteral("OptApplication1")};
+            QStringLiteral("SimulatorofSPORTident1"), QStringLiteral("OptApplication1"),
+            QStringLiteral("Editpunchpattern1"), QStringLiteral("Exportpunchesforcontrols1"),
+            QStringLiteral("Importpunchesforcontrols1")};
     return built.contains(name);
 }
 

@@ -8,6 +8,8 @@
 #include "common/SubUtil.h"
 #include "common/ui/Gauge.h"
 #include "common/ui/KBXForms.h"
+#include "courses/PunchPattern.h"
+#include "courses/ui/PunchEditDlg.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
@@ -188,6 +190,12 @@ void TMainForm::buildMenus()
         [] { ShowEventAdminOptions(EvAdminPageGeneral); });
     connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
         [this] { ShowClubsEditor(this); });
+    connect(items.value(QStringLiteral("Editpunchpattern1")), &QAction::triggered, this,
+        [this] { ShowPunchEditor(this); });
+    connect(items.value(QStringLiteral("Exportpunchesforcontrols1")), &QAction::triggered, this,
+        [] { ExportControlPunches(); });
+    connect(items.value(QStringLiteral("Importpunchesforcontrols1")), &QAction::triggered, this,
+        [] { ImportControlPunches(); });
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)

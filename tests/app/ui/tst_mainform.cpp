@@ -7,7 +7,9 @@
 #include "common/Product.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "courses/ui/PunchEditDlg.h"
 #include "data/ClassRecord.h"
+#include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
@@ -18,6 +20,7 @@
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -494,6 +497,31 @@ private Q_SLOTS:
         QVERIFY(form.MenuItem(QStringLiteral("Classes2"))->menu() == nullptr);
         QVERIFY(form.MenuItem(QStringLiteral("EventAdmin"))->isEnabled() == UseDBTables);
         QVERIFY(!form.MenuItem(QStringLiteral("Results2"))->isVisible());
+    }
+
+    void punchPatternCommandsWork()
+    {
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        TMainForm form;
+        for (const char *name :
+            {"Editpunchpattern1", "Exportpunchesforcontrols1", "Importpunchesforcontrols1"})
+            QVERIFY2(form.MenuItem(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(WithModal<TPunchEditDlg>(
+            [&] { form.MenuItem(QStringLiteral("Editpunchpattern1"))->trigger(); },
+            [](TPunchEditDlg &dlg) { dlg.reject(); }));
+        QVERIFY(QFile::exists(PunchPatternFileName()));
+
+        QVERIFY(AddControl(31, pkControl, QString(), 0, 0));
+        const QString file = store.dataFolder() + QStringLiteral("/c.PUN");
+        files.answers = {file};
+        form.MenuItem(QStringLiteral("Exportpunchesforcontrols1"))->trigger();
+        QCOMPARE(QFileInfo(file).size(), 9);
+        WriteFileBytes(file, " 31 K\r\n");
+        files.answers = {file};
+        form.MenuItem(QStringLiteral("Importpunchesforcontrols1"))->trigger();
+        QVERIFY(SeekControl(CurrentStage, 31));
+        QCOMPARE(ControlBuf.PunchPattern, QStringLiteral("K"));
     }
 };
 
