@@ -388,6 +388,18 @@ QString GetFlagsFolder()
     return programSubfolder(QStringLiteral("Flags"));
 }
 
+QString PunchPatternFileName()
+{
+    if (SettingsFolder.isEmpty()) return QString();
+    const QString name = QStringLiteral("PUNCHES.DAT");
+    const QString fileName = ResolveNoCase(SettingsFolder + QLatin1Char('/') + name);
+    if (!QFileInfo::exists(fileName) && !ProgramFolder.isEmpty()) {
+        const QString source = programSubfolder(name);
+        if (QFileInfo(source).isFile()) QFile::copy(source, fileName);
+    }
+    return fileName;
+}
+
 void EnsureDataFolder()
 {
     makeFolder(GetDataFolder());

@@ -111,6 +111,10 @@ QString GetMailFolder();
 QString GetDriversFolder();
 QString GetSoundsFolder();
 QString GetFlagsFolder();
+// The user's copy of the pin-punch patterns, "PUNCHES.DAT" in the settings folder (a file of
+// that name in another letter case counts), begun from the program folder's copy when it is
+// missing there. Empty while the settings folder is not known.
+QString PunchPatternFileName();
 
 void EnsureDataFolder();
 void EnsureWorkFolders();

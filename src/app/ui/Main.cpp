@@ -13,7 +13,9 @@
 #include "common/ui/Gauge.h"
 #include "common/ui/KBXForms.h"
 #include "common/ui/PrinterPage.h"
+#include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
+#include "courses/ui/PunchEditDlg.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
@@ -257,6 +259,12 @@ void TMainForm::buildMenus()
         [] { AssignStartGroupsByClub(); });
     connect(items.value(QStringLiteral("Rotategroups1")), &QAction::triggered, this,
         [] { RotateStartGroups(); });
+    connect(items.value(QStringLiteral("Editpunchpattern1")), &QAction::triggered, this,
+        [this] { ShowPunchEditor(this); });
+    connect(items.value(QStringLiteral("Exportpunchesforcontrols1")), &QAction::triggered, this,
+        [] { ExportControlPunches(); });
+    connect(items.value(QStringLiteral("Importpunchesforcontrols1")), &QAction::triggered, this,
+        [] { ImportControlPunches(); });
 }
 
 void TMainForm::connectItem(const char *name, void (TMainForm::*handler)())

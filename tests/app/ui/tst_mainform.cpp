@@ -8,7 +8,9 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "courses/SymbolFiles.h"
+#include "courses/ui/PunchEditDlg.h"
 #include "data/ClassRecord.h"
+#include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
@@ -20,6 +22,7 @@
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -520,6 +523,31 @@ private Q_SLOTS:
             if (wired != MenuCommandBuilt(name)) wrong << name;
         }
         QCOMPARE(wrong, QStringList());
+    }
+
+    void punchPatternCommandsWork()
+    {
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        TMainForm form;
+        for (const char *name :
+            {"Editpunchpattern1", "Exportpunchesforcontrols1", "Importpunchesforcontrols1"})
+            QVERIFY2(form.MenuItem(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(WithModal<TPunchEditDlg>(
+            [&] { form.MenuItem(QStringLiteral("Editpunchpattern1"))->trigger(); },
+            [](TPunchEditDlg &dlg) { dlg.reject(); }));
+        QVERIFY(QFile::exists(PunchPatternFileName()));
+
+        QVERIFY(AddControl(31, pkControl, QString(), 0, 0));
+        const QString file = store.dataFolder() + QStringLiteral("/c.PUN");
+        files.answers = {file};
+        form.MenuItem(QStringLiteral("Exportpunchesforcontrols1"))->trigger();
+        QCOMPARE(QFileInfo(file).size(), 9);
+        WriteFileBytes(file, " 31 K\r\n");
+        files.answers = {file};
+        form.MenuItem(QStringLiteral("Importpunchesforcontrols1"))->trigger();
+        QVERIFY(SeekControl(CurrentStage, 31));
+        QCOMPARE(ControlBuf.PunchPattern, QStringLiteral("K"));
     }
 };
 
