@@ -15,6 +15,7 @@
 #include "common/ui/PrinterPage.h"
 #include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
+#include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
@@ -230,6 +231,8 @@ void TMainForm::buildMenus()
         TFOptEvent dialog(this, [this] { ShowCaption(); });
         dialog.exec();
     });
+    connect(items.value(QStringLiteral("OptCourses1")), &QAction::triggered, this,
+        &TMainForm::OptCourses1Click);
     connect(items.value(QStringLiteral("OptEventAdmin1")), &QAction::triggered, this,
         [] { ShowEventAdminOptions(EvAdminPageGeneral); });
     connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
@@ -1004,6 +1007,22 @@ void TMainForm::SimulatorofSPORTident1Click()
     int minutes = 0;
     CurrentZeroTime(hours, minutes);
     ShowSISimulator(hours, minutes);
+}
+
+void TMainForm::OptCourses1Click()
+{
+    TOptCoursesHooks hooks;
+    hooks.MovePicture = [this](double x, double y) {
+        if (MapView) MapView->SetPicturePosition(x, y);
+    };
+    hooks.RefreshWindows = [this] {
+        if (lbCoor) lbCoor->setVisible(TrknConfig.ShowCoordinates);
+        ApplyMenuCaptions();
+        if (MapView) MapView->Redraw();
+        RefreshCourseBar(false);
+    };
+    TFOptCourses dialog(this, std::move(hooks));
+    dialog.exec();
 }
 
 void TMainForm::OptApplication1Click()

@@ -78,6 +78,7 @@ public:
     void tbTitleClick();
     // The application options dialog, modal; start-up opens it on the first start too.
     void OptApplication1Click();
+    void OptCourses1Click();
 
     // The item or menu of that name; nullptr when there is none.
     QAction *MenuItem(const QString &name) const;

@@ -7,7 +7,9 @@
 #include "common/Product.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/ui/MySpin.h"
 #include "courses/SymbolFiles.h"
+#include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/ClassRecord.h"
 #include "data/ControlRecord.h"
@@ -19,6 +21,7 @@
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 #include "support/EventStore.h"
+#include "support/FakeMapView.h"
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
@@ -31,6 +34,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenuBar>
@@ -548,6 +552,33 @@ private Q_SLOTS:
         form.MenuItem(QStringLiteral("Importpunchesforcontrols1"))->trigger();
         QVERIFY(SeekControl(CurrentStage, 31));
         QCOMPARE(ControlBuf.PunchPattern, QStringLiteral("K"));
+    }
+
+    // OK in the courses options places the map picture at the corner just stored and refreshes
+    // the windows that show the settings.
+    void courseOptionsMoveTheMapPicture()
+    {
+        ScriptedDialogs dialogs;
+        FakeMapView view;
+        TMainForm form;
+        form.MapView = &view;
+        TrknConfig.ShowCoordinates = false;
+        QAction *item = form.MenuItem(QStringLiteral("OptCourses1"));
+        QVERIFY(item->isEnabled());
+        QVERIFY(WithModal<TFOptCourses>([item] { item->trigger(); },
+            [](TFOptCourses &dlg) {
+                dlg.seBMPx->setText(QStringLiteral("25.5"));
+                dlg.seBMPy->setText(QStringLiteral("-4"));
+                QTest::mouseClick(dlg.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }));
+        QCOMPARE(view.calls, QStringList {QStringLiteral("place")});
+        QCOMPARE(view.cornerX, 25.5);
+        QCOMPARE(view.cornerY, -4.0);
+        QCOMPARE(view.redraws, 1);
+        QVERIFY(!form.lbCoor->isVisibleTo(&form));
+        QVERIFY(DataChanged);
+        DataChanged = false;
+        TrknConfig.ShowCoordinates = true;
     }
 };
 
