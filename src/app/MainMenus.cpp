@@ -416,7 +416,8 @@ bool MenuCommandBuilt(const QString &name)
                  "RacomHomepage1", "SPORTidentHomePage1", "OHistoryHomePage1", "OptEvent1",
                  "OptEventAdmin1", "OptCourses1", "Clubs1", "Prn2BMP1", "Printtickets1",
                  "Printpreliminaryresultsbyclub1", "AssignGroups1", "Rotategroups1",
-                 "Editpunchpattern1", "Exportpunchesforcontrols1", "Importpunchesforcontrols1"})
+                 "Editpunchpattern1", "Exportpunchesforcontrols1", "Importpunchesforcontrols1",
+                 "Plotterdriver1"})
             names.insert(QLatin1String(name));
         return names;
     }();

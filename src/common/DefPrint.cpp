@@ -6,6 +6,8 @@
 #include "platform/RecordCodec.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStringList>
 
 using namespace RecordCodec;
 
@@ -176,6 +178,102 @@ bool TPlotterDefinition::ForcePenMove() const
     return readU8(bytesOf(Bytes), ForcePenMoveAt) != 0;
 }
 
+void TPlotterDefinition::SetName(const QString &name)
+{
+    writeShortString(bytesOf(Bytes), NameAt, NameCapacity, name);
+}
+
+void TPlotterDefinition::SetDescription(const QString &text)
+{
+    writeShortString(bytesOf(Bytes), DescriptionAt, DescriptionCapacity, text);
+}
+
+void TPlotterDefinition::SetStep(double mm)
+{
+    writeReal48(bytesOf(Bytes), StepAt, mm);
+}
+
+void TPlotterDefinition::SetInitCommand(const QByteArray &command)
+{
+    writeShortBytes(bytesOf(Bytes), InitAt, InitCapacity, command);
+}
+
+void TPlotterDefinition::SetCircleAngle(int degrees)
+{
+    writeI16(bytesOf(Bytes), CircleAngleAt, int16_t(degrees));
+}
+
+void TPlotterDefinition::SetBufferCommand(const QByteArray &command)
+{
+    writeShortBytes(bytesOf(Bytes), BufferAt, BufferCapacity, command);
+}
+
+void TPlotterDefinition::SetExternalDriver(const QString &name)
+{
+    writeShortString(bytesOf(Bytes), ExternalDriverAt, ExternalDriverCapacity, name);
+}
+
+void TPlotterDefinition::SetPens(int pens)
+{
+    writeI16(bytesOf(Bytes), PensAt, int16_t(pens));
+}
+
+void TPlotterDefinition::SetDoneCommand(const QByteArray &command)
+{
+    writeShortBytes(bytesOf(Bytes), DoneAt, DoneCapacity, command);
+}
+
+void TPlotterDefinition::SetSerialSettings(const TSerialPortSettings &s)
+{
+    const RecordCodec::Bytes rec = bytesOf(Bytes);
+    writeI32(rec, SerialAt, s.PortNumber);
+    writeU8(rec, SerialAt + 4, s.BaudRate);
+    writeU8(rec, SerialAt + 5, s.DataBits);
+    writeU8(rec, SerialAt + 6, s.Parity);
+    writeU8(rec, SerialAt + 7, s.StopBits);
+    writeU8(rec, SerialAt + 8, s.FlowControl);
+}
+
+void TPlotterDefinition::SetAlways(bool on)
+{
+    writeI16(bytesOf(Bytes), AlwaysAt, on ? 1 : 0);
+}
+
+void TPlotterDefinition::SetConnection(int mode)
+{
+    writeI16(bytesOf(Bytes), ConnectionAt, int16_t(mode));
+}
+
+void TPlotterDefinition::SetDelay(double seconds)
+{
+    writeReal48(bytesOf(Bytes), DelayAt, seconds);
+}
+
+void TPlotterDefinition::SetSerialControl(int control)
+{
+    writeI16(bytesOf(Bytes), SerialControlAt, int16_t(control));
+}
+
+void TPlotterDefinition::SetRotateCommand(const QByteArray &command)
+{
+    writeShortBytes(bytesOf(Bytes), RotateCommandAt, RotateCommandCapacity, command);
+}
+
+void TPlotterDefinition::SetRotate(bool on)
+{
+    writeU8(bytesOf(Bytes), RotateAt, on ? 1 : 0);
+}
+
+void TPlotterDefinition::SetPenMoveCommand(const QByteArray &command)
+{
+    writeShortBytes(bytesOf(Bytes), PenMoveAt, PenMoveCapacity, command);
+}
+
+void TPlotterDefinition::SetForcePenMove(bool on)
+{
+    writeU8(bytesOf(Bytes), ForcePenMoveAt, on ? 1 : 0);
+}
+
 TPlotterDefinition DefaultPlotterDefinition()
 {
     static const TPlotterDefinition builtIn = buildDefault();
@@ -210,6 +308,85 @@ void LoadPlotterDefinition(const QString &name)
         current = DefaultPlotterDefinition();
         return;
     }
-    current.Bytes = record.mid(PlotterFileHeadSize, PlotterDefinitionSize);
-    current.Value = readU16(bytesOf(record), FileValueAt);
+    TPlotterDefinition read;
+    read.Bytes = record.mid(PlotterFileHeadSize, PlotterDefinitionSize);
+    read.Value = readU16(bytesOf(record), FileValueAt);
+    const double step = read.Step();
+    const double delay = read.Delay();
+    // Written so that NaN fails too.
+    if (!(step > 0) || !(delay >= 0 && delay <= 1)) {
+        current = DefaultPlotterDefinition();
+        return;
+    }
+    current = read;
+}
+
+QString PlotterFileBaseName(const QString &name)
+{
+    QString base = name;
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    base = base.mid(base.lastIndexOf(QLatin1Char('/')) + 1);
+    return StripExtension(base).trimmed();
+}
+
+QByteArray PlotterFileRecord(const TPlotterDefinition &definition)
+{
+    QByteArray image = definition.Bytes.left(PlotterDefinitionSize);
+    image.resize(PlotterDefinitionSize, '\0');
+    QByteArray record = QByteArray(PlotterFileHeadSize, '\0') + image + QByteArray(2, '\0');
+    const Bytes rec = bytesOf(record);
+    writeI16(rec, 0, 102);
+    writeShortString(rec, 2, 20, QStringLiteral("Define plotter file"));
+    writeU16(rec, FileValueAt, definition.Value);
+    return record;
+}
+
+bool SavePlotterDefinition(const QString &name)
+{
+    const QString base = PlotterFileBaseName(name);
+    const QString folder = GetDriversFolder();
+    if (base.isEmpty() || base == QLatin1String("..") || folder.isEmpty()) return false;
+    QSaveFile file(ResolveNoCase(folder + QLatin1Char('/') + base + QStringLiteral(".PLT")));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray record = PlotterFileRecord(CurrentPlotterDefinition());
+    if (file.write(record) != record.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString CodesToText(const QByteArray &command)
+{
+    QStringList codes;
+    for (const char c : command)
+        codes.append(QString::number(uint8_t(c)));
+    return codes.join(QLatin1Char(' '));
+}
+
+QByteArray TextToCodes(const QString &text, bool *ok)
+{
+    if (ok) *ok = true;
+    QByteArray command;
+    int code = -1; // -1: not inside a run
+    auto endRun = [&]() {
+        if (code < 0) return true;
+        if (code > 255) {
+            if (ok) *ok = false;
+            return false;
+        }
+        command.append(char(code));
+        code = -1;
+        return true;
+    };
+    for (const QChar ch : text) {
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            // Capped so that a long run cannot overflow; anything above 255 is refused anyway.
+            code = qMin((code < 0 ? 0 : code) * 10 + (ch.unicode() - '0'), 1000);
+        } else if (!endRun()) {
+            return command;
+        }
+    }
+    endRun();
+    return command;
 }

@@ -62,6 +62,26 @@ public:
     bool Rotate() const;
     QByteArray PenMoveCommand() const;
     bool ForcePenMove() const;
+
+    // Texts and commands longer than their field are cut to it.
+    void SetName(const QString &name); // 8
+    void SetDescription(const QString &text); // 40
+    void SetStep(double mm);
+    void SetInitCommand(const QByteArray &command); // 40
+    void SetCircleAngle(int degrees);
+    void SetBufferCommand(const QByteArray &command); // 6
+    void SetExternalDriver(const QString &name); // 8
+    void SetPens(int pens);
+    void SetDoneCommand(const QByteArray &command); // 40
+    void SetSerialSettings(const TSerialPortSettings &settings);
+    void SetAlways(bool on);
+    void SetConnection(int mode);
+    void SetDelay(double seconds);
+    void SetSerialControl(int control);
+    void SetRotateCommand(const QByteArray &command); // 6
+    void SetRotate(bool on);
+    void SetPenMoveCommand(const QByteArray &command); // 10
+    void SetForcePenMove(bool on);
 };
 
 TPlotterDefinition DefaultPlotterDefinition();
@@ -73,6 +93,27 @@ void ResetPlotterDefinition();
 
 // Makes the definition of the file name + ".PLT" in the drivers folder current (any
 // extension of the name is dropped; letter case is ignored). A file that is missing, shorter
-// than one record or unreadable, and a name that holds a folder, make "DEFAULT" current
-// instead. Nothing is reported.
+// than one record or unreadable, one whose step is not above 0 or whose delay lies outside 0
+// to 1 s (the plotter output would divide by the one and wait on the other), and a name that
+// holds a folder, make "DEFAULT" current instead. Nothing is reported.
 void LoadPlotterDefinition(const QString &name);
+
+// The file name, without ".PLT", under which a typed definition name is saved: only its last
+// path component (either slash) and without extension, so a save never leaves the drivers
+// folder. Empty when nothing is left.
+QString PlotterFileBaseName(const QString &name);
+
+// The 353-byte file record of a definition and its carried value.
+QByteArray PlotterFileRecord(const TPlotterDefinition &definition);
+
+// Writes the current definition to PlotterFileBaseName(name) + ".PLT" in the drivers folder
+// (an existing file of that name in another letter case is replaced). The file is replaced
+// whole or not at all. False when the name is empty or the file could not be written.
+bool SavePlotterDefinition(const QString &name);
+
+// The editor's text of a command: the decimal code of each byte, separated by single spaces.
+QString CodesToText(const QByteArray &command);
+// The command of an editor text: each run of decimal digits is the code of one byte; anything
+// else only ends a run. A code above 255 does not fit a byte: `ok` is then false and the
+// result holds the codes before it.
+QByteArray TextToCodes(const QString &text, bool *ok = nullptr);

@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "support/TestFiles.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -132,6 +133,123 @@ private Q_SLOTS:
         QCOMPARE(d.Bytes, DefaultPlotterDefinition().Bytes);
         QCOMPARE(d.Value, uint16_t(0));
         QCOMPARE(d.InitCommand(), DefaultInit);
+    }
+
+    void implausibleValuesGiveDefault_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("delay");
+        QTest::newRow("step 0") << 0.0 << 0.2;
+        QTest::newRow("negative step") << -0.025 << 0.2;
+        QTest::newRow("delay above 1 s") << 0.025 << 1.5;
+        QTest::newRow("negative delay") << 0.025 << -0.1;
+    }
+    void implausibleValuesGiveDefault()
+    {
+        QFETCH(double, step);
+        QFETCH(double, delay);
+        TPlotterDefinition d;
+        d.Bytes = fixture(QStringLiteral("COMPLOT.PLT"))
+                      .mid(PlotterFileHeadSize, PlotterDefinitionSize);
+        d.SetStep(step);
+        d.SetDelay(delay);
+        WriteFileBytes(drivers() + QStringLiteral("/BAD.PLT"), PlotterFileRecord(d));
+        LoadPlotterDefinition(QStringLiteral("BAD"));
+        QCOMPARE(CurrentPlotterDefinition().Bytes, DefaultPlotterDefinition().Bytes);
+
+        // The limits themselves are good values.
+        d.SetStep(0.001);
+        d.SetDelay(1.0);
+        WriteFileBytes(drivers() + QStringLiteral("/BAD.PLT"), PlotterFileRecord(d));
+        LoadPlotterDefinition(QStringLiteral("BAD"));
+        QCOMPARE(CurrentPlotterDefinition().Name(), QStringLiteral("COMPLOT"));
+    }
+
+    void saveWritesOneRecordInsideTheDriversFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "HP7475"
+                               << "HP7475.PLT";
+        QTest::newRow("extension dropped") << "HP7475.HPG"
+                                           << "HP7475.PLT";
+        QTest::newRow("parent folder") << "../x"
+                                       << "x.PLT";
+        QTest::newRow("absolute path") << "/tmp/y"
+                                       << "y.PLT";
+        QTest::newRow("backslash") << "..\\z"
+                                   << "z.PLT";
+    }
+    void saveWritesOneRecordInsideTheDriversFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        WriteFileBytes(
+            drivers() + QStringLiteral("/COMPLOT.PLT"), fixture(QStringLiteral("COMPLOT.PLT")));
+        LoadPlotterDefinition(QStringLiteral("COMPLOT"));
+        QVERIFY(SavePlotterDefinition(name));
+
+        const QByteArray saved = ReadFileBytes(drivers() + QLatin1Char('/') + file);
+        QCOMPARE(saved.size(), PlotterFileSize);
+        QCOMPARE(saved.left(PlotterFileHeadSize).toHex(),
+            QByteArray("\x66\x00\x13"
+                       "Define plotter file\x00",
+                PlotterFileHeadSize)
+                .toHex());
+        // The file being read as is: the same bytes, value included.
+        QCOMPARE(saved.toHex(), fixture(QStringLiteral("COMPLOT.PLT")).toHex());
+        QVERIFY(!QFile::exists(SettingsFolder + QLatin1Char('/') + file));
+        QCOMPARE(QDir(drivers()).entryList(QDir::Files).size(), 2);
+    }
+
+    void saveRefusesNamesWithoutFile()
+    {
+        for (const char *name : {"", "../", "  ", "/"})
+            QVERIFY2(!SavePlotterDefinition(QLatin1String(name)), name);
+        QCOMPARE(QDir(drivers()).entryList(QDir::Files), QStringList());
+    }
+
+    void saveReplacesTheFileInAnyLetterCase()
+    {
+        WriteFileBytes(drivers() + QStringLiteral("/Complot.plt"), QByteArray(10, 'x'));
+        QVERIFY(SavePlotterDefinition(QStringLiteral("COMPLOT")));
+        QCOMPARE(
+            QDir(drivers()).entryList(QDir::Files), QStringList {QStringLiteral("Complot.plt")});
+        LoadPlotterDefinition(QStringLiteral("complot"));
+        QCOMPARE(CurrentPlotterDefinition().Bytes, DefaultPlotterDefinition().Bytes);
+        QCOMPARE(ReadFileBytes(drivers() + QStringLiteral("/Complot.plt")),
+            PlotterFileRecord(DefaultPlotterDefinition()));
+    }
+
+    void commandTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("spaces") << "27 46 66" << QByteArray("\x1b.B") << true;
+        QTest::newRow("comma and space") << "27, 46" << QByteArray("\x1b.") << true;
+        QTest::newRow("no digits") << "IN;PA" << QByteArray() << true;
+        QTest::newRow("letters end runs") << "73a78;59" << QByteArray("IN;") << true;
+        QTest::newRow("zero and 255") << "0 255" << QByteArray("\x00\xff", 2) << true;
+        QTest::newRow("256 refused") << "27 256 46" << QByteArray("\x1b") << false;
+        QTest::newRow("long run refused") << "99999999999999999999" << QByteArray() << false;
+    }
+    void commandTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, command);
+        QFETCH(bool, ok);
+        bool converted = !ok;
+        QCOMPARE(TextToCodes(text, &converted), command);
+        QCOMPARE(converted, ok);
+        if (ok) QCOMPARE(TextToCodes(CodesToText(command)), command);
+    }
+
+    void codesToTextOfTheDefaultInit()
+    {
+        QCOMPARE(CodesToText(DefaultInit).left(23), QStringLiteral("27 46 40 59 27 46 73 56"));
+        QCOMPARE(CodesToText(QByteArray("\xff\x00", 2)), QStringLiteral("255 0"));
+        QCOMPARE(CodesToText({}), QString());
     }
 };
 

@@ -28,6 +28,7 @@
 #include "finish/TicketPrinting.h"
 #include "finish/ui/FinishTickets.h"
 #include "finish/ui/FormComPort.h"
+#include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "platform/MyIniFile.h"
 
@@ -264,6 +265,8 @@ void TMainForm::buildMenus()
         [] { RotateStartGroups(); });
     connect(items.value(QStringLiteral("Editpunchpattern1")), &QAction::triggered, this,
         [this] { ShowPunchEditor(this); });
+    connect(items.value(QStringLiteral("Plotterdriver1")), &QAction::triggered, this,
+        [this] { ShowPlotterDefinition(this); });
     connect(items.value(QStringLiteral("Exportpunchesforcontrols1")), &QAction::triggered, this,
         [] { ExportControlPunches(); });
     connect(items.value(QStringLiteral("Importpunchesforcontrols1")), &QAction::triggered, this,
