@@ -1,0 +1,159 @@
+// Repaints of a 10,000 x 10,000 pixel scanned map in the template view: panning at zoom 1,
+// the whole picture zoomed out, and zoom 8. Each must stay well under a frame (16 ms).
+#include "maps/ui/BMPViewForm.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Side = 10000;
+
+// An 8-bit paletted BMP, as scanners write maps: a grid of coloured lines on white.
+QString writeMap(const QTemporaryDir &dir)
+{
+    const int rowBytes = (Side + 3) / 4 * 4;
+    const int offset = 14 + 40 + 256 * 4;
+    QByteArray head(offset, '\0');
+    char *h = head.data();
+    h[0] = 'B';
+    h[1] = 'M';
+    qToLittleEndian<quint32>(quint32(offset + qint64(rowBytes) * Side), h + 2);
+    qToLittleEndian<quint32>(offset, h + 10);
+    qToLittleEndian<quint32>(40, h + 14);
+    qToLittleEndian<qint32>(Side, h + 18);
+    qToLittleEndian<qint32>(Side, h + 22);
+    qToLittleEndian<quint16>(1, h + 26);
+    qToLittleEndian<quint16>(8, h + 28);
+    qToLittleEndian<qint32>(11811, h + 38);
+    qToLittleEndian<qint32>(11811, h + 42);
+    for (int i = 0; i < 256; ++i) {
+        char *p = h + 54 + i * 4;
+        p[0] = char(i * 7);
+        p[1] = char(255 - i);
+        p[2] = char(i * 3);
+    }
+    const QString path = dir.filePath(QStringLiteral("big.bmp"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    f.write(head);
+    QByteArray row(rowBytes, char(255));
+    for (int y = 0; y < Side; ++y) {
+        for (int x = 0; x < Side; ++x)
+            row[x] = (x % 100 < 3 || y % 100 < 3) ? char((x / 100 + y / 100) % 255) : char(255);
+        f.write(row);
+    }
+    return path;
+}
+
+struct TBigMap
+{
+    QTemporaryDir Dir;
+    std::unique_ptr<TBMPViewForm> View;
+    QImage Target;
+
+    TBigMap()
+    {
+        View = std::make_unique<TBMPViewForm>();
+        View->resize(1280 + 20, 800 + 20);
+        View->show();
+        QApplication::processEvents();
+        if (!View->LoadBitmapFile(writeMap(Dir), true, 1.0, 0, 0)) std::abort();
+        Target = QImage(View->viewport()->size(), QImage::Format_RGB32);
+    }
+
+    void paint()
+    {
+        Target.fill(Qt::white);
+        View->viewport()->render(&Target);
+    }
+};
+
+TBigMap &bigMap()
+{
+    static TBigMap map;
+    return map;
+}
+
+void BM_PanAtZoom1(benchmark::State &state)
+{
+    TBigMap &map = bigMap();
+    map.View->SetZoom(1.0);
+    map.View->CenterOn(1.0, 300, 300);
+    int step = 0;
+    for (auto _ : state) {
+        map.View->SetScrollPos(map.View->ScrollX() + ((step & 64) ? -37 : 37),
+            map.View->ScrollY() + ((step & 64) ? -23 : 23));
+        ++step;
+        map.paint();
+    }
+}
+BENCHMARK(BM_PanAtZoom1)->Unit(benchmark::kMillisecond);
+
+void BM_WholePicture(benchmark::State &state)
+{
+    TBigMap &map = bigMap();
+    map.View->ZoomEntire();
+    for (auto _ : state) map.paint();
+}
+BENCHMARK(BM_WholePicture)->Unit(benchmark::kMillisecond);
+
+void BM_PanZoomedOut(benchmark::State &state)
+{
+    TBigMap &map = bigMap();
+    map.View->CenterOn(0.3, 300, 300);
+    int step = 0;
+    for (auto _ : state) {
+        map.View->SetScrollPos(map.View->ScrollX() + ((step & 16) ? -41 : 41),
+            map.View->ScrollY() + ((step & 16) ? -29 : 29));
+        ++step;
+        map.paint();
+    }
+}
+BENCHMARK(BM_PanZoomedOut)->Unit(benchmark::kMillisecond);
+
+void BM_PanAtZoom8(benchmark::State &state)
+{
+    TBigMap &map = bigMap();
+    map.View->CenterOn(8.0, 300, 300);
+    int step = 0;
+    for (auto _ : state) {
+        map.View->SetScrollPos(map.View->ScrollX() + ((step & 64) ? -53 : 53),
+            map.View->ScrollY() + ((step & 64) ? -31 : 31));
+        ++step;
+        map.paint();
+    }
+}
+BENCHMARK(BM_PanAtZoom8)->Unit(benchmark::kMillisecond);
+
+// A zoom step and the repaint after it, as the zoom menu and right click do.
+void BM_ZoomSteps(benchmark::State &state)
+{
+    TBigMap &map = bigMap();
+    static const double zooms[] {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 4.0, 2.0, 1.0, 0.5, 0.25};
+    size_t i = 0;
+    for (auto _ : state) {
+        map.View->SetZoom(zooms[i++ % std::size(zooms)]);
+        map.paint();
+    }
+}
+BENCHMARK(BM_ZoomSteps)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
