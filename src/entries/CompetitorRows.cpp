@@ -144,11 +144,10 @@ bool startNosPerPerson()
     return EventSettingsBuf.StartNoType == 1;
 }
 
-// Fields that show the person; the start number too when the event keeps it per person.
-bool showsPerson(int field)
+// Fields held by the person record; the start number too when the event keeps it per person.
+bool isPersonField(int field)
 {
     switch (field) {
-    case zfId:
     case zfClub:
     case zfName:
     case zfLic:
@@ -164,48 +163,24 @@ bool showsPerson(int field)
     default:
         return false;
     }
+}
+
+// Fields that show the person: its own fields and its id.
+bool showsPerson(int field)
+{
+    return field == zfId || isPersonField(field);
 }
 
 bool isRunField(int field)
 {
-    switch (field) {
-    case zfClub:
-    case zfName:
-    case zfLic:
-    case zfNatCode:
-    case zfRanking:
-    case zfRankPoints:
-    case zfEntry:
-    case zfWRE:
-    case zfUser:
-        return false;
-    case zfStartNo:
-        return !startNosPerPerson();
-    default:
-        return true;
-    }
+    return !isPersonField(field);
 }
 
-// Edits that read the person first (its old club and name are remembered).
+// Edits that read the person first (its old club and name are remembered); a lent card books
+// its fee on the person's club.
 bool editReadsPerson(int field)
 {
-    switch (field) {
-    case zfClub:
-    case zfName:
-    case zfLic:
-    case zfNatCode:
-    case zfRanking:
-    case zfRankPoints:
-    case zfLent:
-    case zfEntry:
-    case zfWRE:
-    case zfUser:
-        return true;
-    case zfStartNo:
-        return startNosPerPerson();
-    default:
-        return false;
-    }
+    return field == zfLent || isPersonField(field);
 }
 
 bool editWritesRun(int field)
