@@ -18,7 +18,7 @@ template<class T> struct BigAllocator
 {
     using value_type = T;
     BigAllocator() = default;
-    template<class U> BigAllocator(const BigAllocator<U> &) noexcept {}
+    template<class U> BigAllocator(const BigAllocator<U> &) noexcept { }
 
     T *allocate(std::size_t n)
     {
