@@ -1054,7 +1054,12 @@ int32_t BoundedIndexKey(int64_t key)
         key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-void RebuildIndex(TRecordKind kind, int n)
+namespace {
+
+// `numbers` is room for the keys that a caller rebuilding many indexes passes from one to the
+// next: the key list of a big split or punch file is tens of megabytes, and fresh memory is
+// slow to come by.
+void rebuildIndex(TRecordKind kind, int n, TIndexNumberKeys &numbers)
 {
     IndexFilesEnabled = true;
     const KindInfo *info = kindInfo(kind);
@@ -1074,7 +1079,7 @@ void RebuildIndex(TRecordKind kind, int n)
     int firstStage = 0;
     // Collected in one pass and filed in one go: filing key by key costs a descent and node
     // splits for each of millions of records.
-    std::vector<std::pair<int64_t, int32_t>> numbers;
+    numbers.clear();
     std::vector<std::pair<QByteArray, int32_t>> texts;
     if (info->keyType == ikText)
         texts.reserve(size_t(count));
@@ -1114,6 +1119,14 @@ void RebuildIndex(TRecordKind kind, int n)
     if (kind == rkRun && n == 1) buildCardMap();
 }
 
+} // namespace
+
+void RebuildIndex(TRecordKind kind, int n)
+{
+    TIndexNumberKeys numbers;
+    rebuildIndex(kind, n, numbers);
+}
+
 void RebuildKindIndexes(TRecordKind kind)
 {
     for (int n = 1; n <= OpenIndexCount(kind); ++n)
@@ -1122,13 +1135,14 @@ void RebuildKindIndexes(TRecordKind kind)
 
 void CreateAllIndexes()
 {
-    RebuildIndex(rkControl, 1);
-    RebuildIndex(rkControl, 2);
-    RebuildIndex(rkCourse, 1);
-    RebuildIndex(rkCourse, 2);
+    TIndexNumberKeys numbers;
+    rebuildIndex(rkControl, 1, numbers);
+    rebuildIndex(rkControl, 2, numbers);
+    rebuildIndex(rkCourse, 1, numbers);
+    rebuildIndex(rkCourse, 2, numbers);
     for (TRecordKind kind : {rkClass, rkTeamVariant, rkLegClimb, rkLine, rkLinePoint, rkClub,
              rkPerson, rkRun, rkSplit, rkPunch, rkFinishQueue, rkTeam})
-        RebuildIndex(kind, 1);
+        rebuildIndex(kind, 1, numbers);
 }
 
 void CloseAllIndexes()

@@ -23,6 +23,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace RecordCodec;
 
@@ -226,14 +227,21 @@ struct CopyResult
 
 CopyResult copyBlocks(QIODevice &from, QIODevice &to, qint64 size)
 {
-    char block[PackBlockSize];
-    qint64 left = size;
-    while (left > 0) {
-        const qint64 n = std::min<qint64>(left, PackBlockSize);
-        const int fault = n == PackBlockSize ? 1 : 2;
-        if (from.read(block, n) != n) return {fault, true};
-        if (to.write(block, n) != n) return {fault, false};
-        left -= n;
+    // Many blocks at a time: the parts of a big event run to hundreds of megabytes, and a
+    // system call per block would cost more than the copying.
+    constexpr qint64 ChunkBytes = qint64(PackBlockSize) * 256;
+    std::vector<char> chunk(size_t(std::min<qint64>(std::max<qint64>(size, 0), ChunkBytes)));
+    const qint64 wholeBlocks = size / PackBlockSize * PackBlockSize;
+    // A fault in the last, partial block is told apart from one in a whole block.
+    const auto faultAt = [&](qint64 position) { return position < wholeBlocks ? 1 : 2; };
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = std::min<qint64>(size - done, ChunkBytes);
+        const qint64 got = from.read(chunk.data(), n);
+        if (got != n) return {faultAt(done + std::max<qint64>(got, 0)), true};
+        const qint64 put = to.write(chunk.data(), n);
+        if (put != n) return {faultAt(done + std::max<qint64>(put, 0)), false};
+        done += n;
     }
     return {};
 }

@@ -1757,6 +1757,29 @@ qint64 TablePartRecordCount(TRecordKind kind)
     return std::max(t->Sequence(), t->MaxId());
 }
 
+bool ScanTableRows(TRecordKind kind, const std::function<void()> &visit)
+{
+    TDbTable *t = TableOfKind(kind);
+    if (!t || !t->Active()) return false;
+    const int idField = t->Def().IdField();
+    return keepingBuffer(kind, [&]() {
+        TDbBulkReader reader(*t);
+        const BulkSource source {reader};
+        while (reader.Step()) {
+            rowToBuffer(kind, source);
+            SetBufferId(kind, int32_t(reader.Integer(idField)));
+            visit();
+        }
+        if (reader.Failed()) {
+            WriteLog(QStringLiteral("Table %1 cannot be read: %2")
+                         .arg(t->TableName(), reader.LastError().Text),
+                1);
+            return false;
+        }
+        return true;
+    });
+}
+
 bool DumpTablePart(TRecordKind kind, QIODevice &out)
 {
     TDbTable *t = TableOfKind(kind);

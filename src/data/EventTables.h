@@ -139,5 +139,10 @@ bool LoadTableParts(const QList<TRecordPart> &parts);
 // The records a dump of the kind writes: the table's sequence, or its highest id when that is
 // larger.
 qint64 TablePartRecordCount(TRecordKind kind);
+// Every row of the kind's table in id order, each read into the kind's buffer for `visit`; the
+// buffer is as before afterwards. For a pass over millions of rows, where positioning the cursor
+// on each would cost more than the work on it. False when the table is not open or cannot be
+// read (logged).
+bool ScanTableRows(TRecordKind kind, const std::function<void()> &visit);
 // Writes the kind's records, ids 1 .. TablePartRecordCount, a missing row as a deleted record.
 bool DumpTablePart(TRecordKind kind, QIODevice &out);

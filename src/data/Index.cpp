@@ -86,7 +86,9 @@ struct IndexFile
     uint32_t nodeCount = 0;
     int32_t keyCount = 0;
     bool endOfIndex = true;
-    std::vector<uint8_t> nodes;
+    // The whole tree in memory: for the split and punch files of a big event it runs to tens of
+    // megabytes, filled at every open.
+    BigVector<uint8_t> nodes;
     std::vector<uint8_t> dirtyMark;
     std::vector<uint32_t> dirtyList;
     bool headerDirty = false;
@@ -753,7 +755,7 @@ bool IndexInsertKey(int kind, int n, const QByteArray &key, int32_t recordNo)
     return insertKey(kind, n, k, key, fits, recordNo);
 }
 
-bool IndexLoadKeys(int kind, int n, std::vector<std::pair<int64_t, int32_t>> &keys)
+bool IndexLoadKeys(int kind, int n, TIndexNumberKeys &keys)
 {
     IndexFile *f = fileOf(kind, n);
     if (!f || f->keyCount != 0 || f->keyType == ikText) return false;

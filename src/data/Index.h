@@ -24,6 +24,8 @@
 // and written back by FlushIndexFile and CloseIndexFile; creation writes the empty file at once.
 // Operations on a kind or index that is not open do nothing and find nothing.
 
+#include "platform/BigBuffer.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cstdint>
@@ -100,12 +102,15 @@ TIndexFileHeader ReadIndexHeader(int kind, int n);
 // tree is inconsistent (reported to the run log).
 bool IndexInsertKey(int kind, int n, int64_t key, int32_t recordNo);
 bool IndexInsertKey(int kind, int n, const QByteArray &key, int32_t recordNo);
+// (key, record number) pairs of a whole record file.
+using TIndexNumberKeys = BigVector<std::pair<int64_t, int32_t>>;
+
 // Fills an index that holds no key yet with all its keys at once, (key, record number) in any
 // order: sorted, then written leaf level first, so an event's indexes cost one sort each when it
 // opens. The tree is the one key-by-key filing in record-number order would answer for: equal
 // keys newest (highest record number) first. Keys that do not fit are left out and logged as
 // IndexInsertKey does. False when the index is not open or already holds keys.
-bool IndexLoadKeys(int kind, int n, std::vector<std::pair<int64_t, int32_t>> &keys);
+bool IndexLoadKeys(int kind, int n, TIndexNumberKeys &keys);
 bool IndexLoadKeys(int kind, int n, std::vector<std::pair<QByteArray, int32_t>> &keys);
 // Removes the first entry with the key and, unless recordNo is 0, with that record number.
 // False when there is none.

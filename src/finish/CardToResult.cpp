@@ -17,6 +17,7 @@
 #include "data/FinishQueueRecord.h"
 #include "data/FormatS.h"
 #include "data/ResultStatus.h"
+#include "data/TableBatch.h"
 #include "data/TeamRecords.h"
 #include "data/WorkCourse.h"
 #include "finish/FinishQueue.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -538,6 +540,9 @@ int StorePunchesAndSplits(int32_t runId, int32_t cardNo, int cardUse, TMinSec st
 {
     missing = 0;
     shortfall = 0;
+    // A card's punches, splits and run as one transaction per table rather than one for each
+    // of some fifty rows: in table mode that is most of what a card costs.
+    const TTableBatch batch({rkPunch, rkSplit, rkRun});
     ClearPunchWorkspace();
     const bool withRun = runId > 0 && LoadRun(runId, false, true);
     TRunRecord run;
@@ -636,6 +641,10 @@ void WriteCompetitorResult(int stage, int32_t runId, const QString &runText,
         RunBuf = run;
         return;
     }
+    // An individual's result and totals go in as one transaction; a relay leg may stop to ask
+    // the user, and no transaction is kept open for that.
+    std::optional<TTableBatch> batch;
+    if (run.Id_Team == 0) batch.emplace(std::initializer_list<TRecordKind> {rkRun});
     writeRun(run);
     countNewResult(run.Id_Categ);
 

@@ -9,6 +9,7 @@
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/EventTables.h"
 #include "data/ResultStatus.h"
 #include "data/TeamRecords.h"
 #include "finish/ECardRecord.h"
@@ -147,7 +148,12 @@ void BuildPlaceLists()
         if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
             legs[size_t(position)] = time;
     };
-    if (KindUsesTable[rkSplit] || !RecordFileOpen(rkSplit)) {
+    // In table mode the rows are read straight from the table; a repeat after a failed read
+    // does no harm, as only the least time of each leg is kept.
+    const bool scanned = KindUsesTable[rkSplit] && ScanTableRows(rkSplit, [&] { take(SplitBuf); });
+    if (scanned) {
+        // nothing left to read
+    } else if (KindUsesTable[rkSplit] || !RecordFileOpen(rkSplit)) {
         for (int32_t id = FirstRecord(rkSplit); id > 0 && !RecordsEof(rkSplit);
              id = NextRecord(rkSplit)) {
             ReadCurrentRecord(rkSplit);

@@ -759,11 +759,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<QList<qint64>>("writes");
-        QTest::newRow("8192") << 8192 << QList<qint64> {4096, 4096};
+        // Whole blocks many at a time, the remainder with the last of them.
+        constexpr int Chunk = 256 * 4096;
+        QTest::newRow("8192") << 8192 << QList<qint64> {8192};
         QTest::newRow("4096") << 4096 << QList<qint64> {4096};
-        QTest::newRow("10000") << 10000 << QList<qint64> {4096, 4096, 1808};
+        QTest::newRow("10000") << 10000 << QList<qint64> {10000};
         QTest::newRow("100") << 100 << QList<qint64> {100};
         QTest::newRow("empty") << 0 << QList<qint64> {};
+        QTest::newRow("two chunks and a rest")
+            << 2 * Chunk + 4096 + 7 << QList<qint64> {Chunk, Chunk, 4096 + 7};
     }
     void partsCopyInBlocks()
     {

@@ -627,7 +627,7 @@ private Q_SLOTS:
         QFETCH(int, distinct);
         QVERIFY(CreateIndexFile(kControls, 1, path("filed.iox"), ikInteger));
         QVERIFY(CreateIndexFile(kControls, 2, path("loaded.iox"), ikInteger));
-        std::vector<std::pair<int64_t, int32_t>> keys;
+        TIndexNumberKeys keys;
         for (int r = 1; r <= count; ++r) {
             const int64_t key = (r * 7919) % distinct - 3;
             QVERIFY(IndexInsertKey(kControls, 1, key, r));
@@ -647,10 +647,10 @@ private Q_SLOTS:
         SetActiveIndex(kControls, 2);
         QCOMPARE(walk(kControls), recordsOf(filed.entries));
         // A loaded index takes no second load, and keys that do not fit stay out.
-        std::vector<std::pair<int64_t, int32_t>> more {{1, count + 1}};
+        TIndexNumberKeys more {{1, count + 1}};
         QCOMPARE(IndexLoadKeys(kControls, 2, more), count == 0);
         QVERIFY(CreateIndexFile(kControls, 3, path("unfit.iox"), ikInteger));
-        std::vector<std::pair<int64_t, int32_t>> unfit {{4294967296LL, 1}, {5, 0}, {6, 2}};
+        TIndexNumberKeys unfit {{4294967296LL, 1}, {5, 0}, {6, 2}};
         QVERIFY(IndexLoadKeys(kControls, 3, unfit));
         QCOMPARE(ReadIndexHeader(kControls, 3).keyCount, 1);
         QCOMPARE(IndexFindKey(kControls, 3, 6), 2);
@@ -756,9 +756,8 @@ void TestIndex::randomizedRun(
 
     int inserted = 0;
     if (loaded > 0) {
-        std::vector<std::pair<std::conditional_t<std::is_same_v<K, QByteArray>, QByteArray,
-                                  int64_t>,
-            int32_t>>
+        std::conditional_t<std::is_same_v<K, QByteArray>,
+            std::vector<std::pair<QByteArray, int32_t>>, TIndexNumberKeys>
             keys;
         for (; inserted < loaded; ++inserted) {
             const K k = cut(makeKey(random));
