@@ -417,7 +417,9 @@ bool MenuCommandBuilt(const QString &name)
                  "OptEventAdmin1", "OptCourses1", "Clubs1", "Prn2BMP1", "Printtickets1",
                  "Printpreliminaryresultsbyclub1", "AssignGroups1", "Rotategroups1",
                  "Editpunchpattern1", "Exportpunchesforcontrols1", "Importpunchesforcontrols1",
-                 "Plotterdriver1"})
+                 "Plotterdriver1", "Classes1", "Entryintervals1", "ClassesEvent1",
+                 "Checkintervals1", "Exportclasses1", "Wholeclass1", "Addtoclass1",
+                 "Allclasses1"})
             names.insert(QLatin1String(name));
         return names;
     }();

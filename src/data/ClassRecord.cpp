@@ -17,7 +17,7 @@ template<class S, class V> void visitClass(S &s, V &v)
     v.text(10, 10, s.Name);
     each(v, 21, 2, s.Course);
     v.field(41, s.EntryCount);
-    v.field(43, s.F43);
+    v.field(43, s.TeamsCreated);
     v.field(45, s.F45);
     v.field(47, s.F47);
     v.field(49, s.F49);

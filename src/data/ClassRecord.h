@@ -24,7 +24,7 @@ struct TClassRecord
     QString Name; // 10, the key (10)
     TPerStage<int16_t> Course; // 21, course id of the stage, 0 none
     int16_t EntryCount = 0; // 41, planned competitors or teams
-    uint16_t F43 = 0;
+    uint16_t TeamsCreated = 0; // 43, the highest team number with a team-variant record
     uint16_t F45 = 0;
     uint16_t F47 = 0;
     uint16_t F49 = 0;

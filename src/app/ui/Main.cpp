@@ -21,7 +21,10 @@
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
+#include "entries/ClassExport.h"
 #include "entries/StartDraw.h"
+#include "entries/VariantDraw.h"
+#include "entries/ui/ClassesEditor.h"
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
@@ -31,6 +34,7 @@
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "platform/MyIniFile.h"
+#include "reports/IntervalReport.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -238,6 +242,22 @@ void TMainForm::buildMenus()
         [] { ShowEventAdminOptions(EvAdminPageGeneral); });
     connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
         [this] { ShowClubsEditor(this); });
+    connect(items.value(QStringLiteral("Classes1")), &QAction::triggered, this,
+        [this] { ShowClassesEditor(1, this); });
+    connect(items.value(QStringLiteral("Entryintervals1")), &QAction::triggered, this,
+        [this] { ShowClassesEditor(2, this); });
+    connect(items.value(QStringLiteral("ClassesEvent1")), &QAction::triggered, this,
+        [this] { ShowClassesEditor(3, this); });
+    connect(items.value(QStringLiteral("Checkintervals1")), &QAction::triggered, this,
+        [] { CheckStartIntervals(rmScreen); });
+    connect(items.value(QStringLiteral("Exportclasses1")), &QAction::triggered, this,
+        [] { ExportClassesToText(); });
+    connect(items.value(QStringLiteral("Wholeclass1")), &QAction::triggered, this,
+        [] { DrawVariantsClass(1); });
+    connect(items.value(QStringLiteral("Addtoclass1")), &QAction::triggered, this,
+        [] { DrawVariantsClass(2); });
+    connect(items.value(QStringLiteral("Allclasses1")), &QAction::triggered, this,
+        [] { DrawVariantsAllClasses(); });
     connect(items.value(QStringLiteral("Prn2BMP1")), &QAction::triggered, this, [this] {
         ShowPrintToBmp({LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"),
                            LangText("Najít soubor", "Find file"),

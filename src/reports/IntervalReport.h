@@ -1,0 +1,6 @@
+#pragma once
+// The start-interval check shown as a report.
+
+#include "reports/ReportSink.h"
+
+void CheckStartIntervals(TReportMode mode);
