@@ -11,6 +11,7 @@
 #include "platform/FileCase.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -567,16 +568,28 @@ bool TViewControl::PrintViewer(int kind, bool withDialog)
 
     update();
     WriteLog(QStringLiteral("TViewControl.PrintViewer Start print Typ=") + QString::number(kind), 3);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     bool done = true;
     if (kind == 2) {
         // One bitmap per page: pages drawn over each other on one bitmap help nobody.
         QString stem = fileName;
         if (stem.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) stem.chop(4);
+        QStringList names;
+        for (int page = from; page <= to; ++page)
+            names << (from == to ? fileName
+                                 : stem + QLatin1Char('-') + QString::number(page)
+                        + QStringLiteral(".bmp"));
+        // The dialog asked about the name chosen; the page files are asked about here.
+        if (from != to) {
+            for (const QString &name : std::as_const(names)) {
+                if (QFile::exists(name)) {
+                    if (!ConfirmOverwrite(name)) return false;
+                    break;
+                }
+            }
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         for (int page = from; page <= to && done; ++page) {
-            const QString name = from == to
-                ? fileName
-                : stem + QLatin1Char('-') + QString::number(page) + QStringLiteral(".bmp");
+            const QString &name = names.at(page - from);
             if (!RenderPage(page).save(name, "BMP")) {
                 done = false;
                 MyMessageDlg(QString(),
@@ -589,6 +602,7 @@ bool TViewControl::PrintViewer(int kind, bool withDialog)
         return done;
     }
 
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     PaintEnabled = false;
     GetpPrinterParms();
     const TScreenState screen {Zoom, Font, FontHeight, Pen};

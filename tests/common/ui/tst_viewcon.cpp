@@ -262,6 +262,32 @@ private Q_SLOTS:
         }
     }
 
+    // A page file that exists is not overwritten without a Yes.
+    void existingPageFilesAreAskedAbout()
+    {
+        SetPrinterPageSource([] { return TPrinterPage {620, 877, 75, 75}; });
+        QTemporaryDir dir;
+        const QString second = dir.filePath(QStringLiteral("out-2.bmp"));
+        QFile old(second);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("keep");
+        old.close();
+        ScriptedDialogs boxes;
+        boxes.answers << mrNo << mrYes;
+        ScriptedFileDialog dialog;
+        dialog.answers << dir.filePath(QStringLiteral("out.bmp"))
+                       << dir.filePath(QStringLiteral("out.bmp"));
+        TBlockWindow window(2);
+        QVERIFY(!window.Block->PrintViewer(2, false));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"out-2.bmp"});
+        QCOMPARE(QFileInfo(second).size(), 4);
+        QVERIFY(window.Block->PrintViewer(2, false));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+            QStringList({"out-1.bmp", "out-2.bmp"}));
+        QVERIFY(QFileInfo(second).size() > 4);
+        QCOMPARE(boxes.boxes.size(), 2);
+    }
+
     // Closing while a print or export runs asks first.
     void closingWhileBusyAsks()
     {
