@@ -15,6 +15,7 @@
 #include "finish/ui/FinishTickets.h"
 #include "platform/SecretStore.h"
 #include "reports/ProtocolPrint.h"
+#include "reports/ui/Fm_repo.h"
 
 #include <QtWidgets/QApplication>
 #include <cstdio>
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     InstallTicketPrinter();
     InstallProtocolWindow();
     InstallProtocolPrinter();
+    InstallReportWindow();
     InstallRunnerPicker();
     InstallUTMForm();
     InstallEventTables();

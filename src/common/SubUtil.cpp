@@ -536,6 +536,11 @@ QString DateRecToStr(const TDateRec &date)
         + QLatin1Char('.') + QString::number(date.Year);
 }
 
+QString DateTimeToStr(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("d.M.yyyy H:mm:ss"));
+}
+
 QString DayNameLong(const QDate &date)
 {
     switch (date.dayOfWeek()) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class QDate;
+class QDateTime;
 class QTime;
 
 // ---- Field splitting
@@ -122,6 +123,8 @@ QString TimeNowToStr(bool withSeconds, bool withHundredths);
 QString PackedClockToStr(const TPackedClockTime &time, bool withSeconds, bool withHundredths);
 QString DateTodayToStr();
 QString DateRecToStr(const TDateRec &date);
+// The date and time of printed pages and exported reports: "d.M.yyyy H:mm:ss".
+QString DateTimeToStr(const QDateTime &when);
 QString DayNameLong(const QDate &date);
 QString DayNameShort(const QDate &date);
 // The running time since the stage's zero time as minutes.secondshundredths; a clock before

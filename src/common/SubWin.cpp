@@ -222,24 +222,43 @@ void SetPrinterPageSource(TPrinterPageSource source)
     printerPageSource() = std::move(source);
 }
 
+namespace {
+
+TPrinterPage printerPageWithDefaults(bool log)
+{
+    TPrinterPage page;
+    if (printerPageSource()) page = printerPageSource()();
+    if (log) {
+        WriteLog(QStringLiteral("GetpPrinterSize 2x1 ") + logNumber(page.DpiX), 2);
+        WriteLog(QStringLiteral("GetpPrinterSize 2x2 ") + logNumber(page.DpiY), 2);
+    }
+    if (page.DpiX <= 0) page.DpiX = 300;
+    if (page.DpiY <= 0) page.DpiY = 300;
+    if (log) {
+        WriteLog(QStringLiteral("GetpPrinterSize 2x3 ") + logNumber(page.DpiX), 2);
+        WriteLog(QStringLiteral("GetpPrinterSize 2x4 ") + logNumber(page.DpiY), 2);
+    }
+    if (page.PageWidth <= 0) page.PageWidth = 2400;
+    if (page.PageHeight <= 0) page.PageHeight = 3600;
+    return page;
+}
+
+} // namespace
+
 void GetpPrinterSizeMM(double &width, double &height)
 {
     WriteLog(QStringLiteral("SubWin.GetpPrinterSizeMM"), 2);
-    TPrinterPage page;
-    if (printerPageSource()) page = printerPageSource()();
-    WriteLog(QStringLiteral("GetpPrinterSize 2x1 ") + logNumber(page.DpiX), 2);
-    WriteLog(QStringLiteral("GetpPrinterSize 2x2 ") + logNumber(page.DpiY), 2);
-    const int dpiX = page.DpiX <= 0 ? 300 : page.DpiX;
-    const int dpiY = page.DpiY <= 0 ? 300 : page.DpiY;
-    WriteLog(QStringLiteral("GetpPrinterSize 2x3 ") + logNumber(dpiX), 2);
-    WriteLog(QStringLiteral("GetpPrinterSize 2x4 ") + logNumber(dpiY), 2);
-    const int pixelsX = page.PageWidth <= 0 ? 2400 : page.PageWidth;
-    const int pixelsY = page.PageHeight <= 0 ? 3600 : page.PageHeight;
-    width = double(pixelsX) / dpiX * 25.4;
-    height = double(pixelsY) / dpiY * 25.4;
+    const TPrinterPage page = printerPageWithDefaults(true);
+    width = double(page.PageWidth) / page.DpiX * 25.4;
+    height = double(page.PageHeight) / page.DpiY * 25.4;
     WriteLog(QStringLiteral("GetpPrinterSize 4x2 ") + logNumber(width) + QLatin1Char(' ')
             + logNumber(height),
         2);
+}
+
+TPrinterPage GetpPrinterPage()
+{
+    return printerPageWithDefaults(false);
 }
 
 void BmpResolution(const QString &file, int &horizontal, int &vertical, int mode)

@@ -32,6 +32,8 @@ void SetPrinterPageSource(TPrinterPageSource source);
 // The page in millimetres: a resolution not reported counts as 300 dpi, a width as 2400 and
 // a height as 3600 pixels. The values read and used go to the run log at level 2.
 void GetpPrinterSizeMM(double &width, double &height);
+// The page in pixels and the resolution, with the same defaults for values not reported.
+TPrinterPage GetpPrinterPage();
 
 // Mode 1 reads the two resolution fields of a BMP file's header as dots per inch; mode 0
 // writes the horizontal dpi (as pixels per metre) into both fields and leaves every other

@@ -1,0 +1,184 @@
+#include "common/SubWin.h"
+#include "common/ui/PrinterPage.h"
+#include "platform/CodePage.h"
+#include "reports/ReportSink.h"
+#include "reports/ReportView.h"
+#include "reports/ui/Fm_repo.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+TPrinterPage a4()
+{
+    return {2480, 3508, 300, 300};
+}
+
+QList<Tfm_repo *> reportWindows()
+{
+    QList<Tfm_repo *> found;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Tfm_repo *>(top)) found.append(window);
+    }
+    return found;
+}
+
+// A report through the sink, `pages` pages long by its page breaks, 60 wide.
+void sendReport(TReportMode mode, int pages)
+{
+    int32_t count = 0;
+    TReportLines lines;
+    QVERIFY(OpenReportSink(mode, count, lines));
+    for (int page = 1; page <= pages; ++page) {
+        WriteReportLine(lines, QStringLiteral("<B>Class H%1").arg(20 + page), count, rmScreen);
+        WriteReportLine(lines, QString(20, QLatin1Char('-')), count, rmScreen);
+        WriteReportLine(lines, QStringLiteral("  1. Novák & Syn      SK Praha     45.12"), count,
+            rmScreen);
+        WriteReportLine(lines, QStringLiteral("<U>Total"), count, rmScreen);
+        if (page < pages) WriteReportLine(lines, QStringLiteral("<FF>"), count, rmScreen);
+    }
+    QVERIFY(CloseReportSink(mode, lines, QStringLiteral("Results"),
+        QStringLiteral("Championship|Middle distance"), 60));
+}
+
+int pdfPages(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return int(QString::fromLatin1(f.readAll())
+            .count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
+}
+
+} // namespace
+
+class TestFmRepo : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        ResetReportSink();
+        SetPrinterPageSource(a4);
+        InstallReportWindow();
+    }
+    void cleanup()
+    {
+        qDeleteAll(reportWindows());
+        ResetReportSink();
+        SetPrinterPageSource(nullptr);
+        ResetChosenPrinter();
+        SetReportClock(nullptr);
+    }
+
+    // The screen mode opens a window of the report's pages; its zoom buttons work.
+    void screenModeShowsTheReport()
+    {
+        sendReport(rmScreen, 3);
+        const QList<Tfm_repo *> windows = reportWindows();
+        QCOMPARE(windows.size(), 1);
+        Tfm_repo *window = windows.first();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Results"));
+        TViewRepo *view = window->Repo();
+        QCOMPARE(view->CharsPerLine, 60);
+        QCOMPARE(view->GetNumPages(), 3);
+        QCOMPARE(view->Title, QStringLiteral("Championship"));
+        QCOMPARE(view->Subtitle, QStringLiteral("Middle distance"));
+        // The separator was widened to the width, the page break laid out.
+        QCOMPARE(view->Lines.at(1), QString(60, QLatin1Char('-')));
+        QCOMPARE(view->Lines.at(view->LinesPerPage), QStringLiteral("<B>Class H22"));
+        const int scrollRange = view->Vert.Max;
+        window->btZoomIn->click();
+        QCOMPARE(view->Zoom, 2.0);
+        QVERIFY(view->Vert.Max > scrollRange);
+        QVERIFY(!window->grab().isNull());
+        window->btZoomOut->click();
+        window->btZoomOut->click();
+        QCOMPARE(view->Zoom, 0.5);
+        QVERIFY(!window->grab().isNull());
+    }
+
+    // The printer mode prints every page without a dialog and leaves no window.
+    void printerModePrintsAndCloses()
+    {
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        RememberChosenPrinter(printer);
+        TViewControl::SetPrintDialog([](QPrinter &, int &, int &) {
+            QTest::qFail("no dialog in the printer mode", __FILE__, __LINE__);
+            return false;
+        });
+        sendReport(rmPrinter, 3);
+        TViewControl::SetPrintDialog(nullptr);
+        QCOMPARE(pdfPages(pdf), 3);
+        QVERIFY(reportWindows().isEmpty());
+    }
+
+    // Page 1 as the printer gets it: the title and the lines leave ink in their places.
+    void firstPageRendersToPng()
+    {
+        sendReport(rmScreen, 3);
+        TViewRepo *view = reportWindows().first()->Repo();
+        const QString png = dir.filePath(QStringLiteral("page1.png"));
+        QVERIFY(view->RenderPage(1).save(png, "PNG"));
+        const QImage page(png);
+        QCOMPARE(page.size(), QSize(2480, 3508));
+        const auto inkIn = [&page](double x0, double y0, double x1, double y1) {
+            int ink = 0;
+            for (int y = qRound(y0 / 25.4 * 300); y < qRound(y1 / 25.4 * 300); y += 2)
+                for (int x = qRound(x0 / 25.4 * 300); x < qRound(x1 / 25.4 * 300); x += 2)
+                    ink += qGray(page.pixel(x, y)) < 128;
+            return ink;
+        };
+        QVERIFY(inkIn(60, 2, 150, 12) > 0); // the title
+        QVERIFY(inkIn(12, 20, 100, 20 + 4 * view->LineHeightMM) > 0); // the first lines
+        QCOMPARE(inkIn(12, 20 + 5 * view->LineHeightMM, 200, 20 + 50 * view->LineHeightMM), 0);
+    }
+
+    // The two export buttons ask for a file and write the report as the view holds it.
+    void exportButtonsWriteTheFiles()
+    {
+        sendReport(rmScreen, 2);
+        Tfm_repo *window = reportWindows().first();
+        SetReportClock([] { return QDateTime(QDate(2026, 6, 13), QTime(9, 5, 7)); });
+        ScriptedFileDialog files;
+        const QString txt = dir.filePath(QStringLiteral("r.txt"));
+        const QString htm = dir.filePath(QStringLiteral("r.htm"));
+        files.answers << txt << htm;
+        window->btExport->click();
+        window->btExportHtm->click();
+        QCOMPARE(files.requests.size(), 2);
+        QVERIFY(files.requests[1].NameFilters.join(' ').contains(QStringLiteral("*.HTM")));
+        QVERIFY(!window->Busy);
+        QFile text(txt);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QStringList lines = FromAnsi(text.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.at(0),
+            QStringLiteral("Results") + QString(60 - 7 - 17, QLatin1Char(' '))
+                + QStringLiteral("13.6.2026 9:05:07"));
+        QCOMPARE(lines.at(1).trimmed(), QStringLiteral("Championship"));
+        QCOMPARE(lines.at(4), QStringLiteral("Class H21"));
+        QCOMPARE(lines.at(4 + window->Repo()->LinesPerPage), QStringLiteral("Class H22"));
+        QFile page(htm);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        QVERIFY(html.contains("Nov\xe1k &amp; Syn"));
+        QVERIFY(html.contains("<U>Total</U>\r\n"));
+    }
+};
+
+QTEST_MAIN(TestFmRepo)
+#include "tst_fmrepo.moc"
