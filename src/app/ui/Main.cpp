@@ -23,6 +23,7 @@
 #include "data/ui/OptEvent.h"
 #include "entries/StartDraw.h"
 #include "entries/ui/ClubsEditor.h"
+#include "entries/ui/EZavodni.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
 #include "finish/TicketPrinting.h"
@@ -238,6 +239,10 @@ void TMainForm::buildMenus()
         [] { ShowEventAdminOptions(EvAdminPageGeneral); });
     connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
         [this] { ShowClubsEditor(this); });
+    connect(items.value(QStringLiteral("Competitors1")), &QAction::triggered, this, [this] {
+        WriteLog(QStringLiteral("Edit competitors"), 2);
+        ShowCompetitorsWindow(this);
+    });
     connect(items.value(QStringLiteral("Prn2BMP1")), &QAction::triggered, this, [this] {
         ShowPrintToBmp({LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"),
                            LangText("Najít soubor", "Find file"),
