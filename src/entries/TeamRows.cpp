@@ -31,8 +31,6 @@ constexpr int MaxLegs = 10;
 
 struct TTeamColumnDef
 {
-    const char *Czech;
-    const char *English;
     TEditColKind Kind;
     int MaxLength;
     bool Editable;
@@ -40,16 +38,16 @@ struct TTeamColumnDef
 };
 
 const TTeamColumnDef ColumnDefs[TeamColCount] = {
-    {"", "", ekText, 0, false, 30},
-    {"ID Št.", "ID Te.", ekText, 0, false, 30},
-    {"Kateg.", "Class", ekText, 10, true, 40},
-    {"Oddíl", "Club", ekText, 10, true, 60},
-    {"Název štafety", "Team name", ekText, 22, true, 200},
-    {"Mimo s.", "Wi.order", ekCheckBox, 1, true, 45},
-    {"Přih.", "Entry", ekButton, 1, true, 60},
-    {"Čís. v kat.", "No. in cl.", ekText, 0, false, 45},
-    {"St.čís.", "St.No.", ekText, 0, false, 45},
-    {"Varianta", "Variant", ekText, 0, false, 45},
+    {ekText, 0, false, 30},
+    {ekText, 0, false, 30},
+    {ekText, 10, true, 40},
+    {ekText, 10, true, 60},
+    {ekText, 22, true, 200},
+    {ekCheckBox, 1, true, 45},
+    {ekButton, 1, true, 60},
+    {ekText, 0, false, 45},
+    {ekText, 0, false, 45},
+    {ekText, 0, false, 45},
 };
 
 QString rowText(const QString &prefix, int32_t id)
@@ -87,8 +85,29 @@ TTeamRows::TTeamRows(TCompetitorsWindowUi *window, TCompetitorGridUi *grid)
 
 QString TTeamRows::Heading(int col)
 {
-    if (col < 0 || col >= TeamColCount) return QString();
-    return LangText(ColumnDefs[col].Czech, ColumnDefs[col].English);
+    // Written out as pairs so that the language table carries them.
+    switch (col) {
+    case tcId:
+        return LangText("ID Št.", "ID Te.");
+    case tcClass:
+        return LangText("Kateg.", "Class");
+    case tcClub:
+        return LangText("Oddíl", "Club");
+    case tcName:
+        return LangText("Název štafety", "Team name");
+    case tcNoOrder:
+        return LangText("Mimo s.", "Wi.order");
+    case tcEntry:
+        return LangText("Přih.", "Entry");
+    case tcNoInClass:
+        return LangText("Čís. v kat.", "No. in cl.");
+    case tcTeamNo:
+        return LangText("St.čís.", "St.No.");
+    case tcVariant:
+        return LangText("Varianta", "Variant");
+    default:
+        return QString();
+    }
 }
 
 TEditColumns TTeamRows::Columns()

@@ -408,12 +408,16 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("TRELKIN_SCREENSHOTS");
         for (int language : {1, 2}) {
             LanguageIndex = uint16_t(language);
+            LoadLangTable(QStringLiteral(TRELKIN_SHARE_DIR "/TRKNTEAM.TRF"));
             auto w = openWindow();
             QCOMPARE(w->Single->Rows.Count(), 500);
+            QCOMPARE(w->windowTitle(),
+                language == 1 ? QStringLiteral("Závodníci") : QStringLiteral("Competitors"));
             if (!folder.isEmpty())
                 QVERIFY(w->grab().save(
                     folder + QStringLiteral("/competitors-%1.png").arg(language == 1 ? "cs" : "en")));
         }
+        ResetLangTable();
     }
 };
 
