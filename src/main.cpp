@@ -12,6 +12,7 @@
 #include "data/ui/UTMForm.h"
 #include "entries/ui/ClubDialog.h"
 #include "entries/ui/ShowProtokol.h"
+#include "finish/CardStation.h"
 #include "finish/ui/FinishTickets.h"
 #include "platform/SecretStore.h"
 #include "reports/ProtocolPrint.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     InstallRunnerPicker();
     InstallUTMForm();
     InstallEventTables();
+    InstallCardStation();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

@@ -414,7 +414,7 @@ bool MenuCommandBuilt(const QString &name)
                  "WindowArrangeItem", "CloseAll1", "HelpContentsItem", "HelpSearchItem",
                  "HelpHowToUseItem", "WWWTrkn1", "UpDatefromWEB1", "HelpAboutItem",
                  "RacomHomepage1", "SPORTidentHomePage1", "OHistoryHomePage1", "OptEvent1",
-                 "OptEventAdmin1", "OptCourses1", "Clubs1", "Prn2BMP1", "Printtickets1",
+                 "OptEventAdmin1", "OptCourses1", "Clubs1", "Competitors1", "Prn2BMP1", "Printtickets1",
                  "Printpreliminaryresultsbyclub1", "AssignGroups1", "Rotategroups1",
                  "Editpunchpattern1", "Exportpunchesforcontrols1", "Importpunchesforcontrols1",
                  "Plotterdriver1", "Classes1", "Entryintervals1", "ClassesEvent1",

@@ -324,6 +324,21 @@ struct TCompetitorRows::TEditContext
     int SetValue = -1; // StartReq chosen in the popup, -1 none
 };
 
+int32_t ClubIdForText(const QString &text, bool &added)
+{
+    added = false;
+    const QString shortName = text.left(10);
+    const int32_t id = FindClubId(shortName);
+    if (id > 0) return id;
+    if (RecordCount(rkClub) > 0) {
+        const bool picked = SelectClubDlg(LangText("Vyber oddíl", "Select club"));
+        return picked && SelClubId > 0 ? SelClubId : -1;
+    }
+    if (!NewClub(shortName)) return -1;
+    added = true;
+    return ClubBuf.Header.Id;
+}
+
 QString ZavFieldHeading(int field)
 {
     if (!validField(field)) return QString();
@@ -897,22 +912,12 @@ void TCompetitorRows::setClub(TEditContext &c, const QString &text)
     if (c.OldName.trimmed() == vacantName() && text.trimmed().isEmpty()) {
         PersonBuf.Id_Club = VacantClubId;
     } else {
-        const QString shortName = text.left(10);
-        const int32_t id = FindClubId(shortName);
-        if (id > 0) {
-            PersonBuf.Id_Club = uint16_t(id);
-        } else if (RecordCount(rkClub) > 0) {
-            const bool picked = SelectClubDlg(LangText("Vyber oddíl", "Select club"));
-            LoadCompetitor(c.CompId, false);
-            if (picked && SelClubId > 0) PersonBuf.Id_Club = uint16_t(SelClubId);
-        } else if (NewClub(shortName)) {
-            const int32_t newId = ClubBuf.Header.Id;
-            LoadCompetitor(c.CompId, false);
-            PersonBuf.Id_Club = uint16_t(newId);
-            if (FWindow) FWindow->LoadClubCombo();
-        } else {
-            LoadCompetitor(c.CompId, false);
-        }
+        bool added = false;
+        const int32_t id = ClubIdForText(text, added);
+        // The list and the club dialog use the person buffer.
+        LoadCompetitor(c.CompId, false);
+        if (id > 0) PersonBuf.Id_Club = uint16_t(id);
+        if (added && FWindow) FWindow->LoadClubCombo();
     }
     LastClubId = PersonBuf.Id_Club;
 }

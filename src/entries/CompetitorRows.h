@@ -103,6 +103,12 @@ public:
     virtual void Beep() = 0;
 };
 
+// The club of a typed short name: the club with that key; else, when the event has clubs, the
+// one the user picks from the list; else a new club of that short name through the club dialog
+// (`added` is then set). -1 when the user chose none. The pickers and the dialog use the
+// buffers: callers read their records again.
+int32_t ClubIdForText(const QString &text, bool &added);
+
 // The heading of a field in the current language.
 QString ZavFieldHeading(int field);
 // The fields of a column mode in column order, before the event's visible-columns mask.
@@ -170,6 +176,8 @@ public:
     int AddRow();
     // Takes the row out of the list and deletes the competitor with all its runs.
     void DeleteRow(int row);
+    // A row made elsewhere (a new team's members); its row.
+    int AddRowText(const QString &text) { return FRows.Add(text) + 1; }
 
     // The row text of a sort prefix and a run key.
     static QString RowKeyText(const QString &prefix, int64_t key);

@@ -26,6 +26,7 @@
 #include "entries/VariantDraw.h"
 #include "entries/ui/ClassesEditor.h"
 #include "entries/ui/ClubsEditor.h"
+#include "entries/ui/EZavodni.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/ECardRecord.h"
 #include "finish/TicketPrinting.h"
@@ -258,6 +259,11 @@ void TMainForm::buildMenus()
         [] { DrawVariantsClass(2); });
     connect(items.value(QStringLiteral("Allclasses1")), &QAction::triggered, this,
         [] { DrawVariantsAllClasses(); });
+    connect(items.value(QStringLiteral("Competitors1")), &QAction::triggered, this, [this] {
+        if (!CheckVariantDrawVersion(true)) return;
+        WriteLog(QStringLiteral("Edit competitors"), 2);
+        ShowCompetitorsWindow(this);
+    });
     connect(items.value(QStringLiteral("Prn2BMP1")), &QAction::triggered, this, [this] {
         ShowPrintToBmp({LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"),
                            LangText("Najít soubor", "Find file"),

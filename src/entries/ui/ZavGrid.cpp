@@ -1,6 +1,8 @@
 #include "entries/ui/ZavGrid.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/SaveCommand.h"
+#include "common/SubLan.h"
 #include "common/TrknConfig.h"
 #include "data/Def_Zav.h"
 #include "entries/ui/GridCombo.h"
@@ -147,4 +149,138 @@ TUsekyGrid::TUsekyGrid(TCompetitorsWindowUi *window, QWidget *parent)
     RowOptions = 0;
     SetupColumns(ColumnsLegs);
     FillGrid();
+}
+
+// ---- TTeamGrid
+
+void RefuseTeamDeletion()
+{
+    MyMessageDlg(QString(),
+        LangText("Štafety mazat nelze, použij je na jinou štafetu nebo nechej prázdnou",
+            "It is not possible to delete a team. Use it for other team or let it empty."),
+        mtWarning, mbOK, 0);
+}
+
+TTeamGrid::TTeamGrid(TCompetitorsWindowUi *window, TUsekyGrid *legs, QWidget *parent)
+    : TMyEditGrid(parent), Rows(window, this), FLegs(legs)
+{
+    RowOptions = roInsertRows | roDeleteRows;
+    SetColCount(TeamColCount);
+    SetDefaultColWidth(45);
+    SetDefaultRowHeight(18);
+    const TEditColumns columns = TTeamRows::Columns();
+    for (int col = 0; col < TeamColCount; ++col) {
+        if (col > 0) {
+            SetColKind(col, columns.Kind(col));
+            SetColMaxLength(col, columns.MaxLength(col));
+            SetColEditable(col, columns.Editable(col));
+        }
+        SetColWidth(col, TTeamRows::ColWidth(col));
+    }
+    connect(this, &TMyEditGrid::Click, this, &TTeamGrid::RowChanged);
+    FillGrid();
+    // The first team of an event runs at least one leg.
+    if (Rows.Count() == 0) AddRowData();
+    FCreated = true;
+    SetCol(tcClass);
+}
+
+void TTeamGrid::GetCellText(int col, int row, QString &text)
+{
+    text = FCanRead ? Rows.CellText(col, row) : QString();
+}
+
+void TTeamGrid::SetCellText(int col, int row, const QString &text)
+{
+    FPopupCol = col;
+    const unsigned effect = Rows.SetCellText(col, row, text);
+    if (effect & teRepaintRow) RepaintRow(row);
+    if (FLegs && (effect & teRefillLegs)) FLegs->FillGrid();
+    if (FLegs && (effect & teRepaintLegs)) FLegs->viewport()->update();
+    if (effect & teBeep) Beep();
+    if (effect & teRowChanged) RowChanged();
+    if (effect & teRefreshEditor) UpdateInplaceEditor();
+}
+
+bool TTeamGrid::IsCellValid(int)
+{
+    return true;
+}
+
+void TTeamGrid::FillGrid()
+{
+    CommitEdit();
+    const int row = Rows.Fill(Rows.RowKey(Row()));
+    SetRowCount(std::max(1, Rows.Count()) + FixedRows);
+    SetRow(row);
+    viewport()->update();
+}
+
+void TTeamGrid::GridKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift)
+{
+    TMyEditGrid::GridKeyDown(sender, key, shift);
+    if (key == Qt::Key_S && (shift & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        CommitEdit();
+        RunSaveEventCommand();
+        key = 0;
+    }
+}
+
+void TTeamGrid::AddRowData()
+{
+    FCanRead = false;
+    const int row = Rows.AddRow(this, !FCreated);
+    FCanRead = true;
+    SetRowCount(std::max(1, Rows.Count()) + FixedRows);
+    if (FLegs) FLegs->SetRowCount(std::max(1, FLegs->Rows.Count()) + FixedRows);
+    if (row > 0) {
+        SetRow(row);
+        SetCol(tcClass);
+    }
+    viewport()->update();
+    if (FLegs) FLegs->viewport()->update();
+    UpdateInplaceEditor();
+}
+
+void TTeamGrid::AddTeamLine(const QString &line)
+{
+    if (FLegs) FLegs->Rows.AddRowText(line);
+}
+
+void TTeamGrid::DeleteRowData()
+{
+    Rows.DeleteRow(Row());
+    viewport()->update();
+    UpdateInplaceEditor();
+}
+
+void TTeamGrid::DeleteRow()
+{
+    RefuseTeamDeletion();
+}
+
+void TTeamGrid::RowChanged()
+{
+    const int32_t teamId = Rows.RowKey(Row());
+    if (FLegs && teamId > 0) {
+        const QList<int64_t> keys = FLegs->ListRowKeys();
+        for (int i = 0; i < keys.size(); ++i) {
+            if (TeamIdOfRunKey(keys.at(i)) != teamId) continue;
+            FLegs->SetTopRow(i + FixedRows);
+            break;
+        }
+        FLegs->viewport()->update();
+    }
+    Rows.RowChanged(Row());
+}
+
+int TTeamGrid::ShowListPopup(const QStringList &items, int current)
+{
+    const QPoint at = PopupPos();
+    return ShowGridCombo(at.x(), at.y(), ColWidth(FPopupCol), items, current);
+}
+
+void TTeamGrid::Beep()
+{
+    QApplication::beep();
 }

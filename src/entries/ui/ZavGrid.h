@@ -6,6 +6,8 @@
 
 #include "common/ui/EditGrid.h"
 #include "entries/CompetitorRows.h"
+#include "entries/TeamRows.h"
+#include "data/Teams.h"
 
 class TZavGrid : public TMyEditGrid, protected TCompetitorGridUi
 {
@@ -66,3 +68,46 @@ class TUsekyGrid : public TZavGrid
 public:
     explicit TUsekyGrid(TCompetitorsWindowUi *window, QWidget *parent = nullptr);
 };
+
+// The relay teams grid above the legs grid: one row per team of the current stage.
+class TTeamGrid : public TMyEditGrid, protected TCompetitorGridUi, private TTeamLineSink
+{
+    Q_OBJECT
+public:
+    // `legs` is the legs grid below, which shows the teams' members; neither is owned. An
+    // event without a team of the stage gets one at once.
+    TTeamGrid(TCompetitorsWindowUi *window, TUsekyGrid *legs, QWidget *parent = nullptr);
+
+    void GetCellText(int col, int row, QString &text) override;
+    void SetCellText(int col, int row, const QString &text) override;
+    bool IsCellValid(int col) override;
+    void FillGrid() override;
+    void GridKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift) override;
+    void AddRowData() override;
+    void DeleteRowData() override;
+    // Teams are never deleted here: a team's number, fees and members stay in use, so the user
+    // is told to reuse it or leave it empty.
+    void DeleteRow() override;
+
+    // Brings the team's legs into view and shows its club's fee summary.
+    virtual void RowChanged();
+    QList<int64_t> ListRowKeys() const { return Rows.ListRowKeys(); }
+
+    TTeamRows Rows;
+
+protected:
+    int ShowListPopup(const QStringList &items, int current) override;
+    void Beep() override;
+
+private:
+    void AddTeamLine(const QString &line) override;
+
+    TUsekyGrid *FLegs;
+    // Cells are not read while a team is being made.
+    bool FCanRead = true;
+    bool FCreated = false;
+    int FPopupCol = 0;
+};
+
+// The warning of a team deletion.
+void RefuseTeamDeletion();
