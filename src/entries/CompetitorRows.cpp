@@ -40,8 +40,6 @@ constexpr int PrefixWidth = 20;
 
 struct TFieldDef
 {
-    const char *Czech;
-    const char *English;
     TEditColKind Kind;
     int Width;
     int MaxLength;
@@ -50,34 +48,34 @@ struct TFieldDef
 // Club, class, national-code and name take their sizes from the event (see fieldWidth and
 // fieldMaxLength); their entries here are what an event that sets none gets.
 const TFieldDef FieldDefs[ZavFieldCount + 1] = {
-    {"", "", ekText, 0, 0},
-    {"ID", "ID", ekText, 30, 0},
-    {"Oddíl", "Club", ekText, 40, 10},
-    {"Kateg.", "Class", ekText, 60, 10},
-    {"Reg.čís.", "Nat.code", ekText, 40, 10},
-    {"Jméno", "Name", ekText, 150, 40},
-    {"Lic.", "Lic.", ekText, 20, 1},
-    {"Průkaz", "Card", ekInteger, 50, 10},
-    {"Půj.", "Lent", ekCheckBox, 30, 1},
-    {"Start", "Start", ekDecimal, 45, 8},
-    {"St.čís.", "St.No", ekInteger, 40, 6},
-    {"St.poř.", "St.seq.", ekInteger, 40, 4},
-    {"Ranking", "Ranking", ekInteger, 40, 4},
-    {"Ran.body", "R.points", ekInteger, 40, 5},
-    {"_R.R._Ranking Reguest", "R.R.", ekText, 30, 1},
-    {"Div.K.", "Wi.C..", ekInteger, 30, 1},
-    {"Nasaz.", "Set", ekButton, 50, 4},
-    {"Nas2", "Set2", ekInteger, 30, 3},
-    {"Skup.", "Group", ekInteger, 30, 1},
-    {"Mi.S.", "No O.", ekCheckBox, 30, 1},
-    {"Var.", "Var.", ekInteger, 30, 6},
-    {"Přih.", "Entry", ekButton, 50, 1},
-    {"ID Št.", "ID Te.", ekInteger, 35, 6},
-    {"St.Č.", "St.No.", ekInteger, 35, 6},
-    {"Úsek", "Leg", ekInteger, 25, 2},
-    {"WRE", "WRE", ekText, 50, 10},
-    {"Uživ.", "User", ekText, 60, 10},
-    {"_Card_Use", "C.Use", ekInteger, 20, 1},
+    {ekText, 0, 0}, // none
+    {ekText, 30, 0}, // zfId
+    {ekText, 40, 10}, // zfClub
+    {ekText, 60, 10}, // zfClass
+    {ekText, 40, 10}, // zfNatCode
+    {ekText, 150, 40}, // zfName
+    {ekText, 20, 1}, // zfLic
+    {ekInteger, 50, 10}, // zfCard
+    {ekCheckBox, 30, 1}, // zfLent
+    {ekDecimal, 45, 8}, // zfStart
+    {ekInteger, 40, 6}, // zfStartNo
+    {ekInteger, 40, 4}, // zfStartSeq
+    {ekInteger, 40, 4}, // zfRanking
+    {ekInteger, 40, 5}, // zfRankPoints
+    {ekText, 30, 1}, // zfRankReq
+    {ekInteger, 30, 1}, // zfWildCard
+    {ekButton, 50, 4}, // zfSet
+    {ekInteger, 30, 3}, // zfSet2
+    {ekInteger, 30, 1}, // zfGroup
+    {ekCheckBox, 30, 1}, // zfNoOrder
+    {ekInteger, 30, 6}, // zfVariant
+    {ekButton, 50, 1}, // zfEntry
+    {ekInteger, 35, 6}, // zfTeamId
+    {ekInteger, 35, 6}, // zfTeamNo
+    {ekInteger, 25, 2}, // zfLeg
+    {ekText, 50, 10}, // zfWRE
+    {ekText, 60, 10}, // zfUser
+    {ekInteger, 20, 1}, // zfCardUse
 };
 
 bool validField(int field)
@@ -339,10 +337,66 @@ int32_t ClubIdForText(const QString &text, bool &added)
     return ClubBuf.Header.Id;
 }
 
+// Each heading a literal pair, so that the language table holds it.
 QString ZavFieldHeading(int field)
 {
-    if (!validField(field)) return QString();
-    return LangText(FieldDefs[field].Czech, FieldDefs[field].English);
+    switch (field) {
+    case zfId:
+        return LangText("ID", "ID");
+    case zfClub:
+        return LangText("Oddíl", "Club");
+    case zfClass:
+        return LangText("Kateg.", "Class");
+    case zfNatCode:
+        return LangText("Reg.čís.", "Nat.code");
+    case zfName:
+        return LangText("Jméno", "Name");
+    case zfLic:
+        return LangText("Lic.", "Lic.");
+    case zfCard:
+        return LangText("Průkaz", "Card");
+    case zfLent:
+        return LangText("Půj.", "Lent");
+    case zfStart:
+        return LangText("Start", "Start");
+    case zfStartNo:
+        return LangText("St.čís.", "St.No");
+    case zfStartSeq:
+        return LangText("St.poř.", "St.seq.");
+    case zfRanking:
+        return LangText("Ranking", "Ranking");
+    case zfRankPoints:
+        return LangText("Ran.body", "R.points");
+    case zfRankReq:
+        return LangText("_R.R._Ranking Reguest", "R.R.");
+    case zfWildCard:
+        return LangText("Div.K.", "Wi.C..");
+    case zfSet:
+        return LangText("Nasaz.", "Set");
+    case zfSet2:
+        return LangText("Nas2", "Set2");
+    case zfGroup:
+        return LangText("Skup.", "Group");
+    case zfNoOrder:
+        return LangText("Mi.S.", "No O.");
+    case zfVariant:
+        return LangText("Var.", "Var.");
+    case zfEntry:
+        return LangText("Přih.", "Entry");
+    case zfTeamId:
+        return LangText("ID Št.", "ID Te.");
+    case zfTeamNo:
+        return LangText("St.Č.", "St.No.");
+    case zfLeg:
+        return LangText("Úsek", "Leg");
+    case zfWRE:
+        return LangText("WRE", "WRE");
+    case zfUser:
+        return LangText("Uživ.", "User");
+    case zfCardUse:
+        return LangText("_Card_Use", "C.Use");
+    }
+    return QString();
 }
 
 QList<int> ColumnModeFields(int mode)
