@@ -19,6 +19,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QList>
@@ -118,7 +119,14 @@ void deleteStageResults(int lane)
 
 QString eventFolderFile(const QString &name)
 {
+    if (!QDir::isAbsolutePath(CurrentEventName)) return name;
     return ResolveNoCase(QFileInfo(CurrentEventName).absolutePath() + QLatin1Char('/') + name);
+}
+
+// A name without a folder (an event not saved yet) is never looked for in the current folder.
+bool hasFolder(const QString &name)
+{
+    return QDir::isAbsolutePath(name);
 }
 
 } // namespace
@@ -163,7 +171,8 @@ bool RereadCardLog(int cardNo, int port, bool deleteFirst, int lane)
 {
     const QString log = ResolveNoCase(ReadoutLogFileName(CurrentEventName, lane, port, true, true));
     bool read = false;
-    const QStringList lines = MyFileExists(log) ? fileLines(log, read) : QStringList();
+    const QStringList lines
+        = hasFolder(log) && MyFileExists(log) ? fileLines(log, read) : QStringList();
     if (!read) {
         fileNotFound(log);
         return false;
@@ -221,7 +230,8 @@ bool LoadFinishTimes(int lane)
 {
     const QString name = eventFolderFile(FinishTimesFileName(CurrentEventName, lane));
     bool read = false;
-    const QStringList lines = MyFileExists(name) ? fileLines(name, read) : QStringList();
+    const QStringList lines
+        = hasFolder(name) && MyFileExists(name) ? fileLines(name, read) : QStringList();
     if (!read) {
         fileNotFound(name);
         return false;

@@ -20,6 +20,8 @@
 #include "platform/InOutError.h"
 #include "platform/MyIniFile.h"
 
+#include <QtCore/QDir>
+
 TFinishQueueSettings FinishQueueSettings;
 
 void LoadFinishQueueSettings(const TMyIniFile &ini)
@@ -75,20 +77,23 @@ int TCardLogTailer::ReaderPort(int reader)
 }
 
 // The lane stands for the reader in the names: the stations of a lane log under its number.
+// An event without a folder has no logs: nothing is looked for in the current folder.
 QString TCardLogTailer::LogName(int reader) const
 {
+    if (!QDir::isAbsolutePath(CurrentEventName)) return QString();
     return ReadoutLogFileName(CurrentEventName, FLane, ReaderPort(reader), true, true);
 }
 
 QString TCardLogTailer::PointerName(int reader) const
 {
+    if (!QDir::isAbsolutePath(CurrentEventName)) return QString();
     return ReadPointerFileName(CurrentEventName, FLane, ReaderPort(reader), true, true);
 }
 
 void TCardLogTailer::CheckReaderQueue(bool ask, int reader)
 {
     const QString pointer = PointerName(reader);
-    if (MyFileExists(pointer)) {
+    if (!pointer.isEmpty() && MyFileExists(pointer)) {
         QString text;
         ReadFirstLine(pointer, text);
         SetOffset(reader, text.trimmed().toLongLong());
@@ -121,7 +126,7 @@ void TCardLogTailer::CheckReaderQueue(bool ask, int reader)
 bool TCardLogTailer::readNextLine(int reader, QString &line)
 {
     const QString log = LogName(reader);
-    if (log.isEmpty() || !MyFileExists(log)) return false;
+    if (log.isEmpty() || PointerName(reader).isEmpty() || !MyFileExists(log)) return false;
     const qint64 size = CountFileBytes(log, CardLogSettings.RacomEPL);
     const qint64 offset = Offset(reader);
     if (size <= offset) return false;

@@ -12,6 +12,7 @@
 #include "data/FormatS.h"
 #include "data/TableBatch.h"
 #include "finish/CardToResult.h"
+#include "finish/FinishQueue.h"
 #include "finish/TicketPrinting.h"
 
 #include <QtCore/QList>
@@ -93,6 +94,8 @@ void RecalcFromFinishQueue(int action, int fromRow, int toRow, int lane, int sta
     else if (action == 2)
         BeginTicketPrintJob(1);
     const int stage = CurrentStage;
+    // Rows beyond the last entry have nothing to compute.
+    toRow = qMin(toRow, MaxQueuePosition(lane, status));
     GaugeStart(
         LangText("Přepočet výsledků", "Recalculating results..."), qMax(toRow - fromRow + 1, 0));
     for (int row = fromRow; row <= toRow; ++row) {
@@ -135,6 +138,7 @@ void RecalcFromFinishQueue(int action, int fromRow, int toRow, int lane, int sta
 void CopyStartQueueTimes(int fromRow, int toRow, int lane)
 {
     if (!FinishToolsLane(lane, lane) || toRow < fromRow) return;
+    toRow = qMin(toRow, MaxQueuePosition(lane, 1));
     for (int row = fromRow; row <= toRow; ++row) {
         if (!FindFinishEntry(CurrentStage, lane, 1, row)) continue;
         const TFinishQueueRecord entry = FinishBuf;
@@ -153,12 +157,14 @@ void ShiftQueueEntries(int status, int lane, int fromRow, int item, int step, in
         const TQueueValue value = valueOf(FinishBuf);
         if (FindFinishEntry(stage, lane, status, to)) putValue(item, value);
     };
+    // Only rows up to the last entry can give a value.
+    const int lastGiving = qMin(toRow, MaxQueuePosition(lane, status));
     if (step == 1) {
-        for (int row = toRow; row >= fromRow; --row)
+        for (int row = lastGiving; row >= fromRow; --row)
             move(row, row + 1);
         if (FindFinishEntry(stage, lane, status, fromRow)) putValue(item, TQueueValue());
     } else {
-        for (int row = fromRow; row <= toRow; ++row)
+        for (int row = fromRow; row <= lastGiving; ++row)
             move(row, row - 1);
         if (FindFinishEntry(stage, lane, status, toRow)) putValue(item, TQueueValue());
     }
