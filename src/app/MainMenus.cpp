@@ -407,19 +407,20 @@ bool MenuCommandBuilt(const QString &name)
 {
     static const QSet<QString> built = [] {
         QSet<QString> names;
-        for (const char *name : {"FileNewItem", "FileOpenItem", "Openeventemergency1",
-                 "LoadeventfromWEB1", "FileSaveItem", "FileSaveAsItem", "FilePrintSetupItem",
-                 "FileExitItem", "LastFile1", "LastFile2", "LastFile3", "LastFile4",
-                 "SimulatorofSPORTident1", "OptApplication1", "WindowTileItem", "WindowCascadeItem",
-                 "WindowArrangeItem", "CloseAll1", "HelpContentsItem", "HelpSearchItem",
-                 "HelpHowToUseItem", "WWWTrkn1", "UpDatefromWEB1", "HelpAboutItem",
-                 "RacomHomepage1", "SPORTidentHomePage1", "OHistoryHomePage1", "OptEvent1",
-                 "OptEventAdmin1", "OptCourses1", "Clubs1", "Competitors1", "Prn2BMP1", "Printtickets1",
-                 "Printpreliminaryresultsbyclub1", "AssignGroups1", "Rotategroups1",
-                 "Editpunchpattern1", "Exportpunchesforcontrols1", "Importpunchesforcontrols1",
-                 "Plotterdriver1", "Classes1", "Entryintervals1", "ClassesEvent1",
-                 "Checkintervals1", "Exportclasses1", "Wholeclass1", "Addtoclass1",
-                 "Allclasses1"})
+        for (const char *name :
+            {"FileNewItem", "FileOpenItem", "Openeventemergency1", "LoadeventfromWEB1",
+                "FileSaveItem", "FileSaveAsItem", "FilePrintSetupItem", "FileExitItem", "LastFile1",
+                "LastFile2", "LastFile3", "LastFile4", "SimulatorofSPORTident1", "OptApplication1",
+                "WindowTileItem", "WindowCascadeItem", "WindowArrangeItem", "CloseAll1",
+                "HelpContentsItem", "HelpSearchItem", "HelpHowToUseItem", "WWWTrkn1",
+                "UpDatefromWEB1", "HelpAboutItem", "RacomHomepage1", "SPORTidentHomePage1",
+                "OHistoryHomePage1", "OptEvent1", "OptEventAdmin1", "OptCourses1", "Clubs1",
+                "Competitors1", "Prn2BMP1", "Printtickets1", "Printpreliminaryresultsbyclub1",
+                "AssignGroups1", "Rotategroups1", "Editpunchpattern1", "Exportpunchesforcontrols1",
+                "Importpunchesforcontrols1", "Plotterdriver1", "Classes1", "Entryintervals1",
+                "ClassesEvent1", "Checkintervals1", "Exportclasses1", "Wholeclass1", "Addtoclass1",
+                "Allclasses1", "Recalculateresults1", "Printpreliminaryresults1", "ReadSIlog1",
+                "ReadFTlog1", "Movestarttime1", "Movepunchtimes1"})
             names.insert(QLatin1String(name));
         return names;
     }();

@@ -713,19 +713,27 @@ qint64 CountFileBytes(const QString &name, bool shared)
     return file.size();
 }
 
-QString ReadLineAt(const QString &name, qint64 offset)
+QString ReadLineAt(const QString &name, qint64 offset, qint64 *consumed, bool *complete)
 {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) throw EInOutError(name, file.errorString());
     QByteArray line;
+    bool ended = false;
+    if (consumed) *consumed = 0;
+    if (complete) *complete = false;
     if (offset < 0 || !file.seek(offset)) return QString();
     char c = 0;
     bool afterCr = false;
     while (file.getChar(&c)) {
         line.append(c);
-        if (c == '\n' || afterCr) break;
+        if (c == '\n' || afterCr) {
+            ended = true;
+            break;
+        }
         afterCr = c == '\r';
     }
+    if (consumed) *consumed = line.size();
+    if (complete) *complete = ended;
     return FromAnsi(chopLineEnd(line));
 }
 

@@ -153,8 +153,12 @@ void AppendFileText(const QString &name, QString &text);
 // Throws EInOutError when the file cannot be written.
 void SaveStringToFile(const QString &text, const QString &name);
 qint64 CountFileBytes(const QString &name, bool shared);
-// Throws EInOutError when the file cannot be opened.
-QString ReadLineAt(const QString &name, qint64 offset);
+// The line from `offset` up to a line feed or the byte after a carriage return, without its end.
+// `consumed` gets the bytes it took in the file, its end included; `complete` whether it had an
+// end, so that a follower of a growing file can leave a line another program is still writing
+// for later. Throws EInOutError when the file cannot be opened.
+QString ReadLineAt(
+    const QString &name, qint64 offset, qint64 *consumed = nullptr, bool *complete = nullptr);
 int EstimateLineCount(const QString &name);
 bool IsFolderWritable(const QString &folder);
 

@@ -1039,6 +1039,16 @@ int32_t RecordCount(TRecordKind kind)
     return IndexKeyCount(kind);
 }
 
+QList<int32_t> LiveRecordIds(TRecordKind kind, const std::function<bool()> &take)
+{
+    QList<int32_t> ids;
+    for (int32_t id = FirstRecord(kind); id > 0 && !RecordsEof(kind); id = NextRecord(kind)) {
+        ReadCurrentRecord(kind);
+        if (!IsRecordDeleted(kind) && take()) ids.append(GetBufferId(kind));
+    }
+    return ids;
+}
+
 QList<int32_t> RunIdsOfCard(int stage, int32_t cardNo)
 {
     if (usesTable(rkRun) || !RecordFileOpen(rkRun) || cardNo == 0) return {};

@@ -15,6 +15,7 @@
 
 #include "platform/RecordCodec.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
@@ -293,6 +294,9 @@ int32_t GotoNthRecord(TRecordKind kind, int n);
 bool NthRecordExists(TRecordKind kind, int n);
 // Records that are not deleted, when index files are in use; else PhysicalRecordCount.
 int32_t RecordCount(TRecordKind kind);
+// The ids of the live records of a kind that `take` accepts (the record in the kind's buffer),
+// in walk order; collected first, so that the caller may rewrite or delete them afterwards.
+QList<int32_t> LiveRecordIds(TRecordKind kind, const std::function<bool()> &take);
 
 // A key of a 32-bit index from a sum worked out in 64 bits: a value beyond 32 bits (a damaged
 // record's stage) is held at the nearest end instead of wrapping, so it sorts apart from the

@@ -564,23 +564,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<qint64>("consumed");
+        QTest::addColumn<bool>("complete");
         // "abc\r\n" 0..4, "def\rxy\n" 5..11, "last" 12..15
-        QTest::newRow("crlf line") << qint64(0) << "abc";
-        QTest::newRow("mid line") << qint64(1) << "bc";
-        QTest::newRow("byte after a lone cr ends it") << qint64(5) << "def\rx";
-        QTest::newRow("lf line") << qint64(10) << "y";
-        QTest::newRow("last line without end") << qint64(12) << "last";
-        QTest::newRow("at end") << qint64(16) << "";
-        QTest::newRow("beyond end") << qint64(100) << "";
+        QTest::newRow("crlf line") << qint64(0) << "abc" << qint64(5) << true;
+        QTest::newRow("mid line") << qint64(1) << "bc" << qint64(4) << true;
+        QTest::newRow("byte after a lone cr ends it") << qint64(5) << "def\rx" << qint64(5) << true;
+        QTest::newRow("lf line") << qint64(10) << "y" << qint64(2) << true;
+        QTest::newRow("last line without end") << qint64(12) << "last" << qint64(4) << false;
+        QTest::newRow("at end") << qint64(16) << "" << qint64(0) << false;
+        QTest::newRow("beyond end") << qint64(100) << "" << qint64(0) << false;
     }
     void readLineAt()
     {
         QFETCH(qint64, offset);
         QFETCH(QString, line);
+        QFETCH(qint64, consumed);
+        QFETCH(bool, complete);
         QTemporaryDir dir;
         const QString name = dir.filePath(QStringLiteral("card.log"));
         writeBytes(name, "abc\r\ndef\rxy\nlast");
         QCOMPARE(ReadLineAt(name, offset), line);
+        qint64 taken = -1;
+        bool ended = !complete;
+        QCOMPARE(ReadLineAt(name, offset, &taken, &ended), line);
+        QCOMPARE(taken, consumed);
+        QCOMPARE(ended, complete);
+    }
+
+    // A carriage return at the very end may still get its line feed.
+    void readLineAtCrAtEnd()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("card.log"));
+        writeBytes(name, "abc\r");
+        qint64 taken = -1;
+        bool ended = true;
+        QCOMPARE(ReadLineAt(name, 0, &taken, &ended), QStringLiteral("abc"));
+        QVERIFY(!ended);
+        QCOMPARE(taken, qint64(4));
     }
 
     void readLineAtMissingFile()

@@ -74,7 +74,7 @@ public:
     int QueueNumber() const override { return 1; }
     void AppendQueueItem(int32_t runId, TMinSec time) override
     {
-        AppendQueueEntry(0, CountFinishEntries(CurrentStage, 1, 0) + 1, runId, time);
+        AppendQueueEntry(1, 0, CountFinishEntries(CurrentStage, 1, 0) + 1, runId, time);
         calls.append(QStringLiteral("append %1 %2").arg(runId).arg(MinSecToStr(time).trimmed()));
     }
     int NextRow() const override { return nextRow; }
@@ -871,8 +871,8 @@ private Q_SLOTS:
         EventSettingsBuf.ReadFinishTime = readFinish ? 1 : 0;
         const int32_t runId = oneRunner(101);
         // Two rows typed in before the card came.
-        AppendQueueEntry(0, 1, 0, 26.5);
-        AppendQueueEntry(0, 2, 0, 27.1);
+        AppendQueueEntry(1, 0, 1, 0, 26.5);
+        AppendQueueEntry(1, 0, 2, 0, 27.1);
         FakeGrid grid;
         const TECardRecord card = makeCard(101, 24, QStringLiteral("10:08:00"),
             QStringLiteral("10:10:00"), QStringLiteral("10:27:00"), CleanPunches);
@@ -897,7 +897,7 @@ private Q_SLOTS:
     {
         openEvent(StoreMode::OwnFiles);
         const int32_t runId = oneRunner(101);
-        AppendQueueEntry(0, 1, runId, 7.0);
+        AppendQueueEntry(1, 0, 1, runId, 7.0);
         QCOMPARE(FindQueueTime(runId, 1), 32000.0);
         InitFinishBuffer();
         FinishBuf.Status = 1;

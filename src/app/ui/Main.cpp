@@ -3,6 +3,7 @@
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
 #include "app/ui/AboutBox.h"
+#include "common/MyMessageDlg.h"
 #include "common/Product.h"
 #include "common/ProgramIni.h"
 #include "common/SaveCommand.h"
@@ -28,7 +29,9 @@
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/EZavodni.h"
 #include "entries/ui/OptEvAdmin.h"
+#include "finish/CardLogRereading.h"
 #include "finish/ECardRecord.h"
+#include "finish/FinishTools.h"
 #include "finish/TicketPrinting.h"
 #include "finish/ui/FinishTickets.h"
 #include "finish/ui/FormComPort.h"
@@ -285,6 +288,33 @@ void TMainForm::buildMenus()
             PrintPreliminaryResultsByClub();
             OpenTicketPrinterPort(false);
         });
+    connect(items.value(QStringLiteral("Recalculateresults1")), &QAction::triggered, this, [] {
+        if (MyMessageDlg(QString(),
+                LangText("Přepočítat výsledky závodníků dle cílové fronty?",
+                    "Recalculateead result of competitors from finish queue?"),
+                mtConfirmation, mbYesNo, 0)
+            == mrYes)
+            RecalcFromFinishQueue(1, 0, 0, 0, 0);
+    });
+    connect(items.value(QStringLiteral("Printpreliminaryresults1")), &QAction::triggered, this, [] {
+        if (MyMessageDlg(QString(),
+                LangText("Vytisknout výsledky závodníků dle cílové fronty?",
+                    "Print result of competitors from finish queue?"),
+                mtConfirmation, mbYesNo, 0)
+            != mrYes)
+            return;
+        OpenTicketPrinterPort(true);
+        RecalcFromFinishQueue(2, 0, 0, 0, 0);
+        OpenTicketPrinterPort(false);
+    });
+    connect(items.value(QStringLiteral("ReadSIlog1")), &QAction::triggered, this,
+        [] { ReadCompetitorsFromLog(); });
+    connect(items.value(QStringLiteral("ReadFTlog1")), &QAction::triggered, this,
+        [] { LoadFinishTimesFile(); });
+    connect(items.value(QStringLiteral("Movestarttime1")), &QAction::triggered, this,
+        [] { ShiftStartTimes(); });
+    connect(items.value(QStringLiteral("Movepunchtimes1")), &QAction::triggered, this,
+        [] { ShiftPunchTimes(); });
     connect(items.value(QStringLiteral("AssignGroups1")), &QAction::triggered, this,
         [] { AssignStartGroupsByClub(); });
     connect(items.value(QStringLiteral("Rotategroups1")), &QAction::triggered, this,

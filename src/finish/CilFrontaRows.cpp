@@ -1,0 +1,250 @@
+#include "finish/CilFrontaRows.h"
+
+#include "common/SubLan.h"
+#include "data/ClassRecord.h"
+#include "data/Classes.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "data/FinishQueueRecord.h"
+#include "data/ResultStatus.h"
+#include "finish/FinishQueue.h"
+
+namespace {
+
+constexpr TMinSec NoTimeValue = 32000;
+
+TCilFrontaRows *finishQueueRows = nullptr;
+
+bool hasTime(const TPackedTime &time)
+{
+    return time.Minutes != NoTime.Minutes && !(time == TPackedTime {});
+}
+
+QString headerText(int col)
+{
+    switch (col) {
+    case 1:
+        return LangText("Čas", "Time");
+    case 2:
+        return LangText("Číslo", "Number");
+    case 3:
+        return LangText("St.Č.", "St.N.");
+    case 4:
+        return LangText("Jméno", "Name");
+    case 5:
+        return LangText("Oddíl", "Club");
+    case 6:
+        return LangText("Reg.č.", "Nat.code");
+    case 7:
+        return LangText("Výsledek", "Result");
+    case 8:
+        return LangText("Kateg.", "Class");
+    case 9:
+        return LangText("e-průkaz", "e-card");
+    case 10:
+        return LangText("Půj.", "Lent");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+TCilFrontaRows::TCilFrontaRows(int mode, int queueNo) : FMode(mode), FQueue(queueNo) { }
+
+void TCilFrontaRows::Reload()
+{
+    FIds.clear();
+    FLastWithRun = 0;
+    FLastWithTime = 0;
+    FTenths = AnyClassStageOptionSet();
+    FIds = QueueEntryIds(FQueue, FMode);
+    for (int32_t id : FIds) {
+        if (!ReadRecordById(rkFinishQueue, id)) continue;
+        const TFinishQueueRecord &e = FinishBuf;
+        if (e.Id_Run != 0) FLastWithRun = int(e.NoInQueue);
+        if (hasTime(e.FinishTime)) FLastWithTime = int(e.NoInQueue);
+    }
+}
+
+bool TCilFrontaRows::ReadRow(int row) const
+{
+    if (row < 1 || row > FIds.size()) return false;
+    return ReadRecordById(rkFinishQueue, FIds.at(row - 1));
+}
+
+void TCilFrontaRows::SelectRow(int row, int col)
+{
+    FCurrentRow = row;
+    if (OnSelect) OnSelect(row, col);
+}
+
+int TCilFrontaRows::nextPosition() const
+{
+    // After the last entry listed: a row deleted in between must not give its position twice.
+    if (FIds.isEmpty() || !ReadRow(int(FIds.size()))) return int(FIds.size()) + 1;
+    return qMax(int(FinishBuf.NoInQueue), int(FIds.size())) + 1;
+}
+
+void TCilFrontaRows::AppendQueueItem(int32_t runId, TMinSec time)
+{
+    const int position = nextPosition();
+    const int32_t id = AppendQueueEntry(FQueue, FMode, position, runId, time);
+    if (id <= 0) return;
+    if (runId > 0) FLastWithRun = position;
+    if (MinSecToHundredths(time) != MinSecToHundredths(NoTimeValue) && time != 0)
+        FLastWithTime = position;
+    FIds.append(id);
+    SelectRow(int(FIds.size()), 1);
+}
+
+void TCilFrontaRows::AdvanceNextRow()
+{
+    ++FLastWithRun;
+    SelectRow(qMin(NextRow(), qMax(RowCount(), 1)), 2);
+}
+
+void TCilFrontaRows::RepaintCurrentRow()
+{
+    if (OnRepaintRow) OnRepaintRow(FCurrentRow);
+}
+
+void TCilFrontaRows::ShowRowCompetitor(int row)
+{
+    if (!FindFinishEntry(CurrentStage, FQueue, FMode, row)) return;
+    const int32_t runId = FinishBuf.Id_Run;
+    if (runId > 0 && ReadRecordById(rkRun, runId)) ShowFinishCompetitor(runId);
+}
+
+QString TCilFrontaRows::CellText(int col, int row)
+{
+    if (row == 0) return headerText(col);
+    if (col == 0) return QString::number(row);
+    if (col > 10 || !ReadRow(row)) return QString();
+    const TFinishQueueRecord entry = FinishBuf;
+    if (col == 1) {
+        if (!hasTime(entry.FinishTime)) return QString();
+        return PackedTimeToStrTenths(entry.FinishTime, FTenths).trimmed();
+    }
+    if (entry.Id_Run == -1) return col == 2 ? QStringLiteral("-") : QString();
+    if (entry.Id_Run <= 0 || !LoadRun(entry.Id_Run, true, true)) return QString();
+    const TRunRecord run = RunBuf;
+    switch (col) {
+    case 2:
+        if (StartNoInput) return RunStartNoText().trimmed();
+        return TeamLegOrNumberText(run.Id_Team, run.Leg, run.Id_Comp);
+    case 3:
+        return RunStartNoText().trimmed();
+    case 4:
+        return PersonBuf.Name;
+    case 5:
+        return ClubShortNameById(PersonBuf.Id_Club);
+    case 6:
+        return PersonBuf.NatCode;
+    case 7:
+        return ResultStatusText(run, ClassBuf, CurrentStage, false).trimmed();
+    case 8:
+        return ClassBuf.Name;
+    case 9:
+        return run.ChipNo > 0 ? QString::number(run.ChipNo) : QString();
+    case 10:
+        return run.ChipLent ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return QString();
+    }
+}
+
+bool TCilFrontaRows::IsCellValid(int col, const QString &text) const
+{
+    return col != 1 || !text.trimmed().isEmpty();
+}
+
+int TCilFrontaRows::AddRowData()
+{
+    AppendQueueItem(0, NoTimeValue);
+    SelectRow(RowCount(), 1);
+    return RowCount();
+}
+
+void TCilFrontaRows::DeleteRowData(int row)
+{
+    if (!ReadRow(row) || !GetRecordById(rkFinishQueue, FIds.at(row - 1))) return;
+    DeleteRecord(rkFinishQueue);
+    Reload();
+}
+
+void TCilFrontaRows::SetCellText(int col, int row, const QString &text)
+{
+    if (col != 1 && col != 2) return;
+    if (row > RowCount()) {
+        AppendQueueItem(0, NoTimeValue);
+        row = RowCount();
+    }
+    if (!ReadRow(row) || !GetRecordById(rkFinishQueue, FIds.at(row - 1))) return;
+    if (col == 1) {
+        FinishBuf.FinishTime = text.trimmed().isEmpty() ? NoTime : StrToPackedTime(text.trimmed());
+        if (hasTime(FinishBuf.FinishTime)) FLastWithTime = qMax(FLastWithTime, row);
+    } else {
+        const QString typed = text.trimmed();
+        bool known = false;
+        if (typed == QLatin1String("-")) {
+            FinishBuf.Id_Run = -1;
+            known = true;
+        } else {
+            const TFinishQueueRecord entry = FinishBuf;
+            const QString idText = StartNoInput ? StartNoToRunIdText(CurrentStage, typed) : typed;
+            known = !idText.isEmpty() && FindRunByIdText(CurrentStage, idText);
+            const int32_t runId = known ? RunBuf.Header.Id : 0;
+            // The look-up moved the finish-queue buffer's neighbours; write the entry by its id.
+            GetRecordById(rkFinishQueue, entry.Header.Id);
+            FinishBuf = entry;
+            FinishBuf.Id_Run = runId;
+        }
+        if (known) FLastWithRun = qMax(FLastWithRun, int(FinishBuf.NoInQueue));
+    }
+    WriteCurrentRecord(rkFinishQueue);
+    const int position = FinishBuf.NoInQueue;
+    processEditedEntry(row);
+    ShowRowCompetitor(position);
+    if (OnRepaintRow) OnRepaintRow(row);
+}
+
+// A row with a time and a competitor: the time goes into the run as the event asks.
+void TCilFrontaRows::processEditedEntry(int row)
+{
+    if (!ReadRow(row)) return;
+    const TFinishQueueRecord entry = FinishBuf;
+    const TMinSec time = PackedToMinSec(entry.FinishTime);
+    if (!hasTime(entry.FinishTime) || time <= 0 || entry.Id_Run <= 0) return;
+    if (!LoadRun(entry.Id_Run, false, false)) return;
+    const TRunRecord run = RunBuf;
+    const TEventSettings &e = EventSettingsBuf;
+    int missing = 0;
+    int shortfall = 0;
+    int checked = 0;
+    if (e.ElectronicPunching == 1)
+        checked = StorePunchesAndSplits(run.Header.Id, run.ChipNo, run.ChipUse,
+            PackedToMinSec(run.StartTime), time, false, missing, shortfall, nullptr);
+    if (e.QueueRecalc == 0) return;
+    if (FMode == 0) {
+        WriteCompetitorResult(CurrentStage, run.Header.Id, QString(), run.CheckTime, run.StartTime,
+            entry.FinishTime, 0, checked != rsWrongPunch, missing, shortfall, run.Points, true);
+        if (PrintTickets && OnPrintTicket) OnPrintTicket(run.Header.Id);
+    } else if (GetRecordById(rkRun, run.Header.Id)) {
+        RunBuf.StartTime = entry.FinishTime;
+        WriteRecord(rkRun);
+    }
+}
+
+TCilFrontaRows *FinishQueueRows()
+{
+    return finishQueueRows;
+}
+
+void SetFinishQueueRows(TCilFrontaRows *rows)
+{
+    finishQueueRows = rows;
+}
