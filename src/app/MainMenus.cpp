@@ -417,7 +417,7 @@ bool MenuCommandBuilt(const QString &name)
                  "OptEventAdmin1", "OptCourses1", "Clubs1", "Prn2BMP1", "Printtickets1",
                  "Printpreliminaryresultsbyclub1", "AssignGroups1", "Rotategroups1",
                  "Editpunchpattern1", "Exportpunchesforcontrols1", "Importpunchesforcontrols1",
-                 "Plotterdriver1"})
+                 "Plotterdriver1", "TRKNTXT1", "IOFXML1", "ExportCoursesIOFXML"})
             names.insert(QLatin1String(name));
         return names;
     }();
