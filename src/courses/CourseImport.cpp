@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -59,8 +60,8 @@ bool isFinishNumber(int n)
 
 void showReadError()
 {
-    MyMessageDlg(QString(),
-        LangText("Chyba při čtení XML souboru", "Error reading XML file"), mtError, mbOK, 0);
+    MyMessageDlg(QString(), LangText("Chyba při čtení XML souboru", "Error reading XML file"),
+        mtError, mbOK, 0);
 }
 
 void showNotImported(const QString &code)
@@ -351,8 +352,8 @@ struct TXmlCourseImport
             showNotImported(code);
             return false;
         }
-        CourseBuf.Code[size_t(j) + 1][1] = uint16_t(
-            20 + endPointNumber(FinishCodes, xmlValue(variation, QStringLiteral("FinishPointCode"))));
+        CourseBuf.Code[size_t(j) + 1][1] = uint16_t(20
+            + endPointNumber(FinishCodes, xmlValue(variation, QStringLiteral("FinishPointCode"))));
         CourseBuf.Controls = int16_t(j);
         CourseBuf.LastPosition = int16_t(j);
         setCourseEnds(CourseBuf);
@@ -397,11 +398,12 @@ QString mapPositionLine(const QString &indent, double x, double y)
 void writeXmlMap(QStringList &lines)
 {
     const int stage = CurrentStage;
-    lines << QStringLiteral("<Map>")
-          << QStringLiteral("  <Scale>%1</Scale>").arg(Round(EventSettingsBuf.MapScale[stage] * 1000))
-          << mapPositionLine(QStringLiteral("  "), EventSettingsBuf.MapCornerX[stage],
-                 EventSettingsBuf.MapCornerY[stage])
-          << QStringLiteral("</Map>");
+    lines
+        << QStringLiteral("<Map>")
+        << QStringLiteral("  <Scale>%1</Scale>").arg(Round(EventSettingsBuf.MapScale[stage] * 1000))
+        << mapPositionLine(QStringLiteral("  "), EventSettingsBuf.MapCornerX[stage],
+               EventSettingsBuf.MapCornerY[stage])
+        << QStringLiteral("</Map>");
 }
 
 void writeXmlPoint(QStringList &lines, const TControlRecord &point)
@@ -429,8 +431,8 @@ void writeXmlPoint(QStringList &lines, const TControlRecord &point)
 }
 
 // The course as WorkCourse holds it, with the record for its name, id, length and climb.
-void writeXmlCourse(QStringList &lines, const TCourseRecord &course, int32_t id,
-    const QStringList &classNames)
+void writeXmlCourse(
+    QStringList &lines, const TCourseRecord &course, int32_t id, const QStringList &classNames)
 {
     lines << QStringLiteral("<Course>")
           << QStringLiteral("  <CourseName>%1</CourseName>").arg(xmlEscape(course.Name))
@@ -442,7 +444,8 @@ void writeXmlCourse(QStringList &lines, const TCourseRecord &course, int32_t id,
     if (controls > 0) {
         lines << QStringLiteral("  <CourseVariation>")
               << QStringLiteral("    <CourseVariationId>0</CourseVariationId>")
-              << QStringLiteral("    <CourseLength>%1</CourseLength>").arg(Round(course.Length * 1000))
+              << QStringLiteral("    <CourseLength>%1</CourseLength>")
+                     .arg(Round(course.Length * 1000))
               << QStringLiteral("    <CourseClimb>%1</CourseClimb>").arg(course.Climb)
               << QStringLiteral("    <StartPointCode>S%1</StartPointCode>").arg(course.Code[0][1]);
         for (int i = 1; i <= controls; ++i) {
@@ -498,8 +501,7 @@ QString DecodeXmlBytes(const QByteArray &bytes)
     } else {
         static const QRegularExpression declared(
             QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-        const QRegularExpressionMatch match
-            = declared.match(QString::fromLatin1(bytes.left(256)));
+        const QRegularExpressionMatch match = declared.match(QString::fromLatin1(bytes.left(256)));
         decoder = match.hasMatch() ? QStringDecoder(match.captured(1).toLatin1().constData())
                                    : QStringDecoder(QStringConverter::Utf8);
     }
@@ -539,8 +541,8 @@ QString XmlUnescape(const QString &text)
             const bool hex = name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X');
             bool ok = false;
             const uint value = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-            const bool valid = ok && value > 0 && value <= 0x10FFFF
-                && !(value >= 0xD800 && value <= 0xDFFF);
+            const bool valid
+                = ok && value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
             if (valid) code = char32_t(value);
         }
         if (code == 0) {
@@ -628,9 +630,8 @@ bool ReadCoursesIofXml(const QString &fileName, const TCourseMapHooks &hooks)
             double y = 0;
             TXmlCourseImport::mapPosition(map, x, y);
             const bool hasTemplate = !EventSettingsBuf.MapFileName[stage].isEmpty();
-            const double height = hasTemplate
-                ? (hooks.TemplateHeight ? hooks.TemplateHeight() : 0.0)
-                : -300.0;
+            const double height
+                = hasTemplate ? (hooks.TemplateHeight ? hooks.TemplateHeight() : 0.0) : -300.0;
             EventSettingsBuf.MapCornerX[stage] = x + import.OffsetX;
             EventSettingsBuf.MapCornerY[stage] = y + import.OffsetY + height;
             DataChanged = true;

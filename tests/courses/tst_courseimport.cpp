@@ -146,18 +146,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("course");
         QTest::newRow("name, length, climb, codes")
-            << "Name:A/1;Length:4,5;Climb:120;Codes:31,32,33;" << "A1|3|3|1 31 32 33 21|4.5|120";
-        QTest::newRow("own start and finish, map exchange")
-            << "Name:B;Codes:2,45,11,46,22;" << "B|3|2|2 45 11 46 22|0|0";
-        QTest::newRow("start after the first code ignored")
-            << "Name:C;Codes:45,3,46;" << "C|2|2|1 45 46 21|0|0";
-        QTest::newRow("no code accepted") << "Name:D;Codes:700,900;" << "D|0|0|1 21|0|0";
-        QTest::newRow("space after digits reads 0, before is allowed")
-            << "Name:E;Codes:31 , 32,33;" << "E|2|2|1 32 33 21|0|0";
+            << "Name:A/1;Length:4,5;Climb:120;Codes:31,32,33;"
+            << "A1|3|3|1 31 32 33 21|4.5|120";
+        QTest::newRow("own start and finish, map exchange") << "Name:B;Codes:2,45,11,46,22;"
+                                                            << "B|3|2|2 45 11 46 22|0|0";
+        QTest::newRow("start after the first code ignored") << "Name:C;Codes:45,3,46;"
+                                                            << "C|2|2|1 45 46 21|0|0";
+        QTest::newRow("no code accepted") << "Name:D;Codes:700,900;"
+                                          << "D|0|0|1 21|0|0";
+        QTest::newRow("space after digits reads 0, before is allowed") << "Name:E;Codes:31 , 32,33;"
+                                                                       << "E|2|2|1 32 33 21|0|0";
         QTest::newRow("long name cut, fields in any order")
-            << "Codes:31;Climb: 7.5;Name:ABCDEFGHIJKL;" << "ABCDEFGHIJ|1|1|1 31 21|0|8";
-        QTest::newRow("first aid and finish inside")
-            << "Name:F;Codes:1,760,21;" << "F|1|0|1 760 21|0|0";
+            << "Codes:31;Climb: 7.5;Name:ABCDEFGHIJKL;"
+            << "ABCDEFGHIJ|1|1|1 31 21|0|8";
+        QTest::newRow("first aid and finish inside") << "Name:F;Codes:1,760,21;"
+                                                     << "F|1|0|1 760 21|0|0";
     }
     void txtLine()
     {
@@ -311,8 +314,8 @@ private Q_SLOTS:
         QVERIFY(importXml(xml));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(stagePoints(),
-            (QStringList {"1:2", "2:2", "3:2", "4:2", "5:2", "6:2", "7:2", "8:2", "9:2", "10:2",
-                "31:1"}));
+            (QStringList {
+                "1:2", "2:2", "3:2", "4:2", "5:2", "6:2", "7:2", "8:2", "9:2", "10:2", "31:1"}));
         QCOMPARE(stageCourses().size(), 2);
         QCOMPARE(stageCourses()[0].section('|', 0, 3), QStringLiteral("K|1|1|1 31 21"));
         QCOMPARE(stageCourses()[1].section('|', 0, 3), QStringLiteral("L|1|1|3 31 21"));
@@ -365,8 +368,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("named") << "a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;"
                                << "a & b <c> \"d\" 'e'";
-        QTest::newRow("references") << "&#381;&#x165;&#X41;" << "ŽťA";
-        QTest::newRow("old unescaped ampersand") << "R&D; Tom & Jerry" << "R&D; Tom & Jerry";
+        QTest::newRow("references") << "&#381;&#x165;&#X41;"
+                                    << "ŽťA";
+        QTest::newRow("old unescaped ampersand") << "R&D; Tom & Jerry"
+                                                 << "R&D; Tom & Jerry";
         QTest::newRow("not a character") << "&#0;&#xD800;&#x110000;&#;&nbsp;"
                                          << "&#0;&#xD800;&#x110000;&#;&nbsp;";
     }
@@ -433,8 +438,8 @@ private Q_SLOTS:
         const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
         QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
         QProcess lint;
-        lint.start(xmllint,
-            {"--noout", "--nonet", "--dtdvalid", IofDir + "/2.0.3/IOFdata.dtd", name});
+        lint.start(
+            xmllint, {"--noout", "--nonet", "--dtdvalid", IofDir + "/2.0.3/IOFdata.dtd", name});
         QVERIFY(lint.waitForFinished(60000));
         QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
 
@@ -446,8 +451,8 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         QVERIFY(importXml(document));
         QVERIFY(dialogs.boxes.isEmpty());
-        QCOMPARE(stagePoints(),
-            (QStringList {"1:2", "2:2", "21:3", "22:3", "31:1", "32:1", "33:1"}));
+        QCOMPARE(
+            stagePoints(), (QStringList {"1:2", "2:2", "21:3", "22:3", "31:1", "32:1", "33:1"}));
         QCOMPARE(pointAt(32) - pointAt(1), control - start);
         QCOMPARE(EventSettingsBuf.MapScale[1], 10.0);
         QStringList read = stageCourses();
