@@ -420,7 +420,8 @@ bool MenuCommandBuilt(const QString &name)
                 "Importpunchesforcontrols1", "Plotterdriver1", "Classes1", "Entryintervals1",
                 "ClassesEvent1", "Checkintervals1", "Exportclasses1", "Wholeclass1", "Addtoclass1",
                 "Allclasses1", "Recalculateresults1", "Printpreliminaryresults1", "ReadSIlog1",
-                "ReadFTlog1", "Movestarttime1", "Movepunchtimes1"})
+                "ReadFTlog1", "Movestarttime1", "Movepunchtimes1", "TRKNTXT1", "IOFXML1",
+                "ExportCoursesIOFXML"})
             names.insert(QLatin1String(name));
         return names;
     }();

@@ -14,6 +14,7 @@
 #include "common/ui/Gauge.h"
 #include "common/ui/KBXForms.h"
 #include "common/ui/PrinterPage.h"
+#include "courses/CourseImport.h"
 #include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
 #include "courses/ui/OptCourses.h"
@@ -327,6 +328,12 @@ void TMainForm::buildMenus()
         [] { ExportControlPunches(); });
     connect(items.value(QStringLiteral("Importpunchesforcontrols1")), &QAction::triggered, this,
         [] { ImportControlPunches(); });
+    connect(items.value(QStringLiteral("TRKNTXT1")), &QAction::triggered, this,
+        [this] { ImportCoursesTxt(courseMapHooks()); });
+    connect(items.value(QStringLiteral("IOFXML1")), &QAction::triggered, this,
+        [this] { ImportCoursesIofXml(courseMapHooks()); });
+    connect(items.value(QStringLiteral("ExportCoursesIOFXML")), &QAction::triggered, this,
+        [] { ExportCoursesIofXml(); });
 }
 
 void TMainForm::connectItem(const char *name, void (TMainForm::*handler)())
@@ -1066,6 +1073,17 @@ void TMainForm::SimulatorofSPORTident1Click()
     int minutes = 0;
     CurrentZeroTime(hours, minutes);
     ShowSISimulator(hours, minutes);
+}
+
+TCourseMapHooks TMainForm::courseMapHooks()
+{
+    TCourseMapHooks hooks;
+    hooks.RefreshCourseList = [this] { RefreshCourseBar(false); };
+    hooks.RedrawMap = [this] {
+        if (MapView) MapView->Redraw();
+    };
+    // The template height comes with the map window; until then it counts as 0.
+    return hooks;
 }
 
 void TMainForm::OptCourses1Click()

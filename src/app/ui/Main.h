@@ -19,6 +19,7 @@ class QProgressBar;
 class QTimer;
 class QToolBar;
 class QWidget;
+struct TCourseMapHooks;
 class TMyIniFile;
 
 class TMainForm : public QMainWindow, public TMainData
@@ -111,6 +112,8 @@ private:
     void timedExportTick(int n);
     QAction *addToolButton(QToolBar *bar, const char *name, const char *menuItem);
     void connectItem(const char *name, void (TMainForm::*handler)());
+    // The map window's part in the course imports.
+    TCourseMapHooks courseMapHooks();
     // The recent events, the zoom checks and the File, Window and Help commands.
     void buildFileWindowHelpCommands(QMenu *fileMenu);
     void FileNew();
