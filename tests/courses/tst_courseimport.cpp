@@ -125,11 +125,12 @@ class TestCourseImport : public QObject
         return ReadCoursesIofXml(name);
     }
 
-    QString iofExample(const QString &name) const
+    // The IOF standard's files lie beside the checkout, not in it: where they are missing,
+    // the tests that read them say so and are skipped.
+    static QString iofFile(const QString &name)
     {
-        const QString path = IofDir + QStringLiteral("/2.0.3/examples/") + name;
-        if (!QFile::exists(path)) qFatal("IOF example %s is missing", qPrintable(path));
-        return path;
+        const QString path = IofDir + QStringLiteral("/2.0.3/") + name;
+        return QFile::exists(path) ? path : QString();
     }
 
 private Q_SLOTS:
@@ -264,7 +265,9 @@ private Q_SLOTS:
     void iofExample1ReportsUndefinedControl()
     {
         ScriptedDialogs dialogs;
-        QVERIFY(ReadCoursesIofXml(iofExample(QStringLiteral("CourseData_example1.xml"))));
+        const QString example = iofFile(QStringLiteral("examples/CourseData_example1.xml"));
+        if (example.isEmpty()) QSKIP("The IOF example files are not beside the checkout");
+        QVERIFY(ReadCoursesIofXml(example));
         // Both courses run through 999, which no control can be: neither is imported.
         QCOMPARE(messages(dialogs), QStringList(2, notImported(QStringLiteral("999"))));
         QVERIFY(stageCourses().isEmpty());
@@ -283,7 +286,9 @@ private Q_SLOTS:
     void iofExample2ReadsFirstVariation()
     {
         ScriptedDialogs dialogs;
-        QVERIFY(ReadCoursesIofXml(iofExample(QStringLiteral("CourseData_example2.xml"))));
+        const QString example = iofFile(QStringLiteral("examples/CourseData_example2.xml"));
+        if (example.isEmpty()) QSKIP("The IOF example files are not beside the checkout");
+        QVERIFY(ReadCoursesIofXml(example));
         QCOMPARE(messages(dialogs), (QStringList {notImported("XX"), notImported("xx")}));
         QCOMPARE(stageCourses().size(), 1);
         QVERIFY(SeekCourse(QStringLiteral("Herre 3. t")));
@@ -435,13 +440,17 @@ private Q_SLOTS:
                                   "    <DistanceToFinish>120</DistanceToFinish>"));
         QVERIFY(!document.contains("801"));
 
-        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-        QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
-        QProcess lint;
-        lint.start(
-            xmllint, {"--noout", "--nonet", "--dtdvalid", IofDir + "/2.0.3/IOFdata.dtd", name});
-        QVERIFY(lint.waitForFinished(60000));
-        QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+        const QString dtd = iofFile(QStringLiteral("IOFdata.dtd"));
+        if (dtd.isEmpty()) {
+            qWarning("The IOF DTD is not beside the checkout: the export is not validated");
+        } else {
+            const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+            QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
+            QProcess lint;
+            lint.start(xmllint, {"--noout", "--nonet", "--dtdvalid", dtd, name});
+            QVERIFY(lint.waitForFinished(60000));
+            QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+        }
 
         const QStringList courses = stageCourses();
         const QPointF start = pointAt(1);
