@@ -337,6 +337,22 @@ int32_t ClubIdForText(const QString &text, bool &added)
     return ClubBuf.Header.Id;
 }
 
+TRowFilter ReadRowFilter(const TCompetitorsWindowUi *window)
+{
+    TRowFilter f;
+    if (!window) return f;
+    f.Kind = window->FilterKind();
+    f.Order = window->SortOrder();
+    if (f.Kind == FilterClass) f.ClassId = FindClassId(window->ClassComboText());
+    if (f.Kind == FilterClassGroup) {
+        bool ok = false;
+        f.Group = window->GroupComboText().trimmed().toInt(&ok);
+        if (!ok) f.Group = -1;
+    }
+    if (f.Kind == FilterClub) f.ClubId = FindClubId(window->ClubComboText());
+    return f;
+}
+
 // Each heading a literal pair, so that the language table holds it.
 QString ZavFieldHeading(int field)
 {
@@ -528,19 +544,12 @@ QList<int64_t> TCompetitorRows::ListRowKeys() const
 int TCompetitorRows::Fill(int64_t keepKey)
 {
     TBusyCursor busy;
-    const int filter = FWindow ? FWindow->FilterKind() : FilterAll;
-    const int order = FWindow ? FWindow->SortOrder() : 0;
-    int32_t filterClass = -1;
-    int filterGroup = -1;
-    int32_t filterClub = -1;
-    if (filter == FilterClass) filterClass = FindClassId(FWindow->ClassComboText());
-    if (filter == FilterClassGroup) {
-        const QString group = FWindow->GroupComboText().trimmed();
-        bool ok = false;
-        filterGroup = group.toInt(&ok);
-        if (!ok) filterGroup = -1;
-    }
-    if (filter == FilterClub) filterClub = FindClubId(FWindow->ClubComboText());
+    const TRowFilter rowFilter = ReadRowFilter(FWindow);
+    const int filter = rowFilter.Kind;
+    const int order = rowFilter.Order;
+    const int32_t filterClass = rowFilter.ClassId;
+    const int filterGroup = rowFilter.Group;
+    const int32_t filterClub = rowFilter.ClubId;
 
     // Looked up once per class and club: an event has few of them and many runs.
     struct TClassInfo

@@ -92,6 +92,19 @@ public:
     virtual void LoadClubCombo() = 0;
 };
 
+// The window's filter and order as the row lists apply them: the class, group and club ids
+// that the filter's combo box names (-1 where none is named or the filter is another).
+struct TRowFilter
+{
+    int Kind = FilterAll;
+    int Order = 0;
+    int32_t ClassId = -1;
+    int Group = -1;
+    int32_t ClubId = -1;
+};
+// Without a window nothing is filtered and the order is 0.
+TRowFilter ReadRowFilter(const TCompetitorsWindowUi *window);
+
 // What the cell rules ask of the grid itself.
 class TCompetitorGridUi
 {

@@ -129,18 +129,12 @@ int TTeamRows::ColWidth(int col)
 int TTeamRows::Fill(int32_t keepId)
 {
     TBusyCursor busy;
-    const int filter = FWindow ? FWindow->FilterKind() : FilterAll;
-    const int order = FWindow ? FWindow->SortOrder() : 0;
-    int32_t filterClass = -1;
-    int filterGroup = -1;
-    int32_t filterClub = -1;
-    if (filter == FilterClass) filterClass = FindClassId(FWindow->ClassComboText());
-    if (filter == FilterClassGroup) {
-        bool ok = false;
-        filterGroup = FWindow->GroupComboText().trimmed().toInt(&ok);
-        if (!ok) filterGroup = -1;
-    }
-    if (filter == FilterClub) filterClub = FindClubId(FWindow->ClubComboText());
+    const TRowFilter rowFilter = ReadRowFilter(FWindow);
+    const int filter = rowFilter.Kind;
+    const int order = rowFilter.Order;
+    const int32_t filterClass = rowFilter.ClassId;
+    const int filterGroup = rowFilter.Group;
+    const int32_t filterClub = rowFilter.ClubId;
 
     QHash<int, QPair<QString, int>> classes; // name and group by id
     const auto classOf = [&classes](int id) {

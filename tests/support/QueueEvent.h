@@ -15,6 +15,7 @@
 #include "data/FinishQueueRecord.h"
 #include "finish/ECardRecord.h"
 #include "finish/PlaceLists.h"
+#include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/TestFiles.h"
 
@@ -54,15 +55,9 @@ public:
         TrknConfig.PlaySoundNumber = false;
         for (int code : {31, 32, 33, 34})
             if (!AddControl(code, TPointKind(1), QString(), code, 0)) return false;
-        TCourseRecord course;
-        InitCourseBuffer(course);
-        course.Name = QStringLiteral("A");
-        int pos = 0;
-        for (int code : {31, 32, 33, 34})
-            InsertCourseControl(course, code, pos++, false, 1);
-        CourseBuf = course;
-        if (!AppendCurrentRecord(rkCourse)) return false;
-        courseA = GetBufferId(rkCourse);
+        courseA = CourseFixture::store(
+            CourseFixture::singleCourse(QStringLiteral("A"), {31, 32, 33, 34}));
+        if (courseA <= 0) return false;
         classId = EventStore::addClass(QStringLiteral("H21"), {courseA});
         for (int32_t card = 101; card <= 106; ++card)
             addRunner(card, QStringLiteral("10.00"));

@@ -12,6 +12,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "finish/PlaceLists.h"
+#include "support/CourseFixture.h"
 #include "support/EventStore.h"
 
 #include <QtCore/QDir>
@@ -77,15 +78,9 @@ public:
         TrknConfig.Reports = reports.path();
         for (int code : {31, 32, 33, 34})
             if (!AddControl(code, TPointKind(1), QString(), code, 0)) return false;
-        TCourseRecord course;
-        InitCourseBuffer(course);
-        course.Name = QStringLiteral("A");
-        int pos = 0;
-        for (int code : {31, 32, 33, 34})
-            InsertCourseControl(course, code, pos++, false, 1);
-        CourseBuf = course;
-        if (!AppendCurrentRecord(rkCourse)) return false;
-        courseA = GetBufferId(rkCourse);
+        courseA = CourseFixture::store(
+            CourseFixture::singleCourse(QStringLiteral("A"), {31, 32, 33, 34}));
+        if (courseA <= 0) return false;
         classId = EventStore::addClass(QStringLiteral("H21"), {courseA});
         clubId = EventStore::addClub(QStringLiteral("ABC"), QStringLiteral("Alpha Club"));
         bestRun = addRunner(QStringLiteral("Best Runner"), 100, 10.00,
