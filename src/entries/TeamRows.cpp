@@ -141,8 +141,7 @@ int TTeamRows::Fill(int32_t keepId)
         auto it = classes.find(id);
         if (it == classes.end()) {
             QPair<QString, int> info {QString(), -1};
-            if (id > 0 && ReadRecordById(rkClass, id))
-                info = {ClassBuf.Name, ClassBuf.ClassGroup};
+            if (id > 0 && ReadRecordById(rkClass, id)) info = {ClassBuf.Name, ClassBuf.ClassGroup};
             it = classes.insert(id, info);
         }
         return *it;
