@@ -291,7 +291,7 @@ void TMainForm::buildMenus()
         });
     connect(items.value(QStringLiteral("Recalculateresults1")), &QAction::triggered, this, [] {
         if (MyMessageDlg(QString(),
-                LangText("Přepočítat výsledky závodníků dle cílové fronty?",
+                LangText("Přepočítat výsledky závodníků z cílové fronty?",
                     "Recalculateead result of competitors from finish queue?"),
                 mtConfirmation, mbYesNo, 0)
             == mrYes)
@@ -299,7 +299,7 @@ void TMainForm::buildMenus()
     });
     connect(items.value(QStringLiteral("Printpreliminaryresults1")), &QAction::triggered, this, [] {
         if (MyMessageDlg(QString(),
-                LangText("Vytisknout výsledky závodníků dle cílové fronty?",
+                LangText("Vytisknout výsledky závodníků z cílové fronty?",
                     "Print result of competitors from finish queue?"),
                 mtConfirmation, mbYesNo, 0)
             != mrYes)
