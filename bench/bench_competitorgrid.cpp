@@ -11,6 +11,7 @@
 #include "data/EventTables.h"
 #include "data/Index.h"
 #include "entries/CompetitorRows.h"
+#include "platform/Folders.h"
 #include "support/EventFrame.h"
 
 #include <QtCore/QCoreApplication>
@@ -95,6 +96,9 @@ struct Event
     QString name() const { return dir.filePath(QStringLiteral("GRID")); }
     Event()
     {
+        // Logs and working files of the run stay in the event's own folder.
+        DocumentsFolder = dir.path();
+        SettingsFolder = dir.path();
         ResetRecordStore();
         ResetEventFiles();
         useTables(false);

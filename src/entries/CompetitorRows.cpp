@@ -544,12 +544,7 @@ QList<int64_t> TCompetitorRows::ListRowKeys() const
 int TCompetitorRows::Fill(int64_t keepKey)
 {
     TBusyCursor busy;
-    const TRowFilter rowFilter = ReadRowFilter(FWindow);
-    const int filter = rowFilter.Kind;
-    const int order = rowFilter.Order;
-    const int32_t filterClass = rowFilter.ClassId;
-    const int filterGroup = rowFilter.Group;
-    const int32_t filterClub = rowFilter.ClubId;
+    const TRowFilter filter = ReadRowFilter(FWindow);
 
     // Looked up once per class and club: an event has few of them and many runs.
     struct TClassInfo
@@ -584,16 +579,16 @@ int TCompetitorRows::Fill(int64_t keepKey)
     WalkStageRuns(CurrentStage, [&] {
         if ((RunBuf.Id_Team != 0) != FTeamRows) return false;
         const TRunRecord run = RunBuf;
-        if (filter == FilterClass && run.Id_Categ != filterClass) return false;
-        if (filter == FilterClassGroup && classInfo(run.Id_Categ).Group != filterGroup)
+        if (filter.Kind == FilterClass && run.Id_Categ != filter.ClassId) return false;
+        if (filter.Kind == FilterClassGroup && classInfo(run.Id_Categ).Group != filter.Group)
             return false;
         // The person counts the listed competitors whatever the order, so it is always read.
         if (!ReadRecordById(rkPerson, TZavodnik::MakeKey(run.Id_Comp))) InitPersonBuffer();
-        if (filter == FilterClub && PersonBuf.Id_Club != filterClub) return false;
-        if (filter != FilterClub && PersonBuf.Name.trimmed() != vacant) ++listed;
+        if (filter.Kind == FilterClub && PersonBuf.Id_Club != filter.ClubId) return false;
+        if (filter.Kind != FilterClub && PersonBuf.Name.trimmed() != vacant) ++listed;
         const int64_t key = TCasy::MakeKey(run.StageNo, run.Id_Team, run.Id_Comp, run.Leg);
         QString prefix;
-        switch (order) {
+        switch (filter.Order) {
         case 1:
             prefix = classInfo(run.Id_Categ).Name.leftJustified(10)
                 % RealToStrF(10, 2, PackedToMinSec(run.StartTime));

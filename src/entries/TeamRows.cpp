@@ -129,12 +129,7 @@ int TTeamRows::ColWidth(int col)
 int TTeamRows::Fill(int32_t keepId)
 {
     TBusyCursor busy;
-    const TRowFilter rowFilter = ReadRowFilter(FWindow);
-    const int filter = rowFilter.Kind;
-    const int order = rowFilter.Order;
-    const int32_t filterClass = rowFilter.ClassId;
-    const int filterGroup = rowFilter.Group;
-    const int32_t filterClub = rowFilter.ClubId;
+    const TRowFilter filter = ReadRowFilter(FWindow);
 
     QHash<int, QPair<QString, int>> classes; // name and group by id
     const auto classOf = [&classes](int id) {
@@ -158,12 +153,13 @@ int TTeamRows::Fill(int32_t keepId)
     FRows.BeginUpdate();
     FRows.Clear();
     for (const TTeamRecord &team : teams) {
-        if (filter == FilterClass && team.Id_Categ != filterClass) continue;
-        if (filter == FilterClassGroup && classOf(team.Id_Categ).second != filterGroup) continue;
-        if (filter == FilterClub && team.Id_Club != filterClub) continue;
+        if (filter.Kind == FilterClass && team.Id_Categ != filter.ClassId) continue;
+        if (filter.Kind == FilterClassGroup && classOf(team.Id_Categ).second != filter.Group)
+            continue;
+        if (filter.Kind == FilterClub && team.Id_Club != filter.ClubId) continue;
         const int32_t id = team.Header.Id;
         QString prefix;
-        switch (order) {
+        switch (filter.Order) {
         case 1:
         case 6:
         case 7:

@@ -148,17 +148,19 @@ void BuildPlaceLists()
         if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
             legs[size_t(position)] = time;
     };
-    // In table mode the rows are read straight from the table; a repeat after a failed read
-    // does no harm, as only the least time of each leg is kept.
-    const bool scanned = KindUsesTable[rkSplit] && ScanTableRows(rkSplit, [&] { take(SplitBuf); });
-    if (scanned) {
-        // nothing left to read
-    } else if (KindUsesTable[rkSplit] || !RecordFileOpen(rkSplit)) {
+    const auto takeRecordByRecord = [&] {
         for (int32_t id = FirstRecord(rkSplit); id > 0 && !RecordsEof(rkSplit);
              id = NextRecord(rkSplit)) {
             ReadCurrentRecord(rkSplit);
             take(SplitBuf);
         }
+    };
+    if (KindUsesTable[rkSplit]) {
+        // Straight from the table; going over the rows again after a failed read does no harm,
+        // as only the least time of each leg is kept.
+        if (!ScanTableRows(rkSplit, [&] { take(SplitBuf); })) takeRecordByRecord();
+    } else if (!RecordFileOpen(rkSplit)) {
+        takeRecordByRecord();
     } else {
         TSplitRecord split;
         ScanRecordFile(rkSplit, [&](int32_t, const QByteArray &bytes) {
