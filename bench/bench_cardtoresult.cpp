@@ -265,6 +265,7 @@ BENCHMARK(BM_CardToResult)
 
 int main(int argc, char **argv)
 {
+    TableSortFolder sortFolder;
     QCoreApplication app(argc, argv);
     AutoAnswerDialogs = true;
     InstallEventTables();

@@ -203,6 +203,7 @@ BENCHMARK(BM_GridPaintScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char **argv)
 {
+    TableSortFolder sortFolder;
     // The table engine runs on Qt Sql, which wants an application object.
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -330,6 +330,7 @@ BENCHMARK(BM_OwnFilesOpenTablesEvent)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
+    TableSortFolder sortFolder;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

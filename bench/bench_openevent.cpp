@@ -254,6 +254,7 @@ BENCHMARK(BM_OpenEvent)
 
 int main(int argc, char **argv)
 {
+    TableSortFolder sortFolder;
     QCoreApplication app(argc, argv);
     AutoAnswerDialogs = true;
     InstallEventTables();

@@ -9,11 +9,23 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 class HeadlessMainData : public TMainData
 {
 public:
     void ShowCaption() override { }
+};
+
+// The table engine sorts big indexes in files of the system's temporary folder; a benchmark
+// keeps them in a folder of its own. Made in main, before the first table opens.
+class TableSortFolder
+{
+public:
+    TableSortFolder() { qputenv("SQLITE_TMPDIR", dir.path().toLocal8Bit()); }
+
+private:
+    QTemporaryDir dir;
 };
 
 // Table mode or own-file mode for the competitor kinds, as start-up sets them.

@@ -787,9 +787,38 @@ QString folderKey(const QString &folder)
 
 bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size);
 
+// While a load reads the next part, the indexes of the parts before it are built beside it,
+// each table on its own connection; the tables are used again only after the load is closed,
+// which waits for the builds.
+std::vector<std::unique_ptr<TDbIndexBuild>> indexBuilds;
+bool addIndexes(TDbTable &t);
+void logNonUnique(const TDbTable &t);
+
+// Waits for the index builds; false, logged, when one failed.
+bool finishIndexBuilds()
+{
+    bool built = true;
+    for (const auto &build : indexBuilds) {
+        TDbTable &t = build->Table();
+        if (!build->Wait()) {
+            WriteLog(QStringLiteral("Table %1: index cannot be built: %2")
+                         .arg(t.TableName(), build->LastError().Text),
+                1);
+            built = false;
+        } else if (build->MadeNonUnique()) {
+            logNonUnique(t);
+        }
+    }
+    indexBuilds.clear();
+    return built;
+}
+
 // A load spreads over the tables' files, a transaction in each: it is undone in all of them.
 void rollBackLoad()
 {
+    for (const auto &build : indexBuilds)
+        build->Wait();
+    indexBuilds.clear();
     for (TRecordKind kind : TableKinds) {
         TDbDatabase &db = databaseOf(kind);
         if (db.InTransaction()) db.Rollback();
@@ -1192,13 +1221,17 @@ bool addIndexes(TDbTable &t)
                 1);
             return false;
         }
-        if (nonUnique)
-            WriteLog(QStringLiteral("Table %1: records share a key of the primary index; all are "
-                                    "kept and the index allows it")
-                         .arg(t.TableName()),
-                1);
+        if (nonUnique) logNonUnique(t);
     }
     return true;
+}
+
+void logNonUnique(const TDbTable &t)
+{
+    WriteLog(QStringLiteral("Table %1: records share a key of the primary index; all are "
+                            "kept and the index allows it")
+                 .arg(t.TableName()),
+        1);
 }
 
 bool rebuildIndexes(TDbTable &t)
@@ -1232,7 +1265,9 @@ bool indexesMatch(TDbTable &t)
     return t.IndexNames().size() == expected;
 }
 
-bool loadPart(const TRecordPart &part)
+// With `beside`, the indexes are built on a thread of their own (indexBuilds) and the table
+// waits for them before it is used again.
+bool loadPart(const TRecordPart &part, bool beside = false)
 {
     TDbTable *t = TableOfKind(part.Kind);
     if (!t || !part.Device) return false;
@@ -1279,7 +1314,10 @@ bool loadPart(const TRecordPart &part)
     });
     // Bytes after the whole records are read past, so the next part starts where it should.
     if (loaded && part.Size % size != 0) part.Device->skip(part.Size % size);
-    return loaded && t->SetSequence(count) && addIndexes(*t);
+    if (!loaded || !t->SetSequence(count)) return false;
+    if (!beside) return addIndexes(*t);
+    indexBuilds.push_back(std::make_unique<TDbIndexBuild>(*t));
+    return true;
 }
 
 // A part of the event file being opened: the load's transaction begins with the first part.
@@ -1290,19 +1328,22 @@ bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size)
     TDbDatabase &db = databaseOf(kind);
     if (!db.IsOpen()) return false;
     if (!db.InTransaction()) {
-        if (!db.Begin()) {
+        // A load appends rows and builds its indexes from sorted runs of the cache's size, so
+        // it needs a small cache, and several tables' caches are full at once. The tables are
+        // closed when the load ends and open again with the whole cache.
+        if (!db.Exec(QStringLiteral("PRAGMA cache_size=-16384")) || !db.Begin()) {
             WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
             rollBackLoad();
             return false;
         }
         loading = true;
     }
-    const bool done = loadPart({kind, &in, size});
+    const bool done = loadPart({kind, &in, size}, true);
     if (!done) {
         WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
         rollBackLoad();
+        ReopenTable(*t);
     }
-    ReopenTable(*t);
     return done;
 }
 } // namespace
@@ -1510,9 +1551,13 @@ void CloseEventDatabase()
 {
     if (loading) {
         loading = false;
+        const bool built = finishIndexBuilds();
         for (TRecordKind kind : TableKinds) {
             TDbDatabase &db = databaseOf(kind);
-            if (db.InTransaction() && !db.Commit()) {
+            if (!built && db.InTransaction()) {
+                db.Rollback();
+                incompleteFolder = folderKey(QFileInfo(db.FileName()).path());
+            } else if (db.InTransaction() && !db.Commit()) {
                 WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
                 db.Rollback();
                 incompleteFolder = folderKey(QFileInfo(db.FileName()).path());

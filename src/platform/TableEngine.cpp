@@ -198,16 +198,19 @@ bool TDbDatabase::Open(const QString &name, bool shared)
     // A rollback journal, not a write-ahead log: the log needs memory shared between the
     // programs, which a folder shared over the network does not give. A file of one program
     // is locked for it alone and read through a memory map.
+    // Sorts stay in files of the system's temporary folder: building the index of millions of
+    // punches then works in blocks of the cache's size, where sorting in memory allocates every
+    // key apart and holds them all at once.
     const bool set = shared ? Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
             && Exec(QStringLiteral("PRAGMA synchronous=FULL"))
             && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
-            && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"))
+            && Exec(QStringLiteral("PRAGMA temp_store=FILE"))
                             : Exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
             && Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
             && Exec(QStringLiteral("PRAGMA synchronous=OFF"))
             && Exec(QStringLiteral("PRAGMA cache_size=-65536"))
             && Exec(QStringLiteral("PRAGMA mmap_size=1073741824"))
-            && Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+            && Exec(QStringLiteral("PRAGMA temp_store=FILE"));
     if (!set) {
         const TDbError failed = lastError;
         Close();
@@ -1151,6 +1154,58 @@ bool TDbBulkInsert::Finish()
     if (!failed && rows > 0) flush();
     table.forgetAhead();
     return !failed;
+}
+
+// ---- Index build beside the load
+
+TDbIndexBuild::TDbIndexBuild(TDbTable &t) : table(t)
+{
+    sqlite3 *handle = table.database ? table.database->Handle() : nullptr;
+    if (!handle) {
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+        return;
+    }
+    // Statements of this object would hold the connection the worker builds on.
+    table.queries->clear();
+    table.finalizeReaders();
+    table.forgetAhead();
+    QList<QByteArray> unique;
+    QList<QByteArray> plain;
+    for (const TDbIndexDef &index : table.def.Indexes) {
+        if (table.indexIsRowid(index)) continue;
+        unique.append(table.createIndexSql(index, index.Unique).toUtf8());
+        plain.append(index.Unique ? table.createIndexSql(index, false).toUtf8() : QByteArray());
+    }
+    worker = std::thread([this, handle, unique, plain]() { build(handle, unique, plain); });
+}
+
+TDbIndexBuild::~TDbIndexBuild()
+{
+    Wait();
+}
+
+void TDbIndexBuild::build(
+    sqlite3 *handle, const QList<QByteArray> &unique, const QList<QByteArray> &plain)
+{
+    for (qsizetype i = 0; i < unique.size(); ++i) {
+        int rc = sqlite3_exec(handle, unique[i].constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && DbErrorKind(rc) == TDbErrorKind::Constraint
+            && !plain[i].isEmpty()) {
+            // Rows with equal keys: they are kept, the index is made without uniqueness.
+            rc = sqlite3_exec(handle, plain[i].constData(), nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) nonUnique = true;
+        }
+        if (rc != SQLITE_OK) {
+            lastError = errorOf(handle, sqlite3_extended_errcode(handle));
+            return;
+        }
+    }
+}
+
+bool TDbIndexBuild::Wait()
+{
+    if (worker.joinable()) worker.join();
+    return lastError.Kind == TDbErrorKind::None;
 }
 
 // ---- Bulk reader

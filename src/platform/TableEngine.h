@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -200,6 +201,7 @@ public:
 private:
     friend class TDbDatabase;
     friend class TDbBulkInsert;
+    friend class TDbIndexBuild;
 
     TDbTableDef def;
     TDbDatabase *database = nullptr;
@@ -293,6 +295,32 @@ private:
     int rows = 0; // ended rows waiting in `values`
     std::vector<Value> values;
     bool failed = false;
+    TDbError lastError;
+};
+
+// Builds a table's indexes as AddIndexes does (a unique index that the rows violate is made
+// without uniqueness) on a thread of its own, so a load goes on with the next table's rows
+// meanwhile. Nothing may use the table or its database until Wait has returned; the
+// destructor waits as well.
+class TDbIndexBuild
+{
+public:
+    explicit TDbIndexBuild(TDbTable &table);
+    ~TDbIndexBuild();
+    TDbIndexBuild(const TDbIndexBuild &) = delete;
+    TDbIndexBuild &operator=(const TDbIndexBuild &) = delete;
+    // True when every index is there.
+    bool Wait();
+    TDbTable &Table() const { return table; }
+    // Unique indexes that had to be made without uniqueness.
+    bool MadeNonUnique() const { return nonUnique; }
+    TDbError LastError() const { return lastError; }
+
+private:
+    void build(sqlite3 *handle, const QList<QByteArray> &unique, const QList<QByteArray> &plain);
+    TDbTable &table;
+    std::thread worker;
+    bool nonUnique = false;
     TDbError lastError;
 };
 

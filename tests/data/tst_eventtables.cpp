@@ -619,6 +619,43 @@ private Q_SLOTS:
         QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(3, 8123456, 2, 1)), 1);
     }
 
+    // The same through an event file saved in own-file mode and opened in table mode, where
+    // the indexes of each table are built while the next table loads.
+    void conversionKeepsRecordsThatShareAKey()
+    {
+        const QString base = dir.filePath(QStringLiteral("SHARED"));
+        ResetRecordStore();
+        useTables(false);
+        CurrentEventName = base;
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        for (int n = 1; n <= 3; ++n) {
+            fillCarried(rkPunch, 1);
+            QVERIFY(AppendCurrentRecord(rkPunch));
+        }
+        for (int n = 1; n <= 2; ++n) {
+            fillCarried(rkSplit, n);
+            QVERIFY(AppendCurrentRecord(rkSplit));
+        }
+        QVERIFY(PackEventFile(base));
+        DeleteWorkingFiles(base);
+
+        ResetRecordStore();
+        useTables(true);
+        runLog.clear();
+        openEvent(QStringLiteral("SHARED"));
+        QCOMPARE(RecordCount(rkPunch), 3);
+        QCOMPARE(RecordCount(rkSplit), 2);
+        bool noted = false;
+        for (const QString &line : runLog.lines())
+            noted = noted || line.contains(QStringLiteral("PUNCH: records share a key"));
+        QVERIFY(noted);
+        QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(3, 8123456, 2, 1)), 1);
+        QVERIFY(ReadRecordById(rkSplit, 2));
+        CloseEventFiles();
+        DeleteWorkingFiles(base);
+    }
+
     // A part that cannot be read leaves every table as it was.
     void failedLoadChangesNothing()
     {
