@@ -1189,8 +1189,7 @@ void TDbIndexBuild::build(
 {
     for (qsizetype i = 0; i < unique.size(); ++i) {
         int rc = sqlite3_exec(handle, unique[i].constData(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK && DbErrorKind(rc) == TDbErrorKind::Constraint
-            && !plain[i].isEmpty()) {
+        if (rc != SQLITE_OK && DbErrorKind(rc) == TDbErrorKind::Constraint && !plain[i].isEmpty()) {
             // Rows with equal keys: they are kept, the index is made without uniqueness.
             rc = sqlite3_exec(handle, plain[i].constData(), nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK) nonUnique = true;
