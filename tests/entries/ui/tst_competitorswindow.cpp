@@ -488,6 +488,28 @@ private Q_SLOTS:
         QVERIFY(qAbs(ClassBuf.FirstStart[1] - 40) < 0.001);
     }
 
+    void drawClassOnTheTeamsPageNumbersTheTeams()
+    {
+        const int32_t team = openRelayEvent();
+        QVERIFY(team > 0);
+        QVERIFY(GetRecordById(rkClass, 1));
+        ClassBuf.FirstStartNo[1] = 11;
+        WriteCurrentRecord(rkClass);
+        auto w = openWindow();
+        QVERIFY(w->TeamPage());
+        w->PageControl1->setCurrentIndex(PageDrawing);
+        w->cbClass->setCurrentText(QStringLiteral("R4"));
+        w->cbClassChange();
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrYes};
+        w->btDrawClass->click();
+        // The question only: the teams page shows no protocol.
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(ReadRecordById(rkTeam, team));
+        QCOMPARE(int(TeamBuf.NoInCateg), 1);
+        QCOMPARE(int(TeamBuf.TeamNo), 11);
+    }
+
     void upAndDownStopAtTheEnds_data()
     {
         QTest::addColumn<int>("row");
@@ -508,8 +530,9 @@ private Q_SLOTS:
         QVERIFY(openEvent());
         auto w = openDrawingPage();
         QCOMPARE(w->Single->Rows.Count(), 3);
-        const int col = w->Single->Rows.FieldColumn(zfName);
-        w->Single->SelectCellAt(col, row);
+        w->Single->SetRow(row);
+        QCOMPARE(w->Single->Row(), row);
+        const int col = w->Single->Col();
         const int64_t moving = w->Single->Rows.RowKey(row);
         (up ? w->btUp : w->btDown)->click();
         QList<TMinSec> expected;
