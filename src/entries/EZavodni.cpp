@@ -192,12 +192,14 @@ bool SetClassStartNumbers(int32_t classId, const QList<int64_t> &runKeys)
     return true;
 }
 
-int ReadStartSequences(const QString &className, const QList<int64_t> &runKeys, TStartSeqChoice choice)
+int ReadStartSequences(
+    const QString &className, const QList<int64_t> &runKeys, TStartSeqChoice choice)
 {
     const TEntryArchive &archive = EntryArchive();
     if (!archive.FindPersonEx) return 0;
     TTableBatch batch({rkRun, rkPerson});
-    GaugeStart(LangText("Načtení start. pořadí", "Reading start seq.") + QLatin1Char(' ') + className,
+    GaugeStart(
+        LangText("Načtení start. pořadí", "Reading start seq.") + QLatin1Char(' ') + className,
         int(runKeys.size()));
     int found = 0;
     int done = 0;
@@ -208,8 +210,8 @@ int ReadStartSequences(const QString &className, const QList<int64_t> &runKeys, 
         const QString natCode = PersonBuf.NatCode.trimmed();
         const QString club = ClubShortNameById(PersonBuf.Id_Club).trimmed();
         TPersonArchiveRecord person;
-        if (!archive.FindPersonEx(QStringLiteral("clubShort"), QStringLiteral("nationalCode"), club,
-                person, natCode))
+        if (!archive.FindPersonEx(
+                QStringLiteral("clubShort"), QStringLiteral("nationalCode"), club, person, natCode))
             continue;
         ++found;
         // The archive's search may have used the buffers: each record is read again before it
@@ -226,7 +228,8 @@ int ReadStartSequences(const QString &className, const QList<int64_t> &runKeys, 
             WriteCurrentRecord(rkRun);
         }
         if ((choice.Ranking || choice.RankPoints) && GetRecordById(rkPerson, personId)) {
-            if (choice.Ranking) PersonBuf.Ranking = uint16_t(std::clamp(person.RankingNumber, 0, 65535));
+            if (choice.Ranking)
+                PersonBuf.Ranking = uint16_t(std::clamp(person.RankingNumber, 0, 65535));
             if (choice.RankPoints) PersonBuf.RankPoints = person.RankingKoef;
             WriteCurrentRecord(rkPerson);
         }
@@ -244,10 +247,10 @@ bool CopyArchivePersonToRun(const TPersonArchiveRecord &found, int64_t runKey)
     const bool individual = RunBuf.Id_Team == 0 && IsIndividualEntry(personId);
     const double entryFee = individual ? ZjistiVklad(personId) : 0;
     const double cardFee = individual ? GetCardFee(personId, 0, 0) : 0;
-    const int32_t clubId =
-        found.ClubShortName.trimmed().isEmpty() ? -1 : FindClubId(found.ClubShortName.trimmed());
-    const int32_t classId =
-        found.ClassName.trimmed().isEmpty() ? -1 : FindClassId(found.ClassName.trimmed());
+    const int32_t clubId
+        = found.ClubShortName.trimmed().isEmpty() ? -1 : FindClubId(found.ClubShortName.trimmed());
+    const int32_t classId
+        = found.ClassName.trimmed().isEmpty() ? -1 : FindClassId(found.ClassName.trimmed());
 
     if (!GetRecordById(rkPerson, personId)) return false;
     const int oldClub = PersonBuf.Id_Club;
@@ -292,8 +295,8 @@ bool ImportEntriesFromArchive(bool teams)
     if (askYes(LangText("Uložit data pro možný návrat zpět po importu?",
             "Save data to be able to return data after import?")))
         RunSaveEventCommand();
-    const bool recalculate =
-        askYes(LangText("Přepočítat vklady po importu?", "Calculate entry fees after import data?"));
+    const bool recalculate = askYes(
+        LangText("Přepočítat vklady po importu?", "Calculate entry fees after import data?"));
     QString fileName;
     const QString title = teams ? LangText("Importovat štafety", "Import teams")
                                 : LangText("Importovat závodníky", "Import competitors");

@@ -73,7 +73,8 @@ struct TStartSeqChoice
 // Looks each run's competitor up in the person archive by club short name and national code and
 // takes the chosen figures of a person found; a competitor not found stays as it was. Shows the
 // progress gauge. The number of competitors found.
-int ReadStartSequences(const QString &className, const QList<int64_t> &runKeys, TStartSeqChoice choice);
+int ReadStartSequences(
+    const QString &className, const QList<int64_t> &runKeys, TStartSeqChoice choice);
 
 // Fills the empty fields of the run's competitor from a person of the archive: name, club (when
 // the event has a club of that short name), national code, licence, card and class (when the

@@ -64,8 +64,8 @@ QStringList DuplicatesList()
         const auto &[club, code, first] = codes[i - 1];
         const auto &[nextClub, nextCode, second] = codes[i];
         if (code.trimmed().isEmpty() || club != nextClub || code != nextCode) continue;
-        const QString what =
-            (ClubShortNameById(club).trimmed() + QLatin1Char(' ') + code.trimmed()).left(20);
+        const QString what
+            = (ClubShortNameById(club).trimmed() + QLatin1Char(' ') + code.trimmed()).left(20);
         lines << what + QStringLiteral(": ") + personIdAndName(first) + QStringLiteral(", ")
                 + personIdAndName(second) + QStringLiteral(", ");
     }
@@ -75,8 +75,8 @@ QStringList DuplicatesList()
     std::sort(cards.begin(), cards.end());
     std::sort(runPersons.begin(), runPersons.end());
     auto personOfRun = [&](int32_t runId) {
-        const auto it = std::lower_bound(runPersons.begin(), runPersons.end(),
-            std::make_pair(runId, int32_t(INT32_MIN)));
+        const auto it = std::lower_bound(
+            runPersons.begin(), runPersons.end(), std::make_pair(runId, int32_t(INT32_MIN)));
         return it != runPersons.end() && it->first == runId ? it->second : 0;
     };
     // A card used twice is listed too: its uses are not told apart.

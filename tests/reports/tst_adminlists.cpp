@@ -67,12 +67,15 @@ private Q_SLOTS:
     {
         const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
         const int32_t xyz = EventStore::addClub(QStringLiteral("XYZ"));
-        const int32_t adam = addCompetitor(QStringLiteral("Adam"), abc, QStringLiteral("ABC8001"), 500);
-        const int32_t bara = addCompetitor(QStringLiteral("Bára"), abc, QStringLiteral("ABC8001"), 0);
+        const int32_t adam
+            = addCompetitor(QStringLiteral("Adam"), abc, QStringLiteral("ABC8001"), 500);
+        const int32_t bara
+            = addCompetitor(QStringLiteral("Bára"), abc, QStringLiteral("ABC8001"), 0);
         addCompetitor(QStringLiteral("Cyril"), xyz, QStringLiteral("ABC8001"), 600);
         addCompetitor(QStringLiteral("Dana"), abc, QString(), 0);
         addCompetitor(QStringLiteral("Emil"), abc, QString(), 0);
-        const int32_t filip = addCompetitor(QStringLiteral("Filip"), xyz, QStringLiteral("XYZ1"), 500);
+        const int32_t filip
+            = addCompetitor(QStringLiteral("Filip"), xyz, QStringLiteral("XYZ1"), 500);
         const QStringList lines = DuplicatesList();
         QCOMPARE(lines,
             QStringList({QStringLiteral("National codes duplicates:"), QString(),

@@ -820,7 +820,8 @@ int TfEditZavodnik::separationRounds() const
 void TfEditZavodnik::btDrawClassClick()
 {
     if (MyMessageDlg(QString(),
-            FormatS(LangText("Nalosovat kategorii %s ?", "Draw class %s ?"), {cbClass->currentText()}),
+            FormatS(
+                LangText("Nalosovat kategorii %s ?", "Draw class %s ?"), {cbClass->currentText()}),
             mtConfirmation, mbYesNo, 0)
         != mrYes)
         return;
@@ -833,7 +834,8 @@ void TfEditZavodnik::btDrawClassClick()
         if (!FTeamPage) {
             Single->CommitEdit();
             TClassLines lines = ClassLinesOfRuns(Single->ListRowKeys(), className);
-            DrawClass(lines, false, separationRounds(), true, protocol, chbDrawStartNo->isChecked());
+            DrawClass(
+                lines, false, separationRounds(), true, protocol, chbDrawStartNo->isChecked());
             Single->FillGrid();
             Single->viewport()->update();
             Single->setFocus();
@@ -842,7 +844,8 @@ void TfEditZavodnik::btDrawClassClick()
             // The legs take their team's number, so the teams are numbered first.
             NumberTeams(classId);
             TClassLines lines = ClassLinesOfRuns(Legs->ListRowKeys(), className);
-            DrawClass(lines, true, separationRounds(), false, protocol, chbDrawStartNo->isChecked());
+            DrawClass(
+                lines, true, separationRounds(), false, protocol, chbDrawStartNo->isChecked());
             if (Teams) Teams->FillGrid();
             Legs->FillGrid();
             Legs->viewport()->update();
@@ -855,10 +858,11 @@ void TfEditZavodnik::btDrawClassClick()
 
 void TfEditZavodnik::btDrawAllClick()
 {
-    const QString overwritten =
-        LangText("Všechny startovní časy budou přepsány.", "All start times will be overwritten.");
+    const QString overwritten = LangText(
+        "Všechny startovní časy budou přepsány.", "All start times will be overwritten.");
     if (MyMessageDlg(QString(),
-            LangText("Nalosovat všechny kategorie?", "Draw all classes?") + QLatin1Char('\n') + overwritten,
+            LangText("Nalosovat všechny kategorie?", "Draw all classes?") + QLatin1Char('\n')
+                + overwritten,
             mtConfirmation, mbYesNo, 0)
             != mrYes
         || MyMessageDlg(QString(), overwritten, mtConfirmation, mbYesNo, 0) != mrYes)
@@ -1055,8 +1059,8 @@ void TfEditZavodnik::btExportClick()
         exportRuns(Legs->ListRowKeys());
     } else if (kind == 1) {
         if (TrknConfig.TeamArchiveFormat.isEmpty()) {
-            formatMissing(LangText("Není nastaven formát importu štafet",
-                "Team import format has not been selected"));
+            formatMissing(LangText(
+                "Není nastaven formát importu štafet", "Team import format has not been selected"));
             return;
         }
         Teams->CommitEdit();
@@ -1071,7 +1075,8 @@ void TfEditZavodnik::btExportClick()
 void TfEditZavodnik::btImportClick()
 {
     if (TrknConfig.PersonArchiveFormat.isEmpty()) {
-        formatMissing(LangText("Není nastaven formát importu", "Import format has not been selected"));
+        formatMissing(
+            LangText("Není nastaven formát importu", "Import format has not been selected"));
         return;
     }
     // Pending edits belong to the data the save keeps.

@@ -448,7 +448,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.at(0).message,
             QStringLiteral("Draw all classes?\nAll start times will be overwritten."));
         if (answers.size() > 1)
-            QCOMPARE(dialogs.boxes.at(1).message, QStringLiteral("All start times will be overwritten."));
+            QCOMPARE(dialogs.boxes.at(1).message,
+                QStringLiteral("All start times will be overwritten."));
         const QList<TMinSec> after = startsOf(ids);
         if (!drawn) {
             QCOMPARE(after, before);
@@ -615,7 +616,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 2);
         QCOMPARE(dialogs.boxes.at(0).message,
             QStringLiteral("Save data to be able to return data after import?"));
-        QCOMPARE(dialogs.boxes.at(1).message, QStringLiteral("Calculate entry fees after import data?"));
+        QCOMPARE(
+            dialogs.boxes.at(1).message, QStringLiteral("Calculate entry fees after import data?"));
         QCOMPARE(saves, save ? QList<qsizetype> {0} : QList<qsizetype> {});
         QCOMPARE(files.requests.size(), 1);
         QCOMPARE(files.requests.at(0).Title, QStringLiteral("Import competitors"));
@@ -639,12 +641,14 @@ private Q_SLOTS:
         auto w = openWindow();
         ScriptedDialogs dialogs;
         bool importPage = false;
-        QVERIFY(WithModal<TFOptEvAdmin>([&] { w->btImportClick(); }, [&](TFOptEvAdmin &options) {
-            importPage = options.PageControl1->currentWidget() == options.tsImport;
-        }));
+        QVERIFY(WithModal<TFOptEvAdmin>([&] { w->btImportClick(); },
+            [&](TFOptEvAdmin &options) {
+                importPage = options.PageControl1->currentWidget() == options.tsImport;
+            }));
         QVERIFY(importPage);
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("Import format has not been selected"));
+        QCOMPARE(
+            dialogs.boxes.at(0).message, QStringLiteral("Import format has not been selected"));
         QCOMPARE(saves, 0);
     }
 
@@ -652,8 +656,8 @@ private Q_SLOTS:
     {
         QVERIFY(openEvent());
         auto w = openWindow();
-        for (QPushButton *b : {w->btImport, w->btExport, w->btImportReg, w->btViewArchive,
-                 w->btReadStartSeq})
+        for (QPushButton *b :
+            {w->btImport, w->btExport, w->btImportReg, w->btViewArchive, w->btReadStartSeq})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         for (QPushButton *b : {w->btNewClub, w->btEditClub, w->btStages, w->btNumbers,
                  w->btDrawClass, w->btDrawAll, w->btUp, w->btDown, w->btChooseDB})
@@ -665,8 +669,8 @@ private Q_SLOTS:
         QVERIFY(w->btMakeClass->isEnabled());
         EntryArchive().Available = [] { return true; };
         w->UpdatePageControls();
-        for (QPushButton *b : {w->btImport, w->btExport, w->btImportReg, w->btViewArchive,
-                 w->btReadStartSeq})
+        for (QPushButton *b :
+            {w->btImport, w->btExport, w->btImportReg, w->btViewArchive, w->btReadStartSeq})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
     }
 
