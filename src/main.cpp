@@ -15,6 +15,7 @@
 #include "finish/CardStation.h"
 #include "finish/ui/FinishTickets.h"
 #include "platform/SecretStore.h"
+#include "reports/AdminLists.h"
 #include "reports/ProtocolPrint.h"
 #include "reports/ui/Fm_repo.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     InstallUTMForm();
     InstallEventTables();
     InstallCardStation();
+    InstallEntryReports();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

@@ -40,7 +40,7 @@ QString GetArchiveFileFilter()
         + LangText("Všechny soubory", "All files") + QStringLiteral("|*.*");
 }
 
-void ExportPersonsToArchive(const QList<int32_t> &) {}
+void ExportPersonsToArchive(const QList<int64_t> &) { }
 
 void ExportTeamsToArchive(const QList<int32_t> &) {}
 

@@ -30,6 +30,10 @@ struct TPersonArchiveRecord
     QString Licence;
     int32_t ECard = 0;
     QString ClassName;
+    int32_t StartSequence = 0;
+    QString BibNumber;
+    int32_t RankingNumber = 0;
+    double RankingKoef = 0;
 };
 
 // Archive types of a definition file.
@@ -51,7 +55,8 @@ QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType typ
 // The file-dialog filter of archive data files in the current language.
 QString GetArchiveFileFilter();
 
-void ExportPersonsToArchive(const QList<int32_t> &runIds);
+// The runs are given by their run keys (TCasy::MakeKey).
+void ExportPersonsToArchive(const QList<int64_t> &runKeys);
 void ExportTeamsToArchive(const QList<int32_t> &teamIds);
 // The number of competitors or teams added; 0 while nothing can be read.
 int ImportPersonsFromArchive(const QString &fileName);

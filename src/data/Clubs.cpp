@@ -121,6 +121,12 @@ bool NewClub(const QString &shortName)
     return AppendCurrentRecord(rkClub);
 }
 
+bool EditClub(int32_t clubId)
+{
+    if (!clubDialogUi || clubId <= 0 || !ReadRecordById(rkClub, clubId)) return false;
+    return clubDialogUi->ShowClubDialog(ClubBuf.ShortName, true);
+}
+
 // ---- The clubs file
 
 bool ImportClubsCsv(const QString &key, bool overwrite)

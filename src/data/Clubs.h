@@ -32,6 +32,9 @@ void SetClubDialogUi(TClubDialogUi *ui);
 // Asks for a new club in the club dialog and adds it unless its short name exists (the user is
 // told). True when a club was added; ClubBuf then holds it.
 bool NewClub(const QString &shortName);
+// The club dialog for an existing club, its short name locked; the dialog writes the club. False
+// when there is no such club, no dialog, or the dialog was cancelled.
+bool EditClub(int32_t clubId);
 
 // Fills ClubBuf from the first line of the clubs file that begins with the key (as long as the
 // event's club short names): each field only when empty or with `overwrite`. The club is not

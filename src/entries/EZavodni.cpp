@@ -1,15 +1,22 @@
 #include "entries/EZavodni.h"
 
 #include "archive/ArchiveU.h"
+#include "common/FileDialog.h"
+#include "common/Gauge.h"
+#include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
+#include "common/SaveCommand.h"
+#include "common/SubLan.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
+#include "data/Classes.h"
 #include "data/Clubs.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EntryFees.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/TableBatch.h"
 #include "data/Times.h"
 
 #include <algorithm>
@@ -118,4 +125,202 @@ bool StoreReadCard(int32_t competitorId, int32_t cardNo)
         if (lentBefore != rental) WriteCardFee(competitorId, 0, 0, cardFee);
     }
     return fromArchive;
+}
+
+// ---- Commands on a whole class or on the entries as a whole
+
+namespace {
+
+bool readRunOfKey(int64_t runKey)
+{
+    if (SeekIndex(rkRun, runKey) <= 0) return false;
+    ReadCurrentRecord(rkRun);
+    return !IsRecordDeleted(rkRun);
+}
+
+TEntryArchive archiveFunctions()
+{
+    TEntryArchive calls;
+    calls.Available = &ArchiveWindowsAvailable;
+    calls.FindPersonEx = &FindPersonInArchiveEx;
+    calls.ImportPersons = &ImportPersonsFromArchive;
+    calls.ImportTeams = &ImportTeamsFromArchive;
+    calls.UpdatePersons = &UpdatePersonsFromArchive;
+    calls.ExportPersons = &ExportPersonsToArchive;
+    calls.ExportTeams = &ExportTeamsToArchive;
+    return calls;
+}
+
+bool askYes(const QString &question)
+{
+    return MyMessageDlg(QString(), question, mtConfirmation, mbYesNo, 0) == mrYes;
+}
+
+} // namespace
+
+TClassLines ClassLinesOfRuns(const QList<int64_t> &runKeys, const QString &className)
+{
+    TClassLines lines;
+    lines.reserve(runKeys.size());
+    int position = 0;
+    for (const int64_t key : runKeys) {
+        ++position;
+        QString name = className;
+        if (name.isEmpty() && readRunOfKey(key)) name = ClassNameById(RunBuf.Id_Categ);
+        lines.append({name, double(position), key});
+    }
+    return lines;
+}
+
+bool SetClassStartNumbers(int32_t classId, const QList<int64_t> &runKeys)
+{
+    if (classId <= 0 || !IsValidStage(CurrentStage) || !ReadRecordById(rkClass, classId))
+        return false;
+    const int first = ClassBuf.FirstStartNo[CurrentStage];
+    const bool perPerson = EventSettingsBuf.StartNoType == 1;
+    TTableBatch batch({rkRun, rkPerson});
+    int row = 0;
+    for (const int64_t key : runKeys) {
+        ++row;
+        if (!readRunOfKey(key)) continue;
+        if (perPerson && !GetRecordById(rkPerson, RunBuf.Id_Comp)) continue;
+        RunBuf.NoInClass = uint16_t(row);
+        SetStartNoText(QString::number(first + row - 1));
+        WriteCurrentRecord(rkRun);
+        if (perPerson) WriteCurrentRecord(rkPerson);
+    }
+    return true;
+}
+
+int ReadStartSequences(
+    const QString &className, const QList<int64_t> &runKeys, TStartSeqChoice choice)
+{
+    const TEntryArchive &archive = EntryArchive();
+    if (!archive.FindPersonEx) return 0;
+    TTableBatch batch({rkRun, rkPerson});
+    GaugeStart(
+        LangText("Načtení start. pořadí", "Reading start seq.") + QLatin1Char(' ') + className,
+        int(runKeys.size()));
+    int found = 0;
+    int done = 0;
+    for (const int64_t key : runKeys) {
+        GaugeStep(++done);
+        if (!readRunOfKey(key) || !LoadRun(RunBuf.Header.Id, true, true)) continue;
+        const int32_t personId = RunBuf.Id_Comp;
+        const QString natCode = PersonBuf.NatCode.trimmed();
+        const QString club = ClubShortNameById(PersonBuf.Id_Club).trimmed();
+        TPersonArchiveRecord person;
+        if (!archive.FindPersonEx(
+                QStringLiteral("clubShort"), QStringLiteral("nationalCode"), club, person, natCode))
+            continue;
+        ++found;
+        // The archive's search may have used the buffers: each record is read again before it
+        // is written.
+        if ((choice.StartSeq || choice.StartNo) && readRunOfKey(key)) {
+            if (choice.StartSeq) RunBuf.StartSeq = person.StartSequence;
+            // A start number kept in the person is written with the person, whatever else is
+            // taken.
+            const bool numberInPerson = choice.StartNo && EventSettingsBuf.StartNoType == 1;
+            if (choice.StartNo && (!numberInPerson || GetRecordById(rkPerson, personId))) {
+                SetStartNoText(person.BibNumber);
+                if (numberInPerson) WriteCurrentRecord(rkPerson);
+            }
+            WriteCurrentRecord(rkRun);
+        }
+        if ((choice.Ranking || choice.RankPoints) && GetRecordById(rkPerson, personId)) {
+            if (choice.Ranking)
+                PersonBuf.Ranking = uint16_t(std::clamp(person.RankingNumber, 0, 65535));
+            if (choice.RankPoints) PersonBuf.RankPoints = person.RankingKoef;
+            WriteCurrentRecord(rkPerson);
+        }
+    }
+    GaugeStop();
+    return found;
+}
+
+bool CopyArchivePersonToRun(const TPersonArchiveRecord &found, int64_t runKey)
+{
+    if (!readRunOfKey(runKey)) return false;
+    const int32_t personId = RunBuf.Id_Comp;
+    // A relay member's entry counts through its team: only an individual entry moves fees. The
+    // fees read the buffers, so they come first.
+    const bool individual = RunBuf.Id_Team == 0 && IsIndividualEntry(personId);
+    const double entryFee = individual ? ZjistiVklad(personId) : 0;
+    const double cardFee = individual ? GetCardFee(personId, 0, 0) : 0;
+    const int32_t clubId
+        = found.ClubShortName.trimmed().isEmpty() ? -1 : FindClubId(found.ClubShortName.trimmed());
+    const int32_t classId
+        = found.ClassName.trimmed().isEmpty() ? -1 : FindClassId(found.ClassName.trimmed());
+
+    if (!GetRecordById(rkPerson, personId)) return false;
+    const int oldClub = PersonBuf.Id_Club;
+    if (PersonBuf.Name.trimmed().isEmpty()) PersonBuf.Name = found.FullName.left(40);
+    if (PersonBuf.Id_Club == 0 && clubId > 0) PersonBuf.Id_Club = uint16_t(clubId);
+    if (PersonBuf.NatCode.trimmed().isEmpty()) PersonBuf.NatCode = found.NationalCode.left(10);
+    if (PersonBuf.Lic == 7 && !found.Licence.trimmed().isEmpty())
+        PersonBuf.Lic = LicLetterToNumber(found.Licence.trimmed());
+    const int newClub = PersonBuf.Id_Club;
+    WriteCurrentRecord(rkPerson);
+    if (individual && newClub != oldClub) TransferClubFees(newClub, oldClub, entryFee, cardFee);
+
+    if (!readRunOfKey(runKey)) return true;
+    if (RunBuf.ChipNo == 0) RunBuf.ChipNo = found.ECard;
+    const bool classSet = RunBuf.Id_Categ == 0 && classId > 0;
+    if (classSet) RunBuf.Id_Categ = uint16_t(classId);
+    WriteCurrentRecord(rkRun);
+    // The entry fee of the class now, against the fee without a class booked above.
+    if (individual && classSet) ZapsatVkladJedn(personId, entryFee);
+    return true;
+}
+
+TEntryArchive &EntryArchive()
+{
+    static TEntryArchive calls = archiveFunctions();
+    return calls;
+}
+
+void ResetEntryArchive()
+{
+    EntryArchive() = archiveFunctions();
+}
+
+TEntryReports &EntryReports()
+{
+    static TEntryReports reports;
+    return reports;
+}
+
+bool ImportEntriesFromArchive(bool teams)
+{
+    if (askYes(LangText("Uložit data pro možný návrat zpět po importu?",
+            "Save data to be able to return data after import?")))
+        RunSaveEventCommand();
+    const bool recalculate = askYes(
+        LangText("Přepočítat vklady po importu?", "Calculate entry fees after import data?"));
+    QString fileName;
+    const QString title = teams ? LangText("Importovat štafety", "Import teams")
+                                : LangText("Importovat závodníky", "Import competitors");
+    if (!ExecuteFileDialog(title, fileName, GetArchiveFileFilter(), false, GetImportFolder()))
+        return false;
+    const TEntryArchive &archive = EntryArchive();
+    const TEntryReports &reports = EntryReports();
+    if (teams) {
+        if (archive.ImportTeams) archive.ImportTeams(fileName);
+    } else {
+        if (archive.ImportPersons) archive.ImportPersons(fileName);
+        if (reports.ListDuplicates) reports.ListDuplicates(true);
+    }
+    if (recalculate && reports.RecalculateClubFees) reports.RecalculateClubFees();
+    return true;
+}
+
+bool UpdateEntriesFromArchive()
+{
+    QString fileName;
+    if (!ExecuteFileDialog(LangText("Importovat závodníky", "Import competitors"), fileName,
+            GetArchiveFileFilter(), false, GetImportFolder()))
+        return false;
+    const TEntryArchive &archive = EntryArchive();
+    if (archive.UpdatePersons) archive.UpdatePersons(fileName);
+    return true;
 }

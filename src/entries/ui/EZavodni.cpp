@@ -1,6 +1,10 @@
 #include "entries/ui/EZavodni.h"
 
+#include "archive/ArchiveU.h"
+#include "common/FileDialog.h"
+#include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
+#include "common/Pickers.h"
 #include "common/ProgramIni.h"
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
@@ -17,6 +21,13 @@
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "entries/EZavodni.h"
+#include "entries/FinalsAssign.h"
+#include "entries/Protocol.h"
+#include "entries/StartDraw.h"
+#include "entries/VariantDraw.h"
+#include "entries/ui/OptEvAdmin.h"
+#include "entries/ui/SelectClassAssign.h"
+#include "entries/ui/ZavEtap.h"
 #include "entries/ui/ZavGrid.h"
 
 #include <QtGui/QKeyEvent>
@@ -173,6 +184,28 @@ TfEditZavodnik::TfEditZavodnik(QWidget *parent) : TKBXForm(parent)
     connect(cbVacants, &QComboBox::activated, this, &TfEditZavodnik::SaveClassDrawSettings);
     connect(cbDrawType, &QComboBox::activated, this, &TfEditZavodnik::SaveClassDrawSettings);
     connect(seCount, &QLineEdit::textChanged, this, &TfEditZavodnik::seCountChange);
+    connect(btDrawClass, &QPushButton::clicked, this, &TfEditZavodnik::btDrawClassClick);
+    connect(btDrawAll, &QPushButton::clicked, this, &TfEditZavodnik::btDrawAllClick);
+    connect(btUp, &QPushButton::clicked, this, &TfEditZavodnik::btUpClick);
+    connect(btDown, &QPushButton::clicked, this, &TfEditZavodnik::btDownClick);
+    connect(btNumbers, &QPushButton::clicked, this, &TfEditZavodnik::btNumbersClick);
+    connect(btReadStartSeq, &QPushButton::clicked, this, &TfEditZavodnik::btReadStartSeqClick);
+    connect(btMakeClass, &QPushButton::clicked, this, &TfEditZavodnik::btMakeClassClick);
+    for (QPushButton *b : {btNewClub, btNewClub1})
+        connect(b, &QPushButton::clicked, this, &TfEditZavodnik::btNewClubClick);
+    connect(btEditClub, &QPushButton::clicked, this, &TfEditZavodnik::btEditClubClick);
+    for (QPushButton *b : {btStages, btStages1})
+        connect(b, &QPushButton::clicked, this, &TfEditZavodnik::btStagesClick);
+    connect(btChooseDB, &QPushButton::clicked, this, &TfEditZavodnik::btChooseDBClick);
+    connect(btViewArchive, &QPushButton::clicked, this, &TfEditZavodnik::btViewArchiveClick);
+    connect(btImportSetup, &QPushButton::clicked, this, &TfEditZavodnik::btImportSetupClick);
+    connect(sbFields, &QToolButton::clicked, this, &TfEditZavodnik::sbFieldsClick);
+    connect(btExport, &QPushButton::clicked, this, &TfEditZavodnik::btExportClick);
+    connect(btImport, &QPushButton::clicked, this, &TfEditZavodnik::btImportClick);
+    connect(btImportReg, &QPushButton::clicked, this, &TfEditZavodnik::btImportRegClick);
+    const QList<QRadioButton *> entryTypes = rgEntries->findChildren<QRadioButton *>();
+    for (int i = 0; i < entryTypes.size(); ++i)
+        connect(entryTypes.at(i), &QRadioButton::clicked, this, [this, i] { rgEntriesClick(i); });
 
     PageControl1Change();
     FormCreate();
@@ -203,17 +236,10 @@ void TfEditZavodnik::buildControls()
         b->setToolTip(hint);
         return b;
     };
-    // Commands of another part of the window; shown, not yet in use.
-    auto later = [](QWidget *w) {
-        w->setEnabled(false);
-        return w;
-    };
-
     auto *top = new QHBoxLayout;
     layout->addLayout(top);
     sbSave = tool(QStringLiteral("S"), LangText("Uložit data", "Save data"), "sbSave");
     sbFields = tool(QStringLiteral("F"), LangText("Nastavení sloupců", "Collumn setting"), "sbFields");
-    later(sbFields);
     sbRefresh = tool(QStringLiteral("R"), LangText("Aktualizovat data", "Refresh data"), "sbRefresh");
     top->addWidget(sbSave);
     top->addWidget(sbFields);
@@ -279,10 +305,8 @@ void TfEditZavodnik::buildControls()
     edDB->setReadOnly(true);
     const QList<QPushButton *> entryButtons = {btNewClub, btEditClub, btStages, btMakeClass,
         btImport, btExport, btImportReg, btImportSetup, btChooseDB, btViewArchive};
-    for (int i = 0; i < entryButtons.size(); ++i) {
-        later(entryButtons.at(i));
+    for (int i = 0; i < entryButtons.size(); ++i)
         entries->addWidget(entryButtons.at(i), i / 5, i % 5);
-    }
     entries->addWidget(edDB, 2, 0, 1, 5);
     rgEntries = new QGroupBox(LangText("Přihláška", "Entry"), tsPrihlasky);
     rgEntries->setObjectName(QStringLiteral("rgEntries"));
@@ -290,7 +314,6 @@ void TfEditZavodnik::buildControls()
     for (const QString &caption : {LangText("Brzká", "Early"), LangText("Normál", "Normal"),
              LangText("Pozdní", "Late"), LangText("Na místě", "In place")})
         entryTypes->addWidget(new QRadioButton(caption, rgEntries));
-    later(rgEntries);
     entries->addWidget(rgEntries, 0, 5, 3, 1);
     gbReadSI = new QGroupBox(tsPrihlasky);
     gbReadSI->setObjectName(QStringLiteral("gbReadSI"));
@@ -346,10 +369,8 @@ void TfEditZavodnik::buildControls()
     btDown = button(tsLosovani, QStringLiteral("v"), "btDown");
     btDown->setToolTip(LangText("Posun dolů", "Move down"));
     const QList<QPushButton *> drawButtons = {btReadStartSeq, btNumbers, btDrawClass, btDrawAll, btUp, btDown};
-    for (int i = 0; i < drawButtons.size(); ++i) {
-        later(drawButtons.at(i));
+    for (int i = 0; i < drawButtons.size(); ++i)
         drawing->addWidget(drawButtons.at(i), i / 3, 7 + i % 3);
-    }
     lbMaps = label(tsLosovani, QString(), "lbMaps");
     lbMaps->setAutoFillBackground(true);
     lbCompet = label(tsLosovani, QString(), "lbCompet");
@@ -359,9 +380,7 @@ void TfEditZavodnik::buildControls()
     // Registration page.
     auto *registration = new QGridLayout(tsPrezentace);
     btNewClub1 = button(tsPrezentace, LangText("Nový oddíl", "New club"), "btNewClub1");
-    later(btNewClub1);
     btStages1 = button(tsPrezentace, LangText("Etapy", "Stages"), "btStages1");
-    later(btStages1);
     lbCompId = label(tsPrezentace, LangText("ID závodníka:", "Competitor ID:"), "lbCompId");
     edCompId = new QLineEdit(tsPrezentace);
     edCompId->setObjectName(QStringLiteral("edCompId"));
@@ -514,9 +533,16 @@ void TfEditZavodnik::UpdatePageControls()
     for (QWidget *w : std::initializer_list<QWidget *> {seVacants, cbVacants, lbVacants, btDrawAll,
              btUp, btDown, lbCount, seCount, lbX, btNumbers})
         w->setVisible(singles);
-    for (QPushButton *b : {btCompId, btVakant, btOdhlasit, btDohlasit})
+    for (QPushButton *b : {btCompId, btVakant, btOdhlasit, btDohlasit, btStages, btStages1})
         b->setEnabled(singles);
     if (!singles) btDalsiVakant->setEnabled(false);
+    btMakeClass->setEnabled(cbGroup->isVisibleTo(this));
+    // The commands that end in the archives wait for the archive readers.
+    const bool archives = EntryArchive().Available && EntryArchive().Available();
+    for (QPushButton *b : {btImport, btExport, btViewArchive})
+        b->setEnabled(archives);
+    btImportReg->setEnabled(archives && singles);
+    btReadStartSeq->setEnabled(archives || !singles);
     btReadStartSeq->setText(singles ? LangText("Načíst st./ran. poř.", "Read st./ran. place")
                                     : LangText("Očíslovat štafety", "Do team numbers"));
 }
@@ -782,6 +808,296 @@ void TfEditZavodnik::CardRead(int32_t cardNo)
         if (row < Single->RowCount() - 1) Single->SetRow(row + 1);
     }
     setLamp(Qt::green);
+}
+
+// ---- Drawing page
+
+int TfEditZavodnik::separationRounds() const
+{
+    return std::clamp(seCount->GetValue(), 1, 5);
+}
+
+void TfEditZavodnik::btDrawClassClick()
+{
+    if (MyMessageDlg(QString(),
+            FormatS(
+                LangText("Nalosovat kategorii %s ?", "Draw class %s ?"), {cbClass->currentText()}),
+            mtConfirmation, mbYesNo, 0)
+        != mrYes)
+        return;
+    const int32_t classId = comboClassId();
+    if (classId <= 0) return;
+    const QString className = ClassNameById(classId);
+    QStringList protocol;
+    {
+        TBusyCursor busy;
+        if (!FTeamPage) {
+            Single->CommitEdit();
+            TClassLines lines = ClassLinesOfRuns(Single->ListRowKeys(), className);
+            DrawClass(
+                lines, false, separationRounds(), true, protocol, chbDrawStartNo->isChecked());
+            Single->FillGrid();
+            Single->viewport()->update();
+            Single->setFocus();
+        } else if (Legs) {
+            Legs->CommitEdit();
+            // The legs take their team's number, so the teams are numbered first.
+            NumberTeams(classId);
+            TClassLines lines = ClassLinesOfRuns(Legs->ListRowKeys(), className);
+            DrawClass(
+                lines, true, separationRounds(), false, protocol, chbDrawStartNo->isChecked());
+            if (Teams) Teams->FillGrid();
+            Legs->FillGrid();
+            Legs->viewport()->update();
+            Legs->setFocus();
+            return;
+        }
+    }
+    ShowProtocol(protocol, DrawProtocolTitle());
+}
+
+void TfEditZavodnik::btDrawAllClick()
+{
+    const QString overwritten = LangText(
+        "Všechny startovní časy budou přepsány.", "All start times will be overwritten.");
+    if (MyMessageDlg(QString(),
+            LangText("Nalosovat všechny kategorie?", "Draw all classes?") + QLatin1Char('\n')
+                + overwritten,
+            mtConfirmation, mbYesNo, 0)
+            != mrYes
+        || MyMessageDlg(QString(), overwritten, mtConfirmation, mbYesNo, 0) != mrYes)
+        return;
+    Single->CommitEdit();
+    QStringList protocol;
+    {
+        TBusyCursor busy;
+        const int32_t classId = comboClassId();
+        TClassLines lines = ClassLinesOfRuns(
+            Single->ListRowKeys(), classId > 0 ? ClassNameById(classId) : QString());
+        DrawAllClasses(
+            lines, false, separationRounds(), false, true, protocol, chbDrawStartNo->isChecked());
+        RefreshGrids();
+        ShowClassDrawSettings();
+    }
+    ShowProtocol(protocol, DrawProtocolTitle());
+}
+
+void TfEditZavodnik::moveRow(int step)
+{
+    const int row = Single->Row();
+    const int other = row + step;
+    if (FTeamPage || Single->Rows.RowKey(row) == 0 || other < 1 || other > Single->Rows.Count())
+        return;
+    const int col = Single->Col();
+    Single->CommitEdit();
+    TClassLines lines = ClassLinesOfRuns(Single->ListRowKeys(), QString());
+    if (SwapStartPositions(lines, row, other) < 0) return;
+    // The run moved keeps its place as the current row, now one row up or down.
+    const int64_t moved = lines.at(other - 1).RunKey;
+    Single->FillGrid();
+    const int now = Single->Rows.RowOfKey(moved);
+    Single->SelectCellAt(col, now > 0 ? now : other);
+    Single->viewport()->update();
+    Single->setFocus();
+}
+
+void TfEditZavodnik::btUpClick()
+{
+    moveRow(-1);
+}
+
+void TfEditZavodnik::btDownClick()
+{
+    moveRow(1);
+}
+
+void TfEditZavodnik::btNumbersClick()
+{
+    const int32_t classId = comboClassId();
+    if (classId <= 0 || FTeamPage) return;
+    Single->CommitEdit();
+    if (!SetClassStartNumbers(classId, Single->ListRowKeys())) return;
+    Single->viewport()->update();
+    Single->UpdateInplaceEditor();
+}
+
+void TfEditZavodnik::btReadStartSeqClick()
+{
+    if (FTeamPage) {
+        const int32_t classId = comboClassId();
+        if (classId <= 0) return;
+        NumberTeams(classId);
+        if (Teams) Teams->viewport()->update();
+        if (Legs) Legs->viewport()->update();
+        return;
+    }
+    auto ask = [](const QString &question) {
+        return MyMessageDlg(QString(), question, mtConfirmation, mbYesNo, 0) == mrYes;
+    };
+    TStartSeqChoice choice;
+    choice.StartSeq = ask(LangText("Načíst startovní pořadí ?", "Read start sequence?"));
+    choice.StartNo = ask(LangText("Načíst startovní čísla?", "Read start numbers?"));
+    choice.Ranking = ask(LangText("Načíst rankingové pořadí?", "Read ranking place?"));
+    choice.RankPoints = ask(LangText("Načíst rankingové body?", "Read ranking points?"));
+    const int32_t classId = comboClassId();
+    if (classId <= 0) return;
+    Single->CommitEdit();
+    ReadStartSequences(ClassNameById(classId), Single->ListRowKeys(), choice);
+    Single->viewport()->update();
+    Single->UpdateInplaceEditor();
+}
+
+void TfEditZavodnik::btMakeClassClick()
+{
+    const int choice = SelectClassAssignment();
+    if (choice <= 0) return;
+    Single->CommitEdit();
+    const TClassLines lines = ClassLinesOfRuns(Single->ListRowKeys(), QString());
+    if (!AssignClassesForFinals(
+            lines, choice, cbGroup->currentText().toInt(), FTeamPage, separationRounds()))
+        return;
+    RefreshGrids();
+}
+
+// ---- Entries page
+
+void TfEditZavodnik::rgEntriesClick(int item)
+{
+    if (item >= 0 && item < 4) EventSettingsBuf.DefaultEntryType = uint8_t(item + 1);
+}
+
+void TfEditZavodnik::btNewClubClick()
+{
+    if (NewClub(QString())) LoadClubCombo();
+}
+
+void TfEditZavodnik::btEditClubClick()
+{
+    if (LastClubId <= 0 || !RecordExists(rkClub, LastClubId)) return;
+    if (EditClub(LastClubId) && ReadRecordById(rkClub, LastClubId)) ShowClubFeeSummary();
+}
+
+void TfEditZavodnik::btStagesClick()
+{
+    if (FTeamPage || Single->Rows.Count() == 0) return;
+    Single->CommitEdit();
+    if (!Single->ReadCurrentRow()) return;
+    ShowCompetitorStages(RunBuf.Id_Comp, this);
+    Single->RepaintRow(Single->Row());
+}
+
+void TfEditZavodnik::btChooseDBClick()
+{
+    QString fileName;
+    if (!ExecuteFileDialog(LangText("Vyber archiv závodníků", "Select competitors archive"),
+            fileName, GetArchiveFileFilter(), false, GetImportFolder()))
+        return;
+    edDB->setText(fileName);
+    TrknConfig.PersonArchiveFile = fileName;
+    SaveProgramOptions();
+}
+
+void TfEditZavodnik::btViewArchiveClick()
+{
+    const TEntryArchive &archive = EntryArchive();
+    if (!archive.ViewPersons) return;
+    archive.ViewPersons(TrknConfig.PersonArchiveFile,
+        GetArchiveDefinitionFileName(TrknConfig.PersonArchiveFormat, atPerson),
+        [this](const TPersonArchiveRecord &found) { CopyArchiveRowToCompetitor(found); });
+}
+
+void TfEditZavodnik::CopyArchiveRowToCompetitor(const TPersonArchiveRecord &found)
+{
+    TZavGrid *grid = FTeamPage && Legs ? static_cast<TZavGrid *>(Legs) : Single;
+    const int row = grid->Row();
+    const int64_t key = grid->Rows.RowKey(row);
+    if (key == 0) return;
+    grid->CommitEdit();
+    if (CopyArchivePersonToRun(found, key)) grid->RepaintRow(row);
+}
+
+void TfEditZavodnik::btImportSetupClick()
+{
+    ShowEventAdminOptions(EvAdminPageImport);
+}
+
+void TfEditZavodnik::sbFieldsClick()
+{
+    ShowEventAdminOptions(EvAdminPageColumns);
+    PageControl1Change();
+}
+
+void TfEditZavodnik::formatMissing(const QString &message)
+{
+    MyMessageDlg(QString(), message, mtConfirmation, mbOK, 0);
+    ShowEventAdminOptions(EvAdminPageImport);
+}
+
+void TfEditZavodnik::exportRuns(const QList<int64_t> &runKeys)
+{
+    if (TrknConfig.PersonArchiveFormat.isEmpty()) {
+        formatMissing(LangText("Není nastaven formát importu závodníků",
+            "Competitors Import format has not been selected"));
+        return;
+    }
+    const TEntryArchive &archive = EntryArchive();
+    if (archive.ExportPersons) archive.ExportPersons(runKeys);
+}
+
+void TfEditZavodnik::btExportClick()
+{
+    if (!FTeamPage) {
+        Single->CommitEdit();
+        exportRuns(Single->ListRowKeys());
+        return;
+    }
+    if (!Teams || !Legs) return;
+    const int kind = SelectIndexFromList(LangText("Druh exportu", "Export type"),
+        {LangText("Úseky", "Legs"), LangText("Štafety", "Teams")}, 0);
+    if (kind == 0) {
+        Legs->CommitEdit();
+        exportRuns(Legs->ListRowKeys());
+    } else if (kind == 1) {
+        if (TrknConfig.TeamArchiveFormat.isEmpty()) {
+            formatMissing(LangText(
+                "Není nastaven formát importu štafet", "Team import format has not been selected"));
+            return;
+        }
+        Teams->CommitEdit();
+        QList<int32_t> teamIds;
+        for (const int64_t id : Teams->ListRowKeys())
+            teamIds.append(int32_t(id));
+        const TEntryArchive &archive = EntryArchive();
+        if (archive.ExportTeams) archive.ExportTeams(teamIds);
+    }
+}
+
+void TfEditZavodnik::btImportClick()
+{
+    if (TrknConfig.PersonArchiveFormat.isEmpty()) {
+        formatMissing(
+            LangText("Není nastaven formát importu", "Import format has not been selected"));
+        return;
+    }
+    // Pending edits belong to the data the save keeps.
+    Single->CommitEdit();
+    if (Teams) Teams->CommitEdit();
+    if (Legs) Legs->CommitEdit();
+    if (!ImportEntriesFromArchive(FTeamPage)) return;
+    RefreshGrids();
+    LoadClubCombo();
+    LoadClassCombo();
+}
+
+void TfEditZavodnik::btImportRegClick()
+{
+    if (!FTeamPage) {
+        Single->CommitEdit();
+        UpdateEntriesFromArchive();
+    }
+    RefreshGrids();
+    LoadClubCombo();
+    LoadClassCombo();
 }
 
 // ---- Window

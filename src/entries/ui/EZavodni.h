@@ -25,6 +25,7 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TCardStation;
+struct TPersonArchiveRecord;
 class TJednGrid;
 class TMySpinEdit;
 class TTeamGrid;
@@ -78,6 +79,28 @@ public:
     void chbSIClick();
     void sbSaveClick();
     void seCountChange();
+    // Drawing page.
+    void btDrawClassClick();
+    void btDrawAllClick();
+    void btUpClick();
+    void btDownClick();
+    void btNumbersClick();
+    void btReadStartSeqClick();
+    void btMakeClassClick();
+    // Entries page.
+    void rgEntriesClick(int item);
+    void btNewClubClick();
+    void btEditClubClick();
+    void btStagesClick();
+    void btChooseDBClick();
+    void btViewArchiveClick();
+    void btImportSetupClick();
+    void sbFieldsClick();
+    void btExportClick();
+    void btImportClick();
+    void btImportRegClick();
+    // The archive viewer's copy button: the selected person into the current row's competitor.
+    void CopyArchiveRowToCompetitor(const TPersonArchiveRecord &found);
 
     QToolButton *sbSave;
     QToolButton *sbFields;
@@ -162,6 +185,14 @@ private:
     void setLamp(const QColor &colour);
     // The class of the class combo box; -1 when its text names none.
     int32_t comboClassId() const;
+    // The separation rounds of the drawing page (1..5).
+    int separationRounds() const;
+    // Moves the current singles row by `step` (-1 up, +1 down) in the start order.
+    void moveRow(int step);
+    // The runs of the rows to a person archive, when its format is set.
+    void exportRuns(const QList<int64_t> &runKeys);
+    // Tells that the format is not set and opens the options on their import page.
+    void formatMissing(const QString &message);
 
     int FSortOrder = 0;
     int FFilterKind = FilterAll;

@@ -1,3 +1,5 @@
+#include "archive/ArchiveU.h"
+#include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
@@ -10,6 +12,8 @@
 #include "entries/EZavodni.h"
 #include "entries/TeamRows.h"
 #include "entries/ui/EZavodni.h"
+#include "entries/ui/OptEvAdmin.h"
+#include "entries/ui/SelectClassAssign.h"
 #include "entries/ui/ZavGrid.h"
 #include "finish/CardStation.h"
 #include "platform/Folders.h"
@@ -17,12 +21,14 @@
 #include "support/ModalDialog.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 #include "support/SimulatorStation.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
@@ -49,6 +55,15 @@ int32_t addClass(const QString &name, double firstStart, double lastStart, doubl
 TMinSec startOf(int stage, int competitorId)
 {
     return FindRun(stage, 0, 0, competitorId) ? PackedToMinSec(RunBuf.StartTime) : -1;
+}
+
+// The start times of the competitors in the current stage.
+QList<TMinSec> startsOf(const QList<int32_t> &competitors)
+{
+    QList<TMinSec> starts;
+    for (const int32_t id : competitors)
+        starts << startOf(CurrentStage, id);
+    return starts;
 }
 
 QStringList teamRuns(int32_t teamId)
@@ -127,7 +142,25 @@ private Q_SLOTS:
         LastClubId = 0;
         LastClassId = 0;
     }
-    void cleanup() { event.close(); }
+    void cleanup()
+    {
+        event.close();
+        ResetEntryArchive();
+        EntryReports() = TEntryReports();
+        SetSaveEventCommand(nullptr);
+        TrknConfig.PersonArchiveFormat.clear();
+        TrknConfig.TeamArchiveFormat.clear();
+    }
+
+    // The drawing page with H21 shown: its three competitors in start order.
+    std::unique_ptr<TfEditZavodnik> openDrawingPage()
+    {
+        auto w = openWindow();
+        w->PageControl1->setCurrentIndex(PageDrawing);
+        w->cbClass->setCurrentText(QStringLiteral("H21"));
+        w->cbClassChange();
+        return w;
+    }
 
     void anEventWithoutClassesAsksBeforeOpening_data()
     {
@@ -386,6 +419,374 @@ private Q_SLOTS:
         // The class has no legs and none were given: the first team runs one.
         QCOMPARE(w->Legs->Rows.Count(), 1);
         QCOMPARE(RecordCount(rkPerson), 2);
+    }
+
+    void drawAllNeedsTwoYesAnswers_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("No at once") << QList<int> {mrNo} << false;
+        QTest::newRow("Yes, then No") << QList<int> {mrYes, mrNo} << false;
+        QTest::newRow("Yes twice") << QList<int> {mrYes, mrYes} << true;
+    }
+    void drawAllNeedsTwoYesAnswers()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, drawn);
+        QVERIFY(openEvent());
+        // A first start none of the runs has yet: a draw moves every one of them.
+        QVERIFY(GetRecordById(rkClass, h21));
+        ClassBuf.FirstStart[1] = 50;
+        WriteCurrentRecord(rkClass);
+        auto w = openDrawingPage();
+        const QList<TMinSec> before = startsOf(ids);
+        ScriptedDialogs dialogs;
+        for (const int answer : answers)
+            dialogs.answers << TModalResult(answer);
+        w->btDrawAll->click();
+        QCOMPARE(dialogs.boxes.size(), answers.size());
+        QCOMPARE(dialogs.boxes.at(0).message,
+            QStringLiteral("Draw all classes?\nAll start times will be overwritten."));
+        if (answers.size() > 1)
+            QCOMPARE(dialogs.boxes.at(1).message,
+                QStringLiteral("All start times will be overwritten."));
+        const QList<TMinSec> after = startsOf(ids);
+        if (!drawn) {
+            QCOMPARE(after, before);
+            return;
+        }
+        QList<TMinSec> sorted = after;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, QList<TMinSec>({50, 52, 54}));
+        // The grid shows the class in its new start order.
+        QCOMPARE(w->Single->Rows.Count(), 3);
+        QVERIFY(SeekIndex(rkRun, w->Single->Rows.RowKey(1)) > 0);
+        ReadCurrentRecord(rkRun);
+        QCOMPARE(PackedToMinSec(RunBuf.StartTime), TMinSec(50));
+    }
+
+    void drawClassAsksWithTheClassName()
+    {
+        QVERIFY(openEvent());
+        QVERIFY(GetRecordById(rkClass, h21));
+        ClassBuf.FirstStart[1] = 40;
+        ClassBuf.FirstStartNo[1] = 1;
+        WriteCurrentRecord(rkClass);
+        auto w = openDrawingPage();
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrNo};
+        w->btDrawClass->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("Draw class H21 ?"));
+        QCOMPARE(startsOf(ids), QList<TMinSec>({10, 12, 14}));
+        dialogs.answers = {mrYes};
+        w->btDrawClass->click();
+        QList<TMinSec> sorted = startsOf(ids);
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, QList<TMinSec>({40, 42, 44}));
+        // D21 keeps its nobody, and the settings of H21 are untouched.
+        QVERIFY(ReadRecordById(rkClass, h21));
+        QVERIFY(qAbs(ClassBuf.FirstStart[1] - 40) < 0.001);
+    }
+
+    void drawClassOnTheTeamsPageNumbersTheTeams()
+    {
+        const int32_t team = openRelayEvent();
+        QVERIFY(team > 0);
+        QVERIFY(GetRecordById(rkClass, 1));
+        ClassBuf.FirstStartNo[1] = 11;
+        WriteCurrentRecord(rkClass);
+        auto w = openWindow();
+        QVERIFY(w->TeamPage());
+        w->PageControl1->setCurrentIndex(PageDrawing);
+        w->cbClass->setCurrentText(QStringLiteral("R4"));
+        w->cbClassChange();
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrYes};
+        w->btDrawClass->click();
+        // The question only: the teams page shows no protocol.
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(ReadRecordById(rkTeam, team));
+        QCOMPARE(int(TeamBuf.NoInCateg), 1);
+        QCOMPARE(int(TeamBuf.TeamNo), 11);
+    }
+
+    void upAndDownStopAtTheEnds_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QList<double>>("starts");
+        QTest::addColumn<int>("rowAfter");
+        QTest::newRow("up on the first row") << 1 << true << QList<double> {10, 12, 14} << 1;
+        QTest::newRow("down on the last row") << 3 << false << QList<double> {10, 12, 14} << 3;
+        QTest::newRow("up on the second row") << 2 << true << QList<double> {12, 10, 14} << 1;
+        QTest::newRow("down on the second row") << 2 << false << QList<double> {10, 14, 12} << 3;
+    }
+    void upAndDownStopAtTheEnds()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, up);
+        QFETCH(QList<double>, starts);
+        QFETCH(int, rowAfter);
+        QVERIFY(openEvent());
+        auto w = openDrawingPage();
+        QCOMPARE(w->Single->Rows.Count(), 3);
+        w->Single->SetRow(row);
+        QCOMPARE(w->Single->Row(), row);
+        const int col = w->Single->Col();
+        const int64_t moving = w->Single->Rows.RowKey(row);
+        (up ? w->btUp : w->btDown)->click();
+        QList<TMinSec> expected;
+        for (const double start : starts)
+            expected << start;
+        QCOMPARE(startsOf(ids), expected);
+        // The moved competitor stays the current row, in the same column.
+        QCOMPARE(w->Single->Row(), rowAfter);
+        QCOMPARE(w->Single->Col(), col);
+        QCOMPARE(w->Single->Rows.RowKey(rowAfter), moving);
+    }
+
+    void setNumbersCountsFromTheFirstStartNumber_data()
+    {
+        QTest::addColumn<int>("startNoType");
+        QTest::newRow("numbers in the runs") << 0;
+        QTest::newRow("numbers in the persons") << 1;
+    }
+    void setNumbersCountsFromTheFirstStartNumber()
+    {
+        QFETCH(int, startNoType);
+        QVERIFY(openEvent(2));
+        EventSettingsBuf.StartNoType = int16_t(startNoType);
+        QVERIFY(GetRecordById(rkClass, h21));
+        ClassBuf.FirstStartNo[1] = 101;
+        ClassBuf.FirstStartNo[2] = 501;
+        WriteCurrentRecord(rkClass);
+        auto w = openDrawingPage();
+        w->btNumbers->click();
+        for (int i = 0; i < ids.size(); ++i) {
+            QVERIFY(FindRun(1, 0, 0, ids.at(i)));
+            QCOMPARE(int(RunBuf.NoInClass), i + 1);
+            const QString runNo = RunBuf.StartNo.trimmed();
+            QVERIFY(LoadCompetitor(ids.at(i), false));
+            const QString personNo = PersonBuf.StartNo.trimmed();
+            QCOMPARE(startNoType == 1 ? personNo : runNo, QString::number(101 + i));
+            QVERIFY((startNoType == 1 ? runNo : personNo).isEmpty());
+            // The other stage is not numbered.
+            QVERIFY(FindRun(2, 0, 0, ids.at(i)));
+            QCOMPARE(int(RunBuf.NoInClass), 0);
+        }
+    }
+
+    // The import is offered only with the archive readers; the command itself is driven here
+    // with a recording stand-in for the archive's import.
+    void saveBeforeImportHappensBeforeTheFileDialog_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("recalculate");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("save, cancelled") << true << true << QString();
+        QTest::newRow("no save, cancelled") << false << false << QString();
+        QTest::newRow("save, imported, fees") << true << true << QStringLiteral("persons.csv");
+        QTest::newRow("no save, imported") << false << false << QStringLiteral("persons.csv");
+    }
+    void saveBeforeImportHappensBeforeTheFileDialog()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, recalculate);
+        QFETCH(QString, file);
+        QVERIFY(openEvent());
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        ScriptedFileDialog files;
+        if (!file.isNull()) files.answers << event.importFolder() + QLatin1Char('/') + file;
+        QList<qsizetype> saves; // the dialogs asked for when each save ran
+        SetSaveEventCommand([&] { saves << files.requests.size(); });
+        QStringList imported;
+        QList<bool> duplicates;
+        int recalculations = 0;
+        EntryArchive().ImportPersons = [&](const QString &name) {
+            imported << name;
+            return 1;
+        };
+        EntryReports().ListDuplicates = [&](bool ask) { duplicates << ask; };
+        EntryReports().RecalculateClubFees = [&] { ++recalculations; };
+        auto w = openWindow();
+        ScriptedDialogs dialogs;
+        dialogs.answers = {save ? mrYes : mrNo, recalculate ? mrYes : mrNo};
+        w->btImportClick();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes.at(0).message,
+            QStringLiteral("Save data to be able to return data after import?"));
+        QCOMPARE(
+            dialogs.boxes.at(1).message, QStringLiteral("Calculate entry fees after import data?"));
+        QCOMPARE(saves, save ? QList<qsizetype> {0} : QList<qsizetype> {});
+        QCOMPARE(files.requests.size(), 1);
+        QCOMPARE(files.requests.at(0).Title, QStringLiteral("Import competitors"));
+        QCOMPARE(files.requests.at(0).InitialFolder, GetImportFolder());
+        if (file.isNull()) {
+            QVERIFY(imported.isEmpty());
+            QVERIFY(duplicates.isEmpty());
+            QCOMPARE(recalculations, 0);
+            return;
+        }
+        QCOMPARE(imported, QStringList {event.importFolder() + QLatin1Char('/') + file});
+        QCOMPARE(duplicates, QList<bool> {true});
+        QCOMPARE(recalculations, recalculate ? 1 : 0);
+    }
+
+    void importWithoutFormatOpensTheOptions()
+    {
+        QVERIFY(openEvent());
+        int saves = 0;
+        SetSaveEventCommand([&] { ++saves; });
+        auto w = openWindow();
+        ScriptedDialogs dialogs;
+        bool importPage = false;
+        QVERIFY(WithModal<TFOptEvAdmin>([&] { w->btImportClick(); },
+            [&](TFOptEvAdmin &options) {
+                importPage = options.PageControl1->currentWidget() == options.tsImport;
+            }));
+        QVERIFY(importPage);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(
+            dialogs.boxes.at(0).message, QStringLiteral("Import format has not been selected"));
+        QCOMPARE(saves, 0);
+    }
+
+    void archiveCommandsWaitForTheArchives()
+    {
+        QVERIFY(openEvent());
+        auto w = openWindow();
+        for (QPushButton *b :
+            {w->btImport, w->btExport, w->btImportReg, w->btViewArchive, w->btReadStartSeq})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        for (QPushButton *b : {w->btNewClub, w->btEditClub, w->btStages, w->btNumbers,
+                 w->btDrawClass, w->btDrawAll, w->btUp, w->btDown, w->btChooseDB})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        // Sort to classes works on a group of classes.
+        QVERIFY(!w->btMakeClass->isEnabled());
+        w->cbFilter->setCurrentIndex(FilterClassGroup);
+        w->cbFilterChange();
+        QVERIFY(w->btMakeClass->isEnabled());
+        EntryArchive().Available = [] { return true; };
+        w->UpdatePageControls();
+        for (QPushButton *b :
+            {w->btImport, w->btExport, w->btImportReg, w->btViewArchive, w->btReadStartSeq})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    }
+
+    void finalInStageOneIsRefused_data()
+    {
+        QTest::addColumn<int>("item"); // -1 cancels
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("final") << 1 << QStringLiteral("Final must be at least 2.stage");
+        QTest::newRow("cancelled") << -1 << QString();
+    }
+    void finalInStageOneIsRefused()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, warning);
+        QVERIFY(openEvent());
+        auto w = openWindow();
+        w->cbFilter->setCurrentIndex(FilterClassGroup);
+        w->cbFilterChange();
+        const QStringList before = EventStore::runList();
+        ScriptedDialogs dialogs;
+        QVERIFY(WithModal<TFSelectClassAssign>([&] { w->btMakeClass->click(); },
+            [&](TFSelectClassAssign &choice) {
+                if (item < 0) {
+                    choice.btCancel->click();
+                    return;
+                }
+                choice.ListBox1->setCurrentRow(item);
+                choice.btOK->click();
+            }));
+        QCOMPARE(EventStore::runList(), before);
+        if (warning.isEmpty()) {
+            QVERIFY(dialogs.boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.at(0).message, warning);
+    }
+
+    void readStartSequencesTakesTheChosenFigures()
+    {
+        QVERIFY(openEvent());
+        EventStore::addClub(QStringLiteral("XYZ"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(LoadCompetitor(ids.at(i), false));
+            PersonBuf.NatCode = QStringLiteral("ABC900%1").arg(i);
+            WriteCurrentRecord(rkPerson);
+        }
+        QStringList asked;
+        EntryArchive().Available = [] { return true; };
+        EntryArchive().FindPersonEx = [&](const QString &f1, const QString &f2, const QString &v1,
+                                          TPersonArchiveRecord &found, const QString &v2) {
+            asked << f1 + QLatin1Char('=') + v1 + QLatin1Char(',') + f2 + QLatin1Char('=') + v2;
+            // The first competitor only is in the archive.
+            if (v2 != QStringLiteral("ABC9000")) return false;
+            found.StartSequence = 7;
+            found.BibNumber = QStringLiteral("77");
+            found.RankingNumber = 12;
+            found.RankingKoef = 1234.5;
+            return true;
+        };
+        auto w = openDrawingPage();
+        ScriptedDialogs dialogs;
+        // Start sequence and ranking points, not the numbers and places.
+        dialogs.answers = {mrYes, mrNo, mrNo, mrYes};
+        w->btReadStartSeq->click();
+        QCOMPARE(dialogs.boxes.size(), 4);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.at(0), QStringLiteral("clubShort=ABC,nationalCode=ABC9000"));
+        QVERIFY(FindRun(1, 0, 0, ids.at(0)));
+        QCOMPARE(RunBuf.StartSeq, 7);
+        QVERIFY(RunBuf.StartNo.trimmed().isEmpty());
+        QVERIFY(LoadCompetitor(ids.at(0), false));
+        QCOMPARE(int(PersonBuf.Ranking), 0);
+        QCOMPARE(PersonBuf.RankPoints, 1234.5);
+        QVERIFY(FindRun(1, 0, 0, ids.at(1)));
+        QCOMPARE(RunBuf.StartSeq, 0);
+        QVERIFY(LoadCompetitor(ids.at(1), false));
+        QCOMPARE(PersonBuf.RankPoints, 0.0);
+    }
+
+    void archiveCopyFillsOnlyEmptyFields()
+    {
+        QVERIFY(openEvent());
+        const int32_t xyz = EventStore::addClub(QStringLiteral("XYZ"));
+        const int32_t blank = AppendCompetitor(0, 0, 0, 0, 2, QString());
+        QVERIFY(blank > 0);
+        auto w = openWindow();
+        TPersonArchiveRecord found;
+        found.FullName = QStringLiteral("Novák Jiří");
+        found.ClubShortName = QStringLiteral("XYZ");
+        found.NationalCode = QStringLiteral("XYZ8501");
+        found.Licence = QStringLiteral("A");
+        found.ECard = 123456;
+        found.ClassName = QStringLiteral("D21");
+        for (const int32_t id : {ids.at(0), blank}) {
+            w->Single->SetRow(w->Single->Rows.RowOfKey(TCasy::MakeKey(1, 0, id, 0)));
+            w->CopyArchiveRowToCompetitor(found);
+        }
+        // A competitor with its fields set keeps them.
+        QVERIFY(LoadCompetitor(ids.at(0), false));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Adam Petr"));
+        QCOMPARE(int(PersonBuf.Id_Club), abc);
+        QCOMPARE(PersonBuf.NatCode, QStringLiteral("XYZ8501"));
+        QVERIFY(FindRun(1, 0, 0, ids.at(0)));
+        QCOMPARE(int(RunBuf.Id_Categ), h21);
+        QCOMPARE(RunBuf.ChipNo, 123456);
+        // The empty one takes everything.
+        QVERIFY(LoadCompetitor(blank, false));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Novák Jiří"));
+        QCOMPARE(int(PersonBuf.Id_Club), xyz);
+        QCOMPARE(PersonBuf.Lic, LicLetterToNumber(QStringLiteral("A")));
+        QVERIFY(FindRun(1, 0, 0, blank));
+        QCOMPARE(int(RunBuf.Id_Categ), d21);
+        // Its entry is now booked on its club.
+        QVERIFY(ReadRecordById(rkClub, xyz));
+        QCOMPARE(int(ClubBuf.Count), 1);
     }
 
     // Set TRELKIN_SCREENSHOTS to a folder to get the window of 500 competitors in both
