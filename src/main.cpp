@@ -13,6 +13,7 @@
 #include "entries/ui/ClubDialog.h"
 #include "entries/ui/ShowProtokol.h"
 #include "finish/CardStation.h"
+#include "finish/ui/FindCompetitorFrm.h"
 #include "finish/ui/FinishTickets.h"
 #include "platform/SecretStore.h"
 #include "reports/AdminLists.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     InstallEventTables();
     InstallCardStation();
     InstallEntryReports();
+    InstallFindCompetitor();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

@@ -26,6 +26,7 @@ struct TPersonArchiveRecord
 {
     QString FullName;
     QString ClubShortName;
+    QString ClubName;
     QString NationalCode;
     QString Licence;
     int32_t ECard = 0;

@@ -42,6 +42,22 @@ void AddRunnerLine(QStringList &list, const QString &line)
     list.insert(at, line);
 }
 
+bool GetSelectedRunnerKey(int &competitorId, int &teamId, int &leg)
+{
+    competitorId = 0;
+    teamId = 0;
+    leg = 0;
+    if (AnalysisRunnerList.isEmpty()) return false;
+    bool ok = false;
+    const int64_t key = AnalysisRunnerList.first().right(15).trimmed().toLongLong(&ok);
+    if (!ok || key <= 0) return false;
+    const int64_t inStage = key % 10000000000LL;
+    teamId = int(inStage / 1000000);
+    leg = int(inStage % 1000000 / 100000);
+    competitorId = int(inStage % 100000);
+    return true;
+}
+
 void FillClassRunnerList(const QString &className, bool resultMode)
 {
     AnalysisRunnerList.clear();

@@ -19,6 +19,9 @@ extern QStringList AnalysisRunnerList;
 void FillClassRunnerList(const QString &className, bool resultMode);
 // Adds one line in its sorted place, unless an equal line is there.
 void AddRunnerLine(QStringList &list, const QString &line);
+// The run chosen in the runner pick: the key at the end of the first line of
+// AnalysisRunnerList taken apart (TCasy::MakeKey); false when nothing was chosen.
+bool GetSelectedRunnerKey(int &competitorId, int &teamId, int &leg);
 
 // The names of the live classes that run in the current stage, in key order, and the index of
 // the first one equal to `className` (0 when none matches; -1 when there is no class).

@@ -34,6 +34,7 @@
 #include "finish/ECardRecord.h"
 #include "finish/FinishTools.h"
 #include "finish/TicketPrinting.h"
+#include "finish/ui/FinishQueue.h"
 #include "finish/ui/FinishTickets.h"
 #include "finish/ui/FormComPort.h"
 #include "maps/ui/PlotrDef.h"
@@ -283,6 +284,10 @@ void TMainForm::buildMenus()
     });
     connect(items.value(QStringLiteral("Printtickets1")), &QAction::triggered, this,
         [this] { ShowFinishTickets(this); });
+    connect(items.value(QStringLiteral("Finishqueue1")), &QAction::triggered, this,
+        [this] { ShowFinishQueueWindow(this); });
+    connect(items.value(QStringLiteral("StartQueue1")), &QAction::triggered, this,
+        [this] { ShowStartQueue(this); });
     connect(items.value(QStringLiteral("Printpreliminaryresultsbyclub1")), &QAction::triggered,
         this, [] {
             OpenTicketPrinterPort(true);
