@@ -24,8 +24,8 @@ void BM_ResultListsAllClasses(benchmark::State &state)
     const int total = int(state.range(1));
     Event &e = event(int(state.range(2)));
     QFile::remove(e.open() + Product::EventFileExt);
-    QFile::copy((tables ? e.tab() : e.own()) + Product::EventFileExt,
-        e.open() + Product::EventFileExt);
+    QFile::copy(
+        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
     ResetRecordStore();
     InstallEventTables();
     ResetEventFiles();
@@ -55,8 +55,8 @@ BENCHMARK(BM_ResultListsAllClasses)
     ->Args({1, 1, 25000})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
-    ->ComputeStatistics("max",
-        [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics(
+        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
     ->UseRealTime();
 
 } // namespace

@@ -5,6 +5,7 @@
 // It is saved once in own-file mode and once in table mode, in a folder of its own that also
 // serves as documents and settings folder, and opened on stage 3.
 
+#include "EventFrame.h"
 #include "common/Product.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
@@ -14,7 +15,6 @@
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
 #include "platform/Folders.h"
-#include "EventFrame.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

@@ -189,7 +189,8 @@ bool ClassListWriter::write(const QStringList &keys)
     }
     const int collectFirst = finishedOnly ? stage : firstStage;
     const int collectLast = finishedOnly ? stage : lastStage;
-    coefficient = EventSettingsBuf.RankingCoefficient <= 50 ? 100 : EventSettingsBuf.RankingCoefficient;
+    coefficient
+        = EventSettingsBuf.RankingCoefficient <= 50 ? 100 : EventSettingsBuf.RankingCoefficient;
     templates = ReportTemplatesUsed();
 
     if (!OpenReportSink(mode, count, reportLines)) return false;
@@ -239,8 +240,9 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
     if (stageList && key.contains(QLatin1String("21")) && StartupOptions.RankingInResults
         && n > 4) {
         ranking = rankingBase(lines);
-        info = LangText("Ranking", "Ranking") + QLatin1Char(':') + RealToStrF(6, 4, ranking.B / 10000)
-            + QStringLiteral(" * ") + RealToStrF(4, 2, coefficient / 100.0);
+        info = LangText("Ranking", "Ranking") + QLatin1Char(':')
+            + RealToStrF(6, 4, ranking.B / 10000) + QStringLiteral(" * ")
+            + RealToStrF(4, 2, coefficient / 100.0);
     }
 
     TClassRecord keyClass;
@@ -260,14 +262,14 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
     }
     const TClassRecord *firstClass = byGroup ? lineClass(lineCompetitor(lines.first())) : &keyClass;
     const TClassRecord limitClass = firstClass ? *firstClass : keyClass;
-    if (templates && !byGroup && !useClassTemplate(keyClass)) return false;
+    if (templates && !useClassTemplate(byGroup ? limitClass : keyClass)) return false;
 
     int32_t headerClassId = -1;
     WriteClassPageHeader(reportLines, count, width, total, kind, byGroup, key, headerClassId,
         stageList, (results ? ListOptions.ResultNewPages : ListOptions.StartNewPages) && !firstKey,
         stage, info);
     firstKey = false;
-    if (templates && !byGroup && !ReportTemplate.Header.isEmpty()) {
+    if (templates && !ReportTemplate.Header.isEmpty()) {
         WriteReportLine(reportLines, QStringLiteral("<I>") + ReportTemplate.Header, count, mode);
         WriteReportLine(reportLines, QString(), count, mode);
     }
@@ -316,7 +318,8 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                     + LangText("_Result_NotCompeting", "nC").left(2).leftJustified(2);
         }
 
-        const TClubRecord *club = person->Id_Club == VacantClubId ? nullptr : records.Club(person->Id_Club);
+        const TClubRecord *club
+            = person->Id_Club == VacantClubId ? nullptr : records.Club(person->Id_Club);
         PersonBuf = *person;
         if (club != nullptr) {
             ClubBuf = *club;
@@ -348,8 +351,10 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 const TClassRecord *runClass = byGroup ? records.Class(run->Id_Categ) : &cls;
                 ClassBuf = runClass ? *runClass : cls;
                 const TCourseRecord *course = records.Course(ClassBuf.Course[s]);
-                if (course != nullptr) CourseBuf = *course;
-                else InitCourseBuffer(CourseBuf);
+                if (course != nullptr)
+                    CourseBuf = *course;
+                else
+                    InitCourseBuffer(CourseBuf);
                 FillTemplateRunFields(text, s);
             }
             if (!results) {
@@ -358,10 +363,13 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                     text += run != nullptr && run->ChipNo != 0 ? right(run->ChipNo, 8) : Spaces(8);
                 text += QLatin1Char(' ') + (run ? PackedTimeToStr(run->StartTime) : Spaces(6));
                 if (stageList) {
-                    if (run != nullptr) RunBuf = *run;
-                    else InitRunBuffer(RunBuf);
+                    if (run != nullptr)
+                        RunBuf = *run;
+                    else
+                        InitRunBuffer(RunBuf);
                     text += QLatin1Char(' ') + StartNoText();
-                    if (person->Ranking > 0) text += QStringLiteral(" R:") + right(person->Ranking, 4);
+                    if (person->Ranking > 0)
+                        text += QStringLiteral(" R:") + right(person->Ranking, 4);
                 }
             } else if (stageList) {
                 const TMinSec t = run ? PackedToMinSec(run->RunTime) : NoTime.Minutes;
@@ -390,7 +398,8 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 text += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->Place);
                 if (s >= 2) {
                     text += run ? ResultStatusText(*run, cls, s, true) : Spaces(10);
-                    text += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->TotalPlace);
+                    text
+                        += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->TotalPlace);
                 }
             }
         }
@@ -418,7 +427,8 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
 
 } // namespace
 
-bool WriteClassLists(TReportMode mode, int total, int kind, const QStringList &classes, bool byGroup)
+bool WriteClassLists(
+    TReportMode mode, int total, int kind, const QStringList &classes, bool byGroup)
 {
     ClassListWriter writer(mode, total, kind, byGroup);
     return writer.write(classes);

@@ -13,4 +13,5 @@
 // current one); kind: 0 start list, 1 results; classes: class names, or class group numbers
 // with byGroup, printed in their order. False when a report template stopped the list or the
 // report could not be written.
-bool WriteClassLists(TReportMode mode, int total, int kind, const QStringList &classes, bool byGroup);
+bool WriteClassLists(
+    TReportMode mode, int total, int kind, const QStringList &classes, bool byGroup);

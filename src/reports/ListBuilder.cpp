@@ -143,20 +143,22 @@ void WriteClassPageHeader(TReportLines &lines, int32_t &count, int &width, int t
     title += QStringLiteral("  ") + info;
     width = std::max(width, int(title.size()));
     WriteReportLine(lines, title, count, rmScreen);
-    WriteReportLine(lines, QStringLiteral("<B>") + QString(width, QLatin1Char('-')), count, rmScreen);
+    WriteReportLine(
+        lines, QStringLiteral("<B>") + QString(width, QLatin1Char('-')), count, rmScreen);
 }
 
 void SortListLines(QStringList &lines)
 {
     std::stable_sort(lines.begin(), lines.end(), lessNoCase);
-    const auto end = std::unique(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-    });
+    const auto end
+        = std::unique(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+              return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+          });
     lines.erase(end, lines.end());
 }
 
-void CollectRunLines(int filter, int timeKey, int classKeyKind, int teamFilter,
-    QStringList &result, int stage, int &counter, const QStringList *classes)
+void CollectRunLines(int filter, int timeKey, int classKeyKind, int teamFilter, QStringList &result,
+    int stage, int &counter, const QStringList *classes)
 {
     QHash<int, TClassRecord> classOf;
     WalkStageRuns(stage, [&] {
@@ -203,8 +205,8 @@ void CollectRunLines(int filter, int timeKey, int classKeyKind, int teamFilter,
 }
 
 void CollectPersonLines(TListRecords &records, int total, int kind, int classKeyKind,
-    const QStringList *classes, int &counter, bool finishedStageOnly, int lastStage,
-    int firstStage, QStringList &result)
+    const QStringList *classes, int &counter, bool finishedStageOnly, int lastStage, int firstStage,
+    QStringList &result)
 {
     const bool results = kind == 1;
     for (const int32_t id : records.PersonIds()) {
@@ -362,8 +364,10 @@ QStringList SearchClosedClasses(bool total, bool all)
             key = lineKey;
             classId = FindClassId(key);
             cls = TClassRecord();
-            if (classId > 0 && ReadRecordById(rkClass, classId)) cls = ClassBuf;
-            else classId = -1;
+            if (classId > 0 && ReadRecordById(rkClass, classId))
+                cls = ClassBuf;
+            else
+                classId = -1;
             sinceLastStart = now - cls.LastStart[stage];
             i = 0;
             closed = false;

@@ -99,16 +99,16 @@ void SortListLines(QStringList &lines);
 // Runs of one stage. filter: 2 a stage time or status, 3 a total, else all; timeKey: 0 start,
 // 1 stage result, 2 total result; classKeyKind: 0 class id, 1 class name; teamFilter: 0
 // individual runs, n > 0 team runs of leg n, negative all.
-void CollectRunLines(int filter, int timeKey, int classKeyKind, int teamFilter,
-    QStringList &result, int stage, int &counter, const QStringList *classes);
+void CollectRunLines(int filter, int timeKey, int classKeyKind, int teamFilter, QStringList &result,
+    int stage, int &counter, const QStringList *classes);
 // Competitors with their individual runs over the stages firstStage..lastStage (start lists
 // from the first, results from the last); classKeyKind 1 keys by class group number.
 void CollectPersonLines(int total, int kind, int classKeyKind, const QStringList *classes,
     int &counter, bool finishedStageOnly, int lastStage, int firstStage, QStringList &result);
 // The same from records read before (persons, and the runs of the stages).
 void CollectPersonLines(TListRecords &records, int total, int kind, int classKeyKind,
-    const QStringList *classes, int &counter, bool finishedStageOnly, int lastStage,
-    int firstStage, QStringList &result);
+    const QStringList *classes, int &counter, bool finishedStageOnly, int lastStage, int firstStage,
+    QStringList &result);
 // Teams of the stage: start lists by their first leg's start, results by their total.
 void CollectTeamLines(
     int kind, QStringList &result, int stage, const QStringList &classes, int &counter);

@@ -13,8 +13,8 @@ int64_t runKey(int stage, int competitorId)
 }
 
 template<class Rec>
-const Rec *cachedRecord(QHash<int32_t, TListRecords::Cached<Rec>> &cache, TRecordKind kind,
-    int id, Rec &buffer)
+const Rec *cachedRecord(
+    QHash<int32_t, TListRecords::Cached<Rec>> &cache, TRecordKind kind, int id, Rec &buffer)
 {
     auto at = cache.find(id);
     if (at == cache.end()) {

@@ -193,9 +193,8 @@ bool ReadReportTemplateFile(const QString &fileName, const QString &name)
     QString breaks;
     if (GetXmlElement(body, QStringLiteral("lineBreaks"), breaks) != 0) {
         QString lineBreak;
-        for (int from = 1; (from = GetXmlElementFrom(breaks, QStringLiteral("lineBreak"), lineBreak,
-                                from))
-             != 0;)
+        for (int from = 1;
+             (from = GetXmlElementFrom(breaks, QStringLiteral("lineBreak"), lineBreak, from)) != 0;)
             t.LineBreaks.append(lineBreak.trimmed());
     }
     QString lineTemplate;

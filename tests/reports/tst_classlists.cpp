@@ -118,14 +118,14 @@ class TestClassLists : public QObject
             ClassBuf.DrawMethod[2] = 8;
             WriteRecord(rkClass);
         }
-        const int32_t clubs[]
-            = {EventStore::addClub(QStringLiteral("LPU"), QStringLiteral("OK Lokomotiva Pardubice")),
-                EventStore::addClub(QStringLiteral("SKV"), QStringLiteral("SK Vysočina"))};
+        const int32_t clubs[] = {
+            EventStore::addClub(QStringLiteral("LPU"), QStringLiteral("OK Lokomotiva Pardubice")),
+            EventStore::addClub(QStringLiteral("SKV"), QStringLiteral("SK Vysočina"))};
         int n = 0;
         for (const Entry &e : Entries) {
             const int classId = n < 4 ? h21 : d21;
-            const int32_t person = EventStore::addPerson(QString::fromUtf8(e.name),
-                e.club < 0 ? VacantClubId : clubs[e.club]);
+            const int32_t person = EventStore::addPerson(
+                QString::fromUtf8(e.name), e.club < 0 ? VacantClubId : clubs[e.club]);
             QVERIFY(GetRecordById(rkPerson, person));
             PersonBuf.Lic = e.lic;
             PersonBuf.RankPoints = e.rankPoints;
@@ -155,7 +155,8 @@ class TestClassLists : public QObject
     {
         QFile::remove(reportFile());
         SetReportFileName(reportFile());
-        if (!WriteClassLists(rmTextFile, total, kind, classes, false)) return {QStringLiteral("<failed>")};
+        if (!WriteClassLists(rmTextFile, total, kind, classes, false))
+            return {QStringLiteral("<failed>")};
         return FromAnsi(ReadFileBytes(reportFile())).split(QStringLiteral("\r\n"));
     }
 
@@ -241,6 +242,22 @@ private Q_SLOTS:
         QVERIFY(window.lines.at(5).startsWith(QStringLiteral("  3.Cyril")));
         QVERIFY(!window.caption.contains(QLatin1Char('>')));
         SetReportWindowUi(nullptr);
+    }
+
+    // The classes of a group are ranked together under the group's number.
+    void groupListsTheClassesTogether()
+    {
+        buildEvent(StoreMode::Tables);
+        RecordingWindow window;
+        SetReportWindowUi(&window);
+        QVERIFY(WriteClassLists(rmScreen, 0, 1, GetClassOrClubList(1, 0, 5), true));
+        SetReportWindowUi(nullptr);
+        QVERIFY(window.lines.at(1).startsWith(QStringLiteral("<B>Preliminary group results: 1 ")));
+        QStringList places;
+        for (qsizetype i = 3; i < window.lines.size(); ++i)
+            places.append(window.lines.at(i).left(3).trimmed());
+        QCOMPARE(places, QStringList({"1", "2", "3", "3", "5", "", "", "nC", "nC", "nC"}));
+        QVERIFY(window.lines.at(3).contains(QStringLiteral("Jana")));
     }
 
     // A sample template places the fields at their columns and cuts the line at its breaks.

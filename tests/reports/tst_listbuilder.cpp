@@ -50,8 +50,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QStringList, lines);
-        QStringList sorted
-            = {"H21A      4", "H21       2", "10        5", "1         3", "H21       1", "h21       1"};
+        QStringList sorted = {"H21A      4", "H21       2", "10        5", "1         3",
+            "H21       1", "h21       1"};
         SortListLines(sorted);
         QCOMPARE(sorted.size(), 5); // the same line in another case is dropped
         QCOMPARE(ExtractClassLines(sorted, key, 10), lines);
@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("clock");
         QTest::addColumn<bool>("closed");
         for (const auto &[name, mode] : EventStore::modes()) {
-            EventStore::modeRow(name, mode, "61.00 after 55 min") << 61.00 << QTime(12, 35) << false;
+            EventStore::modeRow(name, mode, "61.00 after 55 min")
+                << 61.00 << QTime(12, 35) << false;
             EventStore::modeRow(name, mode, "61.00 after 62 min") << 61.00 << QTime(12, 42) << true;
             EventStore::modeRow(name, mode, "60.40 after 60.5 min")
                 << 60.40 << QTime(12, 40, 30) << false;

@@ -80,7 +80,8 @@ private Q_SLOTS:
     void shippedDefaultTemplate()
     {
         QVERIFY(ReadReportTemplateFile(
-            QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats/DEFAULT.QER"), QStringLiteral("DEFAULT.QER")));
+            QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats/DEFAULT.QER"),
+            QStringLiteral("DEFAULT.QER")));
         QCOMPARE(ReportTemplate.Width, 60);
         QCOMPARE(ReportTemplate.CompName, 5);
         QCOMPARE(ReportTemplate.ClubShort, 30);
@@ -118,9 +119,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("name");
-        QTest::newRow("no width") << QByteArray("<trknreport><body><CompName col=\"2\"/></body></trknreport>") << 0 << 2;
-        QTest::newRow("no root") << QByteArray("<report width=\"5\"><CompName col=\"2\"/></report>") << 100 << 0;
-        QTest::newRow("no body") << QByteArray("<trknreport width=\"50\"><CompName col=\"2\"/></trknreport>") << 50 << 0;
+        QTest::newRow("no width") << QByteArray(
+            "<trknreport><body><CompName col=\"2\"/></body></trknreport>")
+                                  << 0 << 2;
+        QTest::newRow("no root") << QByteArray("<report width=\"5\"><CompName col=\"2\"/></report>")
+                                 << 100 << 0;
+        QTest::newRow("no body") << QByteArray(
+            "<trknreport width=\"50\"><CompName col=\"2\"/></trknreport>")
+                                 << 50 << 0;
     }
     void lenientReading()
     {
