@@ -94,6 +94,46 @@ private Q_SLOTS:
         QCOMPARE(SearchClosedClasses(false, true), expected);
     }
 
+    // Relay runs give the run key as their last part; teams sort by start or by their total.
+    void runAndTeamLines_data() { EventStore::modeRows(); }
+    void runAndTeamLines()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 1));
+        const int32_t cls = EventStore::addClass(QStringLiteral("R"));
+        QVERIFY(GetRecordById(rkClass, cls));
+        ClassBuf.CombinedLegs[1] = 2;
+        WriteRecord(rkClass);
+        const int32_t team = EventStore::addTeam(1, cls, 7, 3);
+        QVERIFY(GetRecordById(rkTeam, team));
+        TeamBuf.FinLeg = 2;
+        WriteRecord(rkTeam);
+        const double times[] = {30.00, 31.00};
+        for (int leg = 1; leg <= 2; ++leg) {
+            const int32_t person = EventStore::addPerson(QStringLiteral("L%1").arg(leg));
+            EventStore::addRun(1, team, leg, person, cls, [&](TRunRecord &run) {
+                run.StartTime = MinSecToPacked(leg == 1 ? 10.00 : 40.00);
+                run.RunTime = MinSecToPacked(times[leg - 1]);
+                run.TotalTime = MinSecToPacked(leg == 1 ? 30.00 : 61.00);
+            });
+        }
+        const int32_t single = EventStore::addPerson(QStringLiteral("S"));
+        EventStore::addRun(1, 0, 0, single, cls);
+        int counter = 0;
+        QStringList lines;
+        CollectTeamLines(0, lines, 1, {QStringLiteral("R")}, counter);
+        QCOMPARE(lines, QStringList({"R          10.00   3    1"}));
+        lines.clear();
+        CollectTeamLines(1, lines, 1, {QStringLiteral("R")}, counter);
+        QCOMPARE(lines, QStringList({"R              61.00    1"}));
+        lines.clear();
+        CollectRunLines(2, 1, 0, 2, lines, 1, counter, nullptr);
+        QCOMPARE(lines, QStringList({"  1     31.00000010001200002"}));
+        lines.clear();
+        CollectRunLines(0, 0, 1, 0, lines, 1, counter, nullptr);
+        QCOMPARE(lines, QStringList({"R                   3"}));
+    }
+
     // In a total list a competitor of the same class in both stages is listed once, from the
     // last stage for results and from the first for start lists.
     void competitorListedOncePerClass()
