@@ -218,7 +218,8 @@ bool ClassListWriter::write(const QStringList &keys)
     }
     GaugeStop();
     if (!done) {
-        // The list ends where the template stopped it; nothing half-built is shown.
+        // The list ends where the template stopped it: a window shows nothing of it, a text
+        // file keeps the lines written so far.
         if (mode == rmTextFile) CloseReportFile();
         reportLines.clear();
         return false;
