@@ -5,6 +5,7 @@
 
 #include "app/MainData.h"
 #include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
 #include "data/EventFile.h"
 
 #include <QtCore/QByteArray>
