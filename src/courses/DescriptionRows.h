@@ -7,8 +7,8 @@
 //
 // A sheet is a blank row carrying its title, the event header, the group or course title, the
 // control rows (a control with a finish route gets the route row after it) and a closing row.
-// Placed sheets overlap by that closing row: the next sheet below begins on it, the closing
-// row drawing nothing but the thick line that the last control already has.
+// A sheet placed below another may begin on that closing row, which draws nothing but the
+// thick line that the last control already has.
 //
 // RowsPerPage and SheetsAcross come from the page and box sizes (SetSheetLayout). A page that
 // holds no whole row or no whole sheet places nothing and says so; more than ten sheets across
