@@ -6,6 +6,7 @@
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/PrinterPage.h"
 #include "common/ui/SelectListDlg.h"
+#include "courses/ui/CoorImpDlg.h"
 #include "data/EventTables.h"
 #include "data/ui/SelectRunners.h"
 #include "data/ui/Seznam.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     InstallReportWindow();
     InstallRunnerPicker();
     InstallUTMForm();
+    InstallCoorImpDlg();
     InstallEventTables();
     InstallCardStation();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
