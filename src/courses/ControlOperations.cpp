@@ -26,6 +26,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -443,7 +444,19 @@ bool StretchControls(const TCourseMapHooks &hooks)
     if (!MyInputQuery(caption, FormatS(prompt, {QStringLiteral("X")}), x)) return false;
     QString y = QStringLiteral("1");
     if (!MyInputQuery(caption, FormatS(prompt, {QStringLiteral("Y")}), y)) return false;
-    TransformControls(tmStretch, StrToReal(x.trimmed()), StrToReal(y.trimmed()));
+    // A slip of the keyboard read as 0 would pile every point onto the centre for good.
+    const auto factorOf = [](const QString &text, double &factor) {
+        bool ok = false;
+        factor = text.trimmed().toDouble(&ok);
+        return ok && std::isfinite(factor) && factor != 0;
+    };
+    double factorX = 0;
+    double factorY = 0;
+    if (!factorOf(x, factorX) || !factorOf(y, factorY)) {
+        MyMessageDlg(QString(), LangText("Neplatné číslo", "Invalid number"), mtError, mbOK, 0);
+        return false;
+    }
+    TransformControls(tmStretch, factorX, factorY);
     redrawMap(hooks);
     return true;
 }

@@ -551,6 +551,13 @@ private Q_SLOTS:
         QVERIFY(line->InsertPoint(1, true, 290, 280));
         QVERIFY(line->InsertPoint(2, true, 320, 310));
         const int32_t lineId = line->Rec.Header.Id;
+        // The box of the line's two points.
+        QVERIFY(GetRecordById(rkLine, lineId));
+        LineBuf.Left = 290;
+        LineBuf.Top = 310;
+        LineBuf.Right = 320;
+        LineBuf.Bottom = 280;
+        WriteRecord(rkLine);
         CurrentStage = 2;
         QVERIFY(addPoint(31, 310, 250) > 0);
         CurrentStage = 1;
@@ -583,6 +590,26 @@ private Q_SLOTS:
             (QList<double> {280, 315, 340, 285}));
         TransformControls(3, 5, 5);
         QCOMPARE(pointAt(31), QPointF(300, 255));
+    }
+
+    void stretchRefusesFactorsThatAreNoNumbers_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("text") << QStringList {"2x", "1"} << QStringList {"Invalid number"};
+        QTest::newRow("zero") << QStringList {"1", "0"} << QStringList {"Invalid number"};
+        QTest::newRow("cancelled") << QStringList {"2", QString()} << QStringList {};
+    }
+    void stretchRefusesFactorsThatAreNoNumbers()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, messages);
+        QVERIFY(addPoint(31, 310, 250) > 0);
+        ScriptedDialogs dialogs;
+        dialogs.inputs = inputs;
+        QVERIFY(!StretchControls());
+        QCOMPARE(::messages(dialogs), messages);
+        QCOMPARE(pointAt(31), QPointF(310, 250));
     }
 
     // ---- Texts
