@@ -266,8 +266,8 @@ bool ImportControlCoordinates(const TCourseMapHooks &hooks)
         if (!imported) return false;
     }
     redrawMap(hooks);
-    MyMessageDlg(QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK,
-        0);
+    MyMessageDlg(
+        QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK, 0);
     return imported;
 }
 
@@ -277,7 +277,8 @@ bool CheckChangeableCode(int code)
 {
     if (code >= FirstChangeableCode && code <= LastChangeableCode) return true;
     MyMessageDlg(QString(),
-        FormatS(LangText("Měnit lze jen kódy od %s do %s", "Only codes from %s to %s can be changed"),
+        FormatS(
+            LangText("Měnit lze jen kódy od %s do %s", "Only codes from %s to %s can be changed"),
             {QString::number(FirstChangeableCode), QString::number(LastChangeableCode)}),
         mtError, mbOK, 0);
     return false;
@@ -314,7 +315,8 @@ bool ChangeControlCodeEx(int oldCode, int newCode, bool interactive)
     if (CheckMultistageControl()) return false;
     const TControlRecord oldPoint = ControlBuf;
 
-    if (newCode == 0) newCode = AskControlCode(LangText("Nový kód (kontrola)", "New code (control)"));
+    if (newCode == 0)
+        newCode = AskControlCode(LangText("Nový kód (kontrola)", "New code (control)"));
     if (newCode == 0 || !CheckChangeableCode(newCode)) return false;
     if (newCode == oldCode) return false;
     const bool exists = SeekControl(CurrentStage, newCode);
@@ -468,8 +470,7 @@ void GenerateTextDescriptions()
     SetActiveIndex(rkControl, 2);
     const QList<int32_t> ids
         = LiveRecordIds(rkControl, [] { return ControlBuf.Stage == CurrentStage; });
-    GaugeStart(LangText("Generuji slovní popisy", "Generating text descriptions"),
-        int(ids.size()));
+    GaugeStart(LangText("Generuji slovní popisy", "Generating text descriptions"), int(ids.size()));
     int n = 0;
     for (int32_t id : ids) {
         GaugeStep(++n);

@@ -179,8 +179,8 @@ public:
         QSet<int64_t> blocks;
         const int64_t maxBlocks = size / IndexBlockSize;
         for (int64_t block = uint32(12); block != 0; block = uint32(block)) {
-            if (block < Ocad4HeaderSize || block > size - IndexBlockSize
-                || blocks.contains(block) || blocks.size() >= maxBlocks)
+            if (block < Ocad4HeaderSize || block > size - IndexBlockSize || blocks.contains(block)
+                || blocks.size() >= maxBlocks)
                 return TCoordinateFileError::Damaged;
             blocks.insert(block);
             for (qsizetype e = 0; e < IndexEntries; ++e) {

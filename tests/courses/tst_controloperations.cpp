@@ -205,8 +205,8 @@ private Q_SLOTS:
         CurrentStage = 1;
 
         ScriptedDialogs dialogs;
-        const QString name = writeFile(QStringLiteral("points.txt"),
-            "31 120.5 88\r\n32,10;20\r\n0 1 2\r\n33 1\r\n34 1 x\r\n");
+        const QString name = writeFile(
+            QStringLiteral("points.txt"), "31 120.5 88\r\n32,10;20\r\n0 1 2\r\n33 1\r\n34 1 x\r\n");
         QVERIFY(ImportCoordinateFile(name, 0, 2, -1, false));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(pointAt(31), QPointF(122.5, 87));
@@ -234,8 +234,8 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         ScriptedDialogs dialogs;
         dialogs.answers = {TModalResult(answer)};
-        QVERIFY(ImportCoordinateFile(
-            writeFile(QStringLiteral("p.txt"), "66 1 2\r\n"), 0, 0, 0, false));
+        QVERIFY(
+            ImportCoordinateFile(writeFile(QStringLiteral("p.txt"), "66 1 2\r\n"), 0, 0, 0, false));
         QCOMPARE(messages(dialogs), QStringList {"This code is not allowed.\nWrite it?"});
         QCOMPARE(SeekControl(1, 66), stored);
     }
@@ -251,8 +251,8 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("position");
         QTest::newRow("TXT") << 0 << "a.txt" << QByteArray("45 10 20\r\n") << "*.TXT"
                              << QPointF(12, 22);
-        QTest::newRow("OCAD 4") << 1 << "a.ocd" << ocadFileWithText("45", 1440, 2880)
-                                << "*.OCD" << QPointF(27.4, 52.8);
+        QTest::newRow("OCAD 4") << 1 << "a.ocd" << ocadFileWithText("45", 1440, 2880) << "*.OCD"
+                                << QPointF(27.4, 52.8);
         QTest::newRow("DXF") << 2 << "a.dxf"
                              << QByteArray("0\r\nTEXT\r\n8\r\n0\r\n10\r\n10\r\n20\r\n20\r\n  1\r\n"
                                            "45\r\n0\r\nEOF\r\n")
@@ -388,7 +388,8 @@ private Q_SLOTS:
         hooks.RedrawMap = [&] { ++redraws; };
         QVERIFY(ChangeControlCode(0, 0, hooks));
         QCOMPARE(dialogs.queries,
-            (QStringList {"Code of control|Code of control|", "New code (control)|Code of control|"}));
+            (QStringList {
+                "Code of control|Code of control|", "New code (control)|Code of control|"}));
         QCOMPARE(messages(dialogs), QStringList {"Control 52 already exists, exchange controls?"});
         QCOMPARE(redraws, 1);
 
@@ -440,19 +441,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("newCode");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QString>("message");
-        QTest::newRow("old code out of range") << 21 << 45 << QList<int> {}
-                                               << "Only codes from 31 to 599 can be changed";
-        QTest::newRow("new code out of range") << 45 << 600 << QList<int> {}
-                                               << "Only codes from 31 to 599 can be changed";
+        QTest::newRow("old code out of range")
+            << 21 << 45 << QList<int> {} << "Only codes from 31 to 599 can be changed";
+        QTest::newRow("new code out of range")
+            << 45 << 600 << QList<int> {} << "Only codes from 31 to 599 can be changed";
         QTest::newRow("missing point") << 46 << 47 << QList<int> {} << "Control 46 does not exist";
-        QTest::newRow("shared point") << 50 << 47 << QList<int> {}
-                                      << "Multistage control 50, first separate stage control";
+        QTest::newRow("shared point")
+            << 50 << 47 << QList<int> {} << "Multistage control 50, first separate stage control";
         QTest::newRow("shared second point")
             << 45 << 50 << QList<int> {mrYes}
             << "Control 50 already exists, exchange controls?|Multistage control 50, first "
                "separate stage control";
-        QTest::newRow("exchange declined") << 45 << 52 << QList<int> {mrNo}
-                                           << "Control 52 already exists, exchange controls?";
+        QTest::newRow("exchange declined")
+            << 45 << 52 << QList<int> {mrNo} << "Control 52 already exists, exchange controls?";
     }
     void refusalsChangeNothing()
     {
@@ -565,8 +566,8 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         dialogs.inputs = {QStringLiteral("2"), QStringLiteral("1")};
         QVERIFY(StretchControls());
-        QCOMPARE(dialogs.queries, (QStringList {"1 = 100%|Zoom X for stretching|1",
-                                      "1 = 100%|Zoom Y for stretching|1"}));
+        QCOMPARE(dialogs.queries,
+            (QStringList {"1 = 100%|Zoom X for stretching|1", "1 = 100%|Zoom Y for stretching|1"}));
         QCOMPARE(pointAt(31), QPointF(320, 250));
         QCOMPARE(pointAt(1), QPointF(300, 300));
         QCOMPARE(pointAt(31, 2), QPointF(310, 250));
@@ -576,8 +577,8 @@ private Q_SLOTS:
         double y = 0;
         stored->GetPoint(1, x, y);
         QCOMPARE(QPointF(x, y), QPointF(280, 280));
-        QCOMPARE((QList<double> {stored->Rec.Left, stored->Rec.Top, stored->Rec.Right,
-                     stored->Rec.Bottom}),
+        QCOMPARE((QList<double> {
+                     stored->Rec.Left, stored->Rec.Top, stored->Rec.Right, stored->Rec.Bottom}),
             (QList<double> {280, 310, 340, 280}));
 
         TransformControls(tmMove, -20, 5);
@@ -585,8 +586,8 @@ private Q_SLOTS:
         // A negative factor mirrors; the line's box still holds its points.
         TransformControls(tmStretch, -1, 1);
         stored.reset(LoadLineById(lineId));
-        QCOMPARE((QList<double> {stored->Rec.Left, stored->Rec.Top, stored->Rec.Right,
-                     stored->Rec.Bottom}),
+        QCOMPARE((QList<double> {
+                     stored->Rec.Left, stored->Rec.Top, stored->Rec.Right, stored->Rec.Bottom}),
             (QList<double> {280, 315, 340, 285}));
         TransformControls(3, 5, 5);
         QCOMPARE(pointAt(31), QPointF(300, 255));
@@ -618,23 +619,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("columns"); // C, D, E, F, F second, separator, G
         QTest::addColumn<QString>("text");
-        QTest::newRow("D and F with x") << QStringList {"", "1.1", "", "5", "3", "1", ""}
-                                        << "Terrace 5x3 ";
-        QTest::newRow("F joined by a comma") << QStringList {"", "", "", "5", "3", "2", ""}
-                                             << "5,3 ";
-        QTest::newRow("F joined by a slash") << QStringList {"", "", "", "5", "3", "3", ""}
-                                             << "5/3 ";
+        QTest::newRow("D and F with x")
+            << QStringList {"", "1.1", "", "5", "3", "1", ""} << "Terrace 5x3 ";
+        QTest::newRow("F joined by a comma")
+            << QStringList {"", "", "", "5", "3", "2", ""} << "5,3 ";
+        QTest::newRow("F joined by a slash")
+            << QStringList {"", "", "", "5", "3", "3", ""} << "5/3 ";
         QTest::newRow("F alone") << QStringList {"", "", "", "2.5", "3", "0", ""} << "2.5 ";
-        QTest::newRow("F as a symbol") << QStringList {"", "", "", "1.1", "", "4", ""}
-                                       << "Terrace ";
-        QTest::newRow("F of an unknown separator") << QStringList {"", "", "", "5", "3", "7", ""}
-                                                   << " ";
+        QTest::newRow("F as a symbol")
+            << QStringList {"", "", "", "1.1", "", "4", ""} << "Terrace ";
+        QTest::newRow("F of an unknown separator")
+            << QStringList {"", "", "", "5", "3", "7", ""} << " ";
         QTest::newRow("C, E and G; an unknown code gives no name")
             << QStringList {"0.1N", "", "9.9", "", "", "0", "0.1S"} << "Northern  Southern ";
         QTest::newRow("cut to 40") << QStringList {"0.1NE", "0.1SE", "0.1SW", "", "", "0", "0.1NW"}
                                    << "North-eastern South-eastern South-wester";
-        QTest::newRow("no entries: the text stays") << QStringList {"", "", "", "", "7", "1", ""}
-                                                    << "old";
+        QTest::newRow("no entries: the text stays")
+            << QStringList {"", "", "", "", "7", "1", ""} << "old";
     }
     void textDescriptions()
     {

@@ -117,11 +117,12 @@ private Q_SLOTS:
         QTest::newRow("two fields") << QByteArray("31 120.5\n") << "";
         QTest::newRow("number 0") << QByteArray("0 1 2\n") << "";
         QTest::newRow("third field no number") << QByteArray("31 1 2x\n31 1 abc") << "";
-        QTest::newRow("number and X read as far as they go") << QByteArray("31a 12.5mm 7")
-                                                            << "31@12.5,7";
+        QTest::newRow("number and X read as far as they go")
+            << QByteArray("31a 12.5mm 7") << "31@12.5,7";
         QTest::newRow("X no number at all reads 0") << QByteArray("31 x 7") << "31@0,7";
         QTest::newRow("no point number") << QByteArray("1001 1 2\n-5 1 2\n99999999999 1 2") << "";
-        QTest::newRow("UTM metres") << QByteArray("631 -512345.5 5678901") << "631@-512345.5,5678901";
+        QTest::newRow("UTM metres")
+            << QByteArray("631 -512345.5 5678901") << "631@-512345.5,5678901";
     }
     void txtLines()
     {
@@ -134,14 +135,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("records");
-        const QByteArray entity31 = "  0\r\nTEXT\r\n  8\r\n0\r\n 10\r\n120.5\r\n 20\r\n88.25\r\n 30\r\n"
-                                    "0.0\r\n 40\r\n2.5\r\n  1\r\n31\r\n  0\r\nTEXT\r\n  8\r\n";
+        const QByteArray entity31
+            = "  0\r\nTEXT\r\n  8\r\n0\r\n 10\r\n120.5\r\n 20\r\n88.25\r\n 30\r\n"
+              "0.0\r\n 40\r\n2.5\r\n  1\r\n31\r\n  0\r\nTEXT\r\n  8\r\n";
         QTest::newRow("one entity; the lines after the number are skipped")
-            << entity31 + "  0\nEOF\n" << "31@120.5,88.25";
-        QTest::newRow("two entities, LF lines")
-            << QByteArray("0\nTEXT\n8\nL\n10\n1\n20\n2\n  1\n45\n0\nx\ny\nMTEXT\n8\nL\n10\n3\n"
-                          "20\n4\n  1\n46\n")
-            << "45@1,2 46@3,4";
+            << entity31 + "  0\nEOF\n"
+            << "31@120.5,88.25";
+        QTest::newRow("two entities, LF lines") << QByteArray(
+            "0\nTEXT\n8\nL\n10\n1\n20\n2\n  1\n45\n0\nx\ny\nMTEXT\n8\nL\n10\n3\n"
+            "20\n4\n  1\n46\n") << "45@1,2 46@3,4";
         QTest::newRow("number line 0, or no number")
             << QByteArray("TEXT\n\n\n\n1\n\n2\n  1\n0\n\n\n\nTEXT\n\n\n\n1\n\n2\n  1\nA31\n") << "";
         QTest::newRow("entity cut off by the end") << QByteArray("TEXT\n8\n0\n10\n1\n20\n") << "";

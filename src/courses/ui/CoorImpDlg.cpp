@@ -32,8 +32,7 @@ TMySpinEdit *offsetEdit(QWidget *parent, const char *name)
 } // namespace
 
 TCoorImpDlg::TCoorImpDlg(bool utmEnabled, QWidget *parent)
-    : TKBXForm(parent),
-      rgFileType(new QGroupBox(LangText("Typ souboru", "File type"), this)),
+    : TKBXForm(parent), rgFileType(new QGroupBox(LangText("Typ souboru", "File type"), this)),
       fileTypes(new QButtonGroup(this)),
       lbX(new QLabel(LangText("Posun", "Ofset") + QStringLiteral(" X (mm):"), this)),
       lbY(new QLabel(LangText("Posun", "Ofset") + QStringLiteral(" Y (mm):"), this)),
@@ -41,7 +40,8 @@ TCoorImpDlg::TCoorImpDlg(bool utmEnabled, QWidget *parent)
       chbUTM(new QCheckBox(LangText("UTM souřadnice", "UTM coordinates"), this))
 {
     setObjectName(QStringLiteral("CoorImpDlg"));
-    setWindowTitle(LangText("Import souřadnic kontrol", "Import of co-ordinates of control points"));
+    setWindowTitle(
+        LangText("Import souřadnic kontrol", "Import of co-ordinates of control points"));
     HelpContext = 407;
 
     rgFileType->setObjectName(QStringLiteral("rgFileType"));
