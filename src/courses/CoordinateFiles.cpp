@@ -223,7 +223,7 @@ private:
         QString text;
         for (int64_t k = FirstTextPoint; k <= points; ++k)
             text += QLatin1Char(char(bytes[qsizetype(object + pointAt(k))]));
-        const std::optional<int64_t> number = wholeInteger(text);
+        const std::optional<int64_t> number = wholeInteger(text.trimmed());
         if (!number || !isPointNumber(*number)) return true;
         const int64_t first = object + pointAt(1);
         records.append({int(*number), int32(first) * Ocad4Unit, int32(first + 4) * Ocad4Unit});
