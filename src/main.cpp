@@ -6,6 +6,7 @@
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/PrinterPage.h"
 #include "common/ui/SelectListDlg.h"
+#include "courses/ui/CoorImpDlg.h"
 #include "data/EventTables.h"
 #include "data/ui/SelectRunners.h"
 #include "data/ui/Seznam.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     InstallReportWindow();
     InstallRunnerPicker();
     InstallUTMForm();
+    InstallCoorImpDlg();
     InstallEventTables();
     InstallCardStation();
     InstallEntryReports();

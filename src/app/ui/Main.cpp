@@ -14,6 +14,7 @@
 #include "common/ui/Gauge.h"
 #include "common/ui/KBXForms.h"
 #include "common/ui/PrinterPage.h"
+#include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
 #include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
@@ -339,6 +340,16 @@ void TMainForm::buildMenus()
         [this] { ImportCoursesIofXml(courseMapHooks()); });
     connect(items.value(QStringLiteral("ExportCoursesIOFXML")), &QAction::triggered, this,
         [] { ExportCoursesIofXml(); });
+    connect(items.value(QStringLiteral("Importcoordinates1")), &QAction::triggered, this,
+        [this] { ImportControlCoordinates(courseMapHooks()); });
+    connect(items.value(QStringLiteral("Changecodeofcontrol1")), &QAction::triggered, this,
+        [this] { ChangeControlCode(0, 0, courseMapHooks()); });
+    connect(items.value(QStringLiteral("Ordercontrols1")), &QAction::triggered, this,
+        [this] { OrderControlsByClass(courseMapHooks()); });
+    connect(items.value(QStringLiteral("Stretchcontrols1")), &QAction::triggered, this,
+        [this] { StretchControls(courseMapHooks()); });
+    connect(items.value(QStringLiteral("Generatetextdescriptions1")), &QAction::triggered, this,
+        [] { GenerateTextDescriptions(); });
 }
 
 void TMainForm::connectItem(const char *name, void (TMainForm::*handler)())
