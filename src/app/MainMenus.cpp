@@ -421,7 +421,7 @@ bool MenuCommandBuilt(const QString &name)
                 "ClassesEvent1", "Checkintervals1", "Exportclasses1", "Wholeclass1", "Addtoclass1",
                 "Allclasses1", "Recalculateresults1", "Printpreliminaryresults1", "ReadSIlog1",
                 "ReadFTlog1", "Movestarttime1", "Movepunchtimes1", "TRKNTXT1", "IOFXML1",
-                "ExportCoursesIOFXML"})
+                "ExportCoursesIOFXML", "Importstage1", "Compressdata1"})
             names.insert(QLatin1String(name));
         return names;
     }();

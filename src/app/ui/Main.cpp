@@ -15,8 +15,10 @@
 #include "common/ui/KBXForms.h"
 #include "common/ui/PrinterPage.h"
 #include "courses/CourseImport.h"
+#include "courses/ImportStage.h"
 #include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
+#include "courses/ui/ImportStage.h"
 #include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/EventFile.h"
@@ -334,6 +336,20 @@ void TMainForm::buildMenus()
         [this] { ImportCoursesIofXml(courseMapHooks()); });
     connect(items.value(QStringLiteral("ExportCoursesIOFXML")), &QAction::triggered, this,
         [] { ExportCoursesIofXml(); });
+    // Both change the course setting of the stage: the map and the course-setting bar follow.
+    const auto refreshCourseSetting = [this] {
+        if (MapView) MapView->Redraw();
+        RefreshCourseBar(true);
+    };
+    connect(items.value(QStringLiteral("Importstage1")), &QAction::triggered, this,
+        [this, refreshCourseSetting] {
+            ImportStageData(this);
+            refreshCourseSetting();
+        });
+    connect(items.value(QStringLiteral("Compressdata1")), &QAction::triggered, this,
+        [refreshCourseSetting] {
+            if (ConfirmAndCompressData()) refreshCourseSetting();
+        });
 }
 
 void TMainForm::connectItem(const char *name, void (TMainForm::*handler)())
