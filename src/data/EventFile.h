@@ -111,7 +111,8 @@ bool PackEventFile(const QString &base);
 // `target` (a path without extension) when one is given, so that nothing is written beside the
 // other event, which may be open elsewhere. False, after telling the user, when the file is
 // damaged, foreign or cannot be read; a refused file changes no working file.
-bool UnpackEventFile(const QString &base, bool forImport = false, const QString &target = QString());
+bool UnpackEventFile(
+    const QString &base, bool forImport = false, const QString &target = QString());
 // Copy `size` bytes from the position of `from` to `to` in blocks of PackBlockSize bytes,
 // then the remainder; false when a block is read or written short.
 bool AppendFileToPack(QIODevice &from, QIODevice &to, qint64 size);
