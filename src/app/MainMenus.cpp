@@ -423,7 +423,7 @@ bool MenuCommandBuilt(const QString &name)
                 "ReadFTlog1", "Movestarttime1", "Movepunchtimes1", "TRKNTXT1", "IOFXML1",
                 "ExportCoursesIOFXML", "Finishqueue1", "StartQueue1", "Importcoordinates1",
                 "Changecodeofcontrol1", "Ordercontrols1", "Stretchcontrols1",
-                "Generatetextdescriptions1"})
+                "Generatetextdescriptions1", "Importstage1", "Compressdata1"})
             names.insert(QLatin1String(name));
         return names;
     }();

@@ -594,8 +594,11 @@ bool PackEventFile(const QString &base)
     return saved;
 }
 
-bool UnpackEventFile(const QString &base, bool forImport)
+bool UnpackEventFile(const QString &base, bool forImport, const QString &target)
 {
+    // Where the working files (and table files) go: beside the event file unless for import,
+    // which may name another place so that nothing is written beside the other event.
+    const QString out = forImport && !target.isEmpty() ? target : base;
     const QString name = EventFileName(base);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -651,8 +654,8 @@ bool UnpackEventFile(const QString &base, bool forImport)
     } gaugeEnd;
     try {
         if (checkTables) {
-            checked = std::make_unique<QTemporaryDir>(base + QStringLiteral("-XXXXXX"));
-            if (!checked->isValid()) throw EInOutError(base, checked->errorString());
+            checked = std::make_unique<QTemporaryDir>(out + QStringLiteral("-XXXXXX"));
+            if (!checked->isValid()) throw EInOutError(out, checked->errorString());
             for (int part = 1; part <= EventFileParts; ++part) {
                 const TRecordKind kind = EventFilePartKind(part);
                 if (kind < rkClub) continue;
@@ -679,19 +682,19 @@ bool UnpackEventFile(const QString &base, bool forImport)
         }
         if (loadTables) createTablesIn(base);
         if (tableFilesIn) {
-            if (DirExists(base))
-                removeTableFiles(base);
-            else if (!QDir().mkpath(base))
+            if (DirExists(out))
+                removeTableFiles(out);
+            else if (!QDir().mkpath(out))
                 throw EInOutError(
-                    base, LangText("Složku nelze vytvořit", "The folder cannot be created"));
+                    out, LangText("Složku nelze vytvořit", "The folder cannot be created"));
         }
         for (int part = 1; part <= EventFileParts; ++part) {
             const TRecordKind kind = EventFilePartKind(part);
-            const QString target = WorkingFileName(base, kind);
+            const QString target = WorkingFileName(out, kind);
             const qint64 size = sizeOf(part);
             const bool readable = part <= header.PartCount && !(kind >= rkClub && fileHasTables);
             if (ourTables && kind >= rkClub) {
-                const QString table = base + QLatin1Char('/') + TableStore()->TableFileName(kind);
+                const QString table = out + QLatin1Char('/') + TableStore()->TableFileName(kind);
                 if (!checkTables) {
                     seekPart(part);
                     extractToFile(file, table, size);

@@ -107,9 +107,12 @@ void RenameWorkingFiles(const QString &from, const QString &to);
 // the previous event file is then untouched and the working files stay.
 bool PackEventFile(const QString &base);
 // Extracts base + ".QVR" into the working files of base (in table mode, unless for import, the
-// competitor parts go into the tables). False, after telling the user, when the file is
+// competitor parts go into the tables). For import the working files and table files go to
+// `target` (a path without extension) when one is given, so that nothing is written beside the
+// other event, which may be open elsewhere. False, after telling the user, when the file is
 // damaged, foreign or cannot be read; a refused file changes no working file.
-bool UnpackEventFile(const QString &base, bool forImport = false);
+bool UnpackEventFile(
+    const QString &base, bool forImport = false, const QString &target = QString());
 // Copy `size` bytes from the position of `from` to `to` in blocks of PackBlockSize bytes,
 // then the remainder; false when a block is read or written short.
 bool AppendFileToPack(QIODevice &from, QIODevice &to, qint64 size);

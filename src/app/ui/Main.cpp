@@ -16,8 +16,10 @@
 #include "common/ui/PrinterPage.h"
 #include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
+#include "courses/ImportStage.h"
 #include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
+#include "courses/ui/ImportStage.h"
 #include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/EventFile.h"
@@ -271,16 +273,16 @@ void TMainForm::buildMenus()
         ShowCompetitorsWindow(this);
     });
     connect(items.value(QStringLiteral("Prn2BMP1")), &QAction::triggered, this, [this] {
-        ShowPrintToBmp({LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"),
-                           LangText("Najít soubor", "Find file"),
-                           LangText("Typ souboru tiskárny", "Printer file type"),
-                           QStringLiteral("16 ") + LangText("Barev", "Colours"),
-                           LangText("Černobíle", "Black-White"),
-                           LangText("Barvy BMP", "BMP colours"),
-                           QStringLiteral("Laser color - OCAD 4 ")
-                               + LangText("jen - nekomprimovaný tisk", "only -noncompressed print"),
-                           QStringLiteral("Epson 24 ") + LangText("jehel", "needles")
-                               + QStringLiteral(" (LQ1050)")},
+        ShowPrintToBmp(
+            {LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"),
+                LangText("Najít soubor", "Find file"),
+                LangText("Typ souboru tiskárny", "Printer file type"),
+                QStringLiteral("16 ") + LangText("Barev", "Colours"),
+                LangText("Černobíle", "Black-White"), LangText("Barvy BMP", "BMP colours"),
+                QStringLiteral("Laser color - OCAD 4 ")
+                    + LangText("jen - nekomprimovaný tisk", "only -noncompressed print"),
+                QStringLiteral("Epson 24 ") + LangText("jehel", "needles")
+                    + QStringLiteral(" (LQ1050)")},
             this);
     });
     connect(items.value(QStringLiteral("Printtickets1")), &QAction::triggered, this,
@@ -350,6 +352,20 @@ void TMainForm::buildMenus()
         [this] { StretchControls(courseMapHooks()); });
     connect(items.value(QStringLiteral("Generatetextdescriptions1")), &QAction::triggered, this,
         [] { GenerateTextDescriptions(); });
+    // Both change the course setting of the stage: the map and the course-setting bar follow.
+    const auto refreshCourseSetting = [this] {
+        if (MapView) MapView->Redraw();
+        RefreshCourseBar(true);
+    };
+    connect(items.value(QStringLiteral("Importstage1")), &QAction::triggered, this,
+        [this, refreshCourseSetting] {
+            ImportStageData(this);
+            refreshCourseSetting();
+        });
+    connect(items.value(QStringLiteral("Compressdata1")), &QAction::triggered, this,
+        [refreshCourseSetting] {
+            if (ConfirmAndCompressData()) refreshCourseSetting();
+        });
 }
 
 void TMainForm::connectItem(const char *name, void (TMainForm::*handler)())
