@@ -177,8 +177,8 @@ void TMezZavGrid::GetCellText(int col, int row, QString &text)
 {
     if (row == 0) {
         static const QStringList titles {QString(), LangText("KÓD", "CODE"),
-            LangText("ČAS", "SPLIT TIME"), LangText("UM.", "PLACE"), LangText("ÚSEK", "LAP TIME"),
-            LangText("UM.", "PLACE")};
+            LangText("MEZIČAS", "SPLIT TIME"), LangText("UM.", "PLACE"),
+            LangText("ÚSEK", "LAP TIME"), LangText("UM.", "PLACE")};
         text = titles.value(col);
         return;
     }

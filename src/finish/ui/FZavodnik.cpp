@@ -119,7 +119,7 @@ TFZavodnik::TFZavodnik(QWidget *parent) : TKBXForm(parent)
     edClubName->setReadOnly(true);
     personal->addRow(QString(), edClubName);
     edNatCode = edit("edNatCode", 10);
-    personal->addRow(LangText("Reg.č.", "Reg.No."), edNatCode);
+    personal->addRow(LangText("Reg.č.", "Nat.code"), edNatCode);
     edLicence = edit("edLicence", 1);
     personal->addRow(LangText("Licence", "Licence"), edLicence);
 
@@ -157,7 +157,7 @@ TFZavodnik::TFZavodnik(QWidget *parent) : TKBXForm(parent)
     };
     addRow(LangText("Cíl", "Finish"), edCil);
     addRow(LangText("Start", "Start"), edStart);
-    addRow(LangText("Kontrola", "Check"), edCheck);
+    addRow(LangText("Čas kontroly", "Check"), edCheck);
     addRow(LangText("Chyby", "Mistakes"), edChyb);
     addRow(LangText("Body", "Points"), edPoints);
     results->addWidget(lbVysledek, 0, 2);
