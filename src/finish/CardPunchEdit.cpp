@@ -30,13 +30,6 @@ void writeRunPunchCount(int32_t runId, int count)
     WriteRecord(rkRun);
 }
 
-// The course code of control `n` of the work course; 0 beyond its controls.
-int courseCode(int n)
-{
-    if (n < 1 || n > WorkCourse.ControlCount || n >= SequencePositions) return 0;
-    return WorkCourse.CodesByNumber[size_t(n)];
-}
-
 } // namespace
 
 bool TEditedRun::Load(int32_t runId, bool warnClass)
@@ -54,7 +47,12 @@ bool TEditedRun::Load(int32_t runId, bool warnClass)
     RunBuf = run;
     const bool course = LoadRunCourse();
     RunBuf = run;
-    return course;
+    CourseCodes.clear();
+    if (!course) return false;
+    const int controls = std::clamp(int(WorkCourse.ControlCount), 0, SequenceLastPosition);
+    for (int n = 1; n <= controls; ++n)
+        CourseCodes.append(WorkCourse.CodesByNumber[size_t(n)]);
+    return true;
 }
 
 // ---- Punches
@@ -71,7 +69,7 @@ QString TCardPunchRows::CellText(int col, int row) const
 {
     switch (col) {
     case pcCourse: {
-        const int code = courseCode(row);
+        const int code = FRun.CourseCode(row);
         return code > 0 ? QString::number(code) : QString();
     }
     case pcCode:
@@ -177,15 +175,14 @@ void TCardPunchRows::Close()
 bool TSplitRows::Open(int32_t runId)
 {
     if (!FRun.Load(runId, true)) return false;
-    FControls = std::clamp(int(WorkCourse.ControlCount), 0, SequenceLastPosition);
-    FRows = FControls + 1;
+    FRows = int(FRun.CourseCodes.size()) + 1;
     return true;
 }
 
 QString TSplitRows::CellText(int col, int row) const
 {
     if (col == scCode) {
-        const int code = courseCode(row);
+        const int code = FRun.CourseCode(row);
         return code > 0 ? QString::number(code) : QString();
     }
     if (!FindSplit(FRun.Stage, FRun.RunId, row)) return QString();

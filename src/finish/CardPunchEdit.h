@@ -12,6 +12,7 @@
 
 #include "data/Times.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <cstdint>
 
@@ -27,7 +28,15 @@ struct TEditedRun
     TMinSec Start = 32000;
     TMinSec Finish = 32000;
     QString Name;
+    // The codes of the course's controls 1..n, kept: other work may load another course while
+    // an editor is open.
+    QList<int> CourseCodes;
     bool Load(int32_t runId, bool warnClass);
+    // The code of control n; 0 beyond the course.
+    int CourseCode(int n) const
+    {
+        return n >= 1 && n <= CourseCodes.size() ? CourseCodes.at(n - 1) : 0;
+    }
 };
 
 class TCardPunchRows
@@ -81,6 +90,5 @@ public:
 
 private:
     TEditedRun FRun;
-    int FControls = 0;
     int FRows = 1;
 };

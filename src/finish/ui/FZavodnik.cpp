@@ -269,7 +269,7 @@ bool TFZavodnik::FillCompetitorForm(const QString &idText, bool startNoMode, boo
     // A run with a status has no place; the place list then answers 0.
     int place = 0;
     int count = 0;
-    if (ClassRecordLegCount(cls, stage) == 1 && run.RunTime.Minutes < NoTime.Minutes
+    if (ClassRecordLegCount(cls, stage) <= 1 && run.RunTime.Minutes < NoTime.Minutes
         && run.Id_Categ < 99)
         GetPlaceInClass(run.Id_Categ, run.Id_Comp, place, count);
     if (place > 0) {
