@@ -23,6 +23,7 @@
 #include "finish/ui/FinishTickets.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QValidator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
@@ -131,6 +132,7 @@ TFZavodnik::TFZavodnik(QWidget *parent) : TKBXForm(parent)
     classRow->addWidget(btClass);
     start->addRow(LangText("Kategorie", "Class"), classRow);
     edECard = edit("edECard", 10);
+    edECard->setValidator(new QIntValidator(0, 999999999, edECard));
     start->addRow(LangText("Průkaz", "Card"), edECard);
 
     auto *results = new QGridLayout(tsResults);
