@@ -83,7 +83,7 @@ QString TCardPunchRows::CellText(int col, int row) const
     }
 }
 
-void TCardPunchRows::writePunch(int punchNo, int code, const TPackedTime &time)
+void TCardPunchRows::writePunch(int punchNo, int code, TPackedTime time)
 {
     if (FindPunch(FRun.Stage, FRun.CardNo, FRun.CardUse, punchNo)) {
         PunchBuf.ContCode = uint16_t(code);

@@ -66,7 +66,7 @@ private:
     // A run without punches gets its one empty punch before the first change.
     void materialise();
     void setCount(int count);
-    void writePunch(int punchNo, int code, const TPackedTime &time);
+    void writePunch(int punchNo, int code, TPackedTime time);
 
     TEditedRun FRun;
     int FCount = 0;

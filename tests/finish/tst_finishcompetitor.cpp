@@ -182,6 +182,9 @@ private Q_SLOTS:
         QCOMPARE(int(QueueEvent::run(run).PunchesNo), 4);
 
         // Closing re-evaluates the edited punches: a code typed wrong is a wrong punch's split.
+        // The times moved with their codes.
+        QCOMPARE(rows.CellText(TCardPunchRows::pcTime, 1), QStringLiteral("12.00"));
+        QCOMPARE(rows.CellText(TCardPunchRows::pcTime, 4), QStringLiteral("25.10"));
         rows.SetCellText(TCardPunchRows::pcCode, 3, QStringLiteral("39"));
         QVERIFY(rows.Changed);
         rows.Close();
