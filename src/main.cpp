@@ -14,8 +14,10 @@
 #include "entries/ui/ClubDialog.h"
 #include "entries/ui/ShowProtokol.h"
 #include "finish/CardStation.h"
+#include "finish/ui/FZavodnik.h"
 #include "finish/ui/FindCompetitorFrm.h"
 #include "finish/ui/FinishTickets.h"
+#include "finish/ui/ViewECard.h"
 #include "platform/SecretStore.h"
 #include "reports/AdminLists.h"
 #include "reports/ProtocolPrint.h"
@@ -55,6 +57,9 @@ int main(int argc, char *argv[])
     InstallCardStation();
     InstallEntryReports();
     InstallFindCompetitor();
+    // The competitor window and the e-card view, docked by the finish queue.
+    InstallCompetitorWindow();
+    InstallECardView();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

@@ -425,6 +425,8 @@ bool MenuCommandBuilt(const QString &name)
                 "Changecodeofcontrol1", "Ordercontrols1", "Stretchcontrols1",
                 "Generatetextdescriptions1", "Importstage1", "Compressdata1"})
             names.insert(QLatin1String(name));
+        for (const char *name : {"Competitor1", "Viewcard1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

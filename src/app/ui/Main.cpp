@@ -37,9 +37,11 @@
 #include "finish/ECardRecord.h"
 #include "finish/FinishTools.h"
 #include "finish/TicketPrinting.h"
+#include "finish/ui/FZavodnik.h"
 #include "finish/ui/FinishQueue.h"
 #include "finish/ui/FinishTickets.h"
 #include "finish/ui/FormComPort.h"
+#include "finish/ui/ViewECard.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "platform/MyIniFile.h"
@@ -291,6 +293,10 @@ void TMainForm::buildMenus()
         [this] { ShowFinishQueueWindow(this); });
     connect(items.value(QStringLiteral("StartQueue1")), &QAction::triggered, this,
         [this] { ShowStartQueue(this); });
+    connect(items.value(QStringLiteral("Competitor1")), &QAction::triggered, this,
+        [this] { ShowCompetitorWindow(QString(), false, this); });
+    connect(items.value(QStringLiteral("Viewcard1")), &QAction::triggered, this,
+        [this] { ShowECardView(this); });
     connect(items.value(QStringLiteral("Printpreliminaryresultsbyclub1")), &QAction::triggered,
         this, [] {
             OpenTicketPrinterPort(true);
