@@ -16,6 +16,7 @@
 #include "finish/CardStation.h"
 #include "finish/ui/FindCompetitorFrm.h"
 #include "finish/ui/FinishTickets.h"
+#include "finish/ui/FinishTimes.h"
 #include "platform/SecretStore.h"
 #include "reports/AdminLists.h"
 #include "reports/ProtocolPrint.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     InstallCardStation();
     InstallEntryReports();
     InstallFindCompetitor();
+    InstallFinishTimes();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

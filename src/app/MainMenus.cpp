@@ -425,6 +425,9 @@ bool MenuCommandBuilt(const QString &name)
                 "Changecodeofcontrol1", "Ordercontrols1", "Stretchcontrols1",
                 "Generatetextdescriptions1", "Importstage1", "Compressdata1"})
             names.insert(QLatin1String(name));
+        // The finish-time windows.
+        for (const char *name : {"Finishtimes1", "FinishtimesCOMET1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

@@ -39,6 +39,8 @@
 #include "finish/TicketPrinting.h"
 #include "finish/ui/FinishQueue.h"
 #include "finish/ui/FinishTickets.h"
+#include "finish/ui/FinishTimes.h"
+#include "finish/ui/FinishTimesComet.h"
 #include "finish/ui/FormComPort.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
@@ -291,6 +293,10 @@ void TMainForm::buildMenus()
         [this] { ShowFinishQueueWindow(this); });
     connect(items.value(QStringLiteral("StartQueue1")), &QAction::triggered, this,
         [this] { ShowStartQueue(this); });
+    connect(items.value(QStringLiteral("Finishtimes1")), &QAction::triggered, this,
+        [this] { ShowFinishTimes(this); });
+    connect(items.value(QStringLiteral("FinishtimesCOMET1")), &QAction::triggered, this,
+        [this] { ShowFinishTimesComet(this); });
     connect(items.value(QStringLiteral("Printpreliminaryresultsbyclub1")), &QAction::triggered,
         this, [] {
             OpenTicketPrinterPort(true);
