@@ -13,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QTime>
+#include <QtCore/QTimer>
 #include <QtSerialPort/QSerialPort>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -23,6 +24,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 
 namespace {
