@@ -191,6 +191,27 @@ private Q_SLOTS:
         closeWindow(comet);
     }
 
+    // The developer's "Test" button shows only with its setting and writes the running time of
+    // the stage for channel "A".
+    void testButtonBySetting()
+    {
+        ScriptedDialogs dialogs;
+        WriteFileBytes(QDir(SettingsFolder).filePath(QStringLiteral("trkn.ini")),
+            "[SerialPorts]\r\nCOM1=" + QDir(SettingsFolder).filePath("no-port").toUtf8()
+                + "\r\n[Development]\r\nTimeDeviceTest=1\r\n");
+        SetDeviceClock([] { return QTime(10, 15, 30, 250); });
+        TFFinishTimesComet *comet = ShowFinishTimesComet();
+        QVERIFY(comet->btTest->isVisible());
+        comet->btTest->click();
+        QCOMPARE(ReadFileBytes(CurrentEventName + QStringLiteral("_A.tdl")),
+            QByteArray("  15.30,25\r\n"));
+        QCOMPARE(comet->lbTime->text(), QStringLiteral("A   15.30,25"));
+        // The port named for COM1 is not there: reading is off.
+        QVERIFY(!comet->chbCOMET->isChecked());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        closeWindow(comet);
+    }
+
     // Without the definition file neither window reads a device: the COMET window does not open
     // and the times window stays on the button.
     void missingDefinitionFile()
@@ -285,10 +306,16 @@ private Q_SLOTS:
         QCOMPARE(t->lbLastTime->text(), QStringLiteral("   13.00,0"));
         QCOMPARE(listed(t->lbxTimes), (QStringList {"A   10:23:45.67", "A   00:12:59.96"}));
 
-        t->chbCOMET->click();
+        QVERIFY(dialogs.boxes.isEmpty());
+
+        // An unplugged device is reported once and switches reading off; the user may pick
+        // another port.
+        pty->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!t->chbCOMET->isChecked(), DeviceTimeoutMs);
         QVERIFY(!t->ComPort1->Active());
         QVERIFY(t->seCOM->isEnabled());
-        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.at(0).type, mtError);
         closeWindow(t);
         closeWindow(queue);
     }
