@@ -17,6 +17,7 @@
 #include "finish/ui/FZavodnik.h"
 #include "finish/ui/FindCompetitorFrm.h"
 #include "finish/ui/FinishTickets.h"
+#include "finish/ui/FinishTimes.h"
 #include "finish/ui/ViewECard.h"
 #include "platform/SecretStore.h"
 #include "reports/AdminLists.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
     // The competitor window and the e-card view, docked by the finish queue.
     InstallCompetitorWindow();
     InstallECardView();
+    InstallFinishTimes();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

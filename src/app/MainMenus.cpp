@@ -427,6 +427,9 @@ bool MenuCommandBuilt(const QString &name)
             names.insert(QLatin1String(name));
         for (const char *name : {"Competitor1", "Viewcard1"})
             names.insert(QLatin1String(name));
+        // The finish-time windows.
+        for (const char *name : {"Finishtimes1", "FinishtimesCOMET1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

@@ -40,6 +40,8 @@
 #include "finish/ui/FZavodnik.h"
 #include "finish/ui/FinishQueue.h"
 #include "finish/ui/FinishTickets.h"
+#include "finish/ui/FinishTimes.h"
+#include "finish/ui/FinishTimesComet.h"
 #include "finish/ui/FormComPort.h"
 #include "finish/ui/ViewECard.h"
 #include "maps/ui/PlotrDef.h"
@@ -297,6 +299,10 @@ void TMainForm::buildMenus()
         [this] { ShowCompetitorWindow(QString(), false, this); });
     connect(items.value(QStringLiteral("Viewcard1")), &QAction::triggered, this,
         [this] { ShowECardView(this); });
+    connect(items.value(QStringLiteral("Finishtimes1")), &QAction::triggered, this,
+        [this] { ShowFinishTimes(this); });
+    connect(items.value(QStringLiteral("FinishtimesCOMET1")), &QAction::triggered, this,
+        [this] { ShowFinishTimesComet(this); });
     connect(items.value(QStringLiteral("Printpreliminaryresultsbyclub1")), &QAction::triggered,
         this, [] {
             OpenTicketPrinterPort(true);

@@ -536,3 +536,10 @@ void AddFinishTimeToQueue(TFFinishQueue *window, TMinSec time)
     if (!window->Grid()->PendingEdit().Modified) window->Grid()->UpdateInplaceEditor();
     window->btTools->setEnabled(true);
 }
+
+// ---- Pairing with the times-reading windows
+
+int NewQueueId()
+{
+    return ++queueIdCounter;
+}

@@ -59,6 +59,7 @@ public:
 
     int Mode() const { return FMode; }
     int QueueId() const { return FQueueId; }
+    int Lane() const { return FLane; }
     void SetQueueId(int id);
     void ApplyTimerInterval();
     void CheckReaderQueue(bool ask, int reader);
@@ -137,3 +138,7 @@ TFFinishQueue *FindFinishQueueWindow(int id);
 TCilFrontaGrid *FinishQueueGrid();
 // Appends an entry with the time and no competitor to the window's queue.
 void AddFinishTimeToQueue(TFFinishQueue *window, TMinSec time);
+
+// ---- Pairing with the times-reading windows
+// The next id of the counter that numbers the pairs of a queue window and a times window.
+int NewQueueId();
