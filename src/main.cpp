@@ -1,4 +1,5 @@
 #include "app/MyApp.h"
+#include "app/TimedResultExport.h"
 #include "app/ui/StartupWindows.h"
 #include "common/Product.h"
 #include "common/ui/FileDialogs.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     InstallCardStation();
     InstallEntryReports();
     InstallFindCompetitor();
+    InstallTimedResultExport();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.
