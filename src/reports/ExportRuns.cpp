@@ -58,10 +58,12 @@ void WalkExportRuns(const QStringList &classes, const QString &gaugeText,
                 e.Course = *course;
             else
                 InitCourseBuffer(e.Course);
-            if (const TClubRecord *club = records.Club(e.Person.Id_Club))
+            if (const TClubRecord *club = records.Club(e.Person.Id_Club)) {
                 e.Club = *club;
-            else
+                e.ClubFound = true;
+            } else {
                 InitClubBuffer(e.Club);
+            }
             e.FirstOfClass = !any;
             e.Position = position;
             if (e.Run.RunTime.Minutes < rsWrongPunch) {

@@ -19,6 +19,7 @@ struct TExportRun
     TClassRecord Class;
     TCourseRecord Course; // record defaults when the class has none in the stage
     TClubRecord Club; // record defaults when missing
+    bool ClubFound = false;
     bool FirstOfClass = false;
     // The position of the line in its class, from 1.
     int Position = 0;

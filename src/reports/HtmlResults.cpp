@@ -221,13 +221,19 @@ void HtmlWriter::writePage(const NotedPage &page)
         if (page.n > 0) {
             if (FindSplit(stage, run.Header.Id, page.n)
                 && SplitBuf.AbsTime.Minutes < NoTime.Minutes)
-                timed.append(ResultTimeSentinel(SplitBuf.AbsTime).rightJustified(10) + id);
+                timed.append(
+                    ResultTimeSentinel(SplitBuf.AbsTime).rightJustified(10, QLatin1Char(' '), true)
+                    + id);
         } else if (run.RunTime.Minutes < NoTime.Minutes) {
             RunBuf = run;
             if (run.RunTime.Minutes < rsWrongPunch)
-                timed.append(ResultStatusText(run, cls, stage, false).rightJustified(10) + id);
+                timed.append(ResultStatusText(run, cls, stage, false)
+                                 .rightJustified(10, QLatin1Char(' '), true)
+                    + id);
             else
-                statuses.append(ResultTimeShortText(run.RunTime).leftJustified(10) + id);
+                statuses.append(
+                    ResultTimeShortText(run.RunTime).leftJustified(10, QLatin1Char(' '), true)
+                    + id);
         }
     }
     SortListLines(timed);

@@ -181,14 +181,17 @@ void IofWriter::writeRun(const TExportRun &e)
         element(8, QStringLiteral("PersonId"), QString::number(e.Person.Header.Id),
             QStringLiteral(" type=\"other\""));
     line(6, QStringLiteral("</Person>"));
-    line(6, QStringLiteral("<Club>"));
-    element(8, QStringLiteral("ClubId"), QString::number(e.Club.Header.Id));
-    element(8, QStringLiteral("ShortName"), e.Club.ShortName.trimmed());
-    const QString country = e.Club.Country.trimmed().toUpper();
-    line(8,
-        QStringLiteral("<CountryId value=\"%1\" />")
-            .arg(iofCountries().contains(country) ? country : QStringLiteral("other")));
-    line(6, QStringLiteral("</Club>"));
+    // A competitor without a club gets no made-up one.
+    if (e.ClubFound) {
+        line(6, QStringLiteral("<Club>"));
+        element(8, QStringLiteral("ClubId"), QString::number(e.Club.Header.Id));
+        element(8, QStringLiteral("ShortName"), e.Club.ShortName.trimmed());
+        const QString country = e.Club.Country.trimmed().toUpper();
+        line(8,
+            QStringLiteral("<CountryId value=\"%1\" />")
+                .arg(iofCountries().contains(country) ? country : QStringLiteral("other")));
+        line(6, QStringLiteral("</Club>"));
+    }
 
     line(6, QStringLiteral("<Result>"));
     PersonBuf = e.Person;
