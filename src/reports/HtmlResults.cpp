@@ -270,10 +270,12 @@ void HtmlWriter::writePage(const NotedPage &page)
         QString line
             = row % 2 == 1 ? QStringLiteral("<TR BGCOLOR=\"#e1ffe1\">") : QStringLiteral("<TR>");
         line += QStringLiteral("<TD>") + placeShown + QStringLiteral(" </TD>");
-        if (flags)
-            line += QStringLiteral("<TD><IMG src=\"")
-                + (club ? FlagFileStem(club->Country) : QString())
-                + QStringLiteral(".jpg\" height=16 width=24></TD>");
+        if (flags) {
+            const QString stem = club ? FlagFileStem(club->Country) : QString();
+            line += stem.isEmpty() ? QStringLiteral("<TD></TD>")
+                                   : QStringLiteral("<TD><IMG src=\"") + stem
+                    + QStringLiteral(".jpg\" height=16 width=24></TD>");
+        }
         line += QStringLiteral("<TD>")
             + htmlEscape(PadRight(person ? person->Name.trimmed() : QString(), 25))
             + QStringLiteral("</TD>");

@@ -52,17 +52,17 @@ struct Entry
 // one-word name without a club, a disqualification with start and finish, an average time with
 // three words, a runner not competing with a time, and one without a result. H2 counts tenths.
 const Entry Entries[] = {
-    {"Adam Novák", 0, 0, 1, "LPU8001", "CZE123", 1.00, 45.10, 90.20, 12.5f, false},
-    {"Řehoř Žluťoučký & Syn", 0, 1, 2, "SKV7002", "", 2.00, 45.10, double(rsTotalIncomplete), 0,
+    {"Adam Novák", 0, 0, 1, "8001", "CZE123", 1.00, 45.10, 90.20, 12.5f, false},
+    {"Řehoř Žluťoučký & Syn", 0, 1, 2, "7002", "", 2.00, 45.10, double(rsTotalIncomplete), 0,
         false},
     {"Madonna", 0, -1, 7, "", "", 3.00, 47.00, 0, 0, false},
-    {"Cyril Bílý", 0, 2, 4, "ABC0004", "", 4.00, double(rsDisqualified),
-        double(rsTotalDisqualified), 0, false},
-    {"Eva Malá Veselá", 0, 0, 3, "LPU8005", "", 5.00, double(rsAverage), 0, 0, false},
-    {"Olga Šedá", 0, 1, 5, "SKV7006", "", 6.00, 44.00, 0, 0, true},
-    {"Petr Nový", 0, 0, 6, "LPU8007", "", 7.00, 0, 0, 0, false},
+    {"Cyril Bílý", 0, 2, 4, "0004", "", 4.00, double(rsDisqualified), double(rsTotalDisqualified),
+        0, false},
+    {"Eva Malá Veselá", 0, 0, 3, "8005", "", 5.00, double(rsAverage), 0, 0, false},
+    {"Olga Šedá", 0, 1, 5, "7006", "", 6.00, 44.00, 0, 0, true},
+    {"Petr Nový", 0, 0, 6, "8007", "", 7.00, 0, 0, 0, false},
     {"Hugo Krátký", 1, 0, 1, "LPU8101234", "", 10.00, 30.0040, 30.0040, 0, false},
-    {"Dana Dlouhá", 2, 1, 2, "SKV7201", "", 11.00, 50.00, 50.00, 0, false},
+    {"Dana Dlouhá", 2, 1, 2, "7201", "", 11.00, 50.00, 50.00, 0, false},
 };
 
 // Splits of the first three H21 runners at positions 1..5: absolute time, leg time, place at
@@ -190,12 +190,12 @@ class TestResultExports : public QObject
                 run.StartNo = QString::number(100 + n);
                 run.StartTime = t(e.start);
                 run.RunTime = e.runTime == 0 ? NoTime : t(e.runTime);
-                if (e.runTime != 0)
-                    run.FinishTime = e.runTime < rsWrongPunch ? t(e.start + e.runTime)
-                        : e.runTime == rsDisqualified         ? t(e.start + 50)
-                                                              : NoTime;
-                else
-                    run.FinishTime = NoTime;
+                // A disqualified run keeps its finish; other statuses have none.
+                run.FinishTime = NoTime;
+                if (e.runTime != 0 && e.runTime < double(rsWrongPunch))
+                    run.FinishTime = t(e.start + e.runTime);
+                else if (e.runTime == double(rsDisqualified))
+                    run.FinishTime = t(e.start + 50);
                 run.TotalTime = e.total == 0 ? NoTotalTime : t(e.total);
                 run.Points = e.points;
                 run.NoOrder = e.notCompeting;
@@ -354,7 +354,9 @@ private Q_SLOTS:
                                << "Řehoř Žluťoučký";
         QTest::newRow("outside code page") << "Øre ŋ"
                                            << "&#216;re &#331;";
-        QTest::newRow("control character") << QString::fromUtf8("a\x01b") << "ab";
+        QTest::newRow("control character") << QString::fromUtf8("a\x01"
+                                                                "b")
+                                           << "ab";
     }
     void xmlEscapeKeepsTextReadable()
     {
@@ -433,8 +435,11 @@ private Q_SLOTS:
         // One word: the whole name stands in the first-name column, the other is empty.
         QCOMPARE(window.lines.at(3).mid(17, 25).trimmed(), QStringLiteral("Madonna"));
         QCOMPARE(window.lines.at(3).mid(42, 25).trimmed(), QString());
+        // Average time awarded: no place and no result; disqualified: no place, "DISQ".
         QCOMPARE(window.lines.at(4).mid(12, 3), QStringLiteral("   "));
-        QCOMPARE(window.lines.at(4).right(6), QStringLiteral("  DISQ"));
+        QCOMPARE(window.lines.at(4).right(6), QStringLiteral("      "));
+        QCOMPARE(window.lines.at(5).mid(12, 3), QStringLiteral("   "));
+        QCOMPARE(window.lines.at(5).right(6), QStringLiteral("  DISQ"));
 
         // Czech: class 10, name 25, club 3, national code 4 or longer, licence 1, result.
         ExportResultsCzech(rmScreen, 0, &h2);
