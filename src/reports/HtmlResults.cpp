@@ -23,11 +23,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QHash>
-#include <QtCore/QMap>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 
-#include <algorithm>
 
 namespace {
 
