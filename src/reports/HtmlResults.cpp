@@ -26,7 +26,6 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 
-
 namespace {
 
 THtmlClock htmlClock;
