@@ -1,4 +1,5 @@
 #include "app/MyApp.h"
+#include "app/TimedResultExport.h"
 #include "app/ui/StartupWindows.h"
 #include "common/Product.h"
 #include "common/ui/FileDialogs.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     InstallCompetitorWindow();
     InstallECardView();
     InstallFinishTimes();
+    InstallTimedResultExport();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

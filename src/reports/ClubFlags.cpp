@@ -1,0 +1,53 @@
+#include "reports/ClubFlags.h"
+
+#include "common/Gauge.h"
+#include "common/ProgramIni.h"
+#include "data/ClubRecord.h"
+#include "data/Def_Zav.h"
+#include "platform/FileCase.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <QtGui/QImage>
+
+bool ConvertBmpToJpeg(const QString &source, const QString &target)
+{
+    TBusyCursor busy;
+    QImage picture;
+    if (!picture.load(source, "BMP") && !picture.load(source)) return false;
+    // JPEG holds no transparency or palette: every pixel copied into a plain colour picture.
+    const QImage copy = picture.convertToFormat(QImage::Format_RGB32);
+    return copy.save(target, "JPG");
+}
+
+QString FlagFileStem(const QString &country)
+{
+    const QString code = country.trimmed();
+    if (code.isEmpty()) return QString();
+    for (const QChar c : code) {
+        if (c.unicode() >= 0x80 || !c.isLetterOrNumber()) return QString();
+    }
+    return code;
+}
+
+void ExportClubFlagsJpeg(const QString &folder)
+{
+    QSet<QString> done;
+    // Every live club, whatever its id: ids of deleted clubs leave gaps.
+    QStringList countries;
+    for (int32_t id = FirstRecord(rkClub); id > 0 && !RecordsEof(rkClub); id = NextRecord(rkClub)) {
+        ReadCurrentRecord(rkClub);
+        if (!IsRecordDeleted(rkClub)) countries.append(ClubBuf.Country);
+    }
+    for (const QString &country : std::as_const(countries)) {
+        const QString stem = FlagFileStem(country);
+        if (stem.isEmpty() || done.contains(stem.toUpper())) continue;
+        done.insert(stem.toUpper());
+        const QString bmp = stem + QStringLiteral(".bmp");
+        QString source = ResolveNoCase(GetFlagsFolder() + QLatin1Char('/') + bmp);
+        if (!QFileInfo::exists(source))
+            source = ResolveNoCase(GetImagesFolder() + QLatin1Char('/') + bmp);
+        if (!QFileInfo::exists(source)) continue;
+        ConvertBmpToJpeg(source, folder + QLatin1Char('/') + stem + QStringLiteral(".jpg"));
+    }
+}

@@ -1,0 +1,353 @@
+#include "reports/HtmlResults.h"
+
+#include "common/Gauge.h"
+#include "common/MyMessageDlg.h"
+#include "common/Product.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "data/ClassRecord.h"
+#include "data/Classes.h"
+#include "data/Competitors.h"
+#include "data/ControlRecord.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "data/FormatS.h"
+#include "data/ResultStatus.h"
+#include "data/WorkCourse.h"
+#include "platform/CodePage.h"
+#include "platform/InOutError.h"
+#include "reports/ClubFlags.h"
+#include "reports/ListBuilder.h"
+#include "reports/ListRecords.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QHash>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSet>
+
+namespace {
+
+THtmlClock htmlClock;
+QHash<QString, QString> pageNames; // "class\n" + n -> file name without ".htm"
+
+QString pageKey(const QString &className, int n)
+{
+    return className + QLatin1Char('\n') + QString::number(n);
+}
+
+// The class name as the start of a file name: what could leave the folder, hide the file or
+// trouble a web server becomes "_".
+QString safeStem(const QString &name)
+{
+    QString out;
+    for (const QChar c : RemoveDiacritics(name.trimmed())) {
+        const char16_t u = c.unicode();
+        const bool keep = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
+            || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_' || u == u' ';
+        out += keep ? c : QLatin1Char('_');
+    }
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+QString htmlEscape(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        default:
+            if (c.unicode() >= 0x80 && FromAnsi(ToAnsi(QString(c))) != QString(c))
+                out += QStringLiteral("&#%1;").arg(int(c.unicode()));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString linkOf(const QString &stem)
+{
+    return SpacesToUrl(stem) + QStringLiteral(".htm");
+}
+
+// One page, written whole; an error names the file.
+class HtmlPage
+{
+public:
+    explicit HtmlPage(QString fileName) : fileName(std::move(fileName)) { }
+    void line(const QString &text) { bytes += ToAnsi(text) + "\r\n"; }
+    void begin()
+    {
+        line(QStringLiteral("<HTML>"));
+        line(QStringLiteral("<HEAD>"));
+        line(QStringLiteral(
+            "<META http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">"));
+        line(QStringLiteral("<META name=\"GENERATOR\" content=\"%1 %2\">")
+                 .arg(Product::Title, Product::VersionText));
+        line(QStringLiteral("</HEAD>"));
+        line(QStringLiteral("<BODY>"));
+    }
+    void end()
+    {
+        line(QStringLiteral("</BODY>"));
+        line(QStringLiteral("</HTML>"));
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw EInOutError(fileName, file.errorString());
+    }
+
+private:
+    QString fileName;
+    QByteArray bytes;
+};
+
+struct NotedPage
+{
+    QString className;
+    int n = 0;
+};
+
+// Reads a result text as the place rule does: the whole part before ".", plus the first digit
+// after it in thousandths; anything that is not a number reads as 0.
+double placeValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    bool ok = false;
+    const int whole = (dot < 0 ? t : t.left(dot)).toInt(&ok);
+    if (!ok) return 0;
+    double value = whole;
+    if (dot >= 0 && dot + 1 < t.size() && t.at(dot + 1).isDigit())
+        value += t.at(dot + 1).digitValue() / 1000.0;
+    return value;
+}
+
+class HtmlWriter
+{
+public:
+    HtmlWriter(QString folder, bool table, bool flags)
+        : folder(std::move(folder)), table(table), flags(flags)
+    {
+    }
+    void write(int gaugeNumber);
+
+private:
+    QString fileOf(const QString &stem) const { return folder + QLatin1Char('/') + stem + ".htm"; }
+    QString takeName(const QString &base);
+    void writeIndex();
+    void writePage(const NotedPage &page);
+
+    QString folder;
+    bool table;
+    bool flags;
+    QSet<QString> used;
+    QList<NotedPage> pages;
+    QHash<int, QList<TRunRecord>> runsOfClass;
+    TListRecords records;
+};
+
+QString HtmlWriter::takeName(const QString &base)
+{
+    QString name = base;
+    for (int k = 2; used.contains(name.toLower()); ++k)
+        name = base + QLatin1Char('_') + QString::number(k);
+    used.insert(name.toLower());
+    return name;
+}
+
+void HtmlWriter::writeIndex()
+{
+    const int stage = CurrentStage;
+    HtmlPage index(folder + QStringLiteral("/index.htm"));
+    index.begin();
+    index.line(QStringLiteral("<H2>") + htmlEscape(EventSettingsBuf.EventName.left(40))
+        + QStringLiteral("</H2>"));
+    index.line(QStringLiteral("<BR>"));
+    const QString control = LangText("kontrola", "control");
+    const QString finish = LangText("Cíl", "Finish");
+    for (const QString &cls : GetClassOrClubList(1, 0, 0)) {
+        const QString base = safeStem(cls);
+        QList<NotedPage> classPages;
+        if (LoadWorkCourseByName(false, false, cls, 0, 0, 0, 0, 0)) {
+            for (int i = 1; i <= WorkCourse.ControlCount && i < SequencePositions; ++i) {
+                if (!SeekControl(stage, WorkCourse.Codes[size_t(i)]) || ControlBuf.Radio == 0)
+                    continue;
+                const QString stem = takeName(base + QLatin1Char('-') + QString::number(i));
+                pageNames.insert(pageKey(cls, i), stem);
+                index.line(QStringLiteral("<A href=") + linkOf(stem) + QLatin1Char('>')
+                    + htmlEscape(cls) + QLatin1Char(' ') + QString::number(i) + QLatin1Char('.')
+                    + control + QStringLiteral("</A> <BR>"));
+                classPages.append({cls, i});
+            }
+        }
+        const QString stem = takeName(base);
+        pageNames.insert(pageKey(cls, 0), stem);
+        index.line(QStringLiteral("<A href=") + linkOf(stem) + QLatin1Char('>') + htmlEscape(cls)
+            + QLatin1Char(' ') + finish + QStringLiteral("</A> <BR>"));
+        pages.append({cls, 0});
+        pages.append(classPages);
+    }
+    index.end();
+}
+
+void HtmlWriter::writePage(const NotedPage &page)
+{
+    const int stage = CurrentStage;
+    TClassRecord cls;
+    InitClassBuffer(cls);
+    const int32_t classId = FindClassId(page.className);
+    if (classId > 0 && ReadRecordById(rkClass, classId)) cls = ClassBuf;
+
+    // Times first in their order, then statuses: a status's text may sort before any time.
+    QStringList timed;
+    QStringList statuses;
+    for (const TRunRecord &run : runsOfClass.value(classId)) {
+        const QString id = QString::number(run.Header.Id).rightJustified(5);
+        if (page.n > 0) {
+            if (FindSplit(stage, run.Header.Id, page.n)
+                && SplitBuf.AbsTime.Minutes < NoTime.Minutes)
+                timed.append(
+                    ResultTimeSentinel(SplitBuf.AbsTime).rightJustified(10, QLatin1Char(' '), true)
+                    + id);
+        } else if (run.RunTime.Minutes < NoTime.Minutes) {
+            RunBuf = run;
+            if (run.RunTime.Minutes < rsWrongPunch)
+                timed.append(ResultStatusText(run, cls, stage, false)
+                                 .rightJustified(10, QLatin1Char(' '), true)
+                    + id);
+            else
+                statuses.append(
+                    ResultTimeShortText(run.RunTime).leftJustified(10, QLatin1Char(' '), true)
+                    + id);
+        }
+    }
+    SortListLines(timed);
+    SortListLines(statuses);
+    const QStringList entries = timed + statuses;
+
+    HtmlPage out(fileOf(pageNames.value(pageKey(page.className, page.n))));
+    out.begin();
+    out.line(QStringLiteral("<H2>") + htmlEscape(page.className) + QStringLiteral("</H2>"));
+    if (page.n > 0)
+        out.line(QStringLiteral("<H3>") + QString::number(page.n) + QLatin1Char('.')
+            + LangText("kontrola", "control") + QStringLiteral("</H3>"));
+    else
+        out.line(QStringLiteral("<H3>") + LangText("Cíl", "Finish") + QStringLiteral("</H3>"));
+    out.line(QStringLiteral("<BR>"));
+    out.line(table ? QStringLiteral("<TABLE width=100%>") : QStringLiteral("<PRE>"));
+    QString previousText;
+    QString place;
+    int row = 0;
+    QHash<int, TRunRecord> runById;
+    for (const TRunRecord &run : runsOfClass.value(classId))
+        runById.insert(run.Header.Id, run);
+    for (const QString &entry : entries) {
+        ++row;
+        const QString text = entry.left(10).replace(QLatin1Char(':'), QLatin1Char('.'));
+        if (row == 1 || text != previousText) place = QString::number(row).rightJustified(3);
+        const double value = placeValue(text);
+        const QString placeShown = value == 0 || value >= double(rsWrongPunch) ? Spaces(3) : place;
+        previousText = text;
+
+        const TRunRecord run = runById.value(entry.mid(10).trimmed().toInt());
+        const TPersonRecord *person = records.Person(run.Id_Comp);
+        const TClubRecord *club = person ? records.Club(person->Id_Club) : nullptr;
+        QString line
+            = row % 2 == 1 ? QStringLiteral("<TR BGCOLOR=\"#e1ffe1\">") : QStringLiteral("<TR>");
+        line += QStringLiteral("<TD>") + placeShown + QStringLiteral(" </TD>");
+        if (flags) {
+            const QString stem = club ? FlagFileStem(club->Country) : QString();
+            line += stem.isEmpty() ? QStringLiteral("<TD></TD>")
+                                   : QStringLiteral("<TD><IMG src=\"") + stem
+                    + QStringLiteral(".jpg\" height=16 width=24></TD>");
+        }
+        line += QStringLiteral("<TD>")
+            + htmlEscape(PadRight(person ? person->Name.trimmed() : QString(), 25))
+            + QStringLiteral("</TD>");
+        line += QStringLiteral("<TD>")
+            + htmlEscape(PadRight(club ? UpperCaseAscii(club->ShortName.trimmed()) : QString(), 3))
+            + QStringLiteral("</TD>");
+        line += QStringLiteral("<TD>") + htmlEscape(text) + QStringLiteral("</TD></TR>");
+        out.line(line);
+    }
+    out.line(QStringLiteral("<BR>"));
+    out.line(table ? QStringLiteral("</TABLE></BR>") : QStringLiteral("</PRE>"));
+    const QDateTime now = htmlClock ? htmlClock() : QDateTime::currentDateTime();
+    out.line(DateTimeToStr(now));
+    QString home = GetHomePage(true);
+    if (!home.contains(QStringLiteral("://"))) home = QStringLiteral("http://") + home;
+    out.line(QStringLiteral("<A href=\"") + htmlEscape(home) + QStringLiteral("\">")
+        + Product::Title + QLatin1Char(' ') + Product::VersionText + QStringLiteral("</A> <BR>"));
+    out.end();
+}
+
+void HtmlWriter::write(int gaugeNumber)
+{
+    if (!QDir().mkpath(folder))
+        throw EInOutError(folder, QStringLiteral("the folder cannot be created"));
+    if (flags) ExportClubFlagsJpeg(folder);
+    used.insert(QStringLiteral("index"));
+    writeIndex();
+
+    const int stage = CurrentStage;
+    GaugeStart(LangText("Vytvářím seznam závodníků", "Creating list") + QLatin1Char(' ')
+            + QString::number(gaugeNumber),
+        RecordCount(rkPerson));
+    int visited = 0;
+    records.LoadPersons(visited);
+    WalkStageRuns(stage, [&] {
+        runsOfClass[RunBuf.Id_Categ].append(RunBuf);
+        return false;
+    });
+    int done = 0;
+    for (const NotedPage &page : std::as_const(pages)) {
+        writePage(page);
+        GaugeStep(++done);
+    }
+}
+
+} // namespace
+
+bool WriteHtmlResults(
+    int mode, int gaugeNumber, const QString &folder, bool tableFormat, bool flags)
+{
+    Q_UNUSED(mode);
+    TBusyCursor busy;
+    pageNames.clear();
+    HtmlWriter writer(folder, tableFormat, flags);
+    try {
+        writer.write(gaugeNumber);
+    } catch (const EInOutError &e) {
+        GaugeStop();
+        MyMessageDlg(QString(),
+            FormatS(LangText("Soubor %s nelze zapsat: %s", "File %s cannot be written: %s"),
+                {e.FileName, e.Reason}),
+            mtError, mbOK, 0);
+        return false;
+    }
+    GaugeStop();
+    return true;
+}
+
+QString HtmlPageFileName(const QString &className, int n)
+{
+    const auto it = pageNames.constFind(pageKey(className, n));
+    return it == pageNames.constEnd() ? QString() : *it + QStringLiteral(".htm");
+}
+
+void SetHtmlResultsClock(THtmlClock clock)
+{
+    htmlClock = std::move(clock);
+}
