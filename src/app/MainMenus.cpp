@@ -427,6 +427,8 @@ bool MenuCommandBuilt(const QString &name)
             names.insert(QLatin1String(name));
         for (const char *name : {"Competitor1", "Viewcard1"})
             names.insert(QLatin1String(name));
+        for (const char *name : {"Setcourse1", "EnterClimbing1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);
