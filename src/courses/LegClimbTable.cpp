@@ -26,7 +26,11 @@ int ContourInterval()
 
 void SetContourInterval(int metres)
 {
-    EventSettingsBuf.F1529[ContourIntervalByte] = uint8_t(std::clamp(metres, 1, 100));
+    const auto value = uint8_t(std::clamp(metres, 1, 100));
+    uint8_t &stored = EventSettingsBuf.F1529[ContourIntervalByte];
+    // The event settings are saved with the event: a new value makes the event unsaved.
+    if (stored != value) DataChanged = true;
+    stored = value;
 }
 
 TLegClimbTable::TLegClimbTable(TCourseDisplayHooks hooks) : FHooks(std::move(hooks)) { }

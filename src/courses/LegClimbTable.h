@@ -11,7 +11,7 @@
 #include <QtCore/QString>
 
 // The contour interval of the event in metres (1..100), kept in the event settings; an event
-// that never stored one gets 5.
+// that never stored one gets 5. A changed value marks the event changed.
 int ContourInterval();
 void SetContourInterval(int metres);
 

@@ -176,6 +176,7 @@ private Q_SLOTS:
     void closingKeepsModeAndInterval()
     {
         TrknConfig.UseContourEnter = false;
+        DataChanged = false;
         {
             TfEditStoupani window({});
             window.seEkv->setValue(10);
@@ -183,6 +184,7 @@ private Q_SLOTS:
             window.reject();
         }
         QCOMPARE(ContourInterval(), 10);
+        QVERIFY(DataChanged);
         ResetProgramOptions();
         QVERIFY(!TrknConfig.UseContourEnter);
         LoadProgramOptions();

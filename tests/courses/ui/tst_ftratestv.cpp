@@ -248,8 +248,8 @@ private Q_SLOTS:
         QCOMPARE(storedCourse(courseId), before);
         // The buffer and the bar hold the stored course again, not the copy.
         QCOMPARE(shown, 3);
-        QVERIFY(ReadRecordById(rkCourse, courseId));
         QCOMPARE(CourseBuf.LastPosition, int16_t(0));
+        QCOMPARE(CourseBuf.Code[1][1], uint16_t(21));
     }
 
     void setCourseRefusesRelayCourses()
