@@ -63,6 +63,12 @@ TFTrateStv::TFTrateStv(int32_t courseId, TCourseDisplayHooks hooks, QWidget *par
     SrcList = named(new QListWidget(this), "SrcList");
     lbCourse = named(new QLabel(this), "lbCourse");
     DstList = named(new QListWidget(this), "DstList");
+    // Both lists run down their columns, as the position labels beside the course do.
+    for (QListWidget *list : {SrcList, DstList}) {
+        list->setFlow(QListView::TopToBottom);
+        list->setWrapping(true);
+        list->setResizeMode(QListView::Adjust);
+    }
     ListBox1 = named(new QListWidget(this), "ListBox1");
     ListBox1->setEnabled(false);
     ListBox1->addItem(QStringLiteral(" S"));
