@@ -430,6 +430,8 @@ bool MenuCommandBuilt(const QString &name)
         // The finish-time windows.
         for (const char *name : {"Finishtimes1", "FinishtimesCOMET1"})
             names.insert(QLatin1String(name));
+        for (const char *name : {"Setcourse1", "EnterClimbing1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

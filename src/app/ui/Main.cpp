@@ -19,6 +19,8 @@
 #include "courses/ImportStage.h"
 #include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
+#include "courses/ui/EditStoupani.h"
+#include "courses/ui/FTrateStv.h"
 #include "courses/ui/ImportStage.h"
 #include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
@@ -364,6 +366,24 @@ void TMainForm::buildMenus()
         [this] { StretchControls(courseMapHooks()); });
     connect(items.value(QStringLiteral("Generatetextdescriptions1")), &QAction::triggered, this,
         [] { GenerateTextDescriptions(); });
+    // The course display of the map window comes with it; until then only the repaint works.
+    const auto courseDisplayHooks = [this] {
+        TCourseDisplayHooks hooks;
+        hooks.RepaintMap = [this] {
+            if (MapView) MapView->Redraw();
+        };
+        return hooks;
+    };
+    connect(items.value(QStringLiteral("Setcourse1")), &QAction::triggered, this,
+        [this, courseDisplayHooks] {
+            ShowSetCourse(courseDisplayHooks(), this);
+            RefreshCourseBar(false);
+        });
+    connect(items.value(QStringLiteral("EnterClimbing1")), &QAction::triggered, this,
+        [this, courseDisplayHooks] {
+            ShowClimbEditor(courseDisplayHooks(), this);
+            RefreshCourseBar(false);
+        });
     // Both change the course setting of the stage: the map and the course-setting bar follow.
     const auto refreshCourseSetting = [this] {
         if (MapView) MapView->Redraw();
