@@ -183,7 +183,8 @@ void ClubListWriter::competitorLine(int32_t id, ClubTotals &totals)
         }
         if (modes.Cards > 0) {
             if (first || modes.Cards == 2) {
-                const int32_t card = run != nullptr && (counts || modes.Cards == 1) ? run->ChipNo : 0;
+                const int32_t card
+                    = run != nullptr && (counts || modes.Cards == 1) ? run->ChipNo : 0;
                 line += QLatin1Char(' ') + (card == 0 ? Spaces(7) : right(card, 7));
             } else {
                 line += Spaces(7);
@@ -211,8 +212,7 @@ void ClubListWriter::competitorLine(int32_t id, ClubTotals &totals)
                 line += Spaces(s.StartNoLength + 1);
             }
         }
-        if (TrknConfig.ClubListDrawGroup)
-            line += right(run != nullptr ? run->StartGroup : 0, 4);
+        if (TrknConfig.ClubListDrawGroup) line += right(run != nullptr ? run->StartGroup : 0, 4);
     }
     if (fees) line += QLatin1Char(' ') + feeText(7, fee);
     if (lent) ++totals.lent;
@@ -257,12 +257,11 @@ void ClubListWriter::teamLines(int32_t teamId, ClubTotals &totals)
     const QString startTime
         = FindTeamRun(stage, teamId, 1) ? PackedTimeToStr(RunBuf.StartTime) : Spaces(6);
     const int base = cls ? cls->FirstStartNo[stage] : 0;
-    const QString startNo = base > 0 && team.NoInCateg > 0
-        ? right(base + team.NoInCateg - 1, 5)
-        : Spaces(5);
+    const QString startNo
+        = base > 0 && team.NoInCateg > 0 ? right(base + team.NoInCateg - 1, 5) : Spaces(5);
     QString line = FitWidth(cls ? cls->Name : QString(), s.ClassNameLength) + QLatin1Char(' ')
-        + startNo + QStringLiteral(" (") + right(teamId, 4) + QStringLiteral(") ") + QLatin1Char(' ')
-        + PadRight(team.TeamName, 22) + QLatin1Char(' ') + startTime;
+        + startNo + QStringLiteral(" (") + right(teamId, 4) + QStringLiteral(") ")
+        + QLatin1Char(' ') + PadRight(team.TeamName, 22) + QLatin1Char(' ') + startTime;
     if (fees) line += QLatin1Char(' ') + feeText(8, fee);
     out(line);
     for (const Leg &m : std::as_const(members)) {
@@ -293,11 +292,10 @@ void ClubListWriter::summary(int32_t clubId, const ClubTotals &totals)
     if (fees) {
         out(QString());
         QString heads;
-        for (const QString &head :
-            {LangText("Vklad", "Entry fee"), LangText("Pujčovné", "Card rent"),
-                LangText("Poplatky", "Fees"), LangText("Pokuta", "Penalty"),
-                LangText("Zaplatit", "To pay"), LangText("Zaplaceno", "Paid"),
-                LangText("Rozdíl", "Difference")})
+        for (const QString &head : {LangText("Vklad", "Entry fee"),
+                 LangText("Pujčovné", "Card rent"), LangText("Poplatky", "Fees"),
+                 LangText("Pokuta", "Penalty"), LangText("Zaplatit", "To pay"),
+                 LangText("Zaplaceno", "Paid"), LangText("Rozdíl", "Difference")})
             heads += head.left(12).rightJustified(12);
         out(heads);
         QString values;
@@ -322,7 +320,8 @@ void ClubListWriter::summary(int32_t clubId, const ClubTotals &totals)
         out(amounts);
     }
     if (totals.lent > 0)
-        out(LangText("Půjčeno čipů", "Lent cards") + QLatin1Char(':') + QString::number(totals.lent));
+        out(LangText("Půjčeno čipů", "Lent cards") + QLatin1Char(':')
+            + QString::number(totals.lent));
     out(QString());
 }
 
@@ -339,9 +338,9 @@ void ClubListWriter::writeClub(const QString &key, bool first)
         club.Name.clear();
     }
     fileLines.clear();
-    WriteReportLine(lines, ListOptions.StartNewPages && !first ? QStringLiteral("<FF>")
-                                                               : QStringLiteral(" "),
-        count, mode);
+    WriteReportLine(lines,
+        ListOptions.StartNewPages && !first ? QStringLiteral("<FF>") : QStringLiteral(" "), count,
+        mode);
     const QString title = QStringLiteral("<B>") + LangText("Startovka oddílu", "Club start list")
         + QStringLiteral(": ") + club.ShortName + QStringLiteral(" - ") + PadRight(club.Name, 40)
         + QLatin1Char(' ') + (total == 0 ? StageDateText(CurrentStage) : QString());

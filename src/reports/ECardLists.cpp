@@ -70,8 +70,9 @@ QString runParts()
     const TEventSettings &s = EventSettingsBuf;
     return FitWidth(ClassBuf.Name, 10) + QLatin1Char(' ') + right(RunBuf.Id_Comp, 5)
         + QLatin1Char(' ') + PadRight(PersonBuf.Name, s.NameLength)
-        + FitWidth(ClubBuf.ShortName, s.ClubNameLength) + FitWidth(PersonBuf.NatCode, s.NatCodeLength)
-        + QLatin1Char(' ') + PackedTimeToStr(RunBuf.StartTime);
+        + FitWidth(ClubBuf.ShortName, s.ClubNameLength)
+        + FitWidth(PersonBuf.NatCode, s.NatCodeLength) + QLatin1Char(' ')
+        + PackedTimeToStr(RunBuf.StartTime);
 }
 
 // A relay leg shows its team's start number; an individual run its own.
@@ -118,16 +119,16 @@ bool WriteECardStartList(TReportMode mode)
         if (!ReadRecordById(rkRun, e.runId)) continue;
         loadRunRecords();
         ++k;
-        const QString line = right(k, 4) + QLatin1Char(' ') + runParts() + cardText(RunBuf.ChipNo, 8)
-            + startNumber(stage);
+        const QString line = right(k, 4) + QLatin1Char(' ') + runParts()
+            + cardText(RunBuf.ChipNo, 8) + startNumber(stage);
         WriteReportLine(lines, line, count, mode);
     }
     WriteReportLine(lines, QString(), count, mode);
     WriteReportLine(
         lines, LangText("Celkem", "Total") + QLatin1Char(':') + QString::number(k), count, mode);
     GaugeStop();
-    return CloseReportSink(mode, lines, LangText("Startovka dle e-průkazů", "Start list by e-cards"),
-        ReportHeaderText(), 80);
+    return CloseReportSink(mode, lines,
+        LangText("Startovka dle e-průkazů", "Start list by e-cards"), ReportHeaderText(), 80);
 }
 
 bool WriteStarterStartList(TReportMode mode, int start)
@@ -162,8 +163,8 @@ bool WriteStarterStartList(TReportMode mode, int start)
     });
 
     const QString dashes(63, QLatin1Char('-'));
-    const QString heading = QStringLiteral("<B>") + LangText("Startovní čas", "Start time")
-        + QStringLiteral(": ");
+    const QString heading
+        = QStringLiteral("<B>") + LangText("Startovní čas", "Start time") + QStringLiteral(": ");
     bool first = true;
     int64_t lastMinute = 0;
     int k = 0;
@@ -212,8 +213,8 @@ bool WriteStarterStartList(TReportMode mode, int start)
         WriteReportLine(lines, line, count, mode);
     }
     WriteReportLine(lines, QString(), count, mode);
-    WriteReportLine(
-        lines, LangText("Celkem:", "Total:") + QLatin1Char(' ') + QString::number(listed), count, mode);
+    WriteReportLine(lines,
+        LangText("Celkem:", "Total:") + QLatin1Char(' ') + QString::number(listed), count, mode);
     GaugeStop();
     QString caption = LangText("Startovka pro startéra", "Start list for start");
     if (start > 0)

@@ -183,12 +183,13 @@ bool TeamListWriter::startClass(const QString &key)
     writeLine(QStringLiteral("<B>") + QString(width, QLatin1Char('-')));
 
     if (kind == 1 && ListOptions.RelSplitTimes && cls.CombinedLegs[stage] == 0) {
-        const bool fixed = course.MinControls == course.MaxControls
-            && course.MaxControls == course.Controls;
+        const bool fixed
+            = course.MinControls == course.MaxControls && course.MaxControls == course.Controls;
         QString header = QStringLiteral("<I>") + Spaces(5);
         for (int j = 1; j <= course.MaxControls; ++j) {
             const bool common = fixed && j < CoursePositions && course.CommonPoint[size_t(j)] != 0;
-            header += QStringLiteral("  ") + right(j, 2) + (common ? QStringLiteral("* ") : QStringLiteral("  "));
+            header += QStringLiteral("  ") + right(j, 2)
+                + (common ? QStringLiteral("* ") : QStringLiteral("  "));
         }
         writeLine(header);
     }
@@ -213,7 +214,8 @@ void TeamListWriter::relaySplits(const TTeamRecord &team)
             const TRunRecord run = RunBuf;
             int controls = course.MaxControls;
             const int legCourse = ClassCourseOfLeg(stage, l);
-            if (cls.CombinedLegs[stage] != 0 && legCourse > 0 && ReadRecordById(rkCourse, legCourse))
+            if (cls.CombinedLegs[stage] != 0 && legCourse > 0
+                && ReadRecordById(rkCourse, legCourse))
                 controls = std::max<int>(CourseBuf.MaxControls, CourseBuf.Controls);
             for (int p = 1; p <= controls + 1; ++p)
                 line += FindSplit(stage, run.Header.Id, p) ? PackedTimeToStr(SplitBuf.AbsTime)
@@ -223,7 +225,8 @@ void TeamListWriter::relaySplits(const TTeamRecord &team)
     }
 }
 
-void TeamListWriter::relayMembers(const TTeamRecord &team, QString line, int indent, bool withinLimit)
+void TeamListWriter::relayMembers(
+    const TTeamRecord &team, QString line, int indent, bool withinLimit)
 {
     const TEventSettings &s = EventSettingsBuf;
     for (int l = 1; l <= legs; ++l) {
@@ -299,7 +302,8 @@ void TeamListWriter::teamMembers(const TTeamRecord &team, QString line, int inde
                 const int code = PunchBuf.ContCode;
                 const TMinSec punch = PackedToMinSec(PunchBuf.PunchTime);
                 const bool noPunch = missingTime(punch) || missingTime(start);
-                result += (noPunch ? Spaces(6) : timeText(SubMinSec(punch, start))) + QLatin1Char(' ');
+                result
+                    += (noPunch ? Spaces(6) : timeText(SubMinSec(punch, start))) + QLatin1Char(' ');
                 times += (missingTime(punch) || missingTime(previous)
                                  ? Spaces(6)
                                  : timeText(SubMinSec(punch, previous)))

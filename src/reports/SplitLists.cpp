@@ -120,7 +120,8 @@ void SplitListWriter::startClass(bool newPage)
     LoadWorkCourse(false, false, ClassBuf.Header.Id, 0, 0, 0, 0, 0);
     WriteReportLine(lines, newPage ? QStringLiteral("<FF>") : QStringLiteral(" "), count, mode);
     WriteReportLine(lines,
-        QStringLiteral("<B>") + LangText("Výsledky kategorie s mezičasy", "Class results with splittimes")
+        QStringLiteral("<B>")
+            + LangText("Výsledky kategorie s mezičasy", "Class results with splittimes")
             + QStringLiteral(": ") + FitWidth(ClassBuf.Name, KeyWidth) + QLatin1Char(' ')
             + RealToStrF(4, 1, WorkCourse.Length) + QStringLiteral("km ")
             + right(WorkCourse.Climb, 4) + QStringLiteral("m ")
@@ -306,7 +307,8 @@ QString competitorLine(int stage)
         }
         ++n;
         line += QLatin1Char(' ') + QString::number(PunchBuf.ContCode) + QLatin1Char(' ')
-            + RealToStrF(6, 2, EncodeWebTime(FirstPunchKey + n, PackedToMinSec(PunchBuf.PunchTime)));
+            + RealToStrF(
+                6, 2, EncodeWebTime(FirstPunchKey + n, PackedToMinSec(PunchBuf.PunchTime)));
     }
     const int finishCode = WorkCourse.CodesByNumber[size_t(
         std::clamp<int>(WorkCourse.ControlCount + 1, 0, SequencePositions - 1))];
@@ -400,15 +402,14 @@ bool WriteClassAnimationData(TReportMode mode, const QStringList &classes, const
                 if (!ok) break;
                 previousClass = RunBuf.Id_Categ;
                 // The web name holds no "/", so the file stays in the folder.
-                fileName = QDir(folder).filePath(
-                    QStringLiteral("class_") + CleanWebFileName(ClassBuf.Name) + QStringLiteral(".dat"));
+                fileName = QDir(folder).filePath(QStringLiteral("class_")
+                    + CleanWebFileName(ClassBuf.Name) + QStringLiteral(".dat"));
                 const TRunRecord run = RunBuf;
                 fileLines = courseLines(stage);
                 RunBuf = run;
             }
             if (RunBuf.RunTime.Minutes == NoTime.Minutes) continue;
-            const QString route
-                = FormatRouteLine(RunBuf.Id_Line, RunBuf.Id_Comp, offsetX, offsetY);
+            const QString route = FormatRouteLine(RunBuf.Id_Line, RunBuf.Id_Comp, offsetX, offsetY);
             if (!route.isEmpty()) fileLines.append(route);
             if (RunBuf.RunTime.Minutes < rsWrongPunch) fileLines.append(competitorLine(stage));
         }
