@@ -9,7 +9,6 @@
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
-#include "data/Clubs.h"
 #include "data/Competitors.h"
 #include "data/EntryFees.h"
 #include "data/EntryRecords.h"
@@ -20,6 +19,7 @@
 #include "reports/ListRecords.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QSaveFile>
 #include <algorithm>
@@ -95,6 +95,7 @@ private:
     QStringList personLines;
     QStringList teamSortLines;
     QStringList fileLines;
+    QHash<QString, int32_t> clubIds;
     bool ok = true;
 };
 
@@ -109,6 +110,10 @@ void ClubListWriter::out(const QString &text)
 void ClubListWriter::collect(const QStringList &clubs)
 {
     const TEventSettings &s = EventSettingsBuf;
+    // By short name, as the list names the clubs; an empty short name has no index key.
+    for (const int32_t id : LiveRecordIds(rkClub, [] { return true; }))
+        if (ReadRecordById(rkClub, id) && !clubIds.contains(ClubBuf.ShortName))
+            clubIds.insert(ClubBuf.ShortName, id);
     const int stages = std::clamp<int>(s.StageCount, 1, MaxStages);
     int counter = 0;
     records.LoadPersons(counter);
@@ -327,7 +332,7 @@ void ClubListWriter::summary(int32_t clubId, const ClubTotals &totals)
 
 void ClubListWriter::writeClub(const QString &key, bool first)
 {
-    const int32_t clubId = FindClubId(key);
+    const int32_t clubId = clubIds.value(key, -1);
     TClubRecord club;
     const bool exists = clubId > 0 && ReadRecordById(rkClub, clubId);
     if (exists) {
@@ -417,11 +422,13 @@ QString ClubMailFileName(const QString &shortName)
 {
     QString name = shortName.trimmed();
     if (name.isEmpty()) name = QStringLiteral("-x-");
-    // Whatever the short name holds, the file stays a plain file in the mail folder.
+    // Whatever the short name holds, the file stays a plain, visible file in the mail folder.
     for (QChar &c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
             c = QLatin1Char('_');
     }
+    for (qsizetype i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
+        name[i] = QLatin1Char('_');
     return QDir(GetMailFolder()).filePath(name + QStringLiteral(".TXT"));
 }
 

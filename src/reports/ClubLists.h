@@ -17,8 +17,8 @@ bool WriteClubStartLists(TReportMode mode, int total, const QStringList &clubs, 
 // Every club's Count, EntryFee, CardFee, CardNo and Payment computed again; nothing is shown.
 void RecalculateClubFees();
 
-// The file of a club's lines: its short name, trimmed ("-x-" when empty) with every character
-// that could name another folder replaced, and ".TXT", in the mail folder.
+// The file of a club's lines: its short name, trimmed ("-x-" when empty), with "/", "\",
+// control characters and leading dots replaced by "_", and ".TXT", in the mail folder.
 QString ClubMailFileName(const QString &shortName);
 
 // The column modes of club lists, kept from the last total list for the program's run:

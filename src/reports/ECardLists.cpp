@@ -178,7 +178,7 @@ bool WriteStarterStartList(TReportMode mode, int start)
             const TRunRecord run = RunBuf;
             const bool found = courseId > 0 && ReadRecordById(rkCourse, courseId);
             RunBuf = run;
-            if (start > 0 && (!found || CourseBuf.Code[1][1] != start)) continue;
+            if (start > 0 && (!found || CourseBuf.Code[0][1] != start)) continue;
             if (found) courseName = CourseBuf.Name;
         }
         const TMinSec startTime = PackedToMinSec(RunBuf.StartTime);

@@ -34,7 +34,13 @@ QString right(int n, int width)
 
 bool missingTime(TMinSec t)
 {
-    return t == 0 || t >= NoTime.Minutes;
+    return t >= NoTime.Minutes;
+}
+
+// A punch time of 0 is no time either.
+bool missingPunch(TMinSec t)
+{
+    return t == 0 || missingTime(t);
 }
 
 QString timeText(TMinSec t)
@@ -301,10 +307,10 @@ void TeamListWriter::teamMembers(const TTeamRecord &team, QString line, int inde
                 }
                 const int code = PunchBuf.ContCode;
                 const TMinSec punch = PackedToMinSec(PunchBuf.PunchTime);
-                const bool noPunch = missingTime(punch) || missingTime(start);
+                const bool noPunch = missingPunch(punch) || missingTime(start);
                 result
                     += (noPunch ? Spaces(6) : timeText(SubMinSec(punch, start))) + QLatin1Char(' ');
-                times += (missingTime(punch) || missingTime(previous)
+                times += (missingPunch(punch) || missingTime(previous)
                                  ? Spaces(6)
                                  : timeText(SubMinSec(punch, previous)))
                     + QLatin1Char(' ');

@@ -44,7 +44,7 @@ QString timeText(TMinSec t)
 
 bool missingTime(TMinSec t)
 {
-    return t == 0 || t >= NoTime.Minutes;
+    return t >= NoTime.Minutes;
 }
 
 // The card and card use under which the run's punches are stored.
@@ -117,7 +117,13 @@ private:
 
 void SplitListWriter::startClass(bool newPage)
 {
-    LoadWorkCourse(false, false, ClassBuf.Header.Id, 0, 0, 0, 0, 0);
+    const TClassRecord cls = ClassBuf;
+    const TCourseRecord course = CourseBuf;
+    const TRunRecord run = RunBuf;
+    LoadWorkCourse(false, false, cls.Header.Id, 0, 0, 0, 0, 0);
+    ClassBuf = cls;
+    CourseBuf = course;
+    RunBuf = run;
     WriteReportLine(lines, newPage ? QStringLiteral("<FF>") : QStringLiteral(" "), count, mode);
     WriteReportLine(lines,
         QStringLiteral("<B>")
@@ -129,7 +135,8 @@ void SplitListWriter::startClass(bool newPage)
         count, mode);
     WriteReportLine(lines, QStringLiteral("<B>") + QString(width, QLatin1Char('-')), count, mode);
 
-    punchRows = CourseBuf.FreeSequence != 0 || WorkCourse.FreeOrderPresent != 0;
+    punchRows = CourseBuf.FreeSequence != 0 || WorkCourse.FreeSequence != 0
+        || WorkCourse.FreeOrderPresent != 0;
     scoreRows = punchRows && ClassBuf.ScoringMode[stage] == smScore;
     places = ListOptions.STPlaces && !punchRows;
     if (!punchRows) {

@@ -145,9 +145,10 @@ private Q_SLOTS:
             QVERIFY2(line.trimmed().isEmpty() || line.startsWith(QStringLiteral("<B>")),
                 qPrintable(line));
         const QString mail = GetMailFolder();
-        QCOMPARE(QDir(mail).entryList(QDir::Files, QDir::Name),
-            QStringList({"-x-.TXT", ".._E.TXT", "LPU.TXT", "SKV.TXT"}));
-        QCOMPARE(ClubMailFileName(QStringLiteral(" ../E ")), mail + QStringLiteral("/.._E.TXT"));
+        QStringList files = QDir(mail).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        QCOMPARE(files, QStringList({"-x-.TXT", "LPU.TXT", "SKV.TXT", "___E.TXT"}));
+        QCOMPARE(ClubMailFileName(QStringLiteral(" ../E ")), mail + QStringLiteral("/___E.TXT"));
         const QString lpu = mail + QStringLiteral("/LPU.TXT");
         compareGolden(ListEvent::reportLines(lpu), lpu, QStringLiteral("LPU.TXT"));
         const QStringList nameless = ListEvent::reportLines(mail + QStringLiteral("/-x-.TXT"));

@@ -82,7 +82,12 @@ private Q_SLOTS:
         QVERIFY(event.build(StoreMode::OwnFiles));
         QVERIFY(ReadRecordById(rkCourse, event.courseA));
         CourseBuf.FreeSequence = 1;
+        GotoRecord(rkCourse, event.courseA);
         WriteRecord(rkCourse);
+        // Adam's card holds a code that is no control of the course.
+        QVERIFY(FindPunch(1, 500001, 0, 2));
+        PunchBuf.ContCode = 77;
+        WriteCurrentRecord(rkPunch);
         SetReportFileName(reportFile());
         QVERIFY(WriteSplitTimeResults(rmTextFile, {QStringLiteral("H21")}));
         compareGolden(reportFile(), QStringLiteral("splits-punches.txt"));

@@ -74,13 +74,14 @@ private Q_SLOTS:
         QFETCH(int, list);
         QFETCH(QString, golden);
         QVERIFY(event.build(mode));
-        // A second use of Adam's card by another run of the stage.
+        // A second use of Adam's card by another run of the stage, without a start time: listed
+        // under a heading without minute in an individual stage, left out in a relay stage.
         const int32_t eva = EventStore::addPerson(QStringLiteral("Eva Hnědá"));
         EventStore::addRun(1, 0, 0, eva, event.d21, [](TRunRecord &r) {
             r.Run = true;
             r.ChipNo = 500001;
             r.ChipUse = 1;
-            r.StartTime = ListEvent::t(6.00);
+            r.StartTime = NoTime;
         });
         if (list == 2) {
             EventSettingsBuf.TeamStage[1] = 1;
@@ -105,10 +106,11 @@ private Q_SLOTS:
 
         ListOptions.ECardsLentOnly = true;
         lines = writeList([] { return WriteECardStartList(rmTextFile); });
-        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.size(), 6);
         QVERIFY(lines.at(0).contains(QStringLiteral("Bedřich")));
         QVERIFY(lines.at(1).contains(QStringLiteral("Jana")));
-        QCOMPARE(lines.at(3), QStringLiteral("Total:2"));
+        QVERIFY(lines.at(2).contains(QStringLiteral("Lokomotiva Leg 4")));
+        QCOMPARE(lines.at(4), QStringLiteral("Total:3"));
 
         CurrentStage = 2;
         EventSettingsBuf.StageCount = 3;

@@ -49,6 +49,8 @@ public:
         s.AutoLength = 0;
         s.AutoClimb = 0;
         s.ElectronicPunching = 1;
+        s.TeamStage[1] = 0;
+        s.TeamStage[2] = 0;
         s.SplitColumns = 2;
         s.StageTimes[1][1] = {10, 0, 0, 0};
         s.StageTimes[2][1] = {9, 30, 0, 0};
@@ -65,23 +67,30 @@ public:
         s.FeeNames[2] = QStringLiteral("Meal");
         s.FeeAmounts[2] = 90;
 
-        courseA = EventStore::addCourse(1, QStringLiteral("A"), 1, {1, 31, 32, 33, 21}, 3);
+        courseA = EventStore::addCourse(1, QStringLiteral("A"), 1, {31, 32, 33}, 3);
         setCourse(courseA, [](TCourseRecord &c) {
-            c.LastPosition = 5;
+            c.Code[0][1] = 1;
+            c.Code[4][1] = 21;
+            c.LastPosition = 3;
             c.Length = 4.2;
             c.Climb = 120;
         });
-        const int32_t courseR
-            = EventStore::addCourse(1, QStringLiteral("R"), 3, {1, 41, 42, 43, 21}, 3);
+        // Controls 1 and 3 are forked, control 2 common to every variant.
+        const int32_t courseR = EventStore::addCourse(1, QStringLiteral("R"), 3, {41, 42, 43}, 3);
         setCourse(courseR, [](TCourseRecord &c) {
-            c.LastPosition = 5;
+            c.Code[0][1] = 1;
+            c.Code[4][1] = 21;
+            c.LastPosition = 3;
             c.MinLength = 3.9;
             c.MaxLength = 4.4;
             c.MinClimb = 90;
             c.MaxClimb = 110;
             c.MinControls = 3;
             c.MaxControls = 3;
+            c.CommonPoint = {};
+            c.CommonPoint[0] = 1;
             c.CommonPoint[2] = 1;
+            c.CommonPoint[4] = 1;
         });
         h21 = classWith(QStringLiteral("H21"), courseA, 0, 100);
         d21 = classWith(QStringLiteral("D21"), courseA, 0, 100);
@@ -170,7 +179,7 @@ private:
         const int32_t id = EventStore::addPerson(name, club);
         GetRecordById(rkPerson, id);
         PersonBuf.FeeType = 2;
-        PersonBuf.NatCode = QStringLiteral("N%1").arg(7000 + id);
+        PersonBuf.NatCode = QStringLiteral("C%1").arg(id);
         PersonBuf.StartNo = QString::number(id);
         WriteRecord(rkPerson);
         for (int stage = 1; stage <= 2; ++stage) {
@@ -210,9 +219,9 @@ private:
             if (card != 0) AppendPunch(card, 0, ++n, codes[p - 1], AddMinSec(start, abs));
         }
         if (card != 0) {
-            ReadRecordById(rkRun, run);
+            GetRecordById(rkRun, run);
             RunBuf.PunchesNo = uint8_t(n);
-            WriteCurrentRecord(rkRun);
+            WriteRecord(rkRun);
         }
     }
 
@@ -237,16 +246,21 @@ private:
             WriteRecord(rkPerson);
             const int32_t card = 600000 + id * 10 + leg;
             const double legStart = classId == t2 ? 0 : start;
-            EventStore::addRun(1, id, leg, member, classId, [&](TRunRecord &r) {
-                r.Run = true;
-                r.ChipNo = card;
-                r.ChipLent = leg == 4;
-                r.StartTime = t(legStart);
-                r.RunTime = t(time);
-                r.TotalTime = t(total);
-                r.Place = total < 1000 ? noInClass : 32000;
-                r.TotalPlace = total < 1000 ? noInClass : 32000;
-            });
+            const int32_t legRun
+                = EventStore::addRun(1, id, leg, member, classId, [&](TRunRecord &r) {
+                      r.Run = true;
+                      r.ChipNo = card;
+                      r.ChipLent = leg == 4;
+                      r.StartTime = t(legStart);
+                      r.RunTime = t(time);
+                      r.TotalTime = t(total);
+                      r.Place = total < 1000 ? noInClass : 32000;
+                      r.TotalPlace = total < 1000 ? noInClass : 32000;
+                  });
+            if (classId == r3 && time < 1000) {
+                for (int p = 1; p <= 2; ++p)
+                    StoreSplit(1, legRun, p, MinutesToMinSec(MinSecToMinutes(time) * p / 4), 0);
+            }
             if (classId == t2) {
                 // The second pair member punches 31 and a control not on the course.
                 const int codes[2] = {31, leg == 1 ? 32 : 45};
