@@ -1,3 +1,4 @@
+#include "common/TrknConfig.h"
 #include "data/TeamRecords.h"
 #include "finish/TeamCheck.h"
 #include "reports/ListBuilder.h"
@@ -107,6 +108,29 @@ private Q_SLOTS:
         log.write(ToAnsi(FormatTeamLogLine(QStringLiteral(" 31 32")) + QStringLiteral("\r\n")));
         log.close();
         QCOMPARE(TeamMissingFromLog(), QStringLiteral(" 31 32"));
+    }
+
+    // With report templates the team line and its members' fields fill the class's relay
+    // start-list template, written once per team.
+    void relayStartListFillsTemplate()
+    {
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        const QString reports = dir.filePath(QStringLiteral("reports"));
+        QDir().mkpath(reports);
+        TrknConfig.Reports = reports;
+        WriteFileBytes(reports + QStringLiteral("/StartListRelay.QER"),
+            "<trknreport width=\"60\"><body><template></template>"
+            "<order col=\"1\"/><TeamName col=\"5\"/>"
+            "<RunStartTime leg=\"1\" col=\"30\"/><RunStartTime leg=\"2\" col=\"37\"/>"
+            "<RunECard leg=\"3\" col=\"44\"/></body></trknreport>");
+        EventSettingsBuf.F3657[1] = 1;
+        QFile::remove(reportFile());
+        SetReportFileName(reportFile());
+        QVERIFY(WriteRelayStartLists(rmTextFile, {"R3"}));
+        const QStringList lines = ListEvent::reportLines(reportFile());
+        QCOMPARE(lines.at(3),
+            QStringLiteral("  1 Lokomotiva A               0.00  40.00  600013          "));
+        QCOMPARE(lines.at(5).left(20), QStringLiteral("  3 Vysočina B       "));
     }
 
     // Relay start list: a team of four legs takes two lines; names and e-cards on request.
