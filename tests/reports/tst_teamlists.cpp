@@ -130,7 +130,7 @@ private Q_SLOTS:
         const QStringList lines = ListEvent::reportLines(reportFile());
         QCOMPARE(lines.at(3),
             QStringLiteral("  1 Lokomotiva A               0.00  40.00  600013          "));
-        QCOMPARE(lines.at(5).left(20), QStringLiteral("  3 Vysočina B       "));
+        QCOMPARE(lines.at(5).left(20), QStringLiteral("  3 Vysočina B      "));
     }
 
     // Relay start list: a team of four legs takes two lines; names and e-cards on request.
