@@ -10,6 +10,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "entries/EZavodni.h"
+#include "reports/ClubLists.h"
 #include "reports/ReportSink.h"
 
 #include <QtCore/QSet>
@@ -111,4 +112,5 @@ void ListDuplicates(bool ask)
 void InstallEntryReports()
 {
     EntryReports().ListDuplicates = &ListDuplicates;
+    EntryReports().RecalculateClubFees = &RecalculateClubFees;
 }

@@ -1,0 +1,15 @@
+#pragma once
+// What the web animation files share: the encoding of times and coordinates, the web name of a
+// class (also the name of its data file) and the look-up of a competitor's photo.
+
+#include <QtCore/QString>
+
+// ((key mod 111) xor the whole part of x, as a signed 16-bit number) x 4, plus the first two
+// decimals of x rounded; the viewer gets the whole part back as (result div 4) xor the key.
+double EncodeWebTime(int key, double x);
+// Blanks and "-" become ".", the characters , _ " / + ' go and accented letters lose their
+// accents: a name without path separators for files and pages.
+QString CleanWebFileName(const QString &text);
+// The photo of the competitor of that name in the images folder: the name + ".bmp", else the
+// file that "_list.txt" there names for it (whether it exists or not); empty when none.
+QString FindCompetitorPicture(const QString &name);
