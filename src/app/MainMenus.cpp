@@ -425,6 +425,11 @@ bool MenuCommandBuilt(const QString &name)
                 "Changecodeofcontrol1", "Ordercontrols1", "Stretchcontrols1",
                 "Generatetextdescriptions1", "Importstage1", "Compressdata1"})
             names.insert(QLatin1String(name));
+        // The event's reports and the place and point calculations.
+        for (const char *name :
+            {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",
+                "Calculatestages1", "CalculateRelayPlaces1", "Calculatepoints1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);
