@@ -105,7 +105,7 @@ QStringList BuildAwardList(int kind, const QStringList &classes)
 {
     const bool total = kind == 1;
     const int stage = CurrentStage;
-    GaugeStart(LangText("Vytvářím seznam závodníků", "creating list"), 2 * RecordCount(rkPerson));
+    GaugeStart(LangText("Vytvářím seznam závodníků", "Creating list"), 2 * RecordCount(rkPerson));
     int counter = 0;
     QStringList sorted;
     CollectRunLines(total ? 3 : 2, total ? 2 : 1, 1, 0, sorted, stage, counter, nullptr);

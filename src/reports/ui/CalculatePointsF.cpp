@@ -1,6 +1,5 @@
 #include "reports/ui/CalculatePointsF.h"
 
-#include "common/SubLan.h"
 #include "common/ui/MySpin.h"
 #include "reports/PlaceCalc.h"
 
@@ -27,20 +26,21 @@ TMySpinEdit *pointsEdit(QWidget *parent, const char *name, int value)
 TCalculatePointsF::TCalculatePointsF(QWidget *parent) : TKBXForm(parent)
 {
     setObjectName(QStringLiteral("CalculatePointsF"));
-    setWindowTitle(QStringLiteral("Spočítat body dle umístění"));
-    lbWinner = new QLabel(QStringLiteral("Body vítěze (bez bonusu)"), this);
-    lb1stBonus = new QLabel(QStringLiteral("Bunus 1.místo"), this);
-    lb2ndBonus = new QLabel(QStringLiteral("Bonus 2.místo"), this);
-    lb3rdBonus = new QLabel(QStringLiteral("Bonus 3.místo"), this);
+    setWindowTitle(DesignText("Spočítat body dle umístění", "Calculate points by place"));
+    lbWinner = new QLabel(
+        DesignText("Body vítěze (bez bonusu)", "Winner's points (without bonus)"), this);
+    lb1stBonus = new QLabel(DesignText("Bunus 1.místo", "Bonus for the 1st place"), this);
+    lb2ndBonus = new QLabel(DesignText("Bonus 2.místo", "Bonus for the 2nd place"), this);
+    lb3rdBonus = new QLabel(DesignText("Bonus 3.místo", "Bonus for the 3rd place"), this);
     seWinner = pointsEdit(this, "seWinner", 93);
     se1stBonus = pointsEdit(this, "se1stBonus", 7);
     se2ndBonus = pointsEdit(this, "se2ndBonus", 3);
     se3rdBonus = pointsEdit(this, "se3rdBonus", 1);
 
-    auto *buttons = new QDialogButtonBox(this);
-    btOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    btOK = buttons->button(QDialogButtonBox::Ok);
     btOK->setObjectName(QStringLiteral("btOK"));
-    btCancel = buttons->addButton(LangText("Storno", "Cancel"), QDialogButtonBox::RejectRole);
+    btCancel = buttons->button(QDialogButtonBox::Cancel);
     btCancel->setObjectName(QStringLiteral("btCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -55,7 +55,6 @@ TCalculatePointsF::TCalculatePointsF(QWidget *parent) : TKBXForm(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);
-    // The captions are the Czech ones; the language table gives the others.
     TranslateTexts = true;
     FormCreate();
 }
