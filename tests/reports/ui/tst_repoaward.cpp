@@ -111,16 +111,16 @@ private Q_SLOTS:
         QCOMPARE(BuildAwardList(1, {}).size(), expected.size());
     }
 
-    // The long parts are cut: the class with its ";" to 11, up to the second ";" to 52.
-    void awardLineCut()
+    // The longest class name and person name fill the line up to its second ";" at 52.
+    void awardLineOfLongestNames()
     {
-        addClass(QStringLiteral("H21Elite"), {{20.00, false}});
+        addClass(QStringLiteral("H21EliteXY"), {{20.00, false}});
         QVERIFY(GetRecordById(rkPerson, 1));
-        PersonBuf.Name = QString(40, QLatin1Char('N')) + QStringLiteral("ZZZZ");
+        PersonBuf.Name = QString(40, QLatin1Char('N'));
         WriteCurrentRecord(rkPerson);
-        const QStringList lines = BuildAwardList(0, {QStringLiteral("H21Elite")});
+        const QStringList lines = BuildAwardList(0, {QStringLiteral("H21EliteXY")});
         QCOMPARE(lines.size(), 1);
-        QCOMPARE(lines.first().indexOf(QLatin1Char(';')), 8);
+        QCOMPARE(lines.first().indexOf(QLatin1Char(';')), 10);
         QCOMPARE(lines.first().lastIndexOf(QLatin1Char(';')), 51);
         QCOMPARE(AwardLineFields(lines.first()).value(2), QStringLiteral("1"));
     }
