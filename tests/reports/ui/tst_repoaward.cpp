@@ -137,6 +137,10 @@ private Q_SLOTS:
         QCOMPARE(view->GetNumPages(), 2);
         QCOMPARE(view->Award.ImageFile, QStringLiteral("award.png"));
         QCOMPARE(view->Title, QStringLiteral("Awards"));
+        // The window paints its pages on the screen at any zoom.
+        QVERIFY(!window->grab().isNull());
+        window->btZoomOut->click();
+        QVERIFY(!window->grab().isNull());
         for (int page = 1; page <= 2; ++page) {
             const QString png = dir.filePath(QStringLiteral("award%1.png").arg(page));
             QVERIFY(view->RenderPage(page).save(png, "PNG"));
