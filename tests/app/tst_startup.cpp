@@ -182,6 +182,7 @@ private Q_SLOTS:
         // and the countries files come back all the same.
         QCOMPARE(messages(dialogs),
             QStringList({QStringLiteral("Copy template data files?"),
+                QStringLiteral("Copy template image/flags files?"),
                 QStringLiteral("Copy template report files?"),
                 QStringLiteral("Copy archive formats?")}));
         QVERIFY(QFileInfo(documentsFolder() + QStringLiteral("/Import/countries.csv")).isFile());

@@ -49,7 +49,10 @@
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "platform/MyIniFile.h"
+#include "reports/AdminLists.h"
 #include "reports/IntervalReport.h"
+#include "reports/PlaceCalc.h"
+#include "reports/ui/CalculatePointsF.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -342,6 +345,23 @@ void TMainForm::buildMenus()
         [] { AssignStartGroupsByClub(); });
     connect(items.value(QStringLiteral("Rotategroups1")), &QAction::triggered, this,
         [] { RotateStartGroups(); });
+    // The event's reports and the place and point calculations.
+    connect(items.value(QStringLiteral("Clubs2")), &QAction::triggered, this,
+        [] { WriteClubFeesList(rmScreen); });
+    connect(items.value(QStringLiteral("Classes2")), &QAction::triggered, this,
+        [] { WriteClassesOverview(rmScreen); });
+    connect(items.value(QStringLiteral("ListOfNotFinished1")), &QAction::triggered, this,
+        [] { ListNotFinished(rmScreen); });
+    connect(items.value(QStringLiteral("Duplicates1")), &QAction::triggered, this,
+        [] { ListDuplicates(false); });
+    connect(items.value(QStringLiteral("Calculateplaces1")), &QAction::triggered, this,
+        [] { CalculateSplitPlaces(); });
+    connect(items.value(QStringLiteral("Calculatestages1")), &QAction::triggered, this,
+        [] { CalculateStageTotals(1, CurrentStage, 0); });
+    connect(items.value(QStringLiteral("CalculateRelayPlaces1")), &QAction::triggered, this,
+        [] { CalculateStageTotals(0, 0, 1); });
+    connect(items.value(QStringLiteral("Calculatepoints1")), &QAction::triggered, this,
+        [this] { RunCalculatePointsDialog(this); });
     connect(items.value(QStringLiteral("Editpunchpattern1")), &QAction::triggered, this,
         [this] { ShowPunchEditor(this); });
     connect(items.value(QStringLiteral("Plotterdriver1")), &QAction::triggered, this,

@@ -504,8 +504,12 @@ private Q_SLOTS:
         QVERIFY(form.windowTitle().endsWith(QStringLiteral(" 2.Stage ")));
         QVERIFY(form.MenuItem(QStringLiteral("FileSaveAsItem"))->isEnabled());
         QVERIFY(!form.MenuItem(QStringLiteral("Openeventemergency1"))->isEnabled());
-        // Rules allow it, but its command is not there yet.
-        QVERIFY(!form.MenuItem(QStringLiteral("Calculatestages1"))->isEnabled());
+        // The rules allow these with three stages: each is enabled exactly when its command is
+        // there.
+        for (const char *name :
+            {"Calculatestages1", "Forclassmultistage1", "Forclubmultistage1", "Multistageresults1"})
+            QCOMPARE(form.MenuItem(QLatin1String(name))->isEnabled(),
+                MenuCommandBuilt(QLatin1String(name)));
         QVERIFY(form.MenuItem(QStringLiteral("Classes2"))->menu() == nullptr);
         QVERIFY(form.MenuItem(QStringLiteral("EventAdmin"))->isEnabled() == UseDBTables);
         QVERIFY(!form.MenuItem(QStringLiteral("Results2"))->isVisible());
