@@ -37,9 +37,9 @@ void addClass(const QString &name, const QList<Runner> &runners)
         EventStore::addRun(1, 0, 0, person, cls, [&](TRunRecord &run) {
             run.Run = true;
             run.RunTime = r.time == 0 ? NoTime : MinSecToPacked(r.time);
-            run.TotalTime = r.time == 0  ? NoTotalTime
-                : r.time >= rsWrongPunch ? TPackedTime {rsTotalDisqualified, 0, 0}
-                                         : run.RunTime;
+            run.TotalTime = r.time == 0          ? NoTotalTime
+                : r.time >= double(rsWrongPunch) ? TPackedTime {rsTotalDisqualified, 0, 0}
+                                                 : run.RunTime;
             run.NoOrder = r.noOrder;
         });
     }
