@@ -1,6 +1,8 @@
 #include "common/ComPorts.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
+#include "common/SubLan.h"
 #include "platform/MyIniFile.h"
 
 namespace {
@@ -36,4 +38,19 @@ QString ComPortDevice(int n)
 QString LptPortDevice()
 {
     return portDevice(QStringLiteral("LPT1"), QStringLiteral("/dev/lp0"));
+}
+
+void ShowComPortError(int code, const QString &message)
+{
+    MyMessageDlg(QString(),
+        LangText("Chyba ", "Error ") + QString::number(code) + QStringLiteral(": ") + message,
+        mtError, mbOK, 0);
+}
+
+void ShowComLineErrors(TComLineErrors errors)
+{
+    for (int bit = 0; bit < ComLineErrorCount; ++bit) {
+        const auto error = TComLineError(1 << bit);
+        if (errors & error) MyMessageDlg(QString(), ComLineErrorText(error), mtError, mbOK, 0);
+    }
 }

@@ -5,6 +5,8 @@
 // port (/dev/ttyS0 for COM1). The parallel port "LPT1" is named in the same section, by default
 // the first printer port (/dev/lp0); the user may name any device or an existing file there.
 
+#include "platform/ComPort.h"
+
 #include <QtCore/QString>
 
 // "COM" + n; a port below 1 counts as 1.
@@ -13,3 +15,8 @@ QString ComPortName(int n);
 QString ComPortDevice(int n);
 // The device path of LPT1.
 QString LptPortDevice();
+
+// The messages every window with a port shows when it fails: the error with its code, and one
+// message per line error that the port reported.
+void ShowComPortError(int code, const QString &message);
+void ShowComLineErrors(TComLineErrors errors);

@@ -117,17 +117,12 @@ void TFFinishTimesComet::ComPort1RxChar(const QByteArray &bytes)
 
 void TFFinishTimesComet::ComPortError(int code, const QString &message)
 {
-    MyMessageDlg(QString(),
-        LangText("Chyba ", "Error ") + QString::number(code) + QStringLiteral(": ") + message,
-        mtError, mbOK, 0);
+    ShowComPortError(code, message);
 }
 
 void TFFinishTimesComet::ComPortLineError(TComLineErrors errors)
 {
-    for (int bit = 0; bit < ComLineErrorCount; ++bit) {
-        const auto error = TComLineError(1 << bit);
-        if (errors & error) MyMessageDlg(QString(), ComLineErrorText(error), mtError, mbOK, 0);
-    }
+    ShowComLineErrors(errors);
     // The port has closed itself: reading is off until the user switches it on again.
     chbCOMET->setChecked(false);
     updateControls();

@@ -437,17 +437,12 @@ void TFormComPort::ComPortRxChar(const QByteArray &bytes)
 
 void TFormComPort::ComPortError(int code, const QString &message)
 {
-    MyMessageDlg(QString(),
-        LangText("Chyba ", "Error ") + QString::number(code) + QStringLiteral(": ") + message,
-        mtError, mbOK, 0);
+    ShowComPortError(code, message);
 }
 
 void TFormComPort::ComPortLineError(TComLineErrors errors)
 {
-    for (int bit = 0; bit < ComLineErrorCount; ++bit) {
-        const auto error = TComLineError(1 << bit);
-        if (errors & error) MyMessageDlg(QString(), ComLineErrorText(error), mtError, mbOK, 0);
-    }
+    ShowComLineErrors(errors);
     SetPortControls();
 }
 
