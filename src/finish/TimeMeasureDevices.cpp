@@ -1,5 +1,6 @@
 #include "finish/TimeMeasureDevices.h"
 
+#include "common/ComPorts.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
@@ -257,4 +258,14 @@ TMinSec DeviceRaceTime(bool withHundredths)
 void SetDeviceClock(TDeviceClock clock)
 {
     deviceClock() = std::move(clock);
+}
+
+void SetupDevicePort(TComPort &port)
+{
+    port.SetBaudRate(2400);
+    port.SetDataBits(8);
+    port.SetParity(TParity::None);
+    port.SetStopBits(TStopBits::One);
+    port.SetFlowControl(TFlowControl::None);
+    port.SetDeviceName(ComPortDevice(1));
 }

@@ -10,6 +10,7 @@
 // The bytes of a line are one character each (the 8-bit code page); positions are 1-based.
 
 #include "data/Times.h"
+#include "platform/ComPort.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -47,6 +48,10 @@ inline constexpr qsizetype MaxPendingDeviceText = 4096;
 
 // The user's "TimeMeasureDevices.cfg" in the settings folder; a copy in the program folder
 // seeds it when it is missing there. Empty while the settings folder is not known.
+// Timing devices speak 2400 baud, 8 data bits, no parity, one stop bit, no flow control; the
+// port starts on COM1 until the user picks another.
+void SetupDevicePort(TComPort &port);
+
 QString DeviceDefinitionFileName();
 // True when the file exists; otherwise the error box "Definition file %s was not found." with
 // its path, and false.

@@ -102,12 +102,7 @@ TFFinishTimes::TFFinishTimes(QWidget *parent)
 
     ComPort1 = new TComPort(this);
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
-    ComPort1->SetBaudRate(2400);
-    ComPort1->SetDataBits(8);
-    ComPort1->SetParity(TParity::None);
-    ComPort1->SetStopBits(TStopBits::One);
-    ComPort1->SetFlowControl(TFlowControl::None);
-    ComPort1->SetDeviceName(ComPortDevice(1));
+    SetupDevicePort(*ComPort1);
     connect(ComPort1, &TComPort::DataReceived, this, &TFFinishTimes::ComPort1RxChar);
     connect(ComPort1, &TComPort::PortError, this, &TFFinishTimes::ComPortError);
     connect(ComPort1, &TComPort::LineError, this, &TFFinishTimes::ComPortLineError);

@@ -69,12 +69,7 @@ TFFinishTimesComet::TFFinishTimesComet(QWidget *parent)
 
     ComPort1 = new TComPort(this);
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
-    ComPort1->SetBaudRate(2400);
-    ComPort1->SetDataBits(8);
-    ComPort1->SetParity(TParity::None);
-    ComPort1->SetStopBits(TStopBits::One);
-    ComPort1->SetFlowControl(TFlowControl::None);
-    ComPort1->SetDeviceName(ComPortDevice(1));
+    SetupDevicePort(*ComPort1);
     connect(ComPort1, &TComPort::DataReceived, this, &TFFinishTimesComet::ComPort1RxChar);
     connect(ComPort1, &TComPort::PortError, this, &TFFinishTimesComet::ComPortError);
     connect(ComPort1, &TComPort::LineError, this, &TFFinishTimesComet::ComPortLineError);
