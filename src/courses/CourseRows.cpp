@@ -167,7 +167,9 @@ bool TCourseRows::SetCellText(int col, int row, const QString &text)
 bool TCourseRows::rename(int32_t id, const QString &text)
 {
     const QString name = text.trimmed();
-    const int32_t holder = FindCourse(CurrentStage, name);
+    if (!ReadRecordById(rkCourse, id)) return false;
+    // The course's own stage, should the main window have switched stages meanwhile.
+    const int32_t holder = FindCourse(CourseBuf.Stage, name);
     if (holder > 0 && holder != id) {
         MyMessageDlg(QString(),
             LangText("Tento název již existuje", "Name already exist") + QLatin1Char(' ') + name,
@@ -192,8 +194,9 @@ bool TCourseRows::CanDeleteRow(int row)
     const int32_t id = Id(row);
     if (id <= 0 || !ReadRecordById(rkCourse, id)) return false;
     const QString courseName = CourseBuf.Name;
+    const int stage = CourseBuf.Stage;
     GaugeStart(LangText("Kontroluji kategorie ...", "Check classes ..."), RecordCount(rkClass));
-    const QString className = ClassUsingCourse(id, [](int n) { GaugeStep(n); });
+    const QString className = ClassUsingCourse(id, stage, [](int n) { GaugeStep(n); });
     GaugeStop();
     if (className.isEmpty()) return true;
     MyMessageDlg(QString(),
@@ -212,9 +215,8 @@ void TCourseRows::DeleteRow(int row)
     if (RefreshCourseList) RefreshCourseList();
 }
 
-QString ClassUsingCourse(int32_t courseId, const std::function<void(int)> &step)
+QString ClassUsingCourse(int32_t courseId, int stage, const std::function<void(int)> &step)
 {
-    const int stage = CurrentStage;
     const int32_t last = LastRecordNo(rkClass);
     int looked = 0;
     for (int32_t id = 1; id <= last; ++id) {

@@ -47,9 +47,8 @@ public:
     // column that is never edited or a row without a course.
     bool SetCellText(int col, int row, const QString &text);
 
-    // False, after the warning, when a class runs the row's course in the current stage, as its
-    // own course or as the course of a relay leg; false without a word for a row without a
-    // course.
+    // False, after the warning, when a class runs the row's course in its stage, as its own
+    // course or as the course of a relay leg; false without a word for a row without a course.
     bool CanDeleteRow(int row);
     // Deletes the row's course and drops the row.
     void DeleteRow(int row);
@@ -59,7 +58,7 @@ private:
     QList<int32_t> FIds;
 };
 
-// The short name of the first class (in storage order) that runs the course in the current
-// stage as its own course or as the course of one of its combined relay legs; empty when none.
-// `step` is told the number of each class looked at.
-QString ClassUsingCourse(int32_t courseId, const std::function<void(int)> &step = {});
+// The short name of the first class (in storage order) that runs the course in the stage as
+// its own course or as the course of one of its combined relay legs; empty when none. `step`
+// is told the number of each class looked at.
+QString ClassUsingCourse(int32_t courseId, int stage, const std::function<void(int)> &step = {});

@@ -116,6 +116,11 @@ TfEditKontrol::TfEditKontrol(QWidget *parent) : TKBXForm(parent)
     FormCreate();
 }
 
+TfEditKontrol::~TfEditKontrol()
+{
+    delete TabbedNotebook1;
+}
+
 void TfEditKontrol::FormCreate()
 {
     TKBXForm::FormCreate();

@@ -57,6 +57,8 @@ class TfEditKontrol : public TKBXForm
     Q_OBJECT
 public:
     explicit TfEditKontrol(QWidget *parent = nullptr);
+    // The grids go first: they read the rows until they are gone.
+    ~TfEditKontrol() override;
 
     void FormCreate();
     // The page shown takes the selected row and top row of the page left.

@@ -149,6 +149,11 @@ TfEditTrati::TfEditTrati(std::function<void()> refreshCourseList, QWidget *paren
     FormCreate();
 }
 
+TfEditTrati::~TfEditTrati()
+{
+    delete Grid;
+}
+
 void TfEditTrati::FormCreate()
 {
     TKBXForm::FormCreate();

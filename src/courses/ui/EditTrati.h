@@ -41,6 +41,8 @@ class TfEditTrati : public TKBXForm
     Q_OBJECT
 public:
     explicit TfEditTrati(std::function<void()> refreshCourseList, QWidget *parent = nullptr);
+    // The grid goes first: it reads the rows until it is gone.
+    ~TfEditTrati() override;
 
     void FormCreate();
     void btAddClick();
