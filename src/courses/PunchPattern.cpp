@@ -93,6 +93,12 @@ QByteArray TPunchPattern::encode() const
 
 // ---- Look-up and drawing
 
+bool ReadPunchPatterns(const QString &fileName, QList<TPunchPattern> &patterns)
+{
+    patterns.clear();
+    return readAllPatterns(fileName, patterns);
+}
+
 bool FindPunchPattern(const QString &id, bool byName, TPunchPattern &pattern)
 {
     pattern = TPunchPattern();

@@ -15,6 +15,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <array>
 #include <cstdint>
@@ -36,6 +37,9 @@ struct TPunchPattern
     void decode(const QByteArray &bytes);
     QByteArray encode() const;
 };
+
+// Every record of the pattern file in file order; false when it cannot be read.
+bool ReadPunchPatterns(const QString &fileName, QList<TPunchPattern> &patterns);
 
 // One exact look-up in PUNCHES.DAT. By number (byName false) `id` is the record number, 1 for
 // the first; by name the first record whose name is `id` exactly. False, with the empty pattern

@@ -121,7 +121,7 @@ template<class S, class V> void visitControl(S &s, V &v)
     v.field(163, s.ScorePoints);
     v.field(164, s.OutOfOrder);
     v.field(165, s.Radio);
-    v.field(166, s.F166);
+    v.field(166, s.UseText);
 }
 
 template<class S, class V> void visitClimb(S &s, V &v)

@@ -74,7 +74,7 @@ struct TControlRecord
     uint8_t ScorePoints = 0; // 163
     uint8_t OutOfOrder = 0; // 164
     uint8_t Radio = 0; // 165, radio control
-    uint8_t F166 = 0;
+    uint8_t UseText = 0; // 166, the controls editor's "use text" mark of the textual description
 
     bool decode(const QByteArray &bytes);
     bool encode(QByteArray &bytes) const;

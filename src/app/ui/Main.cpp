@@ -15,15 +15,19 @@
 #include "common/ui/KBXForms.h"
 #include "common/ui/PrinterPage.h"
 #include "courses/ControlOperations.h"
+#include "courses/ControlRows.h"
 #include "courses/CourseImport.h"
 #include "courses/ImportStage.h"
 #include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
+#include "courses/ui/EKontrol.h"
 #include "courses/ui/EditStoupani.h"
+#include "courses/ui/EditTrati.h"
 #include "courses/ui/FTrateStv.h"
 #include "courses/ui/ImportStage.h"
 #include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
+#include "data/CourseRecord.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
@@ -404,6 +408,27 @@ void TMainForm::buildMenus()
             ShowClimbEditor(courseDisplayHooks(), this);
             RefreshCourseBar(false);
         });
+    // The courses and controls editors of the current stage.
+    connect(items.value(QStringLiteral("Courses1")), &QAction::triggered, this, [this] {
+        if (CourseIdOfStageNth(1) < 0) {
+            MyMessageDlg(
+                QString(), LangText("Tratě nebyly zadány", "No courses"), mtWarning, mbOK, 0);
+            return;
+        }
+        ShowCoursesEditor([this] { RefreshCourseBar(false); }, this);
+    });
+    connect(items.value(QStringLiteral("Kontroly1")), &QAction::triggered, this, [this] {
+        TControlRows points;
+        points.Fill();
+        if (points.Count() == 0) {
+            MyMessageDlg(QString(),
+                LangText("Kontroly pro etapu %s nebyly zadány", "No controls in stage No.%s")
+                    .replace(QLatin1String("%s"), QString::number(CurrentStage)),
+                mtWarning, mbOK, 0);
+            return;
+        }
+        ShowControlsEditor(this);
+    });
     // Both change the course setting of the stage: the map and the course-setting bar follow.
     const auto refreshCourseSetting = [this] {
         if (MapView) MapView->Redraw();
