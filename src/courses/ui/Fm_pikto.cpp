@@ -117,9 +117,10 @@ void TViewPiktoRep::SetZoom(double zoom)
 
 int TViewPiktoRep::GetNumPages()
 {
-    // A box taller than the page still gets a page per row rather than a division by zero.
+    // A box taller than the page still gets a page per row rather than a division by zero;
+    // no rows at all are one empty page.
     const int R = qMax(1, Rows.RowsPerPage);
-    return (Rows.RowCount() - 1) / R + 1;
+    return qMax(1, (Rows.RowCount() - 1) / R + 1);
 }
 
 int TViewPiktoRep::FirstPaintedRow(int firstPage, double y0, int outerFirst) const
