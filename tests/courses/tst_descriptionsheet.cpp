@@ -1,4 +1,5 @@
 #include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "courses/DescriptionSheet.h"
 #include "courses/SymbolFiles.h"
 #include "data/ClassRecord.h"
@@ -292,6 +293,85 @@ private Q_SLOTS:
         QCOMPARE(FinishRouteShowsLength(type), type != 7 && type != 8);
         QCOMPARE(FinishRouteLengthText(QStringLiteral("123")), QStringLiteral("125"));
         QCOMPARE(FinishRouteLengthText(QStringLiteral("122")), QStringLiteral("120"));
+    }
+
+    void controlRow_data()
+    {
+        QTest::addColumn<int>("mode"); // 0 bitmaps, 1 symbol font, 2 as text
+        QTest::addColumn<QString>("fontMap");
+        QTest::addColumn<QList<int>>("empty");
+        QTest::addColumn<QList<int>>("inked");
+        QTest::newRow("bitmaps") << 0 << QString() << QList<int> {}
+                                 << QList<int> {2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("symbol font, empty map")
+            << 1 << QString() << QList<int> {3, 4, 5, 7, 8} << QList<int> {2, 6};
+        QTest::newRow("symbol font, one symbol mapped")
+            << 1 << QStringLiteral("1.3    65\r\n") << QList<int> {3, 5, 7, 8}
+            << QList<int> {2, 4, 6};
+        QTest::newRow("as text") << 2 << QString() << QList<int> {5, 6, 7, 8} << QList<int> {2, 3};
+    }
+    // A control row draws its symbols from the bitmaps, or through the symbol-font map (where
+    // a code without a line draws nothing), or only its number and text; the dimensions of
+    // column F are text either way.
+    void controlRow()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, fontMap);
+        QFETCH(QList<int>, empty);
+        QFETCH(QList<int>, inked);
+        openFixtureEvent();
+        QTemporaryDir program;
+        if (!fontMap.isEmpty()) {
+            for (const char *name : {"SYMBOLS.DAT", "SYM_NAME.ENG", "FONT.DAT"})
+                QVERIFY(QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/") + QLatin1String(name),
+                    program.filePath(QLatin1String(name))));
+            QFile map(program.filePath(QStringLiteral("PIKT_DEF.CFG")));
+            QVERIFY(map.open(QIODevice::WriteOnly));
+            map.write(fontMap.toLatin1());
+            map.close();
+            ResetSymbolFiles();
+            ProgramFolder = program.path();
+            OpenSymbolFiles();
+        }
+        TrknConfig.PictoUseFont = mode == 1;
+        TrknConfig.PictoFontName = QStringLiteral("DejaVu Sans");
+        QVERIFY(SeekControl(1, 31));
+        ControlBuf.Text = QStringLiteral("Knoll");
+        const QStringList strings = {QStringLiteral("0.1N"), QStringLiteral("1.3"),
+            QStringLiteral("8.1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("3"),
+            QStringLiteral("11.1"), QStringLiteral("12.1")};
+        for (int i = 1; i <= 8; ++i)
+            ControlBuf.Descriptions[i] = strings[i - 1];
+        PropagateControl();
+
+        ImageSurface surface(QSize(px(53), px(6.5)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        sheet.DrawControlRow(31, QStringLiteral("1"), 0, mode == 2 ? 1 : 0, true, true, 0, 0);
+        const QImage &image = surface.finish();
+        TrknConfig.PictoUseFont = false;
+        if (!fontMap.isEmpty()) {
+            ResetSymbolFiles();
+            ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+            OpenSymbolFiles();
+        }
+        const double w = 6;
+        for (int k = 2; k <= 8; ++k) {
+            const int found = ink(
+                image, ColumnX(k, 1, w, 0.2) + 0.1, 0.3, ColumnX(k + 1, 0, w, 0.2) - 0.1, 5.7);
+            if (empty.contains(k)) QVERIFY2(found == 0, qPrintable(QString::number(k)));
+            if (inked.contains(k)) QVERIFY2(found > 0, qPrintable(QString::number(k)));
+        }
+        // Coloured symbols: 1.3 in its own dark red.
+        if (mode == 0)
+            QVERIFY(
+                pixelsOf(image, qRgb(128, 0, 0), ColumnX(4, 1, w, 0.2), 0, ColumnX(5, 0, w, 0.2), 6)
+                > 0);
+        // As text, the lines between the columns C to H are left out.
+        if (mode == 2) {
+            for (int k = 4; k <= 8; ++k)
+                QCOMPARE(ink(image, ColumnX(k, 0, w, 0.2), 0.3, ColumnX(k, 1, w, 0.2), 1.0), 0);
+        }
     }
 
     void eventHeader_data()

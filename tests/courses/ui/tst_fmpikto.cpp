@@ -17,9 +17,11 @@
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -224,6 +226,38 @@ private Q_SLOTS:
         QVERIFY(!window->Busy);
         QCOMPARE(resolution, Dpi);
         QCOMPARE(pdfPages(file), 1);
+    }
+
+    // Sixteen course sheets of the print list fill a page of three columns of five sheets
+    // (42 rows a page, each sheet starting on the closing row of the one above) and start a
+    // second; the rows painted are those of the area asked, and
+    // the pages export as one bitmap each.
+    void twoPagesOfThePrintList()
+    {
+        Tfm_pikto *window
+            = ShowDescriptionSheets(dsPrintList, QStringList(16, QStringLiteral("PLAIN@")), true);
+        TViewPiktoRep *view = window->Repo();
+        const int R = view->Rows.RowsPerPage;
+        QCOMPARE(R, 42);
+        QCOMPARE(view->GetNumPages(), 2);
+        QCOMPARE(view->Rows.Cell(R + 2, 1)->Number, int16_t(phEventHeader));
+        QCOMPARE(view->FirstPaintedRow(2, view->TextH + 0.01, 2), R + 1);
+        QCOMPARE(view->LastPaintedRow(2, 2 * view->TextH - 0.01, 2), 2 * R);
+        QCOMPARE(view->FirstPaintedRow(1, 12.3, 1), 3);
+        QCOMPARE(view->LastPaintedRow(1, 30, 1), 6);
+        // An area reaching into the next page's header stops at this page's last row.
+        QCOMPARE(view->LastPaintedRow(2, view->TextH + 0.01, 1), R);
+
+        ScriptedFileDialog files;
+        files.answers = {dir.filePath(QStringLiteral("sheets.bmp"))};
+        window->btExportBmp->click();
+        QVERIFY(!window->Busy);
+        for (int page = 1; page <= 2; ++page) {
+            // A page at 600 dpi is past the reader's allocation limit: its header tells the size.
+            QImageReader bitmap(dir.filePath(QStringLiteral("sheets-%1.bmp").arg(page)));
+            QCOMPARE(bitmap.format(), QByteArray("bmp"));
+            QCOMPARE(bitmap.size(), QSize(4960, 7016));
+        }
     }
 
     // A box taller than the page's text: the user is told, no sheet is laid out, and the
