@@ -374,6 +374,38 @@ private Q_SLOTS:
         }
     }
 
+    void groupMarks_data()
+    {
+        QTest::addColumn<int>("marks");
+        QTest::addColumn<bool>("sideBars");
+        QTest::addColumn<bool>("barAbove");
+        QTest::newRow("outside a group") << 0 << false << false;
+        QTest::newRow("first row inside") << int(pmInGroup | pmBarAbove) << true << true;
+        QTest::newRow("further row inside") << int(pmInGroup) << true << false;
+        QTest::newRow("first row after") << int(pmBarTop) << false << false;
+    }
+    // A bracketed group has thick bars outside the sheet on both sides of its rows and a bar
+    // above its first row; the row after it gets its bar inside its top edge.
+    void groupMarks()
+    {
+        QFETCH(int, marks);
+        QFETCH(bool, sideBars);
+        QFETCH(bool, barAbove);
+        openFixtureEvent();
+        ImageSurface surface(QSize(px(60), px(12)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        const double x = 3;
+        const double y = 3;
+        sheet.DrawControlRow(31, QStringLiteral("1"), marks, 0, true, false, y, x);
+        const QImage &image = surface.finish();
+        const double right = x + ColumnX(9, 1, 6, 0.2);
+        QCOMPARE(ink(image, x - 1, y + 1, x - 0.1, y + 5.5) > 0, sideBars);
+        QCOMPARE(ink(image, right + 0.05, y + 1, right + 1, y + 5.5) > 0, sideBars);
+        QCOMPARE(ink(image, x + 1, y - 1, right - 1, y - 0.1) > 0, barAbove);
+        QCOMPARE(ink(image, x - 3, y + 6.1, right + 3, y + 9), 0);
+    }
+
     void eventHeader_data()
     {
         QTest::addColumn<int>("date");
