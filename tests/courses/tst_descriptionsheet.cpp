@@ -1,0 +1,516 @@
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
+#include "courses/DescriptionSheet.h"
+#include "courses/SymbolFiles.h"
+#include "data/ClassRecord.h"
+#include "data/ControlRecord.h"
+#include "data/CourseRecord.h"
+#include "data/EventSettings.h"
+#include "data/Pickers.h"
+#include "data/WorkCourse.h"
+#include "platform/Folders.h"
+#include "support/CourseFixture.h"
+#include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace {
+
+const QRgb Background = qRgb(0x80, 0x80, 0x80);
+constexpr double MMPerDot600 = 25.4 / 600;
+
+// A grey image at 600 dpi that the sheet draws on, sheet mm 0 at pixel (0, 0).
+class ImageSurface : public TDescrSurface
+{
+public:
+    explicit ImageSurface(QSize size) : image(size, QImage::Format_RGB32)
+    {
+        image.fill(Background);
+        painter.begin(&image);
+    }
+    QImage &finish()
+    {
+        if (painter.isActive()) painter.end();
+        return image;
+    }
+
+    QPainter *DescrCanvas() const override { return const_cast<QPainter *>(&painter); }
+    int DescrX(double x) const override { return qRound(x / MMPerDot600); }
+    int DescrY(double y) const override { return qRound(y / MMPerDot600); }
+    double DescrMMPerPixelX() const override { return MMPerDot600; }
+    double DescrMMPerPixelY() const override { return MMPerDot600; }
+
+    QImage image;
+    QPainter painter;
+};
+
+int px(double mm)
+{
+    return qRound(mm / MMPerDot600);
+}
+
+// Pixels in the mm rectangle that are neither the background nor white.
+int ink(const QImage &image, double x0, double y0, double x1, double y1, int originX = 0,
+    int originY = 0)
+{
+    int count = 0;
+    for (int y = originY + px(y0); y < originY + px(y1); ++y) {
+        for (int x = originX + px(x0); x < originX + px(x1); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (c != Background && c != qRgb(255, 255, 255)) ++count;
+        }
+    }
+    return count;
+}
+
+// Whether every pixel of the mm rectangle is still the background.
+bool untouched(
+    const QImage &image, double x0, double y0, double x1, double y1, int originX, int originY)
+{
+    for (int y = originY + px(y0); y < originY + px(y1); ++y) {
+        for (int x = originX + px(x0); x < originX + px(x1); ++x) {
+            if (image.pixel(x, y) != Background) return false;
+        }
+    }
+    return true;
+}
+
+int pixelsOf(const QImage &image, QRgb colour, double x0, double y0, double x1, double y1,
+    int originX = 0, int originY = 0)
+{
+    int count = 0;
+    for (int y = originY + px(y0); y < originY + px(y1); ++y) {
+        for (int x = originX + px(x0); x < originX + px(x1); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestDescriptionSheet : public QObject
+{
+    Q_OBJECT
+
+    QString savedProgramFolder;
+    std::unique_ptr<EventStore> store;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+    void openFixtureEvent()
+    {
+        store = std::make_unique<EventStore>();
+        QVERIFY(store->open(StoreMode::OwnFiles));
+        dialogs = std::make_unique<ScriptedDialogs>();
+        ResetWorkCourse();
+        ResetPickerSelection();
+        CourseFixture::addMap();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        LanguageIndex = 2;
+        savedProgramFolder = ProgramFolder;
+        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+        SymbolNameFile = QStringLiteral("SYM_NAME.ENG");
+        ResetSymbolFiles();
+        OpenSymbolFiles();
+        QVERIFY(SymbolFilesOpen);
+    }
+    void cleanupTestCase()
+    {
+        ResetSymbolFiles();
+        ProgramFolder = savedProgramFolder;
+    }
+    void init()
+    {
+        InitEventSettingsBuffer();
+        CurrentStage = 1;
+    }
+    void cleanup()
+    {
+        dialogs.reset();
+        store.reset();
+    }
+
+    void columnGeometry_data()
+    {
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("g");
+        QTest::addColumn<double>("sheetWidth");
+        QTest::newRow("6 mm, big codes") << 6.0 << 0.2 << 51.9;
+        QTest::newRow("6 mm, small codes") << 6.0 << 0.0 << 51.9;
+        QTest::newRow("5 mm, big codes") << 5.0 << 0.2 << 43.25;
+    }
+    // The sheet is 8.65 w wide with its right line, 8.55 w to it; big codes take 0.2 w from
+    // column A and give it to column B; the other columns keep w.
+    void columnGeometry()
+    {
+        QFETCH(double, w);
+        QFETCH(double, g);
+        QFETCH(double, sheetWidth);
+        QCOMPARE(ColumnX(9, 1, w, g), sheetWidth);
+        QCOMPARE(ColumnX(9, 0, w, g), 8.55 * w);
+        const auto width = [&](int k) { return ColumnX(k + 1, 0, w, g) - ColumnX(k, 1, w, g); };
+        QCOMPARE(width(1), w * (1 - g));
+        QCOMPARE(width(2), w * (1 + g));
+        for (int k = 3; k <= 8; ++k)
+            QCOMPARE(width(k), w);
+        QCOMPARE(ColumnX(0, 1, w, g), 0.0);
+        QCOMPARE(ColumnX(10, 0, w, g), 0.0);
+        QCOMPARE(LineKindAt(4), 2);
+        QCOMPARE(LineKindAt(5), 1);
+    }
+
+    // A 190 mm text width holds Trunc(190 / 57.09) = 3 sheets of 6 mm boxes.
+    void sheetsAcrossTheTextWidth()
+    {
+        TPikRows rows;
+        SetSheetLayout(rows, 190, 250, 6, 6);
+        QCOMPARE(rows.SheetsAcross, 3);
+        QCOMPARE(rows.RowsPerPage, 41);
+        QCOMPARE(SheetMark(), QStringLiteral("TRKN 12"));
+    }
+
+    void symbolScaling_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {20, 48, 95, 96, 127, 254})
+            QTest::addRow("%d px", size) << size;
+    }
+    // Every output pixel reads a pixel of the bitmap; at 96 pixels and more (every print at
+    // 600 dpi) the first column and the last row would fall outside it and come out blank.
+    void symbolScaling()
+    {
+        QFETCH(int, size);
+        for (int i = 1; i <= size; ++i) {
+            QVERIFY(SymbolSourceColumn(i, size) >= 1 && SymbolSourceColumn(i, size) <= 48);
+            QVERIFY(SymbolSourceRow(i, size) >= 1 && SymbolSourceRow(i, size) <= 48);
+        }
+        TSymbolBitmap frame {};
+        for (int n = 1; n <= 48; ++n) {
+            for (const auto &[x, y] : {std::pair {n, 1}, {n, 48}, {1, n}, {48, n}})
+                frame[size_t((y - 1) / 8 * 48 + (x - 1))] |= uint8_t(1 << ((y - 1) % 8));
+        }
+        const QImage image = ScaledSymbolImage(frame, size, size, Qt::red);
+        QCOMPARE(image.size(), QSize(size, size));
+        // Scaled down, a one-pixel frame may fall between the pixels read.
+        if (size < 48) return;
+        for (int n = 0; n < size; ++n) {
+            QCOMPARE(image.pixel(0, n), QColor(Qt::red).rgba());
+            QCOMPARE(image.pixel(size - 1, n), QColor(Qt::red).rgba());
+            QCOMPARE(image.pixel(n, 0), QColor(Qt::red).rgba());
+            QCOMPARE(image.pixel(n, size - 1), QColor(Qt::red).rgba());
+        }
+        if (size >= 4) QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 0);
+    }
+
+    // The symbol-font map: code in columns 1 to 6 without trailing spaces, the number from
+    // column 8; the shipped empty map has no character for any code.
+    void symbolFontMap()
+    {
+        const QStringList map
+            = {QStringLiteral("1.1    65"), QStringLiteral("8.7L   200"), QStringLiteral("")};
+        QCOMPARE(PiktoFontChar(QStringLiteral("1.1"), map), 65);
+        QCOMPARE(PiktoFontChar(QStringLiteral("8.7L"), map), 200);
+        QCOMPARE(PiktoFontChar(QStringLiteral("8.7"), map), -1);
+        QCOMPARE(PiktoFontChar(QStringLiteral("1.1"), SymbolFontMap()), -1);
+    }
+
+    void controlText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("fullWidth"); // in units of w
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<double>("fontHeight"); // in units of h
+        const QString generated = QStringLiteral("Knoll north side ");
+        QTest::newRow("narrower than 5.7 w")
+            << QStringLiteral("Knoll") << 5.69 << QStringList {QStringLiteral("Knoll")} << 1 / 1.5;
+        QTest::newRow("exactly 5.7 w is split")
+            << QStringLiteral("Knoll north side") << 5.7
+            << QStringList {QStringLiteral("Knoll north"), QStringLiteral("sid")} << 0.5;
+        QTest::newRow("generated text loses only its space")
+            << generated << 6.0
+            << QStringList {QStringLiteral("Knoll north"), QStringLiteral("side")} << 0.5;
+        QTest::newRow("no space that fits")
+            << QStringLiteral("Kkkkkkkkkkkkkkkkkkkkkkkk north") << 8.0
+            << QStringList {QStringLiteral("Kkkkkkkkkkkkkkkkkkkkkkkk north")} << 0.25;
+    }
+    // One line while narrower than 5.7 w; else split at the last space whose text fits, the
+    // second line without the text's last character; else one small line.
+    void controlText()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, fullWidth);
+        QFETCH(QStringList, lines);
+        QFETCH(double, fontHeight);
+        const double w = 6;
+        const double h = 6;
+        // The whole text is fullWidth boxes wide; its parts 1.5 mm a character.
+        const auto width = [&](const QString &t, double) {
+            return t == text ? fullWidth * w : 1.5 * double(t.size());
+        };
+        const TControlTextLayout layout = LayoutControlText(text, w, h, width);
+        QCOMPARE(layout.Lines, lines);
+        QCOMPARE(layout.FontHeight, fontHeight * h);
+        QCOMPARE(layout.LineY.size(), lines.size());
+    }
+
+    void finishRouteRow_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<int>>("empty");
+        QTest::addColumn<QList<int>>("inked");
+        QTest::newRow("1 taped all the way") << 1 << QList<int> {} << QList<int> {3, 4, 5, 6, 7, 8};
+        QTest::newRow("3 without tapes") << 3 << QList<int> {3, 6} << QList<int> {4, 7, 8};
+        QTest::newRow("4 taped, no finish") << 4 << QList<int> {8} << QList<int> {3, 4, 5, 6, 7};
+        QTest::newRow("7 crossing point") << 7 << QList<int> {3, 6} << QList<int> {4, 5, 7, 8};
+        QTest::newRow("8 passage") << 8 << QList<int> {} << QList<int> {3, 4, 5, 6, 7, 8};
+    }
+    // The route symbols leave the boxes of their type empty; types 7 and 8 write no length.
+    void finishRouteRow()
+    {
+        QFETCH(int, type);
+        QFETCH(QList<int>, empty);
+        QFETCH(QList<int>, inked);
+        ImageSurface surface(QSize(px(53), px(6.5)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        QCOMPARE(sheet.G, 0.2);
+        sheet.DrawFinishRouteRow(type, QStringLiteral("123"), 0, 0);
+        const QImage &image = surface.finish();
+        const double w = 6;
+        for (int k = 3; k <= 8; ++k) {
+            const int found
+                = ink(image, ColumnX(k, 1, w, 0) + 0.1, 0.3, ColumnX(k + 1, 0, w, 0) - 0.1, 5.7);
+            if (empty.contains(k)) QVERIFY2(found == 0, qPrintable(QString::number(k)));
+            if (inked.contains(k)) QVERIFY2(found > 0, qPrintable(QString::number(k)));
+        }
+        QCOMPARE(FinishRouteShowsLength(type), type != 7 && type != 8);
+        QCOMPARE(FinishRouteLengthText(QStringLiteral("123")), QStringLiteral("125"));
+        QCOMPARE(FinishRouteLengthText(QStringLiteral("122")), QStringLiteral("120"));
+    }
+
+    void controlRow_data()
+    {
+        QTest::addColumn<int>("mode"); // 0 bitmaps, 1 symbol font, 2 as text
+        QTest::addColumn<QString>("fontMap");
+        QTest::addColumn<QList<int>>("empty");
+        QTest::addColumn<QList<int>>("inked");
+        QTest::newRow("bitmaps") << 0 << QString() << QList<int> {}
+                                 << QList<int> {2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("symbol font, empty map")
+            << 1 << QString() << QList<int> {3, 4, 5, 7, 8} << QList<int> {2, 6};
+        QTest::newRow("symbol font, one symbol mapped")
+            << 1 << QStringLiteral("1.3    65\r\n") << QList<int> {3, 5, 7, 8}
+            << QList<int> {2, 4, 6};
+        QTest::newRow("as text") << 2 << QString() << QList<int> {5, 6, 7, 8} << QList<int> {2, 3};
+    }
+    // A control row draws its symbols from the bitmaps, or through the symbol-font map (where
+    // a code without a line draws nothing), or only its number and text; the dimensions of
+    // column F are text either way.
+    void controlRow()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, fontMap);
+        QFETCH(QList<int>, empty);
+        QFETCH(QList<int>, inked);
+        openFixtureEvent();
+        QTemporaryDir program;
+        if (!fontMap.isEmpty()) {
+            for (const char *name : {"SYMBOLS.DAT", "SYM_NAME.ENG", "FONT.DAT"})
+                QVERIFY(QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/") + QLatin1String(name),
+                    program.filePath(QLatin1String(name))));
+            QFile map(program.filePath(QStringLiteral("PIKT_DEF.CFG")));
+            QVERIFY(map.open(QIODevice::WriteOnly));
+            map.write(fontMap.toLatin1());
+            map.close();
+            ResetSymbolFiles();
+            ProgramFolder = program.path();
+            OpenSymbolFiles();
+        }
+        TrknConfig.PictoUseFont = mode == 1;
+        TrknConfig.PictoFontName = QStringLiteral("DejaVu Sans");
+        QVERIFY(SeekControl(1, 31));
+        ControlBuf.Text = QStringLiteral("Knoll");
+        const QStringList strings = {QStringLiteral("0.1N"), QStringLiteral("1.3"),
+            QStringLiteral("8.1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("3"),
+            QStringLiteral("11.1"), QStringLiteral("12.1")};
+        for (int i = 1; i <= 8; ++i)
+            ControlBuf.Descriptions[i] = strings[i - 1];
+        PropagateControl();
+
+        ImageSurface surface(QSize(px(53), px(6.5)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        sheet.DrawControlRow(31, QStringLiteral("1"), 0, mode == 2 ? 1 : 0, true, true, 0, 0);
+        const QImage &image = surface.finish();
+        TrknConfig.PictoUseFont = false;
+        if (!fontMap.isEmpty()) {
+            ResetSymbolFiles();
+            ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+            OpenSymbolFiles();
+        }
+        const double w = 6;
+        for (int k = 2; k <= 8; ++k) {
+            const int found = ink(
+                image, ColumnX(k, 1, w, 0.2) + 0.1, 0.3, ColumnX(k + 1, 0, w, 0.2) - 0.1, 5.7);
+            if (empty.contains(k)) QVERIFY2(found == 0, qPrintable(QString::number(k)));
+            if (inked.contains(k)) QVERIFY2(found > 0, qPrintable(QString::number(k)));
+        }
+        // Coloured symbols: 1.3 in its own dark red.
+        if (mode == 0)
+            QVERIFY(
+                pixelsOf(image, qRgb(128, 0, 0), ColumnX(4, 1, w, 0.2), 0, ColumnX(5, 0, w, 0.2), 6)
+                > 0);
+        // As text, the lines between the columns C to H are left out.
+        if (mode == 2) {
+            for (int k = 4; k <= 8; ++k)
+                QCOMPARE(ink(image, ColumnX(k, 0, w, 0.2), 0.3, ColumnX(k, 1, w, 0.2), 1.0), 0);
+        }
+    }
+
+    void groupMarks_data()
+    {
+        QTest::addColumn<int>("marks");
+        QTest::addColumn<bool>("sideBars");
+        QTest::addColumn<bool>("barAbove");
+        QTest::newRow("outside a group") << 0 << false << false;
+        QTest::newRow("first row inside") << int(pmInGroup | pmBarAbove) << true << true;
+        QTest::newRow("further row inside") << int(pmInGroup) << true << false;
+        QTest::newRow("first row after") << int(pmBarTop) << false << false;
+    }
+    // A bracketed group has thick bars outside the sheet on both sides of its rows and a bar
+    // above its first row; the row after it gets its bar inside its top edge.
+    void groupMarks()
+    {
+        QFETCH(int, marks);
+        QFETCH(bool, sideBars);
+        QFETCH(bool, barAbove);
+        openFixtureEvent();
+        ImageSurface surface(QSize(px(60), px(12)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        const double x = 3;
+        const double y = 3;
+        sheet.DrawControlRow(31, QStringLiteral("1"), marks, 0, true, false, y, x);
+        const QImage &image = surface.finish();
+        const double right = x + ColumnX(9, 1, 6, 0.2);
+        QCOMPARE(ink(image, x - 1, y + 1, x - 0.1, y + 5.5) > 0, sideBars);
+        QCOMPARE(ink(image, right + 0.05, y + 1, right + 1, y + 5.5) > 0, sideBars);
+        QCOMPARE(ink(image, x + 1, y - 1, right - 1, y - 0.1) > 0, barAbove);
+        QCOMPARE(ink(image, x - 3, y + 6.1, right + 3, y + 9), 0);
+    }
+
+    void eventHeader_data()
+    {
+        QTest::addColumn<int>("date");
+        QTest::addColumn<int>("weekday");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("name only") << 0 << 0 << 0 << 0 << 0 << QStringLiteral("Cup");
+        QTest::newRow("new event") << 1 << 1 << 0 << 0 << 0 << QStringLiteral("Cup Sun 13.12.");
+        QTest::newRow("everything")
+            << 1 << 2 << 1 << 1 << 1 << QStringLiteral("Cup Sunday 13.12.2026 Brno 2. E");
+        QTest::newRow("year without date") << 0 << 0 << 1 << 0 << 0 << QStringLiteral("Cup.2026");
+    }
+    void eventHeader()
+    {
+        QFETCH(int, date);
+        QFETCH(int, weekday);
+        QFETCH(int, year);
+        QFETCH(int, place);
+        QFETCH(int, stage);
+        QFETCH(QString, text);
+        TEventSettings &s = EventSettingsBuf;
+        CurrentStage = 2;
+        s.DescEventName = QStringLiteral("Cup");
+        s.StageDates[2] = TDateRec {13, 12, 2026};
+        s.StagePlaces = QStringLiteral("Jihlava|Brno|");
+        s.StageTitle = QStringLiteral(". E");
+        s.DescAddDate = uint8_t(date);
+        s.DescDayOfWeekMode = uint8_t(weekday);
+        s.DescAddYear = uint8_t(year);
+        s.DescAddPlace = uint8_t(place);
+        s.DescAddStageNo = uint8_t(stage);
+        QCOMPARE(DescEventHeaderText(), text);
+    }
+
+    // A class's title carries the competitor's start number, a course's its own name; the
+    // title of a relay course is its variant's, and the work course stays as loaded.
+    void courseTitles()
+    {
+        openFixtureEvent();
+        const int32_t plain = CourseFixture::store(CourseFixture::plain());
+        const int32_t relay = CourseFixture::store(CourseFixture::relay());
+        InitClassBuffer();
+        ClassBuf.Name = QStringLiteral("H21");
+        ClassBuf.Course[1] = int16_t(plain);
+        ClassBuf.FirstStartNo[1] = 100;
+        QVERIFY(AppendCurrentRecord(rkClass));
+        InitClassBuffer();
+        ClassBuf.Name = QStringLiteral("REL");
+        ClassBuf.Course[1] = int16_t(relay);
+        QVERIFY(AppendCurrentRecord(rkClass));
+
+        TCourseTitleTexts t = CourseTitleTexts(QStringLiteral("H21"), 3, 0);
+        QCOMPARE(t.Title, QStringLiteral("H21 102"));
+        QCOMPARE(t.Length, QStringLiteral("11.300"));
+        QCOMPARE(t.Climb, QStringLiteral("  30"));
+        QVERIFY(!t.SeveralLegs);
+        QCOMPARE(CourseTitleTexts(QStringLiteral("PLAIN"), -1, 0).Title, QStringLiteral("PLAIN"));
+        QCOMPARE(CourseTitleTexts(QStringLiteral("H21"), 0, 0).Title, QStringLiteral("H21"));
+
+        QVERIFY(LoadWorkCourseByName(false, true, QStringLiteral("PLAIN"), -1, 0, 0, 0, 1));
+        const TCourseSequence loaded = WorkCourse;
+        t = CourseTitleTexts(QStringLiteral("REL"), 1, 2);
+        QVERIFY(t.SeveralLegs);
+        QVERIFY(!t.Title.isEmpty());
+        QVERIFY(!t.Length.isEmpty());
+        QCOMPARE(WorkCourse.Name, loaded.Name);
+        QCOMPARE(WorkCourse.Codes, loaded.Codes);
+    }
+
+    // The sheet on the map: mm 0 at the device point, rows from the third land in the second
+    // row slot, and nothing past the last row asked for is drawn.
+    void sheetOnTheMap()
+    {
+        openFixtureEvent();
+        QVERIFY(CourseFixture::store(CourseFixture::plain()) > 0);
+        QVERIFY(LoadWorkCourseByName(false, true, QStringLiteral("PLAIN"), -1, 0, 0, 0, 1));
+        // Rows: 1 blank, 2 event header, 3 course title, 4 start, 5..7 controls, 8 closing.
+        QImage image(px(80), px(70), QImage::Format_RGB32);
+        image.fill(Background);
+        const int ox = px(10);
+        const int oy = px(5);
+        {
+            QPainter painter(&image);
+            const QPen pen(Qt::green, 3);
+            painter.setPen(pen);
+            DrawDescriptionsOnMap(&painter, ox, oy, 2, 2 * MMPerDot600, 2 * MMPerDot600, 3, 6);
+            QCOMPARE(painter.pen(), pen);
+        }
+        const double h = 6;
+        const double right = ColumnX(9, 1, 6, 0.2);
+        // Above the origin, left of it and the first slot: untouched.
+        QVERIFY(untouched(image, -10, -5, 70, 0, ox, oy));
+        QVERIFY(untouched(image, -10, 0, 0, 6 * h, ox, oy));
+        QVERIFY(untouched(image, 0, 0, right, h - 0.5, ox, oy));
+        // Row 3 (the title) in slot 2, row 4 (the start's triangle in column A) in slot 3.
+        const QRgb white = qRgb(255, 255, 255);
+        QVERIFY(pixelsOf(image, white, 1, h + 0.5, right - 1, 2 * h - 0.5, ox, oy) > 0);
+        QVERIFY(ink(image, 0.7, 2 * h + 0.5, ColumnX(2, 0, 6, 0.2), 3 * h - 0.5, ox, oy) > 0);
+        // Row 6 (slot 5) is the last drawn.
+        QVERIFY(pixelsOf(image, white, 1, 4 * h + 0.5, right - 1, 5 * h - 0.5, ox, oy) > 0);
+        QVERIFY(untouched(image, 0, 5 * h + 0.5, right, 7 * h, ox, oy));
+    }
+};
+
+QTEST_MAIN(TestDescriptionSheet)
+#include "tst_descriptionsheet.moc"
