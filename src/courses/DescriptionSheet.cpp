@@ -295,12 +295,7 @@ TControlTextLayout LayoutControlText(const QString &text, double w, double h,
 
 bool ControlUsesText(const TControlRecord &control)
 {
-    // The flag shares its byte with the tail of the punch-pattern name's field; the record
-    // image keeps it whatever the name holds.
-    TControlRecord copy = control;
-    QByteArray bytes;
-    if (!copy.encode(bytes) || bytes.size() <= 157) return false;
-    return copy.PunchPattern.size() < 10 && bytes.at(157) != 0;
+    return control.UseText != 0;
 }
 
 // ---- TDescrSheetPainter

@@ -115,13 +115,16 @@ template<class S, class V> void visitControl(S &s, V &v)
     v.field(141, s.UtmNorthing);
     v.field(145, s.F145);
     v.text(147, 10, s.PunchPattern);
+    // The flag lives in the last byte of the pattern's field, which a pattern code of up to 3
+    // characters never reaches; written after the text, it keeps its byte.
+    v.field(157, s.UseText);
     v.field(158, s.SameECode);
     v.field(159, s.ECode);
     v.field(161, s.StageSet);
     v.field(163, s.ScorePoints);
     v.field(164, s.OutOfOrder);
     v.field(165, s.Radio);
-    v.field(166, s.UseText);
+    v.field(166, s.F166);
 }
 
 template<class S, class V> void visitClimb(S &s, V &v)

@@ -67,14 +67,15 @@ struct TControlRecord
     int32_t UtmEasting = 0; // 137, metres
     int32_t UtmNorthing = 0; // 141
     uint16_t F145 = 0;
-    QString PunchPattern; // 147, punch pattern name (10)
+    QString PunchPattern; // 147, punch pattern code (up to 3 used of 10)
+    uint8_t UseText = 0; // 157, the textual description is shown in place of the symbols
     uint8_t SameECode = 0; // 158, the punching code is the number
     uint16_t ECode = 0; // 159, punching code when it differs from the number
     uint16_t StageSet = 0; // 161, bit s - 1: stage s shares the point
     uint8_t ScorePoints = 0; // 163
     uint8_t OutOfOrder = 0; // 164
     uint8_t Radio = 0; // 165, radio control
-    uint8_t UseText = 0; // 166, the controls editor's "use text" mark of the textual description
+    uint8_t F166 = 0;
 
     bool decode(const QByteArray &bytes);
     bool encode(QByteArray &bytes) const;

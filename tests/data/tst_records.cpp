@@ -812,8 +812,8 @@ private:
         fieldRow<K>(c, "LabelOffsetY", 135, le16(v16), [](K &r) { r.LabelOffsetY = v16; });
         fieldRow<K>(c, "UtmEasting", 137, le32(v32), [](K &r) { r.UtmEasting = v32; });
         fieldRow<K>(c, "UtmNorthing", 141, le32(-v32), [](K &r) { r.UtmNorthing = -v32; });
-        fieldRow<K>(c, "PunchPattern", 147, str(10, "PATTERN_10"),
-            [](K &r) { r.PunchPattern = "PATTERN_10"; });
+        fieldRow<K>(c, "PunchPattern", 147, str(10, "ABC"), [](K &r) { r.PunchPattern = "ABC"; });
+        fieldRow<K>(c, "UseText", 157, u8(1), [](K &r) { r.UseText = 1; });
         fieldRow<K>(c, "SameECode", 158, u8(1), [](K &r) { r.SameECode = 1; });
         fieldRow<K>(c, "ECode", 159, le16(v16), [](K &r) { r.ECode = v16; });
         fieldRow<K>(c, "StageSet", 161, le16(0x0204), [](K &r) { r.StageSet = 0x0204; });
