@@ -435,6 +435,9 @@ bool MenuCommandBuilt(const QString &name)
         // The courses and controls editors.
         for (const char *name : {"Courses1", "Kontroly1"})
             names.insert(QLatin1String(name));
+        // The variant editor and the import of OCAD's relay variants.
+        for (const char *name : {"Editvariants1", "ImportteamvariantsfromOCAD1"})
+            names.insert(QLatin1String(name));
         // The event's reports and the place and point calculations.
         for (const char *name :
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",

@@ -415,7 +415,7 @@ void TClassRows::SetCellText(int col, int row, const QString &text)
         break;
     case 7:
         if (relay) {
-            // The leg-course editor is not in yet: the number of combined legs is only kept.
+            // The window asks for the course of each leg (the leg-course editor).
             ClassBuf.CombinedLegs[s] = clampTo<uint8_t>(intOf(text));
         } else {
             ClassBuf.Emit[s] = text == QLatin1String("1") ? 1 : 0;

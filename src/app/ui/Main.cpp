@@ -3,6 +3,7 @@
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
 #include "app/ui/AboutBox.h"
+#include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/Product.h"
 #include "common/ProgramIni.h"
@@ -34,10 +35,12 @@
 #include "data/ui/OptEvent.h"
 #include "entries/ClassExport.h"
 #include "entries/StartDraw.h"
+#include "entries/TeamVariantsOcad.h"
 #include "entries/VariantDraw.h"
 #include "entries/ui/ClassesEditor.h"
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/EZavodni.h"
+#include "entries/ui/EditVariant.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/CardLogRereading.h"
 #include "finish/ECardRecord.h"
@@ -280,6 +283,18 @@ void TMainForm::buildMenus()
         [] { DrawVariantsClass(2); });
     connect(items.value(QStringLiteral("Allclasses1")), &QAction::triggered, this,
         [] { DrawVariantsAllClasses(); });
+    // The variant editor and the import of OCAD's relay variants.
+    connect(items.value(QStringLiteral("Editvariants1")), &QAction::triggered, this,
+        [this] { ShowEditVariants(this); });
+    connect(
+        items.value(QStringLiteral("ImportteamvariantsfromOCAD1")), &QAction::triggered, this, [] {
+            QString fileName;
+            if (ExecuteFileDialog(LangText("Importovat varianty štafet z OCADu",
+                                      "Import relay variants from OCAD"),
+                    fileName, LangText("Všechny druhy", "All types") + QStringLiteral("|*.*"),
+                    false, GetDataFolder()))
+                ImportTeamVariantsOcad(fileName);
+        });
     connect(items.value(QStringLiteral("Competitors1")), &QAction::triggered, this, [this] {
         if (!CheckVariantDrawVersion(true)) return;
         WriteLog(QStringLiteral("Edit competitors"), 2);

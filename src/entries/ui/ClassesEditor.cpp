@@ -8,6 +8,7 @@
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
+#include "entries/ui/EditPrevod.h"
 #include "entries/ui/GridCombo.h"
 
 #include <QtCore/QPointer>
@@ -59,6 +60,11 @@ void TKategGrid::SetCellText(int col, int row, const QString &text)
 {
     Rows.SetCellText(col, row, text);
     RepaintRow(row);
+    // Combined legs need a course each: their editor opens at once, owned by the main window.
+    const int stage = IsValidStage(CurrentStage) ? CurrentStage : 1;
+    if (col == 7 && EventSettingsBuf.TeamStage[stage] != 0 && Rows.ReadRow(row)
+        && ClassBuf.CombinedLegs[stage] > 0)
+        ShowLegCourseEditor(ClassBuf.Header.Id, window()->parentWidget());
 }
 
 void TKategGrid::AddRowData()
@@ -187,8 +193,6 @@ TfEditKateg::TfEditKateg(int mode, QWidget *parent) : TKBXForm(parent), Mode(mod
         btLegs = button(LangText("Úseky", "Legs"), "btLegs");
         btLegs->setVisible(
             EventSettingsBuf.TeamStage[IsValidStage(CurrentStage) ? CurrentStage : 1] != 0);
-        // The leg-course editor is not in yet.
-        btLegs->setEnabled(false);
         connect(btAdd, &QPushButton::clicked, this, &TfEditKateg::btAddClick);
         connect(btDelete, &QPushButton::clicked, this, &TfEditKateg::btDeleteClick);
         connect(btLegs, &QPushButton::clicked, this, &TfEditKateg::btLegsClick);
@@ -224,7 +228,11 @@ void TfEditKateg::btLegsClick()
 {
     if (!KategGrid || !KategGrid->Rows.ReadRow(KategGrid->Row())) return;
     const int stage = IsValidStage(CurrentStage) ? CurrentStage : 1;
-    if (ClassBuf.CombinedLegs[stage] == 0) {
+    if (ClassBuf.CombinedLegs[stage] != 0) {
+        // The main window owns it: it outlives the classes editor.
+        ShowLegCourseEditor(ClassBuf.Header.Id, parentWidget());
+        KategGrid->viewport()->update();
+    } else {
         MyMessageDlg(QString(),
             FormatS(LangText("Kategorie %s nemá zadán počet úseků pro kombinované štafety",
                         "It has not been entered number of legs for combine teams in class %s"),
