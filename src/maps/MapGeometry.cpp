@@ -135,11 +135,13 @@ void HatchLines(
     const double a = degrees / 360 * 2 * pi;
     const double k = std::cos(a) != 0 ? std::tan(a) : 0;
     const double s = area.Spacing == 0 ? 0.5 : area.Spacing;
-    // A spacing that never advances would never end the walk.
-    if (!(s > 0)) return;
     const double w = maxX - minX, h = maxY - minY;
     const double e = a < pi / 2 ? std::sin(a) * w + std::cos(a) * h
                                 : std::cos(a - pi / 2) * w + std::sin(a - pi / 2) * h;
+    // A spacing below 0 (or not a number) would walk away from the end for ever, and one far
+    // too fine for the area (damaged points or spacing) would hang the drawing: not hatched.
+    constexpr double MaxHatchLines = 1e6;
+    if (!(s > 0) || !(e / s < MaxHatchLines)) return;
     bool reverse = false;
     for (double t = 1; t < e; t += s) {
         double bx, by;

@@ -743,6 +743,7 @@ void TestOutputLayer::hatchingWithoutAreaDrawsNothing_data()
     QTest::newRow("no height, cross") << 2 << QList<double> {0, 3, 5, 3, 10, 3} << 2.0;
     // A spacing below 0 would walk away from the end for ever.
     QTest::newRow("negative spacing") << 1 << QList<double> {0, 0, 10, 0, 10, 10} << -1.0;
+    QTest::newRow("spacing far too fine") << 1 << QList<double> {0, 0, 10, 0, 10, 10} << 1e-9;
 }
 
 void TestOutputLayer::hatchingWithoutAreaDrawsNothing()
