@@ -119,6 +119,7 @@ private Q_SLOTS:
     void hatchingWithoutAreaDrawsNothing_data();
     void hatchingWithoutAreaDrawsNothing();
     void hatchedSquareRendersToPng();
+    void painterArcsRunCounterClockwise();
 };
 
 void TestOutputLayer::transforms_data()
@@ -805,6 +806,34 @@ void TestOutputLayer::hatchedSquareRendersToPng()
     QCOMPARE(outside, 0);
     // On the outline at x = 0, 2 px wide.
     QVERIFY(image.pixel(19, 70) == qRgb(255, 0, 255) || image.pixel(20, 70) == qRgb(255, 0, 255));
+}
+
+void TestOutputLayer::painterArcsRunCounterClockwise()
+{
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TPainterDevice device(&painter);
+    OutputLayer().Screen = TScreenGeometry {1.0, 1.0, 0, 0};
+    InstallOutputDevice(otScreen, &device);
+    SetDrawStyle(0, 1, 3);
+    SetCurrentPoint(30, 570); // screen (30, 30)
+    DrawCircle(0xFFF0, 40); // sectors 1 to 4 kept: 0 to 90 degrees
+    SetCurrentPoint(70, 530); // screen (70, 70)
+    DrawCircle(0, 20);
+    painter.end();
+    auto inked = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.pixel(x + dx, y + dy) != qRgb(255, 255, 255)) return true;
+        return false;
+    };
+    QVERIFY(inked(44, 16)); // 45 degrees: up and right on the screen
+    QVERIFY(!inked(16, 44)); // 225 degrees: left out
+    QVERIFY(!inked(44, 44)); // 315 degrees: left out
+    for (const QPoint p : {QPoint(80, 70), QPoint(70, 60), QPoint(60, 70), QPoint(70, 80)})
+        QVERIFY2(inked(p.x(), p.y()), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    InstallOutputDevice(otScreen, nullptr);
 }
 
 QTEST_MAIN(TestOutputLayer)
