@@ -54,6 +54,7 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(274, s.F274);
     v.field(276, s.F276);
     v.field(277, s.F277);
+    v.field(278, s.MapTemplateOn);
     each(v, 279, 6, s.MapZoom);
     each(v, 339, 4, s.MapScrollX);
     each(v, 379, 4, s.MapScrollY);
@@ -79,7 +80,10 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(1638, s.F1638);
     v.field(1639, s.F1639);
     v.field(1669, s.DescAsText);
-    v.field(1670, s.F1670);
+    v.field(1670, s.PrintWindowRect.Left);
+    v.field(1676, s.PrintWindowRect.Top);
+    v.field(1682, s.PrintWindowRect.Right);
+    v.field(1688, s.PrintWindowRect.Bottom);
     v.field(1694, s.F1694);
     v.field(1700, s.F1700);
     v.field(1704, s.F1704);
@@ -100,10 +104,16 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(1870, s.ControlCircle);
     v.field(1876, s.PlotterFontVertical);
     v.field(1878, s.F1878);
+    v.field(1879, s.PrintOutputKind);
     v.field(1881, s.LineWidth);
     each(v, 1887, 6, s.F1887);
     v.field(1929, s.F1929);
     each(v, 1965, 2, s.F1965);
+    v.field(1977, s.DxfStartBlock);
+    v.field(1979, s.DxfControlBlock);
+    v.field(1981, s.F1981);
+    v.field(1983, s.DxfFinishBlock);
+    each(v, 1985, 2, s.F1985);
     v.field(2003, s.CardWidth);
     v.field(2005, s.CardHeight);
     v.field(2007, s.F2007);
@@ -329,7 +339,8 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.F264.fill(0);
     s.F274 = {1, 1};
     s.F276 = 15;
-    s.F277.fill(0);
+    s.F277 = 0;
+    s.MapTemplateOn = 0;
     fill(s.MapZoom, 1.0);
     fill(s.MapScrollX, 0);
     fill(s.MapScrollY, 0);
@@ -354,7 +365,7 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.DescColour = 0;
     s.F1638 = 0;
     s.DescAsText = 0;
-    s.F1670.fill(0);
+    s.PrintWindowRect = TRealRect();
     s.F1694 = 1.0;
     s.F1700.fill(0);
     s.F1704 = 150;
@@ -374,14 +385,16 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     set(s.F1858, {3.0, 3.0});
     s.ControlCircle = 4.0;
     s.PlotterFontVertical = 0;
-    s.F1878.fill(0);
+    s.F1878 = 0;
+    s.PrintOutputKind = 0;
     s.LineWidth = 0.4;
     set(s.F1887, {1.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0});
     set(s.F1965, {10, 0, -1000, -1000, 1000, 1000});
-    for (int i = 0; i < 11; ++i)
-        s.F1965[7 + i] = int16_t(6010 + 10 * i);
-    s.F1965[18] = 9000;
-    s.F1965[19] = 0;
+    s.DxfStartBlock = 6010;
+    s.DxfControlBlock = 6020;
+    s.F1981 = 6030;
+    s.DxfFinishBlock = 6040;
+    set(s.F1985, {6050, 6060, 6070, 6080, 6090, 6100, 6110, 9000, 0});
     s.CardWidth = 66;
     s.CardHeight = 40;
     s.F2007 = 1;

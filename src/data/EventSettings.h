@@ -75,7 +75,8 @@ struct TEventSettings
     std::array<uint8_t, 10> F264 {};
     std::array<uint8_t, 2> F274 {}; // map display options
     uint8_t F276 = 0;
-    std::array<uint8_t, 2> F277 {};
+    uint8_t F277 = 0;
+    uint8_t MapTemplateOn = 0; // 278, the map template is shown and printed
     TPerStage<double> MapZoom; // 279
     TPerStage<int32_t> MapScrollX; // 339
     TPerStage<int32_t> MapScrollY; // 379
@@ -102,7 +103,7 @@ struct TEventSettings
     uint8_t F1638 = 0;
     std::array<uint8_t, 30> F1639 {};
     uint8_t DescAsText = 0; // 1669
-    std::array<uint8_t, 24> F1670 {};
+    TRealRect PrintWindowRect; // 1670, mm, y upwards: left, top, right, bottom
     double F1694 = 0;
     std::array<uint8_t, 4> F1700 {};
     int16_t F1704 = 0;
@@ -122,11 +123,18 @@ struct TEventSettings
     TArray1<double, 2> F1858;
     double ControlCircle = 0; // 1870, mm
     int16_t PlotterFontVertical = 0; // 1876
-    std::array<uint8_t, 3> F1878 {}; // reserved
+    uint8_t F1878 = 0; // reserved
+    int16_t PrintOutputKind = 0; // 1879, 0 screen, 1 plotter, 2 DXF, 3 printer, 4 BMP
     double LineWidth = 0; // 1881, mm
     TArray1<double, 7> F1887;
     std::array<uint8_t, 36> F1929 {};
-    TArray1<int16_t, 19> F1965;
+    TArray1<int16_t, 6> F1965;
+    // 1977, 1979, 1983: DXF block numbers x 10 of the start, the control and the finish.
+    int16_t DxfStartBlock = 0;
+    int16_t DxfControlBlock = 0;
+    int16_t F1981 = 0;
+    int16_t DxfFinishBlock = 0;
+    TArray1<int16_t, 9> F1985;
     int16_t CardWidth = 0; // 2003, mm
     int16_t CardHeight = 0; // 2005, mm
     int16_t F2007 = 0;
