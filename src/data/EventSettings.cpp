@@ -79,7 +79,7 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(1638, s.F1638);
     v.field(1639, s.F1639);
     v.field(1669, s.DescAsText);
-    v.field(1670, s.F1670);
+    each(v, 1670, 6, s.PrintWindowRect);
     v.field(1694, s.F1694);
     v.field(1700, s.F1700);
     v.field(1704, s.F1704);
@@ -354,7 +354,7 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.DescColour = 0;
     s.F1638 = 0;
     s.DescAsText = 0;
-    s.F1670.fill(0);
+    fill(s.PrintWindowRect, 0.0);
     s.F1694 = 1.0;
     s.F1700.fill(0);
     s.F1704 = 150;

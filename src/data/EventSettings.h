@@ -102,7 +102,8 @@ struct TEventSettings
     uint8_t F1638 = 0;
     std::array<uint8_t, 30> F1639 {};
     uint8_t DescAsText = 0; // 1669
-    std::array<uint8_t, 24> F1670 {};
+    // 1670: the print window, mm of the map sheet, y upwards: left, top, right, bottom.
+    TArray1<double, 4> PrintWindowRect;
     double F1694 = 0;
     std::array<uint8_t, 4> F1700 {};
     int16_t F1704 = 0;
