@@ -32,7 +32,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("marked");
         for (const auto &[name, mode] : EventStore::modes()) {
             EventStore::modeRow(name, mode, "two listed")
-                << QByteArray("123\r\n  456 spare\r\n") << 3;
+                << QByteArray("123\r\n       456spare\r\n") << 3;
             EventStore::modeRow(name, mode, "empty list") << QByteArray() << 0;
         }
     }

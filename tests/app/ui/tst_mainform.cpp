@@ -47,6 +47,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -137,6 +138,7 @@ const QHash<QString, QString> &missingCommands()
                 "OptSpectators1"},
             "networking and public information");
         add({"FilePrintItem"}, "print window (needs the map window)");
+        add({"FinishReports1"}, "hidden, no command of its own");
         return m;
     }();
     return missing;
@@ -370,7 +372,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.insertToolBar(bar(form, "tbCoursePrint"), bar(form, "tbEventAdmin"));
             form.insertToolBarBreak(bar(form, "tbAnalysis"));
-            form.MenuItem(QStringLiteral("ShowViewToolBar1"))->setChecked(false);
+            form.MenuItem(QStringLiteral("ShowViewToolBar1"))->trigger();
             form.layout()->activate();
             QCoreApplication::processEvents();
             QVERIFY(bar(form, "tbAnalysis")->y() > bar(form, "tbMain")->y());
@@ -711,6 +713,9 @@ private Q_SLOTS:
         TMainForm form;
         form.MapView = &view;
         if (relay) QVERIFY(form.LoadMapTemplate(bitmap, false, false));
+        // The hidden items too, as where the window shows them: hidden, Qt disables them.
+        for (const TMenuCaption &c : MainMenuCaptions())
+            form.MenuItem(QLatin1String(c.Name))->setVisible(true);
         form.ApplyMenuCaptions();
         RecordingTargets targets;
 
@@ -821,6 +826,10 @@ private Q_SLOTS:
             {"Reports2", {{"ShellRunProgram(\"notepad\", " + quoted(report) + ")"}, {}, {report}}},
             {"SplitTimesFormat",
                 {{"ShellRunProgram(\"notepad\", " + quoted(report) + ")"}, {}, {report}}},
+            {"TemplateDPI1",
+                {{"SetBmpDpi(" + quoted(bitmap) + ", 300)", "ClearPicture()",
+                     "LoadMapTemplate(" + quoted(bitmap) + ", true, false)"},
+                    {"300"}}},
             {"Plotterdriver1", {{"ShowPlotterDefinition()"}}},
             {"Reindex1", {{"ReindexTables()"}}},
             {"Stage", {{"SwitchStage(2, false)"}, {"2"}}},
@@ -843,11 +852,23 @@ private Q_SLOTS:
         const QHash<QString, bool> rules = MenuEnablingRules(state);
         QStringList wrong;
         QStringList reached;
+        // Whether each can be chosen is taken before any is: closing the template, for one,
+        // switches "Entire map" off.
+        QSet<QString> choosable;
         for (const TMenuCaption &c : MainMenuCaptions()) {
-            const QString name = QLatin1String(c.Name);
+            if (reachable(form, QLatin1String(c.Name))) choosable.insert(QLatin1String(c.Name));
+        }
+        QStringList order;
+        for (const TMenuCaption &c : MainMenuCaptions())
+            order << QLatin1String(c.Name);
+        // ... so the commands that close it come last.
+        std::stable_partition(order.begin(), order.end(), [](const QString &name) {
+            return name != QLatin1String("Closetemplate1") && name != QLatin1String("TemplateDPI1");
+        });
+        for (const QString &name : std::as_const(order)) {
             QAction *item = form.MenuItem(name);
             if (item->menu() || windowOwnCommand(name)) continue;
-            if (!reachable(form, name)) {
+            if (!choosable.contains(name)) {
                 const bool missing = !MenuCommandBuilt(name) && missingCommands().contains(name);
                 if (!missing && rules.value(name, true))
                     wrong << name + QStringLiteral(": disabled without a reason");
@@ -862,6 +883,7 @@ private Q_SLOTS:
             const Expected &e = expected.value(name);
             // The picture the template commands work on is back before each.
             EventSettingsBuf.MapFileName[1] = bitmap;
+            EventSettingsBuf.DimmedMap = 0;
             dialogs.inputs = e.inputs;
             files.answers = e.files;
             targets.calls.clear();
@@ -870,7 +892,7 @@ private Q_SLOTS:
                 wrong << name + QStringLiteral(": ") + targets.calls.join(QStringLiteral("; "));
             reached << name;
         }
-        QCOMPARE(wrong, QStringList());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         // Each state leaves out only the items its rules switch off.
         QVERIFY(reached.contains(
             relay ? QStringLiteral("CalculateRelayPlaces1") : QStringLiteral("Classes2")));
@@ -1008,6 +1030,7 @@ private Q_SLOTS:
         TMainForm form;
         form.ApplyMenuCaptions();
         LanguageIndex = uint16_t(language);
+        form.ApplyLanguage();
         RecordingTargets targets;
         form.MenuItem(item)->trigger();
         QCOMPARE(targets.calls, QStringList());
@@ -1023,16 +1046,21 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         dialogs.defaultAnswer = mrYes;
         TMainForm form;
-        const QString base = store.dataFolder() + QStringLiteral("/Sprint");
+        const QString data = store.dataFolder();
+        const QString base = data + QStringLiteral("/Sprint");
         store.close();
+        StartupSettings.DataFolderSetting = data;
         QVERIFY(form.NewData(base, false));
         CurrentEventName = base;
         QVERIFY(form.InitData());
         QAction *item = form.MenuItem(QStringLiteral("Readdatafrombackup1"));
 
         // No backup yet: told, nothing changes.
+        dialogs.boxes.clear();
         item->trigger();
         QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Read data form backup file ") + base + QStringLiteral(".~VR"));
         QCOMPARE(dialogs.boxes[1].type, mtError);
         QVERIFY(dialogs.boxes[1].message.startsWith(QStringLiteral("Backup file was not found ")));
 
