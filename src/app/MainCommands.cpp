@@ -77,8 +77,13 @@ bool PrintWindowIsSet()
 void RebuildCourseSettingIndexes()
 {
     for (TRecordKind kind : {rkControl, rkCourse, rkClass}) {
+        // Closing forgets which indexes the kind had: taken first, they are built again.
+        const int open = OpenIndexCount(kind);
+        const int active = GetActiveIndex(kind);
         CloseIndexFiles(kind);
-        RebuildKindIndexes(kind);
+        for (int n = 1; n <= open; ++n)
+            RebuildIndex(kind, n);
+        SetActiveIndex(kind, active);
     }
 }
 

@@ -14,7 +14,7 @@ void SetRelayStartsToZero();
 int StageOfInput(const QString &text);
 // Whether the event's print window has been set: all four values 0 means it has not.
 bool PrintWindowIsSet();
-// Controls, courses and classes get their index files built anew.
+// Controls, courses and classes get their index files built anew, the same ones as before.
 void RebuildCourseSettingIndexes();
 // The buffers of the seven shared tables are read again from the database, in the order CLUB,
 // PERSON, RUN, SPLIT, PUNCH, FINISH, TEAM.

@@ -1,9 +1,12 @@
 // The work behind the main window's commands on the runs of a real event, in both store modes.
 
 #include "app/MainCommands.h"
+#include "data/ClassRecord.h"
 #include "data/Competitors.h"
+#include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/Index.h"
 #include "support/EventStore.h"
 #include "support/TestFiles.h"
 
@@ -79,6 +82,28 @@ private Q_SLOTS:
         SetRelayStartsToZero();
         QCOMPARE(run(first).StartTime, (TPackedTime {0, 0, 45}));
         QCOMPARE(run(second).StartTime, (TPackedTime {0, 0, 0}));
+    }
+
+    // The hidden "Indexuj" command: the controls, courses and classes are found by their keys
+    // afterwards as before.
+    void courseSettingIndexesAreBuiltAgain()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles, 2));
+        QVERIFY(AddControl(31, pkControl, QString(), 10, 20));
+        CurrentStage = 2;
+        QVERIFY(AddControl(32, pkControl, QString(), 10, 20));
+        CurrentStage = 1;
+        QVERIFY(EventStore::addCourse(1, QStringLiteral("A")) > 0);
+        QVERIFY(EventStore::addClass(QStringLiteral("H21")) > 0);
+        const int open = OpenIndexCount(rkControl);
+        RebuildCourseSettingIndexes();
+        QCOMPARE(OpenIndexCount(rkControl), open);
+        QVERIFY(OpenIndexCount(rkCourse) > 0);
+        QVERIFY(OpenIndexCount(rkClass) > 0);
+        QVERIFY(SeekControl(1, 31));
+        QVERIFY(SeekControl(2, 32));
+        QCOMPARE(RecordCount(rkCourse), 1);
+        QCOMPARE(RecordCount(rkClass), 1);
     }
 };
 

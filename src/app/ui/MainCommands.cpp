@@ -86,6 +86,12 @@ void TMainForm::buildMenuCommands()
     const auto on = [this](const char *name, auto handler) {
         connect(items.value(QLatin1String(name)), &QAction::triggered, this, handler);
     };
+    // The view commands are enabled only with a map window; this one keeps them safe anyway.
+    const auto onView = [this](const char *name, auto handler) {
+        connect(items.value(QLatin1String(name)), &QAction::triggered, this, [this, handler] {
+            if (MapView) handler();
+        });
+    };
     // Both change the course setting of the stage: the map and the course-setting bar follow.
     const auto refreshCourseSetting = [this] {
         if (MapView) MapView->Redraw();
@@ -114,8 +120,8 @@ void TMainForm::buildMenuCommands()
     on("Closetemplate1", [this] { Closetemplate1Click(); });
 
     // View menu
-    on("Refresh1", [this] { RunMenuTarget("Redraw", [this] { MapView->Redraw(); }); });
-    on("Move1", [this] {
+    onView("Refresh1", [this] { RunMenuTarget("Redraw", [this] { MapView->Redraw(); }); });
+    onView("Move1", [this] {
         RunMenuTarget(
             "BeginZoomFrame", [this](double zoom) { MapView->BeginZoomFrame(zoom); },
             MapView->Zoom());
@@ -124,9 +130,9 @@ void TMainForm::buildMenuCommands()
         RunMenuTarget(
             "ZoomTo", [this](double f) { ZoomTo(f); }, factor);
     };
-    on("Zoomin1", [this, zoomTo] { zoomTo(MapView->Zoom() * 2); });
-    on("Zoomout1", [this, zoomTo] { zoomTo(MapView->Zoom() / 2); });
-    on("Entire1", [this] {
+    onView("Zoomin1", [this, zoomTo] { zoomTo(MapView->Zoom() * 2); });
+    onView("Zoomout1", [this, zoomTo] { zoomTo(MapView->Zoom() / 2); });
+    onView("Entire1", [this] {
         RunMenuTarget("ZoomEntire", [this] {
             MapView->RestoreView(0, 0, MapView->FitZoom(), false);
             CheckZoomMenu(MapView->Zoom());
@@ -137,8 +143,9 @@ void TMainForm::buildMenuCommands()
     const double zoomFactors[] = {0.125, 0.25, 0.5, 0.75, 1, 1.5, 2, 4};
     for (qsizetype i = 0; i < zoomItems.size(); ++i) {
         const double factor = zoomFactors[i];
-        connect(items.value(zoomItems[i]), &QAction::triggered, this,
-            [zoomTo, factor] { zoomTo(factor); });
+        connect(items.value(zoomItems[i]), &QAction::triggered, this, [this, zoomTo, factor] {
+            if (MapView) zoomTo(factor);
+        });
     }
     on("Other1", [this] { Other1Click(); });
 
@@ -445,6 +452,7 @@ void TMainForm::Closetemplate1Click()
 
 void TMainForm::Other1Click()
 {
+    if (!MapView) return;
     QString text = QString::number(MapView->Zoom(), 'f', 2);
     if (!MyInputQuery(
             LangText("Jiné měřítko", "Other scale"), LangText("Jiné měřítko", "Other scale"), text))
