@@ -49,8 +49,8 @@ struct TMenuShortcut
     const char *Name;
     const char *Keys; // as QKeySequence reads it, "Shift+F2"
 };
-// The keys of the items. F8 is "Zoom out" alone: the refresh of the network buffers shares it in
-// the Windows program, and a key that two items claim fires neither.
+// The keys of the items. F8 is "Zoom out" alone: the refresh of the network buffers would claim
+// it too, and a key that two items claim fires neither.
 QList<TMenuShortcut> MenuShortcuts();
 
 // ---- The zoom items of the View menu and the recent events of the File menu

@@ -105,7 +105,7 @@ bool reachable(const TMainForm &form, const QString &name)
     return true;
 }
 
-// The items whose command is missing, and why; the closing note of the menus lists the same.
+// The items whose command is missing in this build, and why.
 const QHash<QString, QString> &missingCommands()
 {
     static const QHash<QString, QString> missing = [] {
