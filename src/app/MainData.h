@@ -160,6 +160,10 @@ public:
     // data folder or the event's own folder. The stage keeps what was loaded (or no name when
     // nothing was); true when a picture was loaded.
     bool LoadMapTemplate(const QString &name, bool keepView, bool dimmed);
+    // The event file and its backup change places: the open event is closed (saved without
+    // making a backup), the backup opens, and the event file as it was becomes the backup.
+    // False, with the error shown, when a file could not be renamed; both files are then kept.
+    bool ReadDataFromBackup();
     // Shows the recent events in the File menu.
     virtual void BuildRecentFilesMenu() { }
     // Checks the View menu's zoom item of `factor`.

@@ -395,6 +395,11 @@ QHash<QString, bool> MenuEnablingRules(const TMenuState &state)
         {"Forclassmultistage1", "Forclubmultistage1", "Multistageresults1", "Calculatestages1"})
         rules.insert(QLatin1String(name), state.Stages > 1);
     rules.insert(QStringLiteral("Entire1"), state.PictureLoaded);
+    // The view and the map template are the map window's: without one they have nothing to do.
+    for (const char *name : {"Refresh1", "Move1", "Zoomin1", "Zoomout1", "Dimmedmap1", "N0125x1",
+             "N0251", "N05x1", "N075x1", "N1x1", "N151", "N2x1", "N4x1", "Other1", "Opentemplate1",
+             "Closetemplate1", "TemplateDPI1"})
+        rules.insert(QLatin1String(name), state.MapWindow);
     // Without the table engine the competitors' side of the program cannot work.
     if (!state.UseDBTables) {
         for (const char *name : {"EventAdmin", "Analyses", "Speaker"})
@@ -443,9 +448,36 @@ bool MenuCommandBuilt(const QString &name)
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",
                 "Calculatestages1", "CalculateRelayPlaces1", "Calculatepoints1"})
             names.insert(QLatin1String(name));
+        // The main window's own commands: the view, the map template, the toggles, the stage,
+        // the maintenance of the data and the lists and files behind the event.
+        for (const char *name : {"Refresh1", "Move1", "Zoomin1", "Zoomout1", "Entire1",
+                 "Dimmedmap1", "N0125x1", "N0251", "N05x1", "N075x1", "N1x1", "N151", "N2x1",
+                 "N4x1", "Other1", "Opentemplate1", "Closetemplate1", "TemplateDPI1",
+                 "ShowMainToolBar1", "ShowViewToolBar1", "ShowCSToolBar1", "ShowEAToolBar1",
+                 "ShowAnalToolBar1", "ShowCMToolBar1", "Readdatafrombackup1", "Lockcontrols1",
+                 "Calculatelengths1", "mnuRentedCardsList", "Markrentedcards2", "RelayStart01",
+                 "ForceRefreshbuffers1", "RefreshBuffers2", "StartForstart1", "ListCompByCards1",
+                 "Reports2", "SplitTimesFormat", "Reindex1", "Stage", "Indexuj1", "StartForclub1",
+                 "Forclassmultistage1", "Forclubmultistage1", "Forclassrelay1",
+                 "Forclasswithsplittimes1", "ExportIOF1", "Exportresults1", "Multistageresults1",
+                 "Relayresults1", "Classresultswithsplittimes1", "Relayresults2"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);
+}
+
+QList<TMenuShortcut> MenuShortcuts()
+{
+    return {{"Refresh1", "F5"}, {"Move1", "F6"}, {"Zoomin1", "F7"}, {"Zoomout1", "F8"},
+        {"Entire1", "Shift+F2"}, {"N0125x1", "Shift+F3"}, {"N0251", "Shift+F5"},
+        {"N05x1", "Shift+F6"}, {"N075x1", "Shift+F7"}, {"N1x1", "Shift+F8"}, {"N151", "Shift+F9"},
+        {"N2x1", "Shift+F10"}, {"N4x1", "Shift+F11"}, {"Other1", "Shift+F12"},
+        {"Opentemplate1", "Ctrl+M"}, {"Descriptions", "Ctrl+D"}, {"Maps", "Ctrl+A"},
+        {"Cards", "Ctrl+H"}, {"Kontroly1", "Ctrl+T"}, {"Piktogramy1", "Ctrl+I"},
+        {"Courses1", "Ctrl+U"}, {"Classes1", "Ctrl+L"}, {"Competitors1", "Ctrl+E"},
+        {"StartForclass1", "Ctrl+K"}, {"Finishqueue1", "Ctrl+F"}, {"ResultForclass2", "Ctrl+R"},
+        {"ForceRefreshbuffers1", "F9"}};
 }
 
 namespace {

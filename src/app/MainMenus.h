@@ -35,6 +35,7 @@ struct TMenuState
     bool Relay = false; // the current stage holds relays
     int Stages = 1;
     bool PictureLoaded = false; // the map window shows a template
+    bool MapWindow = false; // there is a map window to show the template
 };
 
 // The items the rules govern, with whether they are enabled.
@@ -42,6 +43,15 @@ QHash<QString, bool> MenuEnablingRules(const TMenuState &state);
 // Whether the command behind an item works in this build; the others stay disabled whatever
 // the rules say. Menus that hold items are not commands.
 bool MenuCommandBuilt(const QString &name);
+
+struct TMenuShortcut
+{
+    const char *Name;
+    const char *Keys; // as QKeySequence reads it, "Shift+F2"
+};
+// The keys of the items. F8 is "Zoom out" alone: the refresh of the network buffers would claim
+// it too, and a key that two items claim fires neither.
+QList<TMenuShortcut> MenuShortcuts();
 
 // ---- The zoom items of the View menu and the recent events of the File menu
 

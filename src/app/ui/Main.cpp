@@ -3,7 +3,6 @@
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
 #include "app/ui/AboutBox.h"
-#include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/Product.h"
 #include "common/ProgramIni.h"
@@ -16,31 +15,25 @@
 #include "common/ui/KBXForms.h"
 #include "common/ui/PrinterPage.h"
 #include "courses/ControlOperations.h"
-#include "courses/ControlRows.h"
 #include "courses/CourseImport.h"
 #include "courses/ImportStage.h"
 #include "courses/PunchPattern.h"
 #include "courses/SymbolFiles.h"
-#include "courses/ui/EKontrol.h"
 #include "courses/ui/EditStoupani.h"
-#include "courses/ui/EditTrati.h"
 #include "courses/ui/FTrateStv.h"
 #include "courses/ui/ImportStage.h"
 #include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
-#include "data/CourseRecord.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
 #include "entries/ClassExport.h"
 #include "entries/StartDraw.h"
-#include "entries/TeamVariantsOcad.h"
 #include "entries/VariantDraw.h"
 #include "entries/ui/ClassesEditor.h"
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/EZavodni.h"
-#include "entries/ui/EditVariant.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "finish/CardLogRereading.h"
 #include "finish/ECardRecord.h"
@@ -252,212 +245,8 @@ void TMainForm::buildMenus()
         &TMainForm::FileSaveAs);
     connect(
         items.value(QStringLiteral("FileExitItem")), &QAction::triggered, this, &QWidget::close);
-    connect(items.value(QStringLiteral("SimulatorofSPORTident1")), &QAction::triggered, this,
-        &TMainForm::SimulatorofSPORTident1Click);
-    connect(items.value(QStringLiteral("OptApplication1")), &QAction::triggered, this,
-        &TMainForm::OptApplication1Click);
     buildFileWindowHelpCommands(menus.value(QStringLiteral("FileMenu")));
-    connect(items.value(QStringLiteral("OptEvent1")), &QAction::triggered, this, [this] {
-        TFOptEvent dialog(this, [this] { ShowCaption(); });
-        dialog.exec();
-    });
-    connect(items.value(QStringLiteral("OptCourses1")), &QAction::triggered, this,
-        &TMainForm::OptCourses1Click);
-    connect(items.value(QStringLiteral("OptEventAdmin1")), &QAction::triggered, this,
-        [] { ShowEventAdminOptions(EvAdminPageGeneral); });
-    connect(items.value(QStringLiteral("Clubs1")), &QAction::triggered, this,
-        [this] { ShowClubsEditor(this); });
-    connect(items.value(QStringLiteral("Classes1")), &QAction::triggered, this,
-        [this] { ShowClassesEditor(1, this); });
-    connect(items.value(QStringLiteral("Entryintervals1")), &QAction::triggered, this,
-        [this] { ShowClassesEditor(2, this); });
-    connect(items.value(QStringLiteral("ClassesEvent1")), &QAction::triggered, this,
-        [this] { ShowClassesEditor(3, this); });
-    connect(items.value(QStringLiteral("Checkintervals1")), &QAction::triggered, this,
-        [] { CheckStartIntervals(rmScreen); });
-    connect(items.value(QStringLiteral("Exportclasses1")), &QAction::triggered, this,
-        [] { ExportClassesToText(); });
-    connect(items.value(QStringLiteral("Wholeclass1")), &QAction::triggered, this,
-        [] { DrawVariantsClass(1); });
-    connect(items.value(QStringLiteral("Addtoclass1")), &QAction::triggered, this,
-        [] { DrawVariantsClass(2); });
-    connect(items.value(QStringLiteral("Allclasses1")), &QAction::triggered, this,
-        [] { DrawVariantsAllClasses(); });
-    // The variant editor and the import of OCAD's relay variants.
-    connect(items.value(QStringLiteral("Editvariants1")), &QAction::triggered, this,
-        [this] { ShowEditVariants(this); });
-    connect(
-        items.value(QStringLiteral("ImportteamvariantsfromOCAD1")), &QAction::triggered, this, [] {
-            QString fileName;
-            if (ExecuteFileDialog(LangText("Importovat varianty štafet z OCADu",
-                                      "Import relay variants from OCAD"),
-                    fileName, LangText("Všechny druhy", "All types") + QStringLiteral("|*.*"),
-                    false, GetDataFolder()))
-                ImportTeamVariantsOcad(fileName);
-        });
-    connect(items.value(QStringLiteral("Competitors1")), &QAction::triggered, this, [this] {
-        if (!CheckVariantDrawVersion(true)) return;
-        WriteLog(QStringLiteral("Edit competitors"), 2);
-        ShowCompetitorsWindow(this);
-    });
-    connect(items.value(QStringLiteral("Prn2BMP1")), &QAction::triggered, this, [this] {
-        ShowPrintToBmp(
-            {LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"),
-                LangText("Najít soubor", "Find file"),
-                LangText("Typ souboru tiskárny", "Printer file type"),
-                QStringLiteral("16 ") + LangText("Barev", "Colours"),
-                LangText("Černobíle", "Black-White"), LangText("Barvy BMP", "BMP colours"),
-                QStringLiteral("Laser color - OCAD 4 ")
-                    + LangText("jen - nekomprimovaný tisk", "only -noncompressed print"),
-                QStringLiteral("Epson 24 ") + LangText("jehel", "needles")
-                    + QStringLiteral(" (LQ1050)")},
-            this);
-    });
-    connect(items.value(QStringLiteral("Printtickets1")), &QAction::triggered, this,
-        [this] { ShowFinishTickets(this); });
-    connect(items.value(QStringLiteral("Finishqueue1")), &QAction::triggered, this,
-        [this] { ShowFinishQueueWindow(this); });
-    connect(items.value(QStringLiteral("StartQueue1")), &QAction::triggered, this,
-        [this] { ShowStartQueue(this); });
-    connect(items.value(QStringLiteral("Competitor1")), &QAction::triggered, this,
-        [this] { ShowCompetitorWindow(QString(), false, this); });
-    connect(items.value(QStringLiteral("Viewcard1")), &QAction::triggered, this,
-        [this] { ShowECardView(this); });
-    connect(items.value(QStringLiteral("Finishtimes1")), &QAction::triggered, this,
-        [this] { ShowFinishTimes(this); });
-    connect(items.value(QStringLiteral("FinishtimesCOMET1")), &QAction::triggered, this,
-        [this] { ShowFinishTimesComet(this); });
-    connect(items.value(QStringLiteral("Printpreliminaryresultsbyclub1")), &QAction::triggered,
-        this, [] {
-            OpenTicketPrinterPort(true);
-            PrintPreliminaryResultsByClub();
-            OpenTicketPrinterPort(false);
-        });
-    connect(items.value(QStringLiteral("Recalculateresults1")), &QAction::triggered, this, [] {
-        if (MyMessageDlg(QString(),
-                LangText("Přepočítat výsledky závodníků z cílové fronty?",
-                    "Recalculateead result of competitors from finish queue?"),
-                mtConfirmation, mbYesNo, 0)
-            == mrYes)
-            RecalcFromFinishQueue(1, 0, 0, 0, 0);
-    });
-    connect(items.value(QStringLiteral("Printpreliminaryresults1")), &QAction::triggered, this, [] {
-        if (MyMessageDlg(QString(),
-                LangText("Vytisknout výsledky závodníků z cílové fronty?",
-                    "Print result of competitors from finish queue?"),
-                mtConfirmation, mbYesNo, 0)
-            != mrYes)
-            return;
-        OpenTicketPrinterPort(true);
-        RecalcFromFinishQueue(2, 0, 0, 0, 0);
-        OpenTicketPrinterPort(false);
-    });
-    connect(items.value(QStringLiteral("ReadSIlog1")), &QAction::triggered, this,
-        [] { ReadCompetitorsFromLog(); });
-    connect(items.value(QStringLiteral("ReadFTlog1")), &QAction::triggered, this,
-        [] { LoadFinishTimesFile(); });
-    connect(items.value(QStringLiteral("Movestarttime1")), &QAction::triggered, this,
-        [] { ShiftStartTimes(); });
-    connect(items.value(QStringLiteral("Movepunchtimes1")), &QAction::triggered, this,
-        [] { ShiftPunchTimes(); });
-    connect(items.value(QStringLiteral("AssignGroups1")), &QAction::triggered, this,
-        [] { AssignStartGroupsByClub(); });
-    connect(items.value(QStringLiteral("Rotategroups1")), &QAction::triggered, this,
-        [] { RotateStartGroups(); });
-    // The event's reports and the place and point calculations.
-    connect(items.value(QStringLiteral("Clubs2")), &QAction::triggered, this,
-        [] { WriteClubFeesList(rmScreen); });
-    connect(items.value(QStringLiteral("Classes2")), &QAction::triggered, this,
-        [] { WriteClassesOverview(rmScreen); });
-    connect(items.value(QStringLiteral("ListOfNotFinished1")), &QAction::triggered, this,
-        [] { ListNotFinished(rmScreen); });
-    connect(items.value(QStringLiteral("Duplicates1")), &QAction::triggered, this,
-        [] { ListDuplicates(false); });
-    connect(items.value(QStringLiteral("Calculateplaces1")), &QAction::triggered, this,
-        [] { CalculateSplitPlaces(); });
-    connect(items.value(QStringLiteral("Calculatestages1")), &QAction::triggered, this,
-        [] { CalculateStageTotals(1, CurrentStage, 0); });
-    connect(items.value(QStringLiteral("CalculateRelayPlaces1")), &QAction::triggered, this,
-        [] { CalculateStageTotals(0, 0, 1); });
-    connect(items.value(QStringLiteral("Calculatepoints1")), &QAction::triggered, this,
-        [this] { RunCalculatePointsDialog(this); });
-    connect(items.value(QStringLiteral("Editpunchpattern1")), &QAction::triggered, this,
-        [this] { ShowPunchEditor(this); });
-    connect(items.value(QStringLiteral("Plotterdriver1")), &QAction::triggered, this,
-        [this] { ShowPlotterDefinition(this); });
-    connect(items.value(QStringLiteral("Exportpunchesforcontrols1")), &QAction::triggered, this,
-        [] { ExportControlPunches(); });
-    connect(items.value(QStringLiteral("Importpunchesforcontrols1")), &QAction::triggered, this,
-        [] { ImportControlPunches(); });
-    connect(items.value(QStringLiteral("TRKNTXT1")), &QAction::triggered, this,
-        [this] { ImportCoursesTxt(courseMapHooks()); });
-    connect(items.value(QStringLiteral("IOFXML1")), &QAction::triggered, this,
-        [this] { ImportCoursesIofXml(courseMapHooks()); });
-    connect(items.value(QStringLiteral("ExportCoursesIOFXML")), &QAction::triggered, this,
-        [] { ExportCoursesIofXml(); });
-    connect(items.value(QStringLiteral("Importcoordinates1")), &QAction::triggered, this,
-        [this] { ImportControlCoordinates(courseMapHooks()); });
-    connect(items.value(QStringLiteral("Changecodeofcontrol1")), &QAction::triggered, this,
-        [this] { ChangeControlCode(0, 0, courseMapHooks()); });
-    connect(items.value(QStringLiteral("Ordercontrols1")), &QAction::triggered, this,
-        [this] { OrderControlsByClass(courseMapHooks()); });
-    connect(items.value(QStringLiteral("Stretchcontrols1")), &QAction::triggered, this,
-        [this] { StretchControls(courseMapHooks()); });
-    connect(items.value(QStringLiteral("Generatetextdescriptions1")), &QAction::triggered, this,
-        [] { GenerateTextDescriptions(); });
-    // The course display of the map window comes with it; until then only the repaint works.
-    const auto courseDisplayHooks = [this] {
-        TCourseDisplayHooks hooks;
-        hooks.RepaintMap = [this] {
-            if (MapView) MapView->Redraw();
-        };
-        return hooks;
-    };
-    connect(items.value(QStringLiteral("Setcourse1")), &QAction::triggered, this,
-        [this, courseDisplayHooks] {
-            ShowSetCourse(courseDisplayHooks(), this);
-            RefreshCourseBar(false);
-        });
-    connect(items.value(QStringLiteral("EnterClimbing1")), &QAction::triggered, this,
-        [this, courseDisplayHooks] {
-            ShowClimbEditor(courseDisplayHooks(), this);
-            RefreshCourseBar(false);
-        });
-    // The courses and controls editors of the current stage.
-    connect(items.value(QStringLiteral("Courses1")), &QAction::triggered, this, [this] {
-        if (CourseIdOfStageNth(1) < 0) {
-            MyMessageDlg(
-                QString(), LangText("Tratě nebyly zadány", "No courses"), mtWarning, mbOK, 0);
-            return;
-        }
-        ShowCoursesEditor([this] { RefreshCourseBar(false); }, this);
-    });
-    connect(items.value(QStringLiteral("Kontroly1")), &QAction::triggered, this, [this] {
-        TControlRows points;
-        points.Fill();
-        if (points.Count() == 0) {
-            MyMessageDlg(QString(),
-                LangText("Kontroly pro etapu %s nebyly zadány", "No controls in stage No.%s")
-                    .replace(QLatin1String("%s"), QString::number(CurrentStage)),
-                mtWarning, mbOK, 0);
-            return;
-        }
-        ShowControlsEditor(this);
-    });
-    // Both change the course setting of the stage: the map and the course-setting bar follow.
-    const auto refreshCourseSetting = [this] {
-        if (MapView) MapView->Redraw();
-        RefreshCourseBar(true);
-    };
-    connect(items.value(QStringLiteral("Importstage1")), &QAction::triggered, this,
-        [this, refreshCourseSetting] {
-            ImportStageData(this);
-            refreshCourseSetting();
-        });
-    connect(items.value(QStringLiteral("Compressdata1")), &QAction::triggered, this,
-        [refreshCourseSetting] {
-            if (ConfirmAndCompressData()) refreshCourseSetting();
-        });
+    buildMenuCommands();
 }
 
 void TMainForm::connectItem(const char *name, void (TMainForm::*handler)())
@@ -572,7 +361,7 @@ void TMainForm::buildToolBars()
         if (!toolBar || !toggle) continue;
         toggle->setCheckable(true);
         toggle->setChecked(true);
-        connect(toggle, &QAction::toggled, toolBar, &QWidget::setVisible);
+        connect(toggle, &QAction::triggered, this, [toolBar](bool on) { toolBar->setVisible(on); });
     }
 }
 
@@ -675,6 +464,7 @@ void TMainForm::ApplyMenuCaptions()
     state.Relay = EventSettingsBuf.TeamStage[stage] != 0;
     state.Stages = EventSettingsBuf.StageCount;
     state.PictureLoaded = pictureLoaded;
+    state.MapWindow = MapView != nullptr;
     const QHash<QString, bool> rules = MenuEnablingRules(state);
 
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
@@ -1189,14 +979,6 @@ void TMainForm::SPORTidentHomePage1Click()
 void TMainForm::OHistoryHomePage1Click()
 {
     ShellOpenFile(QStringLiteral("https://orienteering.sport/iof/history/"));
-}
-
-void TMainForm::SimulatorofSPORTident1Click()
-{
-    int hours = 0;
-    int minutes = 0;
-    CurrentZeroTime(hours, minutes);
-    ShowSISimulator(hours, minutes);
 }
 
 TCourseMapHooks TMainForm::courseMapHooks()

@@ -8,6 +8,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QSet>
 #include <QtWidgets/QMainWindow>
+#include <functional>
 
 class QAction;
 class QDockWidget;
@@ -81,6 +82,33 @@ public:
     void OptApplication1Click();
     void OptCourses1Click();
 
+    // ---- The commands of the menus that hold their own checks (MainCommands.cpp)
+
+    // The print selection of `kind` (1 descriptions, 2 maps, 3 control cards); the print
+    // selection window installs it. Until then the print commands stay disabled.
+    std::function<void(int kind)> PrintSelection;
+    void DescriptionsClick();
+    // Maps are printed from the print window: unset, the command only warns.
+    void MapsClick();
+    void CardsClick();
+    // While a print selection is open, the print commands and their buttons are disabled.
+    void LockPrintCommands(bool lock);
+    void Opentemplate1Click();
+    void Closetemplate1Click();
+    void Readdatafrombackup1Click();
+    void Other1Click();
+    void Dimmedmap1Click();
+    void Lockcontrols1Click();
+    void Entryintervals1Click();
+    void ClassesEvent1Click();
+    void Markrentedcards2Click();
+    void RelayStart01Click();
+    void ForceRefreshbuffers1Click();
+    void RefreshBuffers2Click();
+    void TemplateDPI1Click();
+    void Reindex1Click();
+    void StageClick();
+
     // The item or menu of that name; nullptr when there is none.
     QAction *MenuItem(const QString &name) const;
     QToolBar *ToolBar(const QString &name) const;
@@ -112,6 +140,12 @@ private:
     void timedExportTick(int n);
     QAction *addToolButton(QToolBar *bar, const char *name, const char *menuItem);
     void connectItem(const char *name, void (TMainForm::*handler)());
+    // The items of the menus that reach the program's functions, with their keys.
+    void buildMenuCommands();
+    // The print commands of kind 1..3, after their common check.
+    void printSelectionClick(int kind);
+    // The report or ticket format file the user picks opens in the text editor.
+    void openFormatFile(const QString &title, const QString &filter);
     // The map window's part in the course imports.
     TCourseMapHooks courseMapHooks();
     // The recent events, the zoom checks and the File, Window and Help commands.
@@ -138,7 +172,6 @@ private:
     void RacomHomepage1Click();
     void SPORTidentHomePage1Click();
     void OHistoryHomePage1Click();
-    void SimulatorofSPORTident1Click();
 
     // Lines and order of the tool bars from the [ToolBars] keys, and which of them show.
     void restoreToolBars(const TMyIniFile &ini);
@@ -155,4 +188,6 @@ private:
     int dockedPanelWidth = 0;
     // The map window shows a template: "Entire map" can work.
     bool pictureLoaded = false;
+    // The lock and dimmed toggles each have an item and a button: one change at a time.
+    bool toggling = false;
 };

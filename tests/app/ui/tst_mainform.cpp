@@ -2,6 +2,7 @@
 // both languages, and what its items enable.
 
 #include "app/MainMenus.h"
+#include "app/MenuTargets.h"
 #include "app/ui/Main.h"
 #include "common/FileDialog.h"
 #include "common/Product.h"
@@ -12,12 +13,14 @@
 #include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/ClassRecord.h"
+#include "data/Competitors.h"
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
+#include "finish/ECardRecord.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 #include "support/EventStore.h"
@@ -31,6 +34,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QEnterEvent>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDockWidget>
@@ -43,6 +47,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +78,101 @@ struct RecordingExport : TTimedExportTarget
         calls.append({file, mode, split, classes == nullptr});
     }
 };
+
+// Stands in for the functions behind the menus: records every target reached, with its
+// arguments, and runs none of them.
+struct RecordingTargets : TMenuTargetRecorder
+{
+    QStringList calls;
+
+    RecordingTargets() { SetMenuTargetRecorder(this); }
+    ~RecordingTargets() override { SetMenuTargetRecorder(nullptr); }
+    void Reached(const QString &name, const QStringList &arguments) override
+    {
+        calls << name + QLatin1Char('(') + arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+};
+
+// Whether the item can be chosen: it and every menu above it are enabled.
+bool reachable(const TMainForm &form, const QString &name)
+{
+    QHash<QString, QString> parents;
+    for (const TMenuCaption &c : MainMenuCaptions())
+        parents.insert(QLatin1String(c.Name), QLatin1String(c.Parent));
+    for (QString at = name; !at.isEmpty(); at = parents.value(at)) {
+        if (!form.MenuItem(at)->isEnabled()) return false;
+    }
+    return true;
+}
+
+// The items whose command is missing in this build, and why.
+const QHash<QString, QString> &missingCommands()
+{
+    static const QHash<QString, QString> missing = [] {
+        QHash<QString, QString> m;
+        const auto add = [&m](std::initializer_list<const char *> names, const char *why) {
+            for (const char *name : names)
+                m.insert(QLatin1String(name), QLatin1String(why));
+        };
+        add({"ImportSPORTidentformat1", "ImportResults1", "ImportSWE1", "ImportWOC2003",
+                "ImportWOC2008mn", "Animation1", "Table1", "Chart1", "CompareLegs1",
+                "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1", "OptAnalysis1"},
+            "split-time analysis");
+        add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
+        add({"Movemap1", "Movecontrols1", "UndoView1", "Findcontrol1", "ShowCSBar1", "Showmap1",
+                "Descriptions", "Maps", "Cards", "Punchingcard1", "Forallclasses1",
+                "Forallteamsinclass1", "Takecoordinatesbyplotter1", "SelectRoutes1",
+                "ImportRoute1"},
+            "map window, print selection and control cards");
+        add({"Codesbyclasses1", "Codesbycourses1", "Classesbycourses1", "Statisticsaboutleg1",
+                "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
+                "Emergencytickets1", "Lengthsforallteams1", "Climbingforallteams1",
+                "Codesforallteams1", "Piktogramy1"},
+            "course reports and the description editor");
+        add({"StartForclass1", "ResultForclass2", "AutomaticResults1"}, "list wizards");
+        add({"Timetaking1"}, "finish window");
+        add({"PostOffice", "RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1", "Speaker",
+                "Liveresults1", "SpectatorControl1", "onlineresults", "ReadSIRadio1",
+                "OptSpectators1"},
+            "networking and public information");
+        add({"FilePrintItem"}, "print window (needs the map window)");
+        add({"FinishReports1"}, "hidden, no command of its own");
+        return m;
+    }();
+    return missing;
+}
+
+// The File, Window and Help commands are the window's own; tst_filecommands drives them.
+bool windowOwnCommand(const QString &name)
+{
+    static const QSet<QString> own = {QStringLiteral("FileNewItem"), QStringLiteral("FileOpenItem"),
+        QStringLiteral("Openeventemergency1"), QStringLiteral("LoadeventfromWEB1"),
+        QStringLiteral("FileSaveItem"), QStringLiteral("FileSaveAsItem"),
+        QStringLiteral("FilePrintSetupItem"), QStringLiteral("FileExitItem"),
+        QStringLiteral("WindowTileItem"), QStringLiteral("WindowCascadeItem"),
+        QStringLiteral("WindowArrangeItem"), QStringLiteral("CloseAll1"),
+        QStringLiteral("HelpContentsItem"), QStringLiteral("HelpSearchItem"),
+        QStringLiteral("HelpHowToUseItem"), QStringLiteral("WWWTrkn1"),
+        QStringLiteral("UpDatefromWEB1"), QStringLiteral("HelpAboutItem"),
+        QStringLiteral("RacomHomepage1"), QStringLiteral("SPORTidentHomePage1"),
+        QStringLiteral("OHistoryHomePage1")};
+    return own.contains(name) || name.startsWith(QLatin1String("LastFile"));
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A small BMP of 150 DPI.
+void writeBitmap(const QString &file)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(5906);
+    image.setDotsPerMeterY(5906);
+    image.save(file, "BMP");
+}
 
 } // namespace
 
@@ -270,7 +370,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.insertToolBar(bar(form, "tbCoursePrint"), bar(form, "tbEventAdmin"));
             form.insertToolBarBreak(bar(form, "tbAnalysis"));
-            form.MenuItem(QStringLiteral("ShowViewToolBar1"))->setChecked(false);
+            form.MenuItem(QStringLiteral("ShowViewToolBar1"))->trigger();
             form.layout()->activate();
             QCoreApplication::processEvents();
             QVERIFY(bar(form, "tbAnalysis")->y() > bar(form, "tbMain")->y());
@@ -583,6 +683,442 @@ private Q_SLOTS:
         QVERIFY(DataChanged);
         DataChanged = false;
         TrknConfig.ShowCoordinates = true;
+    }
+
+    // Every item of the menus, chosen on an event with what each command needs: an enabled
+    // item reaches its target with the arguments of its command, a disabled one lacks its
+    // command for a reason the note gives or is switched off by the event.
+    void everyItemReachesItsTarget_data()
+    {
+        QTest::addColumn<bool>("relay");
+        QTest::newRow("two stages") << false;
+        QTest::newRow("relay, picture shown") << true;
+    }
+    void everyItemReachesItsTarget()
+    {
+        QFETCH(bool, relay);
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        ScriptedFileDialog files;
+        FakeMapView view;
+        UseDBTables = true; // the competitors' side of the menus is on
+        EventSettingsBuf.StageCount = 2;
+        EventSettingsBuf.TeamStage[1] = relay ? 1 : 0;
+        QVERIFY(EventStore::addClass(QStringLiteral("H21")) > 0);
+        const QString bitmap = store.dataFolder() + QStringLiteral("/map.bmp");
+        writeBitmap(bitmap);
+        WriteFileBytes(CurrentEventName + QStringLiteral(".~VR"), "backup");
+        TMainForm form;
+        form.MapView = &view;
+        if (relay) QVERIFY(form.LoadMapTemplate(bitmap, false, false));
+        // The hidden items too, as where the window shows them: hidden, Qt disables them.
+        for (const TMenuCaption &c : MainMenuCaptions())
+            form.MenuItem(QLatin1String(c.Name))->setVisible(true);
+        form.ApplyMenuCaptions();
+        RecordingTargets targets;
+
+        int hours = 0;
+        int minutes = 0;
+        CurrentZeroTime(hours, minutes);
+        struct Expected
+        {
+            QStringList calls;
+            QStringList inputs = {};
+            QStringList files = {};
+        };
+        const QString other = store.dataFolder() + QStringLiteral("/other.bmp");
+        const QString report = store.dataFolder() + QStringLiteral("/list.QER");
+        QHash<QString, Expected> expected = {
+            {"Importstage1", {{"ImportStageData()"}}},
+            {"Compressdata1", {{"ConfirmAndCompressData()"}}},
+            {"Readdatafrombackup1", {{"ReadDataFromBackup()"}}},
+            {"Opentemplate1",
+                {{"LoadMapTemplate(" + quoted(other) + ", false, false)"}, {}, {other}}},
+            {"Closetemplate1", {{"ClearPicture()"}}},
+            {"Refresh1", {{"Redraw()"}}},
+            {"Move1", {{"BeginZoomFrame(1)"}}},
+            {"Zoomin1", {{"ZoomTo(2)"}}},
+            {"Zoomout1", {{"ZoomTo(0.5)"}}},
+            {"Entire1", {{"ZoomEntire()"}}},
+            {"Dimmedmap1", {{"SetDimmed(true)"}}},
+            {"N0125x1", {{"ZoomTo(0.125)"}}},
+            {"N0251", {{"ZoomTo(0.25)"}}},
+            {"N05x1", {{"ZoomTo(0.5)"}}},
+            {"N075x1", {{"ZoomTo(0.75)"}}},
+            {"N1x1", {{"ZoomTo(1)"}}},
+            {"N151", {{"ZoomTo(1.5)"}}},
+            {"N2x1", {{"ZoomTo(2)"}}},
+            {"N4x1", {{"ZoomTo(4)"}}},
+            {"Other1", {{"ZoomTo(3.5)"}, {"3.5"}}},
+            {"Lockcontrols1", {{}}},
+            {"Importcoordinates1", {{"ImportControlCoordinates()"}}},
+            {"Changecodeofcontrol1", {{"ChangeControlCode(0, 0)"}}},
+            {"Ordercontrols1", {{"OrderControlsByClass()"}}},
+            {"Stretchcontrols1", {{"StretchControls()"}}},
+            {"Generatetextdescriptions1", {{"GenerateTextDescriptions()"}}},
+            {"Editpunchpattern1", {{"ShowPunchEditor()"}}},
+            {"Exportpunchesforcontrols1", {{"ExportControlPunches()"}}},
+            {"Importpunchesforcontrols1", {{"ImportControlPunches()"}}},
+            {"Setcourse1", {{"ShowSetCourse()"}}},
+            {"Calculatelengths1", {{"CalculateCourseLengths(0)"}}},
+            {"EnterClimbing1", {{"ShowClimbEditor()"}}},
+            // The stage has neither courses nor points: both editors refuse.
+            {"Courses1", {{}}},
+            {"Kontroly1", {{}}},
+            {"Editvariants1", {{"ShowEditVariants()"}}},
+            {"ImportteamvariantsfromOCAD1",
+                {{"ImportTeamVariantsOcad(" + quoted(other) + ")"}, {}, {other}}},
+            {"IOFXML1", {{"ImportCoursesIofXml()"}}},
+            {"TRKNTXT1", {{"ImportCoursesTxt()"}}},
+            {"ExportCoursesIOFXML", {{"ExportCoursesIofXml()"}}},
+            {"Classes1", {{"ShowClassesEditor(1)"}}},
+            {"Entryintervals1", {{"ShowClassesEditor(2)"}}},
+            {"Checkintervals1", {{"CheckStartIntervals(1)"}}},
+            {"Exportclasses1", {{"ExportClassesToText()"}}},
+            {"Wholeclass1", {{"DrawVariantsClass(1)"}}},
+            {"Addtoclass1", {{"DrawVariantsClass(2)"}}},
+            {"Allclasses1", {{"DrawVariantsAllClasses()"}}},
+            {"Competitors1", {{"ShowCompetitorsWindow()"}}},
+            {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
+            {"Clubs1", {{"ShowClubsEditor()"}}},
+            {"ClassesEvent1", {{"ShowClassesEditor(3)"}}},
+            {"mnuRentedCardsList",
+                {{"ShellRunProgram(\"notepad\", " + quoted(RentalCardsFileName()) + ")"}}},
+            {"Markrentedcards2", {{"MarkRentedCards()"}}},
+            {"AssignGroups1", {{"AssignStartGroupsByClub()"}}},
+            {"Rotategroups1", {{"RotateStartGroups()"}}},
+            {"Clubs2", {{"WriteClubFeesList(1)"}}},
+            {"Classes2", {{"WriteClassesOverview(1)"}}},
+            {"Duplicates1", {{"ListDuplicates(false)"}}},
+            {"Finishqueue1", {{"ShowFinishQueueWindow()"}}},
+            {"Viewcard1", {{"ShowECardView()"}}},
+            {"Printtickets1", {{"ShowFinishTickets()"}}},
+            {"Finishtimes1", {{"ShowFinishTimes()"}}},
+            {"FinishtimesCOMET1", {{"ShowFinishTimesComet()"}}},
+            {"StartQueue1", {{"ShowStartQueue()"}}},
+            {"SimulatorofSPORTident1",
+                {{QStringLiteral("ShowSISimulator(%1, %2)").arg(hours).arg(minutes)}}},
+            {"Recalculateresults1", {{"RecalcFromFinishQueue(1, 0, 0, 0, 0)"}}},
+            {"Printpreliminaryresults1",
+                {{"OpenTicketPrinterPort(true)", "RecalcFromFinishQueue(2, 0, 0, 0, 0)",
+                    "OpenTicketPrinterPort(false)"}}},
+            {"Printpreliminaryresultsbyclub1",
+                {{"OpenTicketPrinterPort(true)", "PrintPreliminaryResultsByClub()",
+                    "OpenTicketPrinterPort(false)"}}},
+            {"ReadSIlog1", {{"ReadCompetitorsFromLog()"}}},
+            {"ReadFTlog1", {{"LoadFinishTimesFile()"}}},
+            {"Movestarttime1", {{"ShiftStartTimes()"}}},
+            {"Movepunchtimes1", {{"ShiftPunchTimes()"}}},
+            {"RelayStart01", {{"SetRelayStartsToZero()"}}},
+            {"ListOfNotFinished1", {{"ListNotFinished(1)"}}},
+            {"ForceRefreshbuffers1", {{"RefreshAllTables()"}}},
+            {"RefreshBuffers2", {{}}},
+            {"Calculateplaces1", {{"CalculateSplitPlaces()"}}},
+            {"Calculatestages1", {{"CalculateStageTotals(1, 1, 0)"}}},
+            {"CalculateRelayPlaces1", {{"CalculateStageTotals(0, 0, 1)"}}},
+            {"Calculatepoints1", {{"RunCalculatePointsDialog()"}}},
+            {"StartForstart1", {{"WriteStarterStartList(1, 0)"}}},
+            {"ListCompByCards1", {{"WriteECardStartList(1)"}}},
+            {"OptApplication1", {{"TFOptApp()"}}},
+            {"OptEvent1", {{"TFOptEvent()"}}},
+            {"OptCourses1", {{"TFOptCourses()"}}},
+            {"OptEventAdmin1", {{"ShowEventAdminOptions(2)"}}},
+            {"Prn2BMP1",
+                {{"ShowPrintToBmp("
+                    + quoted(LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"))
+                    + ")"}}},
+            {"Reports2", {{"ShellRunProgram(\"notepad\", " + quoted(report) + ")"}, {}, {report}}},
+            {"SplitTimesFormat",
+                {{"ShellRunProgram(\"notepad\", " + quoted(report) + ")"}, {}, {report}}},
+            {"TemplateDPI1",
+                {{"SetBmpDpi(" + quoted(bitmap) + ", 300)", "ClearPicture()",
+                     "LoadMapTemplate(" + quoted(bitmap) + ", true, false)"},
+                    {"300"}}},
+            {"Plotterdriver1", {{"ShowPlotterDefinition()"}}},
+            {"Reindex1", {{"ReindexTables()"}}},
+            {"Stage", {{"SwitchStage(2, false)"}, {"2"}}},
+            {"Indexuj1", {{"RebuildCourseSettingIndexes()"}}},
+        };
+        // The tool-bar toggles and the retired hidden items reach no target.
+        for (const char *name : {"ShowMainToolBar1", "ShowViewToolBar1", "ShowCSToolBar1",
+                 "ShowEAToolBar1", "ShowAnalToolBar1", "ShowCMToolBar1", "StartForclub1",
+                 "Forclassmultistage1", "Forclubmultistage1", "Forclassrelay1",
+                 "Forclasswithsplittimes1", "ExportIOF1", "Exportresults1", "Multistageresults1",
+                 "Relayresults1", "Classresultswithsplittimes1", "Relayresults2"})
+            expected.insert(QLatin1String(name), {{}});
+
+        TMenuState state;
+        state.UseDBTables = true;
+        state.Relay = relay;
+        state.Stages = 2;
+        state.PictureLoaded = relay;
+        state.MapWindow = true;
+        const QHash<QString, bool> rules = MenuEnablingRules(state);
+        QStringList wrong;
+        QStringList reached;
+        // Whether each can be chosen is taken before any is: closing the template, for one,
+        // switches "Entire map" off.
+        QSet<QString> choosable;
+        for (const TMenuCaption &c : MainMenuCaptions()) {
+            if (reachable(form, QLatin1String(c.Name))) choosable.insert(QLatin1String(c.Name));
+        }
+        QStringList order;
+        for (const TMenuCaption &c : MainMenuCaptions())
+            order << QLatin1String(c.Name);
+        // ... so the commands that close it come last.
+        std::stable_partition(order.begin(), order.end(), [](const QString &name) {
+            return name != QLatin1String("Closetemplate1") && name != QLatin1String("TemplateDPI1");
+        });
+        for (const QString &name : std::as_const(order)) {
+            QAction *item = form.MenuItem(name);
+            if (item->menu() || windowOwnCommand(name)) continue;
+            if (!choosable.contains(name)) {
+                const bool missing = !MenuCommandBuilt(name) && missingCommands().contains(name);
+                if (!missing && rules.value(name, true))
+                    wrong << name + QStringLiteral(": disabled without a reason");
+                continue;
+            }
+            if (missingCommands().contains(name))
+                wrong << name + QStringLiteral(": listed missing");
+            if (!expected.contains(name)) {
+                wrong << name + QStringLiteral(": no target expected");
+                continue;
+            }
+            const Expected &e = expected.value(name);
+            // The picture the template commands work on is back before each.
+            EventSettingsBuf.MapFileName[1] = bitmap;
+            EventSettingsBuf.DimmedMap = 0;
+            dialogs.inputs = e.inputs;
+            files.answers = e.files;
+            targets.calls.clear();
+            item->trigger();
+            if (targets.calls != e.calls)
+                wrong << name + QStringLiteral(": ") + targets.calls.join(QStringLiteral("; "));
+            reached << name;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        // Each state leaves out only the items its rules switch off.
+        QVERIFY(reached.contains(
+            relay ? QStringLiteral("CalculateRelayPlaces1") : QStringLiteral("Classes2")));
+        QVERIFY(reached.contains(QStringLiteral("Calculatestages1")));
+        QCOMPARE(reached.contains(QStringLiteral("Entire1")), relay);
+    }
+
+    // The template resolution asks for the new DPI with the present one and loads the picture
+    // again at the same place.
+    void templateResolutionKeepsThePicture()
+    {
+        ScriptedDialogs dialogs;
+        FakeMapView view;
+        TMainForm form;
+        form.MapView = &view;
+        const QString bitmap = store.dataFolder() + QStringLiteral("/map.bmp");
+        writeBitmap(bitmap);
+        EventSettingsBuf.MapFileName[1] = bitmap;
+        RecordingTargets targets;
+        dialogs.inputs = {QStringLiteral(" 3 00 ")};
+        form.TemplateDPI1Click();
+        QCOMPARE(dialogs.queries, QStringList {QStringLiteral("map.bmp|New DPI|150")});
+        QCOMPARE(targets.calls,
+            QStringList({"SetBmpDpi(" + quoted(bitmap) + ", 300)", "ClearPicture()",
+                "LoadMapTemplate(" + quoted(bitmap) + ", true, false)"}));
+        // No template: nothing is asked.
+        EventSettingsBuf.MapFileName[1].clear();
+        form.TemplateDPI1Click();
+        QCOMPARE(dialogs.queries.size(), 1);
+    }
+
+    // Maps need the print window; descriptions and cards do not.
+    void mapsWarnUntilThePrintWindowIsSet()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        RecordingTargets targets;
+        EventSettingsBuf.PrintWindowRect = TRealRect();
+        form.MapsClick();
+        QCOMPARE(targets.calls, QStringList());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, QStringLiteral("First set print window"));
+        QCOMPARE(dialogs.boxes[0].type, mtWarning);
+        form.DescriptionsClick();
+        form.CardsClick();
+        EventSettingsBuf.PrintWindowRect.Right = 120;
+        form.MapsClick();
+        QCOMPARE(targets.calls,
+            QStringList(
+                {"ShowPrintSelection(1)", "ShowPrintSelection(3)", "ShowPrintSelection(2)"}));
+        QCOMPARE(dialogs.boxes.size(), 1);
+    }
+
+    void stageInputSwitchesOnlyToAStage_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("stage");
+        QTest::newRow("0") << QStringLiteral("0") << 1;
+        QTest::newRow("11") << QStringLiteral("11") << 1;
+        QTest::newRow("letters") << QStringLiteral("abc") << 1;
+        QTest::newRow("cancelled") << QString() << 1;
+        QTest::newRow("3") << QStringLiteral("3") << 3;
+    }
+    void stageInputSwitchesOnlyToAStage()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, stage);
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.StageCount = 3;
+        TMainForm form;
+        QVERIFY(form.SwitchStage(1, true));
+        dialogs.inputs = {input};
+        form.MenuItem(QStringLiteral("Stage"))->trigger();
+        QCOMPARE(dialogs.queries, QStringList {QStringLiteral("Stage|Enter the current stage|1")});
+        QCOMPARE(int(CurrentStage), stage);
+        QCOMPARE(dialogs.boxes.size(), 0);
+    }
+
+    // The lock and the dimmed map flip the event's flags, with the item and its button
+    // checked alike; the dimmed map needs a map window.
+    void togglesFlipTheEventSettings()
+    {
+        TMainForm form;
+        QAction *lock = form.MenuItem(QStringLiteral("Lockcontrols1"));
+        QVERIFY(lock->isEnabled());
+        lock->trigger();
+        QCOMPARE(EventSettingsBuf.MapLocked[1], uint8_t(1));
+        QVERIFY(lock->isChecked());
+        const QAction *button = nullptr;
+        for (const QAction *a : form.ToolBar(QStringLiteral("tbView"))->actions()) {
+            if (a->objectName() == QLatin1String("tbLockControls")) button = a;
+        }
+        QVERIFY(button && button->isChecked());
+        lock->trigger();
+        QCOMPARE(EventSettingsBuf.MapLocked[1], uint8_t(0));
+        QVERIFY(!lock->isChecked());
+        QVERIFY(!button->isChecked());
+
+        form.Dimmedmap1Click();
+        QCOMPARE(EventSettingsBuf.DimmedMap, uint8_t(0));
+        FakeMapView view;
+        form.MapView = &view;
+        form.ApplyMenuCaptions();
+        QAction *dimmed = form.MenuItem(QStringLiteral("Dimmedmap1"));
+        QVERIFY(dimmed->isEnabled());
+        dimmed->trigger();
+        QCOMPARE(EventSettingsBuf.DimmedMap, uint8_t(1));
+        QVERIFY(view.dimmed);
+        QVERIFY(dimmed->isChecked());
+        QCOMPARE(view.redraws, 1);
+        EventSettingsBuf.DimmedMap = 0;
+    }
+
+    // The check of an event without classes, in the user's language.
+    void classCommandsWarnWithoutClasses_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("intervals cz")
+            << 1 << QStringLiteral("Entryintervals1") << QStringLiteral("Kategorie nebyly zadány");
+        QTest::newRow("intervals en")
+            << 2 << QStringLiteral("Entryintervals1") << QStringLiteral("No classes");
+        QTest::newRow("event classes en")
+            << 2 << QStringLiteral("ClassesEvent1") << QStringLiteral("No class has been defined");
+    }
+    void classCommandsWarnWithoutClasses()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, item);
+        QFETCH(QString, warning);
+        ScriptedDialogs dialogs;
+        UseDBTables = true;
+        TMainForm form;
+        form.ApplyMenuCaptions();
+        LanguageIndex = uint16_t(language);
+        form.ApplyLanguage();
+        RecordingTargets targets;
+        form.MenuItem(item)->trigger();
+        QCOMPARE(targets.calls, QStringList());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, warning);
+        QCOMPARE(dialogs.boxes[0].type, mtWarning);
+    }
+
+    // Reading the backup swaps the event file with it: the older data open, and a second run
+    // brings the newer back.
+    void readingTheBackupSwapsTheFiles()
+    {
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        TMainForm form;
+        const QString data = store.dataFolder();
+        const QString base = data + QStringLiteral("/Sprint");
+        store.close();
+        StartupSettings.DataFolderSetting = data;
+        QVERIFY(form.NewData(base, false));
+        CurrentEventName = base;
+        QVERIFY(form.InitData());
+        QAction *item = form.MenuItem(QStringLiteral("Readdatafrombackup1"));
+
+        // No backup yet: told, nothing changes.
+        dialogs.boxes.clear();
+        item->trigger();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Read data form backup file ") + base + QStringLiteral(".~VR"));
+        QCOMPARE(dialogs.boxes[1].type, mtError);
+        QVERIFY(dialogs.boxes[1].message.startsWith(QStringLiteral("Backup file was not found ")));
+
+        EventStore::addClass(QStringLiteral("H21"));
+        form.MenuItem(QStringLiteral("FileSaveItem"))->trigger();
+        EventStore::addClass(QStringLiteral("D21"));
+        form.MenuItem(QStringLiteral("FileSaveItem"))->trigger();
+        QVERIFY(QFile::exists(base + QStringLiteral(".~VR")));
+
+        item->trigger();
+        QCOMPARE(RecordCount(rkClass), 1);
+        item->trigger();
+        QCOMPARE(RecordCount(rkClass), 2);
+        QVERIFY(!QFile::exists(base + QStringLiteral(".~~q")));
+        form.DoneData(false);
+    }
+
+    // Every key belongs to one item; F8 zooms out and the buffer refresh has no key.
+    void shortcutsAreUnique()
+    {
+        TMainForm form;
+        QHash<QString, QString> owners;
+        for (const TMenuCaption &c : MainMenuCaptions()) {
+            const QString key = form.MenuItem(QLatin1String(c.Name))->shortcut().toString();
+            if (key.isEmpty()) continue;
+            QVERIFY2(!owners.contains(key), qPrintable(key));
+            owners.insert(key, QLatin1String(c.Name));
+        }
+        QCOMPARE(owners.value(QStringLiteral("F8")), QStringLiteral("Zoomout1"));
+        QCOMPARE(owners.value(QStringLiteral("Shift+F12")), QStringLiteral("Other1"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+E")), QStringLiteral("Competitors1"));
+        QCOMPARE(owners.size(), MenuShortcuts().size());
+    }
+
+    // In LAN mode the reindex asks first; with the record files there are no tables to index.
+    void reindexAsksOnlyInNetworkMode()
+    {
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrNo;
+        TMainForm form;
+        RecordingTargets targets;
+        UseDBTables = true;
+        NetworkMode = true;
+        form.Reindex1Click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].type, mtWarning);
+        QCOMPARE(targets.calls, QStringList());
+        dialogs.defaultAnswer = mrYes;
+        form.Reindex1Click();
+        QCOMPARE(targets.calls, QStringList {QStringLiteral("ReindexTables()")});
+        NetworkMode = false;
+        UseDBTables = false;
+        form.Reindex1Click();
+        QCOMPARE(targets.calls.size(), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
     }
 };
 
