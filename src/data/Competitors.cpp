@@ -232,8 +232,9 @@ bool WalkStageRuns(int stage, const std::function<bool()> &visit)
 bool WalkCardRuns(int stage, int32_t cardNo, const std::function<bool()> &visit)
 {
     const auto carries = [&] { return RunBuf.StageNo == stage && RunBuf.ChipNo == cardNo; };
-    const auto keyOfRun
-        = [] { return TCasy::MakeKey(RunBuf.StageNo, RunBuf.Id_Team, RunBuf.Id_Comp, RunBuf.Leg); };
+    const auto keyOfRun = [] {
+        return TCasy::MakeKey(RunBuf.StageNo, RunBuf.Id_Team, RunBuf.Id_Comp, RunBuf.Leg);
+    };
     // (run key, id) of each run with the card, to be visited in the order of the run index.
     std::vector<std::pair<int64_t, int32_t>> found;
     if (cardNo == 0) {
@@ -268,7 +269,8 @@ bool WalkCardRuns(int stage, int32_t cardNo, const std::function<bool()> &visit)
 
 bool FindRunByCardUse(int stage, int32_t cardNo, int cardUse)
 {
-    if (WalkCardRuns(stage, cardNo, [&] { return runOfCard(stage, cardNo, cardUse); })) return true;
+    if (WalkCardRuns(stage, cardNo, [&] { return runOfCard(stage, cardNo, cardUse); }))
+        return true;
     InitRunBuffer();
     return false;
 }

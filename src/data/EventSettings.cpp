@@ -18,15 +18,15 @@ namespace {
 // The settings record stores its reals as 6-byte reals: a double field is one of those.
 struct Reader : RecordFields::Reader
 {
-    using RecordFields::Reader::field;
     using RecordFields::Reader::Reader;
+    using RecordFields::Reader::field;
     void field(size_t at, double &v) { real48(at, v); }
 };
 
 struct Writer : RecordFields::Writer
 {
-    using RecordFields::Writer::field;
     using RecordFields::Writer::Writer;
+    using RecordFields::Writer::field;
     void field(size_t at, const double &v) { real48(at, v); }
 };
 

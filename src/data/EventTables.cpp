@@ -1246,7 +1246,7 @@ bool addIndexes(TDbTable &t)
     for (const TDbIndexDef &index : t.Def().Indexes) {
         bool nonUnique = false;
         if (!t.AddIndex(index, &nonUnique)) {
-            WriteLog(QStringLiteral("Table %1 cannot be loaded: %2")
+            WriteLog(QStringLiteral("Table %1: index cannot be built: %2")
                          .arg(t.TableName(), t.LastError().Text),
                 1);
             return false;

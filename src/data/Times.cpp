@@ -252,8 +252,8 @@ QString PackedTimeToDayTime(const TPackedTime &time)
     int64_t minutes = 0;
     int64_t seconds = 0;
     minutesAndRoundedSeconds(d, minutes, seconds);
-    return IntToStr2(int(minutes / 60)) + QLatin1Char(':') + IntToStr2(int(minutes % 60))
-        + QLatin1Char(':') + IntToStr2(int(seconds));
+    return IntToStr2(int(minutes / 60)) + QLatin1Char(':') + IntToStr2(int(minutes % 60)) + QLatin1Char(':')
+        + IntToStr2(int(seconds));
 }
 
 QString PackedTimeToText(const TPackedTime &time, bool tenths, bool clock)
