@@ -317,8 +317,8 @@ void ownWrite(TRecordKind kind)
             bytes.cbegin(), bytes.cend(), f.ahead.begin() + (f.position - f.aheadFirst) * size);
     ++f.changes;
     if (kind == rkRun && cardMap.valid)
-        cardMap.note(int32_t(f.position + 1), RunBuf.Header.Deleted != 0, RunBuf.StageNo,
-            RunBuf.ChipNo);
+        cardMap.note(
+            int32_t(f.position + 1), RunBuf.Header.Deleted != 0, RunBuf.StageNo, RunBuf.ChipNo);
     ++f.position;
     f.count = std::max(f.count, f.position);
 }
@@ -567,6 +567,17 @@ void TTableStore::WriteKindPart(TRecordKind kind, QIODevice &)
             "The table cannot be saved in the event file"));
 }
 
+void TTableStore::WriteKindParts(const QList<std::pair<TRecordKind, QString>> &parts)
+{
+    for (const auto &[kind, target] : parts) {
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EInOutError(target, out.errorString());
+        WriteKindPart(kind, out);
+        if (!out.flush()) throw EInOutError(target, out.errorString());
+    }
+}
+
 void TTableStore::ReadKindPart(TRecordKind kind, QIODevice &, qint64)
 {
     throw EInOutError(QString(QLatin1Char(RecordFileLetter(kind))),
@@ -753,7 +764,8 @@ void ScanRecordFile(
         if (!f.file.seek(first * size) || f.file.read(block.data(), block.size()) != block.size())
             ioError(kind, f.file.errorString());
         for (int64_t i = 0; i < n; ++i)
-            visit(int32_t(first + i + 1), QByteArray::fromRawData(block.constData() + i * size, size));
+            visit(int32_t(first + i + 1),
+                QByteArray::fromRawData(block.constData() + i * size, size));
     }
 }
 

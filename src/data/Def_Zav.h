@@ -21,6 +21,7 @@
 #include <QtCore/QtGlobal>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class QIODevice;
 
@@ -187,6 +188,9 @@ public:
     // overrides them they throw, so no competitor data can be dropped without a word.
     virtual void WriteKindPart(TRecordKind kind, QIODevice &out);
     virtual void ReadKindPart(TRecordKind kind, QIODevice &in, qint64 size);
+    // WriteKindPart for several kinds, each into its file (made anew); an engine may write them
+    // side by side. Throws EInOutError as WriteKindPart does.
+    virtual void WriteKindParts(const QList<std::pair<TRecordKind, QString>> &parts);
 };
 
 // Not owned; nullptr removes it. Without one, table kinds find nothing and store nothing (and

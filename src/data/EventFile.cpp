@@ -167,7 +167,7 @@ QString structureFault(const TEventFileHeader &header, qint64 fileSize)
 {
     if (header.PartCount < 1 || header.PartCount > EventFileParts)
         return FormatS(LangText("Počet částí %s není v rozsahu 1 až 15.",
-                          "The part count %s is not within 1 to 15."),
+                           "The part count %s is not within 1 to 15."),
             {QString::number(header.PartCount)});
     if (header.TablesByte > 1)
         return LangText(
@@ -179,7 +179,7 @@ QString structureFault(const TEventFileHeader &header, qint64 fileSize)
         const qint64 size = header.PartSizes[size_t(part - 1)];
         if (size < 0 || size > fileSize - end)
             return FormatS(LangText("Část %s přesahuje konec souboru.",
-                              "Part %s runs beyond the end of the file."),
+                               "Part %s runs beyond the end of the file."),
                 {QString::number(part)});
         end += size;
         const TRecordKind kind = EventFilePartKind(part);
@@ -187,7 +187,7 @@ QString structureFault(const TEventFileHeader &header, qint64 fileSize)
         const bool foreignTable = kind >= rkClub && header.TablesByte == 1;
         if (!foreignTable && size % KindRecordSize(kind) != 0)
             return FormatS(LangText("Část %s neobsahuje celé záznamy.",
-                              "Part %s does not hold whole records."),
+                               "Part %s does not hold whole records."),
                 {QString::number(part)});
     }
     return QString();
@@ -197,7 +197,7 @@ void reportDamaged(const QString &fileName, const QString &fault)
 {
     MyMessageDlg(QString(),
         FormatS(LangText("Soubor %s je poškozený nebo to není soubor závodu.",
-                   "The file %s is damaged or is not an event file."),
+                    "The file %s is damaged or is not an event file."),
             {fileName})
             + QLatin1Char('\n') + fault,
         mtError, mbOK, 0);
@@ -394,7 +394,7 @@ bool OpenEventFiles()
             WriteLog(QStringLiteral("Working file not opened: ") + name, 1);
             MyMessageDlg(QString(),
                 FormatS(LangText("Pracovní soubor %s nelze otevřít.",
-                           "The working file %s cannot be opened."),
+                            "The working file %s cannot be opened."),
                     {name}),
                 mtError, mbOK, 0);
             return false;
@@ -554,12 +554,12 @@ bool PackEventFile(const QString &base)
             if (!tableFile && size % KindRecordSize(kind) != 0)
                 throw EInOutError(target,
                     FormatS(LangText("Část %s neobsahuje celé záznamy.",
-                               "Part %s does not hold whole records."),
+                                "Part %s does not hold whole records."),
                         {QString::number(part)}));
             if (size > std::numeric_limits<int32_t>::max())
                 throw EInOutError(target,
                     FormatS(LangText("Část %s je větší, než soubor závodu dovoluje.",
-                               "Part %s is larger than the event file allows."),
+                                "Part %s is larger than the event file allows."),
                         {QString::number(part)}));
             header.PartSizes[size_t(part - 1)] = int32_t(size);
             GaugeStep(part);
@@ -580,7 +580,7 @@ bool PackEventFile(const QString &base)
             1);
         MyMessageDlg(QString(),
             FormatS(LangText("Data se nepodařilo uložit do souboru %s.",
-                       "The data could not be saved in the file %s."),
+                        "The data could not be saved in the file %s."),
                 {target})
                 + QLatin1Char('\n') + e.FileName + QStringLiteral(": ") + e.Reason
                 + QLatin1Char('\n')
@@ -667,15 +667,11 @@ bool UnpackEventFile(const QString &base, bool forImport, const QString &target)
             if (!TableStore()->OpenEventTables(checked->path()))
                 throw EInOutError(name, damagedTablesText());
             if (convertTables) {
-                for (TRecordKind kind : CompetitorKinds) {
-                    const QString target
-                        = checked->filePath(QString(QLatin1Char(RecordFileLetter(kind))));
-                    QFile out(target);
-                    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                        throw EInOutError(target, out.errorString());
-                    TableStore()->WriteKindPart(kind, out);
-                    if (!out.flush()) throw EInOutError(target, out.errorString());
-                }
+                QList<std::pair<TRecordKind, QString>> parts;
+                for (TRecordKind kind : CompetitorKinds)
+                    parts.append(
+                        {kind, checked->filePath(QString(QLatin1Char(RecordFileLetter(kind))))});
+                TableStore()->WriteKindParts(parts);
             }
             TableStore()->CloseEventTables();
             tablesOpen = false;
@@ -728,7 +724,7 @@ bool UnpackEventFile(const QString &base, bool forImport, const QString &target)
             1);
         MyMessageDlg(QString(),
             FormatS(LangText("Soubor závodu %s se nepodařilo rozbalit.",
-                       "The event file %s could not be unpacked."),
+                        "The event file %s could not be unpacked."),
                 {name})
                 + QLatin1Char('\n') + e.FileName + QStringLiteral(": ") + e.Reason,
             mtError, mbOK, 0);
@@ -777,7 +773,7 @@ bool CheckEventFile(const QString &fileName, bool conversionAllowed)
     if (TestDataLevel && header.FormatLevel > Product::DataFormatGeneration) {
         MyMessageDlg(QString(),
             FormatS(LangText("Data nelze otevřít, jsou vytvořena novější verzí %s.",
-                       "Can not open data, they are created from a newer version %s."),
+                        "Can not open data, they are created from a newer version %s."),
                 {versionText(header.DataVersion)}),
             mtWarning, mbOK, 0);
         return false;
@@ -847,13 +843,13 @@ bool CheckDataFolder()
         if (room < 8) {
             MyMessageDlg(QString(),
                 FormatS(LangText("Nastavená složka dat  \"%s\"  umožňuje ukládat jen soubory s "
-                                "délkou %s znaků.",
-                           "Used data folder  \"%s\"  allows to store files with %s characters "
-                           "only."),
+                                 "délkou %s znaků.",
+                            "Used data folder  \"%s\"  allows to store files with %s characters "
+                            "only."),
                     {folder, QString::number(room)})
                     + QLatin1Char('\n')
                     + FormatS(LangText("Vyžadováno je alespoň %s znaků",
-                                 "At least %s characters is required"),
+                                  "At least %s characters is required"),
                         {QStringLiteral("8")}),
                 mtError, mbOK, 0);
         }

@@ -28,6 +28,9 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -360,9 +363,8 @@ template<class Sink> void setText(Sink &r, int f, const QString &text, int size)
     r.text(f, text.left(size));
 }
 
-template<class Src> void punchFromRow(const Src &r)
+template<class Src> void punchFromRow(const Src &r, TPunchRecord &b = PunchBuf)
 {
-    TPunchRecord &b = PunchBuf;
     b.Header.Id = int32_t(r.integer(Punch::Id_Punch));
     b.StageNo = uint8_t(r.integer(Punch::StageNo));
     b.ChipNo = int32_t(r.integer(Punch::ChipNo));
@@ -372,9 +374,8 @@ template<class Src> void punchFromRow(const Src &r)
     b.ContCode = uint16_t(r.integer(Punch::ContCode));
 }
 
-template<class Sink> void punchToRow(Sink &r)
+template<class Sink> void punchToRow(Sink &r, const TPunchRecord &b = PunchBuf)
 {
-    const TPunchRecord &b = PunchBuf;
     r.integer(Punch::StageNo, b.StageNo);
     r.integer(Punch::ChipNo, b.ChipNo);
     r.integer(Punch::ChipUse, b.ChipUse);
@@ -383,9 +384,8 @@ template<class Sink> void punchToRow(Sink &r)
     r.integer(Punch::ContCode, b.ContCode);
 }
 
-template<class Src> void splitFromRow(const Src &r)
+template<class Src> void splitFromRow(const Src &r, TSplitRecord &b = SplitBuf)
 {
-    TSplitRecord &b = SplitBuf;
     b.Header.Id = int32_t(r.integer(Split::Id_Split));
     b.Id_Run = int32_t(r.integer(Split::Id_Run));
     b.ContNo = uint8_t(r.integer(Split::ContNo));
@@ -395,9 +395,8 @@ template<class Src> void splitFromRow(const Src &r)
     b.PlaceOnCont = int32_t(r.integer(Split::PlaceOnCont));
 }
 
-template<class Sink> void splitToRow(Sink &r)
+template<class Sink> void splitToRow(Sink &r, const TSplitRecord &b = SplitBuf)
 {
-    const TSplitRecord &b = SplitBuf;
     r.integer(Split::Id_Run, b.Id_Run);
     r.integer(Split::ContNo, b.ContNo);
     setTime(r, Split::AbsTime, b.AbsTime);
@@ -406,9 +405,8 @@ template<class Sink> void splitToRow(Sink &r)
     r.integer(Split::PlaceOnCont, b.PlaceOnCont);
 }
 
-template<class Src> void runFromRow(const Src &r, bool trace)
+template<class Src> void runFromRow(const Src &r, bool trace, TRunRecord &b = RunBuf)
 {
-    TRunRecord &b = RunBuf;
     if (trace) WriteLog(QStringLiteral("read cas 1 "), 3);
     b.Header.Id = int32_t(r.integer(Run::Id_Run));
     b.StageNo = uint16_t(r.integer(Run::StageNo));
@@ -447,9 +445,8 @@ template<class Src> void runFromRow(const Src &r, bool trace)
     if (trace) WriteLog(QStringLiteral("read cas konec "), 3);
 }
 
-template<class Sink> void runToRow(Sink &r)
+template<class Sink> void runToRow(Sink &r, const TRunRecord &b = RunBuf)
 {
-    const TRunRecord &b = RunBuf;
     r.integer(Run::StageNo, b.StageNo);
     r.integer(Run::Id_Team, b.Id_Team);
     r.integer(Run::Leg, b.Leg);
@@ -483,9 +480,8 @@ template<class Sink> void runToRow(Sink &r)
     r.integer(Run::TotalMistakes, b.TotalMistakes);
 }
 
-template<class Src> void teamFromRow(const Src &r)
+template<class Src> void teamFromRow(const Src &r, TTeamRecord &b = TeamBuf)
 {
-    TTeamRecord &b = TeamBuf;
     b.Header.Id = int32_t(r.integer(Team::Id_Team));
     b.StageNo = uint16_t(r.integer(Team::StageNo));
     b.Id_Categ = uint16_t(r.integer(Team::Id_Categ));
@@ -499,9 +495,8 @@ template<class Src> void teamFromRow(const Src &r)
     b.FinLeg = uint8_t(r.integer(Team::FinLeg));
 }
 
-template<class Sink> void teamToRow(Sink &r)
+template<class Sink> void teamToRow(Sink &r, const TTeamRecord &b = TeamBuf)
 {
-    const TTeamRecord &b = TeamBuf;
     r.integer(Team::StageNo, b.StageNo);
     r.integer(Team::Id_Categ, b.Id_Categ);
     r.integer(Team::NoInCateg, b.NoInCateg);
@@ -514,9 +509,8 @@ template<class Sink> void teamToRow(Sink &r)
     r.integer(Team::FinLeg, b.FinLeg);
 }
 
-template<class Src> void personFromRow(const Src &r)
+template<class Src> void personFromRow(const Src &r, TPersonRecord &b = PersonBuf)
 {
-    TPersonRecord &b = PersonBuf;
     b.Header.Id = int32_t(r.integer(Person::Id_Comp));
     b.Id_Comp = uint16_t(b.Header.Id);
     b.Id_Club = uint16_t(r.integer(Person::Id_Club));
@@ -531,9 +525,8 @@ template<class Src> void personFromRow(const Src &r)
     b.StartNo = r.text(Person::StartNo).left(8);
 }
 
-template<class Sink> void personToRow(Sink &r)
+template<class Sink> void personToRow(Sink &r, const TPersonRecord &b = PersonBuf)
 {
-    const TPersonRecord &b = PersonBuf;
     r.integer(Person::Id_Club, b.Id_Club);
     setText(r, Person::Name, b.Name, 40);
     setText(r, Person::NatCode, b.NatCode, 10);
@@ -546,9 +539,8 @@ template<class Sink> void personToRow(Sink &r)
     setText(r, Person::StartNo, b.StartNo, 8);
 }
 
-template<class Src> void finishFromRow(const Src &r)
+template<class Src> void finishFromRow(const Src &r, TFinishQueueRecord &b = FinishBuf)
 {
-    TFinishQueueRecord &b = FinishBuf;
     b.Header.Id = int32_t(r.integer(Finish::Id_FinishQ));
     b.StageNo = uint16_t(r.integer(Finish::StageNo));
     b.FinishNo = uint8_t(r.integer(Finish::FinishNo));
@@ -558,9 +550,8 @@ template<class Src> void finishFromRow(const Src &r)
     b.Status = uint8_t(r.integer(Finish::Status));
 }
 
-template<class Sink> void finishToRow(Sink &r)
+template<class Sink> void finishToRow(Sink &r, const TFinishQueueRecord &b = FinishBuf)
 {
-    const TFinishQueueRecord &b = FinishBuf;
     r.integer(Finish::StageNo, b.StageNo);
     r.integer(Finish::FinishNo, b.FinishNo);
     r.integer(Finish::NoInQueue, b.NoInQueue);
@@ -569,9 +560,8 @@ template<class Sink> void finishToRow(Sink &r)
     r.integer(Finish::Status, b.Status);
 }
 
-template<class Src> void clubFromRow(const Src &r)
+template<class Src> void clubFromRow(const Src &r, TClubRecord &b = ClubBuf)
 {
-    TClubRecord &b = ClubBuf;
     b.Header.Id = int32_t(r.integer(Club::Id_Club));
     b.ShortName = r.text(Club::ShortName).left(10);
     b.Name = r.text(Club::Name).left(40);
@@ -593,9 +583,8 @@ template<class Src> void clubFromRow(const Src &r)
     b.AddrEmail = r.text(Club::AddrEmail).left(35);
 }
 
-template<class Sink> void clubToRow(Sink &r)
+template<class Sink> void clubToRow(Sink &r, const TClubRecord &b = ClubBuf)
 {
-    const TClubRecord &b = ClubBuf;
     setText(r, Club::ShortName, b.ShortName, 10);
     setText(r, Club::Name, b.Name, 40);
     setText(r, Club::Country, b.Country, 3);
@@ -674,6 +663,39 @@ template<class Sink> void bufferToRow(TRecordKind kind, Sink &r)
         break;
     default:
         break;
+    }
+}
+
+// One record of an event-file part as a row, decoded beside the kind's buffer so that a load
+// can run while the program goes on. False when the bytes make no record; a deleted record
+// sets `deleted` and writes nothing.
+template<class Sink>
+bool partRecordToRow(TRecordKind kind, const QByteArray &bytes, Sink &r, bool &deleted)
+{
+    const auto put = [&](auto record, auto toRow) {
+        if (!record.decode(bytes)) return false;
+        deleted = record.Header.Deleted == 1;
+        if (!deleted) toRow(r, record);
+        return true;
+    };
+    switch (kind) {
+    case rkClub:
+        return put(TClubRecord(), [](Sink &s, const TClubRecord &b) { clubToRow(s, b); });
+    case rkPerson:
+        return put(TPersonRecord(), [](Sink &s, const TPersonRecord &b) { personToRow(s, b); });
+    case rkRun:
+        return put(TRunRecord(), [](Sink &s, const TRunRecord &b) { runToRow(s, b); });
+    case rkSplit:
+        return put(TSplitRecord(), [](Sink &s, const TSplitRecord &b) { splitToRow(s, b); });
+    case rkPunch:
+        return put(TPunchRecord(), [](Sink &s, const TPunchRecord &b) { punchToRow(s, b); });
+    case rkFinishQueue:
+        return put(
+            TFinishQueueRecord(), [](Sink &s, const TFinishQueueRecord &b) { finishToRow(s, b); });
+    case rkTeam:
+        return put(TTeamRecord(), [](Sink &s, const TTeamRecord &b) { teamToRow(s, b); });
+    default:
+        return false;
     }
 }
 
@@ -801,7 +823,7 @@ bool finishIndexBuilds()
     for (const auto &build : indexBuilds) {
         TDbTable &t = build->Table();
         if (!build->Wait()) {
-            WriteLog(QStringLiteral("Table %1: index cannot be built: %2")
+            WriteLog(QStringLiteral("Table %1 cannot be loaded: %2")
                          .arg(t.TableName(), build->LastError().Text),
                 1);
             built = false;
@@ -1013,6 +1035,14 @@ public:
     {
         if (!DumpTablePart(kind, out))
             throw EInOutError(databaseOf(kind).FileName(),
+                LangText("Tabulku nelze uložit do souboru závodu",
+                    "The table cannot be saved in the event file"));
+    }
+
+    void WriteKindParts(const QList<std::pair<TRecordKind, QString>> &parts) override
+    {
+        if (!DumpTableParts(parts))
+            throw EInOutError(parts.isEmpty() ? QString() : parts.first().second,
                 LangText("Tabulku nelze uložit do souboru závodu",
                     "The table cannot be saved in the event file"));
     }
@@ -1265,8 +1295,39 @@ bool indexesMatch(TDbTable &t)
     return t.IndexNames().size() == expected;
 }
 
-// With `beside`, the indexes are built on a thread of their own (indexBuilds) and the table
-// waits for them before it is used again.
+// The `count` records of a part, read from `in`, into the empty table; what went wrong, empty
+// when every record is in. It touches no buffer of the program, so it may run on a thread.
+QString loadRows(TRecordKind kind, TDbTable &t, TDbBulkInsert &bulk, QIODevice &in, qint64 count)
+{
+    const int size = KindRecordSize(kind);
+    const int idField = t.Def().IdField();
+    BulkSink sink {bulk};
+    constexpr qint64 Block = 4096;
+    QByteArray block;
+    for (qint64 first = 0; first < count && !bulk.Failed(); first += Block) {
+        const qint64 n = std::min(Block, count - first);
+        block.resize(qsizetype(n * size));
+        if (in.read(block.data(), block.size()) != block.size())
+            return QStringLiteral("the part cannot be read");
+        for (qint64 i = 0; i < n && !bulk.Failed(); ++i) {
+            bool deleted = false;
+            const QByteArray bytes = QByteArray::fromRawData(block.constData() + i * size, size);
+            if (!partRecordToRow(kind, bytes, sink, deleted))
+                return QStringLiteral("record %1 cannot be read").arg(first + i + 1);
+            if (deleted) continue;
+            // A record's id is its place in the part, as in its own file.
+            sink.integer(idField, first + i + 1);
+            bulk.EndRow();
+        }
+    }
+    if (!bulk.Finish())
+        return QStringLiteral("records cannot be stored: %1").arg(bulk.LastError().Text);
+    return QString();
+}
+
+// With `beside`, the rows go in and the indexes are built on a thread of their own
+// (indexBuilds), reading the part through a handle of its own when the part lies in a file, so
+// the tables of an event load side by side; the table waits for them before it is used again.
 bool loadPart(const TRecordPart &part, bool beside = false)
 {
     TDbTable *t = TableOfKind(part.Kind);
@@ -1278,43 +1339,32 @@ bool loadPart(const TRecordPart &part, bool beside = false)
                      .arg(t->TableName())
                      .arg(part.Size % size),
             1);
-    if (!t->DropIndexes() || !t->DeleteAll()) return false;
-    const int idField = t->Def().IdField();
-    const bool loaded = keepingBuffer(part.Kind, [&]() {
-        TDbBulkInsert bulk(*t);
-        BulkSink sink {bulk};
-        constexpr qint64 Block = 4096;
-        QByteArray block;
-        for (qint64 first = 0; first < count && !bulk.Failed(); first += Block) {
-            const qint64 n = std::min(Block, count - first);
-            block.resize(qsizetype(n * size));
-            if (part.Device->read(block.data(), block.size()) != block.size()) {
-                WriteLog(
-                    QStringLiteral("Table %1: the part cannot be read").arg(t->TableName()), 1);
-                return false;
-            }
-            for (qint64 i = 0; i < n && !bulk.Failed(); ++i) {
-                const QByteArray bytes
-                    = QByteArray::fromRawData(block.constData() + i * size, size);
-                if (!DecodeBuffer(part.Kind, bytes)) return false;
-                if (IsRecordDeleted(part.Kind)) continue;
-                bufferToRow(part.Kind, sink);
-                // A record's id is its place in the part, as in its own file.
-                sink.integer(idField, first + i + 1);
-                bulk.EndRow();
-            }
-        }
-        if (!bulk.Finish()) {
-            WriteLog(QStringLiteral("Table %1: records cannot be stored: %2")
-                         .arg(t->TableName(), bulk.LastError().Text),
-                1);
-            return false;
-        }
-        return true;
-    });
+    // The sequence is set first: rows that go in with lower ids leave it as it is.
+    if (!t->DropIndexes() || !t->DeleteAll() || !t->SetSequence(count)) return false;
+    const auto *file = beside ? qobject_cast<const QFile *>(part.Device) : nullptr;
+    if (file && !file->fileName().isEmpty()) {
+        const QString name = file->fileName();
+        const qint64 at = part.Device->pos();
+        const TRecordKind kind = part.Kind;
+        TDbTable &table = *t;
+        indexBuilds.push_back(
+            std::make_unique<TDbIndexBuild>(table, [=, &table](TDbBulkInsert &bulk) {
+                QFile in(name);
+                if (!in.open(QIODevice::ReadOnly) || !in.seek(at))
+                    return QStringLiteral("the part cannot be read: %1").arg(in.errorString());
+                return loadRows(kind, table, bulk, in, count);
+            }));
+        // The next part starts after this one, whole records or not.
+        return part.Device->seek(at + part.Size);
+    }
+    TDbBulkInsert bulk(*t);
+    const QString fault = loadRows(part.Kind, *t, bulk, *part.Device, count);
+    if (!fault.isEmpty()) {
+        WriteLog(QStringLiteral("Table %1: %2").arg(t->TableName(), fault), 1);
+        return false;
+    }
     // Bytes after the whole records are read past, so the next part starts where it should.
-    if (loaded && part.Size % size != 0) part.Device->skip(part.Size % size);
-    if (!loaded || !t->SetSequence(count)) return false;
+    if (part.Size % size != 0) part.Device->skip(part.Size % size);
     if (!beside) return addIndexes(*t);
     indexBuilds.push_back(std::make_unique<TDbIndexBuild>(*t));
     return true;
@@ -1802,80 +1852,240 @@ qint64 TablePartRecordCount(TRecordKind kind)
     return std::max(t->Sequence(), t->MaxId());
 }
 
-bool ScanTableRows(TRecordKind kind, const std::function<void()> &visit)
+namespace {
+
+bool readFailed(const TDbTable &t, const TDbBulkReader &reader)
 {
-    TDbTable *t = TableOfKind(kind);
-    if (!t || !t->Active()) return false;
-    const int idField = t->Def().IdField();
+    if (!reader.Failed()) return false;
+    WriteLog(
+        QStringLiteral("Table %1 cannot be read: %2").arg(t.TableName(), reader.LastError().Text),
+        1);
+    return true;
+}
+
+// Rows of the reader, each read whole into the kind's buffer for `visit`.
+bool visitRows(
+    TRecordKind kind, TDbTable &t, TDbBulkReader &reader, const std::function<void()> &visit)
+{
+    const int idField = t.Def().IdField();
     return keepingBuffer(kind, [&]() {
-        TDbBulkReader reader(*t);
         const BulkSource source {reader};
         while (reader.Step()) {
             rowToBuffer(kind, source);
             SetBufferId(kind, int32_t(reader.Integer(idField)));
             visit();
         }
-        if (reader.Failed()) {
-            WriteLog(QStringLiteral("Table %1 cannot be read: %2")
-                         .arg(t->TableName(), reader.LastError().Text),
-                1);
-            return false;
-        }
-        return true;
+        return !readFailed(t, reader);
     });
 }
+
+QStringList fieldNames(const TDbTableDef &def)
+{
+    QStringList names;
+    for (const TDbFieldDef &f : def.Fields)
+        names.append(f.Name);
+    return names;
+}
+
+} // namespace
+
+bool ScanTableRows(TRecordKind kind, const std::function<void()> &visit)
+{
+    TDbTable *t = TableOfKind(kind);
+    if (!t || !t->Active()) return false;
+    TDbBulkReader reader(*t);
+    return visitRows(kind, *t, reader, visit);
+}
+
+bool ScanStageRunRows(int stage, const std::function<void()> &visit)
+{
+    TDbTable *t = TableOfKind(rkRun);
+    if (!t || !t->Active()) return false;
+    // In the order of the run key, as a walk of the stage through the table's cursor goes.
+    TDbBulkReader reader(*t, fieldNames(t->Def()), QStringLiteral("StageNo"), stage,
+        t->Def().Indexes.value(0).Fields);
+    return visitRows(rkRun, *t, reader, visit);
+}
+
+bool ScanSplitLegTimes(
+    const std::function<void(int32_t idRun, int contNo, TPackedTime splitTime)> &visit)
+{
+    TDbTable *t = TableOfKind(rkSplit);
+    if (!t || !t->Active()) return false;
+    TDbBulkReader reader(*t,
+        {QStringLiteral("Id_Run"), QStringLiteral("ContNo"), QStringLiteral("SplitTime")},
+        QString(), 0, {});
+    while (reader.Step())
+        visit(int32_t(reader.Integer(0)), int(uint8_t(reader.Integer(1))),
+            MinSecToPacked(reader.Real(2)));
+    return !readFailed(*t, reader);
+}
+
+namespace {
+
+// The kind's cleared record, as ClearRecord leaves the buffer; the buffer stays as it was.
+template<class Record> Record blankOf(TRecordKind kind, Record &buffer)
+{
+    const Record saved = buffer;
+    ClearRecord(kind);
+    const Record blank = buffer;
+    buffer = saved;
+    return blank;
+}
+
+// Calls `work` with the kind's cleared record and what fills such a record from a row.
+template<class Work> QString withKindRecord(TRecordKind kind, Work &&work)
+{
+    switch (kind) {
+    case rkClub:
+        return work(
+            blankOf(kind, ClubBuf), [](const BulkSource &r, TClubRecord &b) { clubFromRow(r, b); });
+    case rkPerson:
+        return work(blankOf(kind, PersonBuf),
+            [](const BulkSource &r, TPersonRecord &b) { personFromRow(r, b); });
+    case rkRun:
+        return work(blankOf(kind, RunBuf),
+            [](const BulkSource &r, TRunRecord &b) { runFromRow(r, false, b); });
+    case rkSplit:
+        return work(blankOf(kind, SplitBuf),
+            [](const BulkSource &r, TSplitRecord &b) { splitFromRow(r, b); });
+    case rkPunch:
+        return work(blankOf(kind, PunchBuf),
+            [](const BulkSource &r, TPunchRecord &b) { punchFromRow(r, b); });
+    case rkFinishQueue:
+        return work(blankOf(kind, FinishBuf),
+            [](const BulkSource &r, TFinishQueueRecord &b) { finishFromRow(r, b); });
+    case rkTeam:
+        return work(
+            blankOf(kind, TeamBuf), [](const BulkSource &r, TTeamRecord &b) { teamFromRow(r, b); });
+    default:
+        return QStringLiteral("no table");
+    }
+}
+
+// The reader's rows as own-file records: record n (from 0) is id n + 1 up to `count`, an id
+// missing among the rows a deleted record. What went wrong, empty when all is written. It
+// touches no buffer of the program, so it may run on a thread.
+template<class Record, class FromRow>
+QString dumpRows(TDbBulkReader &reader, int idField, qint64 count, const Record &blank,
+    FromRow fromRow, QIODevice &out)
+{
+    QByteArray block;
+    QByteArray bytes;
+    constexpr qsizetype BlockBytes = 1 << 16;
+    QString fault;
+    const auto put = [&](Record &record, int64_t id) {
+        record.Header.Id = int32_t(id);
+        if (!record.encode(bytes)) {
+            fault = QStringLiteral("record %1 cannot be stored").arg(id);
+            return false;
+        }
+        block += bytes;
+        if (block.size() >= BlockBytes) {
+            if (out.write(block) != block.size()) {
+                fault = QStringLiteral("the part cannot be written: %1").arg(out.errorString());
+                return false;
+            }
+            block.clear();
+        }
+        return true;
+    };
+    const auto putDeleted = [&](int64_t id) {
+        Record gap = blank;
+        gap.Header.Deleted = 1;
+        return put(gap, id);
+    };
+    const BulkSource source {reader};
+    int64_t next = 1;
+    while (reader.Step()) {
+        const int64_t id = reader.Integer(idField);
+        for (; next < id; ++next) {
+            if (!putDeleted(next)) return fault;
+        }
+        Record record = blank;
+        fromRow(source, record);
+        if (!put(record, id)) return fault;
+        next = id + 1;
+    }
+    if (reader.Failed()) return QStringLiteral("cannot be read: %1").arg(reader.LastError().Text);
+    for (; next <= count; ++next) {
+        if (!putDeleted(next)) return fault;
+    }
+    if (!block.isEmpty() && out.write(block) != block.size())
+        return QStringLiteral("the part cannot be written: %1").arg(out.errorString());
+    return QString();
+}
+
+// The dump of a kind's table through a reader made beforehand on the caller's thread.
+QString dumpKind(TRecordKind kind, TDbTable &t, TDbBulkReader &reader, qint64 count, QIODevice &out)
+{
+    const int idField = t.Def().IdField();
+    return withKindRecord(kind, [&](const auto &blank, auto fromRow) {
+        return dumpRows(reader, idField, count, blank, fromRow, out);
+    });
+}
+
+} // namespace
 
 bool DumpTablePart(TRecordKind kind, QIODevice &out)
 {
     TDbTable *t = TableOfKind(kind);
     if (!t || !t->Active()) return false;
-    const qint64 count = TablePartRecordCount(kind);
-    const int idField = t->Def().IdField();
-    return keepingBuffer(kind, [&]() {
-        TDbBulkReader reader(*t);
-        QByteArray block;
-        QByteArray record;
-        constexpr qsizetype BlockBytes = 1 << 16;
-        const auto put = [&](int64_t id, bool deleted) {
-            if (deleted) {
-                ClearRecord(kind);
-                MarkRecordDeleted(kind);
-            }
-            SetBufferId(kind, int32_t(id));
-            if (!EncodeBuffer(kind, record)) {
-                WriteLog(QStringLiteral("Table %1: record %2 cannot be stored")
-                             .arg(t->TableName())
-                             .arg(id),
-                    1);
-                return false;
-            }
-            block += record;
-            if (block.size() >= BlockBytes) {
-                if (out.write(block) != block.size()) return false;
-                block.clear();
-            }
-            return true;
-        };
-        const BulkSource source {reader};
-        int64_t next = 1;
-        while (reader.Step()) {
-            const int64_t id = reader.Integer(idField);
-            for (; next < id; ++next) {
-                if (!put(next, true)) return false;
-            }
-            rowToBuffer(kind, source);
-            if (!put(id, false)) return false;
-            next = id + 1;
+    TDbBulkReader reader(*t);
+    const QString fault = dumpKind(kind, *t, reader, TablePartRecordCount(kind), out);
+    if (fault.isEmpty()) return true;
+    WriteLog(QStringLiteral("Table %1: %2").arg(t->TableName(), fault), 1);
+    return false;
+}
+
+bool DumpTableParts(const QList<std::pair<TRecordKind, QString>> &parts)
+{
+    struct Dump
+    {
+        TRecordKind kind;
+        QString target;
+        TDbTable *table;
+        qint64 count;
+        std::unique_ptr<TDbBulkReader> reader;
+        QString fault;
+        std::thread worker;
+    };
+    std::vector<Dump> dumps(size_t(parts.size()));
+    for (size_t i = 0; i < dumps.size(); ++i) {
+        Dump &d = dumps[i];
+        d.kind = parts[qsizetype(i)].first;
+        d.target = parts[qsizetype(i)].second;
+        d.table = TableOfKind(d.kind);
+        if (!d.table || !d.table->Active()) {
+            d.fault = QStringLiteral("the table is not open");
+            continue;
         }
-        if (reader.Failed()) {
-            WriteLog(QStringLiteral("Table %1 cannot be read: %2")
-                         .arg(t->TableName(), reader.LastError().Text),
-                1);
-            return false;
-        }
-        for (; next <= count; ++next) {
-            if (!put(next, true)) return false;
-        }
-        return block.isEmpty() || out.write(block) == block.size();
-    });
+        // Made here: only this thread may ask the connection for its handle.
+        d.count = TablePartRecordCount(d.kind);
+        d.reader = std::make_unique<TDbBulkReader>(*d.table);
+    }
+    // Each table has a connection of its own, so the dumps go side by side.
+    for (Dump &d : dumps) {
+        if (!d.reader) continue;
+        d.worker = std::thread([&d]() {
+            QFile out(d.target);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                d.fault = out.errorString();
+                return;
+            }
+            d.fault = dumpKind(d.kind, *d.table, *d.reader, d.count, out);
+            if (d.fault.isEmpty() && !out.flush()) d.fault = out.errorString();
+        });
+    }
+    bool done = true;
+    for (Dump &d : dumps) {
+        if (d.worker.joinable()) d.worker.join();
+        d.reader.reset();
+        if (d.fault.isEmpty()) continue;
+        WriteLog(QStringLiteral("Table %1: %2")
+                     .arg(d.table ? d.table->TableName() : EventTableFileName(d.kind), d.fault),
+            1);
+        done = false;
+    }
+    return done;
 }

@@ -20,6 +20,7 @@
 // at once. Instances of the program in network mode share the file through SQLite's locking.
 
 #include "data/Def_Zav.h"
+#include "data/Times.h"
 #include "platform/TableEngine.h"
 
 #include <QtCore/QString>
@@ -144,5 +145,15 @@ qint64 TablePartRecordCount(TRecordKind kind);
 // on each would cost more than the work on it. False when the table is not open or cannot be
 // read (logged).
 bool ScanTableRows(TRecordKind kind, const std::function<void()> &visit);
+// The runs of one stage, read as ScanTableRows reads, in the order of the run key; the buffer is
+// as before afterwards.
+bool ScanStageRunRows(int stage, const std::function<void()> &visit);
+// The run, position and leg time of every split row as they lie, without the rest of the row:
+// the best legs of an opening read millions of them.
+bool ScanSplitLegTimes(
+    const std::function<void(int32_t idRun, int contNo, TPackedTime splitTime)> &visit);
 // Writes the kind's records, ids 1 .. TablePartRecordCount, a missing row as a deleted record.
 bool DumpTablePart(TRecordKind kind, QIODevice &out);
+// The same for several kinds side by side, each into its file (made anew); false, logged, when
+// any of them failed.
+bool DumpTableParts(const QList<std::pair<TRecordKind, QString>> &parts);

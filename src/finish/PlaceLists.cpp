@@ -19,6 +19,7 @@
 #include <QtCore/QLocale>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 QHash<int, QStringList> ResultLists;
@@ -69,6 +70,13 @@ QString finishLogDateTime()
         + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+// What the gauge counts up to: counting the rows of a table would cost a pass of its own.
+int gaugeTotal(TRecordKind kind)
+{
+    return KindUsesTable[kind] ? int(std::min<qint64>(TablePartRecordCount(kind), INT_MAX))
+                               : RecordCount(kind);
+}
+
 } // namespace
 
 void BuildPlaceLists()
@@ -87,9 +95,9 @@ void BuildPlaceLists()
     };
     QHash<int, ClassLines> collected;
 
-    GaugeStart(QString(), RecordCount(rkRun));
+    GaugeStart(QString(), gaugeTotal(rkRun));
     int done = 0;
-    WalkStageRuns(stage, [&] {
+    const auto takeRun = [&] {
         if (++done % GaugeEvery == 0) GaugeStep(done);
         if (RunBuf.Id_Categ == 0) return false;
         const TRunRecord run = RunBuf;
@@ -117,7 +125,11 @@ void BuildPlaceLists()
             c.lines.append(line);
         }
         return false;
-    });
+    };
+    // The tables hand over the stage's runs alone, without a cursor moved row by row; should the
+    // read fail part way, the walk takes every run again, and a run taken twice changes nothing.
+    if (!KindUsesTable[rkRun] || !ScanStageRunRows(stage, [&] { takeRun(); }))
+        WalkStageRuns(stage, takeRun);
     for (auto c = collected.begin(); c != collected.end(); ++c) {
         std::sort(c->lines.begin(), c->lines.end());
         ResultLists.insert(c.key(), std::move(c->lines));
@@ -126,27 +138,29 @@ void BuildPlaceLists()
     GaugeStop();
 
     WriteLog(QStringLiteral("TFFinishQueue.FormCreate 6"), 3);
-    GaugeStart(QString(), RecordCount(rkSplit));
+    GaugeStart(QString(), gaugeTotal(rkSplit));
     WriteLog(QStringLiteral("TFFinishQueue.FormCreate 6c"), 3);
     // The best leg of a class and position is the least leg time whatever order the times are
     // offered in (UpdateBestSplit keeps the least as its list shows it), so the splits are read
     // in the order they lie, in large blocks, and each best time goes in once.
     std::vector<std::vector<TMinSec>> best; // by class id, then position
     done = 0;
-    const auto take = [&](const TSplitRecord &split) {
+    const auto takeLeg = [&](int32_t idRun, int position, TPackedTime splitTime) {
         if (++done % (GaugeEvery * 100) == 0) GaugeStep(done);
-        if (split.Header.Deleted != 0 || split.Id_Run <= 0) return;
-        const size_t run = size_t(split.Id_Run);
+        if (idRun <= 0) return;
+        const size_t run = size_t(idRun);
         const int classId = run < classOfRun.size() ? classOfRun[run] : 0;
-        if (classId == 0 || split.SplitTime.Minutes == NoTime.Minutes) return;
-        const int position = split.ContNo;
-        const TMinSec time = PackedToMinSec(split.SplitTime);
+        if (classId == 0 || splitTime.Minutes == NoTime.Minutes) return;
+        const TMinSec time = PackedToMinSec(splitTime);
         if (position < 1 || time <= 0 || time >= FirstStatus) return;
         if (best.size() <= size_t(classId)) best.resize(size_t(classId) + 1);
         std::vector<TMinSec> &legs = best[size_t(classId)];
         if (legs.size() <= size_t(position)) legs.resize(size_t(position) + 1, 0);
         if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
             legs[size_t(position)] = time;
+    };
+    const auto take = [&](const TSplitRecord &split) {
+        if (split.Header.Deleted == 0) takeLeg(split.Id_Run, split.ContNo, split.SplitTime);
     };
     const auto takeRecordByRecord = [&] {
         for (int32_t id = FirstRecord(rkSplit); id > 0 && !RecordsEof(rkSplit);
@@ -158,7 +172,7 @@ void BuildPlaceLists()
     if (KindUsesTable[rkSplit]) {
         // Straight from the table; going over the rows again after a failed read does no harm,
         // as only the least time of each leg is kept.
-        if (!ScanTableRows(rkSplit, [&] { take(SplitBuf); })) takeRecordByRecord();
+        if (!ScanSplitLegTimes(takeLeg)) takeRecordByRecord();
     } else if (!RecordFileOpen(rkSplit)) {
         takeRecordByRecord();
     } else {

@@ -1028,9 +1028,13 @@ int64_t TDbTable::MaxId()
 
 // ---- Bulk insert
 
-TDbBulkInsert::TDbBulkInsert(TDbTable &t) : table(t)
+TDbBulkInsert::TDbBulkInsert(TDbTable &t)
+    : TDbBulkInsert(t, t.database ? t.database->Handle() : nullptr)
 {
-    handle = table.database ? table.database->Handle() : nullptr;
+}
+
+TDbBulkInsert::TDbBulkInsert(TDbTable &t, sqlite3 *h) : table(t), handle(h)
+{
     fields = int(table.Def().Fields.size());
     // Many rows a statement: every statement also brings the sequence up to date.
     perBlock = std::max(1, std::min(128, 30000 / std::max(1, fields)));
@@ -1158,7 +1162,9 @@ bool TDbBulkInsert::Finish()
 
 // ---- Index build beside the load
 
-TDbIndexBuild::TDbIndexBuild(TDbTable &t) : table(t)
+TDbIndexBuild::TDbIndexBuild(TDbTable &t) : TDbIndexBuild(t, nullptr) { }
+
+TDbIndexBuild::TDbIndexBuild(TDbTable &t, std::function<QString(TDbBulkInsert &)> load) : table(t)
 {
     sqlite3 *handle = table.database ? table.database->Handle() : nullptr;
     if (!handle) {
@@ -1176,7 +1182,9 @@ TDbIndexBuild::TDbIndexBuild(TDbTable &t) : table(t)
         unique.append(table.createIndexSql(index, index.Unique).toUtf8());
         plain.append(index.Unique ? table.createIndexSql(index, false).toUtf8() : QByteArray());
     }
-    worker = std::thread([this, handle, unique, plain]() { build(handle, unique, plain); });
+    worker = std::thread([this, handle, unique, plain, load = std::move(load)]() {
+        build(handle, unique, plain, load);
+    });
 }
 
 TDbIndexBuild::~TDbIndexBuild()
@@ -1184,9 +1192,17 @@ TDbIndexBuild::~TDbIndexBuild()
     Wait();
 }
 
-void TDbIndexBuild::build(
-    sqlite3 *handle, const QList<QByteArray> &unique, const QList<QByteArray> &plain)
+void TDbIndexBuild::build(sqlite3 *handle, const QList<QByteArray> &unique,
+    const QList<QByteArray> &plain, const std::function<QString(TDbBulkInsert &)> &load)
 {
+    if (load) {
+        TDbBulkInsert bulk(table, handle);
+        const QString fault = load(bulk);
+        if (!fault.isEmpty()) {
+            lastError = {TDbErrorKind::Other, SQLITE_ERROR, fault};
+            return;
+        }
+    }
     for (qsizetype i = 0; i < unique.size(); ++i) {
         int rc = sqlite3_exec(handle, unique[i].constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK && DbErrorKind(rc) == TDbErrorKind::Constraint && !plain[i].isEmpty()) {
@@ -1211,19 +1227,49 @@ bool TDbIndexBuild::Wait()
 
 TDbBulkReader::TDbBulkReader(TDbTable &table)
 {
+    QStringList names;
+    for (const TDbFieldDef &f : table.Def().Fields)
+        names.append(f.Name);
     handle = table.Database() ? table.Database()->Handle() : nullptr;
     const int idField = table.Def().IdField();
     if (!handle || idField < 0) {
         lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
         return;
     }
-    QStringList names;
-    for (const TDbFieldDef &f : table.Def().Fields)
-        names.append(f.Name);
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                               .arg(quotedList(names), quoted(table.TableName()),
-                                   quoted(table.Def().Fields[idField].Name))
-                               .toUtf8();
+    prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                .arg(quotedList(names), quoted(table.TableName()),
+                    quoted(table.Def().Fields[idField].Name))
+                .toUtf8());
+}
+
+TDbBulkReader::TDbBulkReader(TDbTable &table, const QStringList &fields, const QString &equalField,
+    qint64 value, const QStringList &orderFields)
+{
+    handle = table.Database() ? table.Database()->Handle() : nullptr;
+    const int idField = table.Def().IdField();
+    // The names come from the program, but a name that is not the table's would make another
+    // statement: it fails here instead.
+    const auto known = [&](const QString &name) { return table.Def().FieldIndex(name) >= 0; };
+    const bool namesKnown = std::all_of(fields.begin(), fields.end(), known)
+        && std::all_of(orderFields.begin(), orderFields.end(), known)
+        && (equalField.isEmpty() || known(equalField));
+    if (!handle || idField < 0 || fields.isEmpty() || !namesKnown) {
+        lastError = {TDbErrorKind::Other, SQLITE_MISUSE,
+            handle ? QStringLiteral("unknown field") : QStringLiteral("database not open")};
+        return;
+    }
+    QString sql
+        = QStringLiteral("SELECT %1 FROM %2").arg(quotedList(fields), quoted(table.TableName()));
+    if (!equalField.isEmpty()) sql += QStringLiteral(" WHERE %1 = ?").arg(quoted(equalField));
+    sql += QStringLiteral(" ORDER BY %1")
+               .arg(orderFields.isEmpty() ? quoted(table.Def().Fields[idField].Name)
+                                          : quotedList(orderFields));
+    prepare(sql.toUtf8());
+    if (statement && !equalField.isEmpty()) sqlite3_bind_int64(statement, 1, value);
+}
+
+void TDbBulkReader::prepare(const QByteArray &sql)
+{
     const int rc
         = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr);
     if (rc != SQLITE_OK) {

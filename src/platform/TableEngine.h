@@ -276,6 +276,10 @@ public:
     TDbError LastError() const { return lastError; }
 
 private:
+    friend class TDbIndexBuild;
+    // On a connection's handle taken beforehand: the index build's thread may not ask the
+    // connection for it.
+    TDbBulkInsert(TDbTable &table, sqlite3 *handle);
     struct Value
     {
         enum : uint8_t { Null, Integer, Real, Text } Type = Null;
@@ -306,6 +310,10 @@ class TDbIndexBuild
 {
 public:
     explicit TDbIndexBuild(TDbTable &table);
+    // `load` runs on the thread before the build, with the table's connection to itself: it
+    // fills the table through the insert it is given. The text it returns, when not empty,
+    // fails the build.
+    TDbIndexBuild(TDbTable &table, std::function<QString(TDbBulkInsert &)> load);
     ~TDbIndexBuild();
     TDbIndexBuild(const TDbIndexBuild &) = delete;
     TDbIndexBuild &operator=(const TDbIndexBuild &) = delete;
@@ -317,7 +325,8 @@ public:
     TDbError LastError() const { return lastError; }
 
 private:
-    void build(sqlite3 *handle, const QList<QByteArray> &unique, const QList<QByteArray> &plain);
+    void build(sqlite3 *handle, const QList<QByteArray> &unique, const QList<QByteArray> &plain,
+        const std::function<QString(TDbBulkInsert &)> &load);
     TDbTable &table;
     std::thread worker;
     bool nonUnique = false;
@@ -329,6 +338,11 @@ class TDbBulkReader
 {
 public:
     explicit TDbBulkReader(TDbTable &table);
+    // Only the named fields, numbered by their place in `fields`, of the rows whose field
+    // `equalField` holds `value` (every row when it is empty), in the order of `orderFields` (the
+    // id when empty). Fewer fields and rows make a big table's pass much shorter.
+    TDbBulkReader(TDbTable &table, const QStringList &fields, const QString &equalField,
+        qint64 value, const QStringList &orderFields);
     ~TDbBulkReader();
     TDbBulkReader(const TDbBulkReader &) = delete;
     TDbBulkReader &operator=(const TDbBulkReader &) = delete;
@@ -342,6 +356,7 @@ public:
     TDbError LastError() const { return lastError; }
 
 private:
+    void prepare(const QByteArray &sql);
     sqlite3 *handle = nullptr;
     sqlite3_stmt *statement = nullptr;
     bool started = false;

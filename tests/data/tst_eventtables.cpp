@@ -23,7 +23,9 @@
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
+#include <array>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -595,6 +597,51 @@ private Q_SLOTS:
         fillCarried(rkPunch, 9);
         QVERIFY(AppendCurrentRecord(rkPunch));
         QCOMPARE(GetBufferId(rkPunch), 6);
+    }
+
+    // The passes of an opening read a stage's runs alone, in the order of the run key, and
+    // the legs of the splits without the rest of their rows; a field the table lacks makes
+    // no statement at all.
+    void narrowPassesReadWhatTheyName()
+    {
+        openTables();
+        // (stage, team, leg, competitor) appended out of key order.
+        const QList<std::array<int, 4>> keys
+            = {{1, 0, 0, 9}, {2, 0, 0, 1}, {1, 5, 2, 3}, {1, 0, 0, 4}, {1, 5, 1, 8}};
+        for (const auto &key : keys) {
+            fillCarried(rkRun, key[3]);
+            RunBuf.StageNo = uint8_t(key[0]);
+            RunBuf.Id_Team = uint16_t(key[1]);
+            RunBuf.Leg = uint8_t(key[2]);
+            QVERIFY(AppendCurrentRecord(rkRun));
+        }
+        fillCarried(rkRun, 77);
+        const QByteArray held = bufferBytes(rkRun);
+        QList<std::array<int, 3>> seen; // (id, team, competitor)
+        QVERIFY(ScanStageRunRows(1, [&] {
+            QCOMPARE(int(RunBuf.StageNo), 1);
+            seen.append({GetBufferId(rkRun), RunBuf.Id_Team, RunBuf.Id_Comp});
+        }));
+        const QList<std::array<int, 3>> inKeyOrder = {{4, 0, 4}, {1, 0, 9}, {5, 5, 8}, {3, 5, 3}};
+        QCOMPARE(seen, inKeyOrder);
+        QCOMPARE(bufferBytes(rkRun), held);
+
+        for (int n = 1; n <= 2; ++n) {
+            fillCarried(rkSplit, n);
+            SplitBuf.SplitTime = MinSecToPacked(n == 1 ? 3.59 : 32000);
+            QVERIFY(AppendCurrentRecord(rkSplit));
+        }
+        QList<std::tuple<int32_t, int, double>> legs;
+        QVERIFY(ScanSplitLegTimes([&](int32_t run, int position, TPackedTime time) {
+            legs.append({run, position, PackedToMinSec(time)});
+        }));
+        const QList<std::tuple<int32_t, int, double>> stored = {{71, 1, 3.59}, {72, 2, 32000}};
+        QCOMPARE(legs, stored);
+
+        TDbBulkReader wrong(
+            RunTable(), {QStringLiteral("StageNo\" FROM RUN; --")}, QString(), 0, {});
+        QVERIFY(wrong.Failed());
+        QVERIFY(!wrong.Step());
     }
 
     // Own files allow records that share a key; none of them is dropped on the way in.
