@@ -432,6 +432,11 @@ bool MenuCommandBuilt(const QString &name)
             names.insert(QLatin1String(name));
         for (const char *name : {"Setcourse1", "EnterClimbing1"})
             names.insert(QLatin1String(name));
+        // The map template view: the template commands and the View menu.
+        for (const char *name : {"Opentemplate1", "Closetemplate1", "TemplateDPI1", "Refresh1",
+                 "Move1", "Zoomin1", "Zoomout1", "Entire1", "UndoView1", "Dimmedmap1", "N0125x1",
+                 "N0251", "N05x1", "N075x1", "N1x1", "N151", "N2x1", "N4x1", "Other1"})
+            names.insert(QLatin1String(name));
         // The event's reports and the place and point calculations.
         for (const char *name :
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",
@@ -471,6 +476,14 @@ QString ZoomMenuItem(double factor, double fitZoom)
         if (factor == item.Factor) return QLatin1String(item.Name);
     }
     return QStringLiteral("Other1");
+}
+
+double ZoomMenuFactor(const QString &item)
+{
+    for (const TZoomItem &zoom : ZoomItems) {
+        if (item == QLatin1String(zoom.Name)) return zoom.Factor;
+    }
+    return 0;
 }
 
 QStringList RecentFileCaptions(const QStringList &files, const QString &current)

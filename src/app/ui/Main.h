@@ -3,11 +3,14 @@
 // the work area and the dock panel; the open event's life cycle comes from TMainData.
 
 #include "app/MainData.h"
+#include "app/ui/BMPTemplateView.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPoint>
 #include <QtCore/QSet>
 #include <QtWidgets/QMainWindow>
+
+#include <memory>
 
 class QAction;
 class QDockWidget;
@@ -19,6 +22,7 @@ class QProgressBar;
 class QTimer;
 class QToolBar;
 class QWidget;
+class TBMPViewForm;
 struct TCourseMapHooks;
 class TMyIniFile;
 
@@ -81,6 +85,20 @@ public:
     void OptApplication1Click();
     void OptCourses1Click();
 
+    // ---- The map template view and its commands (MainMapView.cpp)
+    // The template commands of the File menu and the View menu's zooms.
+    void Opentemplate1Click();
+    void Closetemplate1Click();
+    void TemplateDPI1Click();
+    void Refresh1Click();
+    void Move1Click();
+    void Entire1Click();
+    void UndoView1Click();
+    void Dimmedmap1Click();
+    void Other1Click();
+    // The view of the stage's map template in the work area.
+    TBMPViewForm *TemplateView = nullptr;
+
     // The item or menu of that name; nullptr when there is none.
     QAction *MenuItem(const QString &name) const;
     QToolBar *ToolBar(const QString &name) const;
@@ -116,6 +134,8 @@ private:
     TCourseMapHooks courseMapHooks();
     // The recent events, the zoom checks and the File, Window and Help commands.
     void buildFileWindowHelpCommands(QMenu *fileMenu);
+    // The template view in the work area, served to the frame, and its commands.
+    void buildMapView();
     void FileNew();
     void FileOpen();
     void OpenEmergency();
@@ -155,4 +175,8 @@ private:
     int dockedPanelWidth = 0;
     // The map window shows a template: "Entire map" can work.
     bool pictureLoaded = false;
+    // Set while the dimmed map is switched, so a second switch meanwhile does nothing.
+    bool dimmedSwitching = false;
+    // Serves the frame's MapView from TemplateView.
+    std::unique_ptr<TBMPTemplateView> templateViewServer;
 };
