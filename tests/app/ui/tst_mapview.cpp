@@ -150,12 +150,17 @@ private Q_SLOTS:
         trigger(form, "Entire1");
         QCOMPARE(view->Zoom, view->FitZoom());
         QCOMPARE(checkedZoomItem(form), QStringLiteral("Entire1"));
+        // The whole picture leaves no view to go back to.
         trigger(form, "UndoView1");
-        QCOMPARE(view->Zoom, 2.0);
-        QCOMPARE(checkedZoomItem(form), QStringLiteral("N2x1"));
+        QCOMPARE(view->Zoom, view->FitZoom());
         trigger(form, "N05x1");
         QCOMPARE(view->Zoom, 0.5);
         QCOMPARE(checkedZoomItem(form), QStringLiteral("N05x1"));
+        trigger(form, "UndoView1");
+        QCOMPARE(view->Zoom, view->FitZoom());
+        QCOMPARE(checkedZoomItem(form), QStringLiteral("Entire1"));
+        trigger(form, "UndoView1");
+        QCOMPARE(view->Zoom, 0.5);
 
         trigger(form, "N4x1");
         QVERIFY(view->ZoomFrameActive);
