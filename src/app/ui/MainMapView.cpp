@@ -16,7 +16,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
-#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <functional>
@@ -54,16 +54,15 @@ void TMainForm::buildMapView()
         if (MapView) CheckZoomMenu(MapView->Zoom());
     };
     TemplateView = view;
-    if (MdiArea) {
-        QMdiSubWindow *child = AddChildWindow(view);
-        child->setWindowTitle(LangText("Mapa", "Map"));
-        // Closed, the map only hides: the frame keeps serving its templates through it.
-        child->setAttribute(Qt::WA_DeleteOnClose, false);
-    } else {
-        auto *layout = new QVBoxLayout(Panel1);
+    // The map lies in the work area; with the Window menu on, the child windows' area shares
+    // it below the map.
+    auto *layout = qobject_cast<QBoxLayout *>(Panel1->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(Panel1);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
     }
+    layout->insertWidget(0, view, 1);
+    if (MdiArea) layout->setStretchFactor(MdiArea, 1);
     templateViewServer = std::make_unique<TBMPTemplateView>(view);
     MapView = templateViewServer.get();
 
