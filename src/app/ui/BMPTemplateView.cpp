@@ -18,7 +18,6 @@ bool TBMPTemplateView::LoadBitmapFile(
 void TBMPTemplateView::SetPicturePosition(double cornerX, double cornerY)
 {
     FView->SetPicturePosition(FView->PictureCentred, cornerX, cornerY);
-    FView->Redraw();
 }
 
 double TBMPTemplateView::PictureCornerX() const
