@@ -6,6 +6,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
@@ -101,7 +102,8 @@ void BM_WholePicture(benchmark::State &state)
 {
     TBigMap &map = bigMap();
     map.View->ZoomEntire();
-    for (auto _ : state) map.paint();
+    for (auto _ : state)
+        map.paint();
 }
 BENCHMARK(BM_WholePicture)->Unit(benchmark::kMillisecond);
 
@@ -145,6 +147,34 @@ void BM_ZoomSteps(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ZoomSteps)->Unit(benchmark::kMillisecond);
+
+// The rubber band follows the mouse over the zoomed-out map: each repaint draws the band over
+// the backing, not the picture again.
+void BM_RubberBand(benchmark::State &state)
+{
+    TBigMap &map = bigMap();
+    map.View->CenterOn(0.3, 300, 300);
+    map.paint();
+    QWidget *viewport = map.View->viewport();
+    const QPoint start(40, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(start),
+        viewport->mapToGlobal(QPointF(start)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF at(200 + step % 500, 150 + step % 300);
+        ++step;
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        map.paint();
+    }
+    // Released over the start: too small a band to zoom.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(start),
+        viewport->mapToGlobal(QPointF(start)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+BENCHMARK(BM_RubberBand)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -597,8 +597,10 @@ bool TMainData::LoadMapTemplate(const QString &name, bool keepView, bool dimmed)
         }
         // The last candidate is tried whether it exists or not.
         if (chosen.isEmpty()) chosen = ResolveNoCase(CurrentEventName + QStringLiteral(".bmp"));
+        // The picture lies at the stage's corner: keeping the view never centres it, and the
+        // reload after a resolution change must not move it either.
         loaded = MapView->LoadBitmapFile(
-            chosen, keepView, zoom, s.MapCornerX[stage], s.MapCornerY[stage]);
+            chosen, false, zoom, s.MapCornerX[stage], s.MapCornerY[stage]);
         if (loaded) {
             const QString full = QFileInfo(chosen).absoluteFilePath();
             s.MapFileName[stage] = full.size() <= TemplateNameCapacity
@@ -625,6 +627,24 @@ bool TMainData::LoadMapTemplate(const QString &name, bool keepView, bool dimmed)
 void TMainData::SetMapDrawing(bool on)
 {
     if (MapView) MapView->SetPainting(on);
+}
+
+void TMainData::StoreMapView()
+{
+    if (!MapView) return;
+    const int stage = qBound(1, int(CurrentStage), MaxStages);
+    EventSettingsBuf.MapZoom[stage] = MapView->Zoom();
+    EventSettingsBuf.MapScrollX[stage] = MapView->ScrollX();
+    EventSettingsBuf.MapScrollY[stage] = MapView->ScrollY();
+}
+
+void TMainData::CenterMapViews()
+{
+    if (!MapView) return;
+    for (int stage = 1; stage <= MaxStages; ++stage) {
+        EventSettingsBuf.MapScrollX[stage] = MapView->CentredScrollX();
+        EventSettingsBuf.MapScrollY[stage] = MapView->CentredScrollY();
+    }
 }
 
 bool PrintWindowForAnswer(

@@ -88,9 +88,10 @@ public:
     virtual ~TMapTemplateView() = default;
     // The full name of the picture shown; empty when none.
     virtual QString PictureFileName() const = 0;
-    // Loads the picture with its corner at the place given; false when the file cannot be read.
+    // Loads the picture with its corner at the place given, or centred on the sheet; false
+    // when the file cannot be read.
     virtual bool LoadBitmapFile(
-        const QString &name, bool keepView, double zoom, double cornerX, double cornerY)
+        const QString &name, bool centred, double zoom, double cornerX, double cornerY)
         = 0;
     // Places the picture already loaded with its corner there.
     virtual void SetPicturePosition(double cornerX, double cornerY) = 0;
@@ -113,6 +114,20 @@ public:
     virtual void BeginZoomFrame(double factor) = 0;
     virtual void ClearSelection() = 0;
     virtual void Redraw() = 0;
+
+    // The view commands of the main window; a view without them does nothing.
+    // Scroll positions in window pixels from the sheet's top-left corner.
+    virtual int ScrollX() const { return 0; }
+    virtual int ScrollY() const { return 0; }
+    // The scroll positions that centre the sheet at the present zoom.
+    virtual int CentredScrollX() const { return 0; }
+    virtual int CentredScrollY() const { return 0; }
+    // The whole picture in the window.
+    virtual void ZoomEntire() { }
+    // Back to the view before the last zoom change.
+    virtual void UndoView() { }
+    // The picture's name and resolution for the main window's caption.
+    virtual QString PictureCaption() const { return QString(); }
 };
 
 // ---- The print window: the rectangle of the map sheet that maps are printed from
@@ -177,8 +192,10 @@ public:
 protected:
     // The map window's part; nothing while it does not exist.
     virtual void SetMapDrawing(bool on);
-    virtual void StoreMapView() { }
-    virtual void CenterMapViews() { }
+    // The current stage keeps the view's zoom and scroll positions.
+    virtual void StoreMapView();
+    // Every stage's view centred on the sheet (a new event).
+    virtual void CenterMapViews();
     // "Entire map" works only while a picture is shown.
     virtual void EnableEntireMap(bool) { }
     // The course-setting bar takes the current stage's courses and the event settings.

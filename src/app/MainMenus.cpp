@@ -443,6 +443,8 @@ bool MenuCommandBuilt(const QString &name)
         // The variant editor and the import of OCAD's relay variants.
         for (const char *name : {"Editvariants1", "ImportteamvariantsfromOCAD1"})
             names.insert(QLatin1String(name));
+        // The map template view goes back to its previous view.
+        names.insert(QStringLiteral("UndoView1"));
         // The event's reports and the place and point calculations.
         for (const char *name :
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",
@@ -509,6 +511,14 @@ QString ZoomMenuItem(double factor, double fitZoom)
         if (factor == item.Factor) return QLatin1String(item.Name);
     }
     return QStringLiteral("Other1");
+}
+
+double ZoomMenuFactor(const QString &item)
+{
+    for (const TZoomItem &zoom : ZoomItems) {
+        if (item == QLatin1String(zoom.Name)) return zoom.Factor;
+    }
+    return 0;
 }
 
 QStringList RecentFileCaptions(const QStringList &files, const QString &current)

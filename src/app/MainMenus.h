@@ -60,6 +60,8 @@ QStringList ZoomMenuItems();
 // The item to check for a zoom `factor`: "Entire1" when it is the zoom of the whole sheet
 // (`fitZoom`, to three decimals; 0 when unknown), the item of a zoom the menu lists, else "Other1".
 QString ZoomMenuItem(double factor, double fitZoom);
+// The zoom of a zoom item; 0 for any other name.
+double ZoomMenuFactor(const QString &item);
 // The captions of the recent-event items in order: "&" + number + " " + path, the open event
 // and empty entries left out.
 QStringList RecentFileCaptions(const QStringList &files, const QString &current);

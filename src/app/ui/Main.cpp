@@ -186,6 +186,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     buildMenus();
     buildToolBars();
+    buildMapView();
     // The windows' own save commands do what File Save does.
     SetSaveEventCommand([this] { FileSave(); });
     connect(this, &QObject::destroyed, [] { SetSaveEventCommand(nullptr); });
@@ -434,6 +435,8 @@ void TMainForm::ShowCaption()
     if (EventSettingsBuf.StageCount > 1)
         caption += QLatin1Char(' ') + QString::number(CurrentStage) + QLatin1Char('.')
             + LangText("Etapa", "Stage") + QLatin1Char(' ');
+    if (MapView && !MapView->PictureFileName().isEmpty())
+        caption += QStringLiteral("| ") + MapView->PictureCaption();
     setWindowTitle(caption);
 }
 

@@ -3,12 +3,14 @@
 // the work area and the dock panel; the open event's life cycle comes from TMainData.
 
 #include "app/MainData.h"
+#include "app/ui/BMPTemplateView.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPoint>
 #include <QtCore/QSet>
 #include <QtWidgets/QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDockWidget;
@@ -20,6 +22,7 @@ class QProgressBar;
 class QTimer;
 class QToolBar;
 class QWidget;
+class TBMPViewForm;
 struct TCourseMapHooks;
 class TMyIniFile;
 
@@ -108,6 +111,9 @@ public:
     void TemplateDPI1Click();
     void Reindex1Click();
     void StageClick();
+    // The view of the stage's map template in the work area (MainMapView.cpp).
+    void UndoView1Click();
+    TBMPViewForm *TemplateView = nullptr;
 
     // The item or menu of that name; nullptr when there is none.
     QAction *MenuItem(const QString &name) const;
@@ -150,6 +156,8 @@ private:
     TCourseMapHooks courseMapHooks();
     // The recent events, the zoom checks and the File, Window and Help commands.
     void buildFileWindowHelpCommands(QMenu *fileMenu);
+    // The template view in the work area, served to the frame, and its commands.
+    void buildMapView();
     void FileNew();
     void FileOpen();
     void OpenEmergency();
@@ -190,4 +198,6 @@ private:
     bool pictureLoaded = false;
     // The lock and dimmed toggles each have an item and a button: one change at a time.
     bool toggling = false;
+    // Serves the frame's MapView from TemplateView.
+    std::unique_ptr<TBMPTemplateView> templateViewServer;
 };

@@ -478,6 +478,8 @@ void TMainForm::Opentemplate1Click()
             LoadMapTemplate(name, keepView, dimmed);
         },
         file, false, EventSettingsBuf.DimmedMap != 0);
+    // The stage's template is part of the event: closing asks to save it.
+    DataChanged = true;
 }
 
 void TMainForm::Closetemplate1Click()
@@ -488,6 +490,8 @@ void TMainForm::Closetemplate1Click()
         MapView->Redraw();
     }
     EnableEntireMap(false);
+    ShowCaption();
+    DataChanged = true;
 }
 
 // ---- View menu

@@ -2,82 +2,29 @@
 
 #include "common/SubWin.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QtEndian>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QImageReader>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-// Rounding to the nearest, a half to the even neighbour (the default rounding mode).
 int roundEven(double v)
 {
     return int(std::lrint(std::clamp(v, -1e9, 1e9)));
 }
 
-// A resolution field of 0 (or nonsense) stands for 180 DPI.
-constexpr qint32 DefaultPixelsPerMetre = 7086;
-
 // Pictures this narrow are scaled from directly; wider ones get halved copies for zoomed-out
-// views, so a paint never scales more picture than about twice the window.
+// views.
 constexpr int SmallestLevel = 256;
 
 // What the dimmed picture is OR-ed with: light enough to fade the map, dark enough to keep it.
 const QColor DimBackground(192, 192, 192);
-
-struct TWaitCursor
-{
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-quint32 le32(const char *p)
-{
-    return qFromLittleEndian<quint32>(p);
-}
-
-// Reads a BMP with one of the info headers current tools write (40, 108 or 124 bytes) and
-// its horizontal resolution. Files shorter than their headers say are refused before the
-// image reader sees them.
-bool readBitmap(const QString &name, QImage &image, qint32 &pixelsPerMetre)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(54);
-    if (head.size() < 54) return false;
-    const char *h = head.constData();
-    const quint32 infoSize = le32(h + 14);
-    if (infoSize != 40 && infoSize != 108 && infoSize != 124) return false;
-    const qint64 size = file.size();
-    const quint32 declaredSize = le32(h + 2);
-    const quint32 dataOffset = le32(h + 10);
-    const qint64 width = qint32(le32(h + 18));
-    const qint64 height = qint32(le32(h + 22));
-    const quint16 bitCount = qFromLittleEndian<quint16>(h + 28);
-    const quint32 compression = le32(h + 30);
-    if (width <= 0 || height == 0) return false;
-    if (declaredSize != 0 && qint64(declaredSize) > size) return false;
-    // Uncompressed rows are padded to whole 32-bit words.
-    if (compression == 0 || compression == 3) {
-        const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-        if (qint64(dataOffset) + rowBytes * std::abs(height) > size) return false;
-    }
-    pixelsPerMetre = qint32(le32(h + 38));
-    if (!file.seek(0)) return false;
-    // Scanned maps are large; the default limit refuses a 10,000 pixel square in colour.
-    QImageReader::setAllocationLimit(std::max(QImageReader::allocationLimit(), 2048));
-    QImageReader reader(&file, "bmp");
-    image = reader.read();
-    return !image.isNull();
-}
 
 // Each pixel the average of a 2 x 2 block of the one before.
 QImage halve(const QImage &source)
@@ -103,15 +50,30 @@ QImage halve(const QImage &source)
     return half;
 }
 
+// The zoom cursor: a magnifying glass with a plus, the hot spot in the middle of the lens.
+QCursor zoomCursor()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const auto &[colour, width] :
+        {std::pair {QColor(Qt::white), 4.0}, std::pair {QColor(Qt::black), 2.0}}) {
+        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        p.drawLine(QPointF(18, 18), QPointF(28, 28));
+        p.drawLine(QPointF(8, 12), QPointF(16, 12));
+        p.drawLine(QPointF(12, 8), QPointF(12, 16));
+    }
+    p.end();
+    return QCursor(pixmap, 12, 12);
+}
+
 } // namespace
 
 TBMPViewForm::TBMPViewForm(QWidget *parent, double initialZoom)
-    : QAbstractScrollArea(parent), InitialZoom(initialZoom)
+    : QAbstractScrollArea(parent), TBMPViewState(initialZoom)
 {
-    Zoom = InitialZoom;
-    MmPerPixel = 25.4 / 150;
-    PictureWidthPx = roundEven(MapSheetMM / MmPerPixel);
-    PictureHeightPx = PictureWidthPx;
     DragStart = QPoint(0, 0);
     DragEnd = QPoint(0, 0);
     // Fixed bars keep the client size the same at every zoom, so a centred view stays centred.
@@ -119,269 +81,79 @@ TBMPViewForm::TBMPViewForm(QWidget *parent, double initialZoom)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
-    updateScrollRanges();
+    // Every pixel comes from the backing.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    SetClientSize(viewport()->width(), viewport()->height());
 }
 
 TBMPViewForm::~TBMPViewForm() = default;
 
-int TBMPViewForm::clientWidth() const
+void TBMPViewForm::ViewChanged()
 {
-    return viewport()->width();
+    FSyncing = true;
+    QScrollBar *h = horizontalScrollBar();
+    QScrollBar *v = verticalScrollBar();
+    h->setRange(0, MaxScrollX());
+    v->setRange(0, MaxScrollY());
+    h->setPageStep(std::max(1, ClientWidth()));
+    v->setPageStep(std::max(1, ClientHeight()));
+    h->setSingleStep(std::max(1, roundEven(ClientWidth() / 15.0)));
+    v->setSingleStep(std::max(1, roundEven(ClientHeight() / 15.0)));
+    h->setValue(ScrollX());
+    v->setValue(ScrollY());
+    FSyncing = false;
+    InvalidateBacking();
 }
 
-int TBMPViewForm::clientHeight() const
+void TBMPViewForm::PictureChanged()
 {
-    return viewport()->height();
-}
-
-int TBMPViewForm::ScrollX() const
-{
-    return horizontalScrollBar()->value();
-}
-
-int TBMPViewForm::ScrollY() const
-{
-    return verticalScrollBar()->value();
-}
-
-bool TBMPViewForm::HasPicture() const
-{
-    return !FLevels.empty();
-}
-
-void TBMPViewForm::buildLevels(QImage image)
-{
-    FLevels.clear();
-    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-    FLevels.push_back(std::move(image));
-    while (FLevels.back().width() / 2 >= SmallestLevel
-        && FLevels.back().height() / 2 >= SmallestLevel)
-        FLevels.push_back(halve(FLevels.back()));
-}
-
-bool TBMPViewForm::LoadBitmapFile(
-    const QString &name, bool centred, double zoom, double x, double y)
-{
-    const TWaitCursor wait;
-    QImage image;
-    qint32 pixelsPerMetre = 0;
-    if (!readBitmap(name, image, pixelsPerMetre)) {
-        // Nothing is shown without a name, so the old image need not be kept.
-        PictureFileName.clear();
-        FLevels.clear();
-        viewport()->update();
-        return false;
-    }
-    buildLevels(std::move(image));
-    PictureWidthPx = FLevels.front().width();
-    PictureHeightPx = FLevels.front().height();
-    FitZoomValue = FitZoom();
-    if (pixelsPerMetre <= 0) pixelsPerMetre = DefaultPixelsPerMetre;
-    MmPerPixel = 1000.0 / pixelsPerMetre;
-    PictureDPI = roundEven(25.4 / MmPerPixel);
-    PictureFileName = name;
+    buildLevels();
+    if (!HasPicture()) return;
     const QString caption = PictureCaption();
     if (CaptionTarget == 1)
         setWindowTitle(windowTitle() + caption);
     else if (CaptionTarget == 2 && window() != this)
         window()->setWindowTitle(window()->windowTitle() + caption);
-    SetPicturePosition(centred, x, y);
-    if (zoom > 0 && std::isfinite(zoom)) Zoom = zoom;
-    ApplyZoom(1, 0, 0, 0);
-    return true;
 }
 
-void TBMPViewForm::ClearPicture()
+void TBMPViewForm::buildLevels()
 {
-    PictureFileName.clear();
     FLevels.clear();
-    MmPerPixel = 25.4 / 150;
+    if (!HasPicture()) return;
+    FLevels.push_back(Picture);
+    while (
+        FLevels.back().width() / 2 >= SmallestLevel && FLevels.back().height() / 2 >= SmallestLevel)
+        FLevels.push_back(halve(FLevels.back()));
+}
+
+void TBMPViewForm::SetPainting(bool on)
+{
+    PaintEnabled = on;
+    InvalidateBacking();
+}
+
+void TBMPViewForm::InvalidateBacking()
+{
+    FBackingValid = false;
     viewport()->update();
-}
-
-void TBMPViewForm::SetPicturePosition(bool centred, double x, double y)
-{
-    const double w = PictureWidthPx * MmPerPixel;
-    const double h = PictureHeightPx * MmPerPixel;
-    if (centred) {
-        PictureLeft = (MapSheetMM - w) / 2;
-        PictureBottom = MapSheetMM - (MapSheetMM - h) / 2;
-    } else {
-        PictureLeft = x;
-        PictureBottom = MapSheetMM - y;
-    }
-    PictureRight = PictureLeft + w;
-    PictureTop = PictureBottom - h;
-}
-
-void TBMPViewForm::MovePicture(double x, double y)
-{
-    SetPicturePosition(PictureCentred, x, y);
-    Redraw();
-}
-
-void TBMPViewForm::SetDimmed(bool on)
-{
-    Dimmed = on;
-    viewport()->update();
-}
-
-void TBMPViewForm::ToggleDimmed()
-{
-    SetDimmed(!Dimmed);
-}
-
-void TBMPViewForm::updateScrollRanges()
-{
-    const int total = roundEven(std::max(0.0, MapSheetMM / MmPerPixel * Zoom));
-    QScrollBar *h = horizontalScrollBar();
-    QScrollBar *v = verticalScrollBar();
-    h->setRange(0, std::max(0, total - clientWidth()));
-    v->setRange(0, std::max(0, total - clientHeight()));
-    h->setPageStep(std::max(1, clientWidth()));
-    v->setPageStep(std::max(1, clientHeight()));
-    h->setSingleStep(std::max(1, roundEven(clientWidth() / 15.0)));
-    v->setSingleStep(std::max(1, roundEven(clientHeight() / 15.0)));
-}
-
-void TBMPViewForm::ApplyZoom(int mode, double oldZoom, double x, double y)
-{
-    x = std::clamp(x, 0.0, MapSheetMM);
-    y = std::clamp(y, 0.0, MapSheetMM);
-    const int oldX = ScrollX();
-    const int oldY = ScrollY();
-    PreviousZoom = oldZoom;
-    PreviousScrollX = oldX;
-    PreviousScrollY = oldY;
-    updateScrollRanges();
-    const double w = clientWidth();
-    const double h = clientHeight();
-    int nx = oldX;
-    int ny = oldY;
-    switch (mode) {
-    case 0:
-        if (oldZoom > 0) {
-            nx = roundEven((oldX + w / 2) * Zoom / oldZoom - w / 2);
-            ny = roundEven((oldY + h / 2) * Zoom / oldZoom - h / 2);
-        }
-        break;
-    case 1: {
-        const int total = roundEven(std::max(0.0, MapSheetMM / MmPerPixel * Zoom));
-        nx = (total - clientWidth()) / 2;
-        ny = (total - clientHeight()) / 2;
-        break;
-    }
-    case 2: {
-        double offsetX = 0;
-        double offsetY = 0;
-        if (PictureWidthPx / w < PictureHeightPx / h)
-            offsetX = roundEven((w - PictureWidthPx * Zoom) / 2);
-        else
-            offsetY = roundEven((h - PictureHeightPx * Zoom) / 2);
-        nx = roundEven(PictureLeft / MmPerPixel * Zoom) - int(offsetX);
-        ny = roundEven(PictureTop / MmPerPixel * Zoom - offsetY);
-        break;
-    }
-    case 3:
-        nx = roundEven(x / MmPerPixel * Zoom);
-        ny = roundEven((MapSheetMM - y) / MmPerPixel * Zoom);
-        break;
-    default:
-        break;
-    }
-    SetScrollPos(nx, ny);
-    viewport()->update();
-}
-
-void TBMPViewForm::SetZoom(double zoom)
-{
-    if (!(zoom > 0) || !std::isfinite(zoom)) return;
-    const double old = Zoom;
-    Zoom = zoom;
-    ApplyZoom(0, old, 0, 0);
-}
-
-void TBMPViewForm::ZoomTo(double zoom, double x, double y)
-{
-    if (!(zoom > 0) || !std::isfinite(zoom)) return;
-    const double old = Zoom;
-    Zoom = zoom;
-    ApplyZoom(3, old, x, y);
-}
-
-void TBMPViewForm::CenterOn(double zoom, double x, double y)
-{
-    if (!(zoom > 0) || !std::isfinite(zoom)) return;
-    const double old = Zoom;
-    Zoom = zoom;
-    ApplyZoom(3, old, x - clientWidth() * MmPerPixel / zoom / 2,
-        y + clientHeight() * MmPerPixel / zoom / 2);
-}
-
-void TBMPViewForm::ZoomToRect(int x1, int y1, int x2, int y2)
-{
-    if (std::abs(x1 - x2) < 10 || std::abs(y1 - y2) < 10) return;
-    const double k = std::max(double(std::abs(x1 - x2)) / std::max(1, clientWidth()),
-        double(std::abs(y1 - y2)) / std::max(1, clientHeight()));
-    ZoomTo(Zoom / k, ScreenToMapX(std::min(x1, x2)), ScreenToMapY(std::min(y1, y2)));
-}
-
-void TBMPViewForm::ZoomEntire()
-{
-    const double fit = FitZoom();
-    if (!(fit > 0)) return;
-    Zoom = fit;
-    ApplyZoom(2, 0, 0, 0);
-}
-
-double TBMPViewForm::FitZoom()
-{
-    if (PictureWidthPx == 0 || PictureHeightPx == 0) {
-        FitZoomValue = 0;
-        return 0;
-    }
-    FitZoomValue = std::min(double(clientWidth()) / PictureWidthPx,
-        double(clientHeight()) / PictureHeightPx);
-    return FitZoomValue;
-}
-
-void TBMPViewForm::UndoView()
-{
-    if (PreviousZoom != 0) RestoreView(PreviousScrollX, PreviousScrollY, PreviousZoom, false);
-}
-
-void TBMPViewForm::RestoreView(int scrollX, int scrollY, double zoom, bool centre)
-{
-    SetZoom(zoom);
-    if (centre) {
-        const int total = roundEven(std::max(0.0, MapSheetMM / MmPerPixel * Zoom));
-        SetScrollPos((total - clientWidth()) / 2, (total - clientHeight()) / 2);
-    } else {
-        SetScrollPos(scrollX, scrollY);
-    }
-}
-
-void TBMPViewForm::SetScrollPos(int x, int y)
-{
-    horizontalScrollBar()->setValue(x);
-    verticalScrollBar()->setValue(y);
 }
 
 void TBMPViewForm::Redraw()
 {
+    FBackingValid = false;
     viewport()->repaint();
 }
 
 void TBMPViewForm::BeginZoomFrame(double zoom)
 {
-    if (!(zoom > 0) || ZoomFrameActive) return;
+    if (!(zoom > 0) || !std::isfinite(zoom) || ZoomFrameActive) return;
     ZoomFrameActive = true;
     ZoomFrameZoom = zoom;
     FSavedCursor = viewport()->cursor();
-    viewport()->setCursor(Qt::CrossCursor);
+    viewport()->setCursor(zoomCursor());
     const double ratio = zoom / Zoom;
     ZoomFrameRect.setCoords(
-        0, 0, roundEven(clientWidth() / ratio), roundEven(clientHeight() / ratio));
+        0, 0, roundEven(ClientWidth() / ratio), roundEven(ClientHeight() / ratio));
     DrawZoomFrame(0, 0, 2);
 }
 
@@ -411,84 +183,47 @@ void TBMPViewForm::EndZoomFrame(bool confirm)
     ZoomChanged();
 }
 
-QString TBMPViewForm::PictureCaption() const
-{
-    const QString file = QFileInfo(PictureFileName).fileName();
-    const QString dpi = QStringLiteral(" DPI ") + QString::number(PictureDPI);
-    switch (CaptionMode) {
-    case 1:
-        return file;
-    case 2:
-        return dpi;
-    case 3:
-        return file + dpi;
-    default:
-        return QString();
-    }
-}
-
-double TBMPViewForm::ViewLeftMM() const
-{
-    return ScrollX() / Zoom * MmPerPixel;
-}
-
-double TBMPViewForm::ViewTopMM() const
-{
-    return ScrollY() / Zoom * MmPerPixel;
-}
-
-double TBMPViewForm::ScreenToMapX(int px) const
-{
-    return ViewLeftMM() + px / Zoom * MmPerPixel;
-}
-
-double TBMPViewForm::ScreenToMapY(int py) const
-{
-    return MapSheetMM - (ViewTopMM() + py / Zoom * MmPerPixel);
-}
-
-int TBMPViewForm::MapToScreenX(double x) const
-{
-    return roundEven((x - ViewLeftMM()) / MmPerPixel * Zoom);
-}
-
-int TBMPViewForm::MapToScreenY(double y) const
-{
-    return roundEven((MapSheetMM - y - ViewTopMM()) / MmPerPixel * Zoom);
-}
-
 void TBMPViewForm::PaintPicture(QPainter &painter)
 {
     if (!PaintEnabled || PictureFileName.isEmpty() || FLevels.empty()) return;
-    const double sx = ScrollX();
-    const double sy = ScrollY();
-    // The visible part in picture pixels of the sheet.
-    const double left = std::max(PictureLeft / MmPerPixel, sx / Zoom);
-    const double right = std::min(PictureRight / MmPerPixel, (sx + clientWidth()) / Zoom);
-    const double top = std::max(PictureTop / MmPerPixel, sy / Zoom);
-    const double bottom = std::min(PictureBottom / MmPerPixel, (sy + clientHeight()) / Zoom);
-    if (right <= left || bottom <= top) return;
+    QRectF source;
+    QRectF target;
+    if (!VisiblePart(source, target)) return;
 
-    // The smallest copy still at least as fine as the window.
+    // The smallest copy still at least as fine as the screen's pixels.
+    const double pixelZoom = Zoom * painter.device()->devicePixelRatioF();
     size_t level = 0;
-    while (level + 1 < FLevels.size() && Zoom * double(1u << (level + 1)) <= 1.0) ++level;
+    while (level + 1 < FLevels.size() && pixelZoom * double(1u << (level + 1)) <= 1.0)
+        ++level;
     const QImage &image = FLevels[level];
     const double fx = double(image.width()) / PictureWidthPx;
     const double fy = double(image.height()) / PictureHeightPx;
-    const QRectF source((left - PictureLeft / MmPerPixel) * fx,
-        (top - PictureTop / MmPerPixel) * fy, (right - left) * fx, (bottom - top) * fy);
-    const QRectF target(
-        left * Zoom - sx, top * Zoom - sy, (right - left) * Zoom, (bottom - top) * Zoom);
+    source = QRectF(source.x() * fx, source.y() * fy, source.width() * fx, source.height() * fy);
 
     painter.save();
     // Shrinking is smoothed; enlarged picture pixels stay sharp squares.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, Zoom * fx < 0.999);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, pixelZoom / fx < 0.999);
     if (Dimmed) {
         painter.fillRect(target, DimBackground);
         painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
     }
     painter.drawImage(target, image, source);
     painter.restore();
+}
+
+void TBMPViewForm::renderBacking()
+{
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize size = viewport()->size() * ratio;
+    if (FBacking.size() != size) {
+        FBacking = QImage(size, QImage::Format_RGB32);
+        FBacking.setDevicePixelRatio(ratio);
+    }
+    FBacking.fill(viewport()->palette().color(viewport()->backgroundRole()));
+    QPainter painter(&FBacking);
+    PaintPicture(painter);
+    PaintOverprint(painter);
+    FBackingValid = true;
 }
 
 void TBMPViewForm::paintOverlay(QPainter &painter)
@@ -498,23 +233,24 @@ void TBMPViewForm::paintOverlay(QPainter &painter)
     if (!band && !frame) return;
     painter.save();
     painter.setPen(QPen(Qt::black, 0));
+    // The inverting pen: every pixel under the outline takes its opposite colour.
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     if (band) DrawRectOutline(painter, DragStart.x(), DragStart.y(), DragEnd.y(), DragEnd.x());
     if (frame)
-        DrawRectOutline(painter, ZoomFrameRect.left(), ZoomFrameRect.top(),
-            ZoomFrameRect.bottom(), ZoomFrameRect.right());
+        DrawRectOutline(painter, ZoomFrameRect.left(), ZoomFrameRect.top(), ZoomFrameRect.bottom(),
+            ZoomFrameRect.right());
     painter.restore();
 }
 
-void TBMPViewForm::paintEvent(QPaintEvent *event)
+void TBMPViewForm::paintEvent(QPaintEvent *)
 {
-    if (FullRepaint() && event->region() != QRegion(viewport()->rect())) {
-        viewport()->update();
-        return;
-    }
+    if (!FBackingValid || FullRepaint()
+        || FBacking.size() != viewport()->size() * viewport()->devicePixelRatioF())
+        renderBacking();
     QPainter painter(viewport());
-    PaintPicture(painter);
+    painter.drawImage(QPointF(0, 0), FBacking);
     paintOverlay(painter);
+    PaintMarks(painter);
 }
 
 void TBMPViewForm::mousePressEvent(QMouseEvent *event)
@@ -575,11 +311,12 @@ void TBMPViewForm::keyPressEvent(QKeyEvent *event)
 
 void TBMPViewForm::scrollContentsBy(int, int)
 {
-    viewport()->update();
+    if (FSyncing) return;
+    TBMPViewState::SetScrollPos(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
 void TBMPViewForm::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollRanges();
+    SetClientSize(viewport()->width(), viewport()->height());
 }

@@ -119,10 +119,9 @@ const QHash<QString, QString> &missingCommands()
                 "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1", "OptAnalysis1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
-        add({"Movemap1", "Movecontrols1", "UndoView1", "Findcontrol1", "ShowCSBar1", "Showmap1",
-                "Descriptions", "Maps", "Cards", "Punchingcard1", "Forallclasses1",
-                "Forallteamsinclass1", "Takecoordinatesbyplotter1", "SelectRoutes1",
-                "ImportRoute1"},
+        add({"Movemap1", "Movecontrols1", "Findcontrol1", "ShowCSBar1", "Showmap1", "Descriptions",
+                "Maps", "Cards", "Punchingcard1", "Forallclasses1", "Forallteamsinclass1",
+                "Takecoordinatesbyplotter1", "SelectRoutes1", "ImportRoute1"},
             "map window, print selection and control cards");
         add({"Codesbyclasses1", "Codesbycourses1", "Classesbycourses1", "Statisticsaboutleg1",
                 "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
@@ -740,6 +739,7 @@ private Q_SLOTS:
             {"Zoomin1", {{"ZoomTo(2)"}}},
             {"Zoomout1", {{"ZoomTo(0.5)"}}},
             {"Entire1", {{"ZoomEntire()"}}},
+            {"UndoView1", {{"UndoView()"}}},
             {"Dimmedmap1", {{"SetDimmed(true)"}}},
             {"N0125x1", {{"ZoomTo(0.125)"}}},
             {"N0251", {{"ZoomTo(0.25)"}}},

@@ -1,6 +1,7 @@
 // The map template view: loading BMP templates, placing them on the sheet, zooming, the
 // rubber band and zoom frame, and what is painted.
 #include "maps/ui/BMPViewForm.h"
+#include "support/TemplateBitmap.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -12,62 +13,25 @@
 
 namespace {
 
-constexpr qint32 Dpi300 = 11811; // pixels per metre
-
 class TView : public TBMPViewForm
 {
 public:
     int ZoomChanges = 0;
+    int Overprints = 0;
 
 protected:
     void ZoomChanged() override { ++ZoomChanges; }
+    void PaintOverprint(QPainter &) override { ++Overprints; }
 };
-
-void put16(QByteArray &b, int at, quint16 v)
-{
-    qToLittleEndian(v, b.data() + at);
-}
 
 void put32(QByteArray &b, int at, quint32 v)
 {
     qToLittleEndian(v, b.data() + at);
 }
 
-// A 24-bit BMP whose quadrants are red (top-left), green (top-right), blue (bottom-left) and
-// black (bottom-right).
 QByteArray makeBmp(int width, int height, quint32 infoSize, qint32 pixelsPerMetre)
 {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const int offset = 14 + int(infoSize);
-    QByteArray b(offset + rowBytes * height, '\0');
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(b, 2, quint32(b.size()));
-    put32(b, 10, quint32(offset));
-    put32(b, 14, infoSize);
-    put32(b, 18, quint32(width));
-    put32(b, 22, quint32(height));
-    put16(b, 26, 1);
-    put16(b, 28, 24);
-    put32(b, 34, quint32(rowBytes * height));
-    put32(b, 38, quint32(pixelsPerMetre));
-    put32(b, 42, quint32(pixelsPerMetre));
-    if (infoSize >= 108) put32(b, 70, 0x73524742); // sRGB
-    for (int row = 0; row < height; ++row) {
-        const int y = height - 1 - row; // rows are stored bottom-up
-        for (int x = 0; x < width; ++x) {
-            QRgb c = qRgb(0, 0, 0);
-            if (y < height / 2)
-                c = x < width / 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0);
-            else if (x < width / 2)
-                c = qRgb(0, 0, 255);
-            char *p = b.data() + offset + row * rowBytes + x * 3;
-            p[0] = char(qBlue(c));
-            p[1] = char(qGreen(c));
-            p[2] = char(qRed(c));
-        }
-    }
-    return b;
+    return MakeTemplateBmp(width, height, infoSize, pixelsPerMetre);
 }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
@@ -85,11 +49,11 @@ void showView(TView &view)
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 }
 
-void sendMouse(TView &view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-    QPoint at)
+void sendMouse(
+    TView &view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at)
 {
-    QMouseEvent e(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), button, held,
-        Qt::NoModifier);
+    QMouseEvent e(
+        type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &e);
 }
 
@@ -118,8 +82,8 @@ private Q_SLOTS:
         TView view;
         showView(view);
         QCOMPARE(view.PictureWidthPx, 3543);
-        QCOMPARE(view.FitZoom(),
-            qMin(view.viewport()->width(), view.viewport()->height()) / 3543.0);
+        QCOMPARE(
+            view.FitZoom(), qMin(view.viewport()->width(), view.viewport()->height()) / 3543.0);
     }
 
     void loadsCentredAt300Dpi()
@@ -196,6 +160,13 @@ private Q_SLOTS:
         put32(core, 14, 12);
         QTest::newRow("12-byte header") << core << false << 0;
         QTest::newRow("header only") << makeBmp(64, 48, 40, Dpi300).left(30) << false << 0;
+        QTest::newRow("124-byte header") << makeBmp(64, 48, 124, Dpi300) << true << 300;
+        QByteArray noSignature = makeBmp(64, 48, 40, Dpi300);
+        noSignature[0] = 'X';
+        QTest::newRow("no BM signature") << noSignature << false << 0;
+        QByteArray farData = makeBmp(64, 48, 40, Dpi300);
+        put32(farData, 10, quint32(farData.size() + 16));
+        QTest::newRow("pixel data past the end") << farData << false << 0;
         QTest::newRow("not a picture") << QByteArray(4000, 'x') << false << 0;
     }
 
@@ -237,6 +208,36 @@ private Q_SLOTS:
         view.ClearPicture();
         QVERIFY(view.PictureFileName.isEmpty());
         QCOMPARE(view.MmPerPixel, 25.4 / 150);
+    }
+
+    // The rubber band is painted over the backing with the inverting pen: dragging it does not
+    // draw the picture and the overprint again; a change of the view does.
+    void marksMoveWithoutRedrawingTheMap()
+    {
+        TView view;
+        showView(view);
+        QVERIFY(view.LoadBitmapFile(bmp300(), true, 1.0, 0, 0));
+        const QImage before = view.viewport()->grab().toImage();
+        const int drawn = view.Overprints;
+        QVERIFY(drawn > 0);
+        const QPoint start(50, 50);
+        sendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+        QImage shown;
+        for (int i = 1; i <= 5; ++i) {
+            sendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+                start + QPoint(20 * i, 15 * i));
+            shown = view.viewport()->grab().toImage();
+        }
+        QCOMPARE(view.Overprints, drawn);
+        // The band's left edge shows the opposite colour of the picture under it.
+        const QRgb under = before.pixel(start.x(), start.y() + 30);
+        QCOMPARE(shown.pixel(start.x(), start.y() + 30),
+            qRgb(255 - qRed(under), 255 - qGreen(under), 255 - qBlue(under)));
+        QCOMPARE(shown.pixel(start.x() + 30, start.y() + 30), under);
+        sendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+            start + QPoint(100, 75));
+        view.viewport()->grab();
+        QCOMPARE(view.Overprints, drawn + 1);
     }
 
     void rightClickHalvesTheZoomKeepingTheCentre()
