@@ -432,6 +432,9 @@ bool MenuCommandBuilt(const QString &name)
             names.insert(QLatin1String(name));
         for (const char *name : {"Setcourse1", "EnterClimbing1"})
             names.insert(QLatin1String(name));
+        // The finish window.
+        for (const char *name : {"Timetaking1"})
+            names.insert(QLatin1String(name));
         // The event's reports and the place and point calculations.
         for (const char *name :
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",

@@ -39,6 +39,7 @@
 #include "finish/ECardRecord.h"
 #include "finish/FinishTools.h"
 #include "finish/TicketPrinting.h"
+#include "finish/ui/EditCile.h"
 #include "finish/ui/FZavodnik.h"
 #include "finish/ui/FinishQueue.h"
 #include "finish/ui/FinishTickets.h"
@@ -300,6 +301,12 @@ void TMainForm::buildMenus()
         [this] { ShowFinishQueueWindow(this); });
     connect(items.value(QStringLiteral("StartQueue1")), &QAction::triggered, this,
         [this] { ShowStartQueue(this); });
+    // The finish window of one lane.
+    connect(items.value(QStringLiteral("Timetaking1")), &QAction::triggered, this, [this] {
+        if (!CheckVariantDrawVersion(true)) return;
+        WriteLog(QStringLiteral("Finish window"), 2);
+        ShowFinishWindow(this);
+    });
     connect(items.value(QStringLiteral("Competitor1")), &QAction::triggered, this,
         [this] { ShowCompetitorWindow(QString(), false, this); });
     connect(items.value(QStringLiteral("Viewcard1")), &QAction::triggered, this,
