@@ -126,8 +126,9 @@ TFinishLaneReader::TTickResult TFinishLaneReader::Tick(TCilFrontaRows &rows)
     const int reader = FReader;
     nextReader();
     QString line;
-    if (!FTailer.ReadNextLine(reader, line)) return frNothing;
-    return process(line, rows);
+    const TTickResult result = FTailer.ReadNextLine(reader, line) ? process(line, rows) : frNothing;
+    WriteLog(QStringLiteral("TfEditCile.Timer1Timer 6"), 3);
+    return result;
 }
 
 TFinishLaneReader::TTickResult TFinishLaneReader::process(const QString &line, TCilFrontaRows &rows)

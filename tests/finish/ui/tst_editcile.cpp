@@ -1,5 +1,6 @@
 #include "finish/CardLogRereading.h"
 #include "finish/ECardView.h"
+#include "finish/ElPunObj.h"
 #include "finish/FinishLane.h"
 #include "finish/TimeMeasureDevices.h"
 #include "finish/ui/EditCile.h"
@@ -10,6 +11,7 @@
 #include "support/QueueEvent.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void cleanup()
     {
         SetDeviceClock({});
+        NetworkMode = false;
         FinishLane = 1;
         event.close();
     }
@@ -71,6 +74,71 @@ private Q_SLOTS:
         QVERIFY(!w.Timer1->isActive());
         QVERIFY(FinishWindowOpen);
         QVERIFY(!w.btRecalc->isEnabled());
+    }
+
+    // With the e-card view open its readers own the stations: the window follows their logs
+    // (the view's reader number and the ports its readers opened), from the saved pointer.
+    void followsTheViewsLogs()
+    {
+        openEvent(true);
+        EventSettingsBuf.ReadFinishTime = 1;
+        ScriptedDialogs dialogs;
+        QPointer<TFViewECard> view(ShowECardView());
+        QVERIFY(view);
+        const QString log
+            = QueueEvent::logName(view->Reader(1).ReaderNo, view->Reader(1).PortNumber());
+        QueueEvent::appendBytes(log, QueueEvent::line(101) + QueueEvent::line(102));
+        WriteFileBytes(ReadPointerFileName(CurrentEventName, view->Reader(1).ReaderNo,
+                           view->Reader(1).PortNumber(), true, false),
+            QByteArray::number(QueueEvent::line(101).size()) + "\r\n");
+        {
+            TfEditCile w;
+            QVERIFY(!w.chbSI1->isVisibleTo(&w));
+            QVERIFY(w.Timer1->isActive());
+            for (int i = 0; i < 2; ++i)
+                w.Timer1Timer();
+            QCOMPARE(QueueEvent::queue(1),
+                (QStringList {QStringLiteral("1:%1@27.00").arg(event.runOfCard[102])}));
+        }
+        view->close();
+        QTRY_VERIFY(view.isNull());
+    }
+
+    // Opening: refused beside the finish-queue window; a class without start times asks; in
+    // network mode the lane is asked and a second lane warns.
+    void openingQuestions()
+    {
+        openEvent(true);
+        ScriptedDialogs dialogs;
+        TFFinishQueue *queue = ShowFinishQueueWindow();
+        ShowFinishWindow();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(
+            dialogs.boxes.first().message, QStringLiteral("Finish queue window is already opened"));
+        QPointer<TFFinishQueue> queueAlive(queue);
+        queue->close();
+        QTRY_VERIFY(queueAlive.isNull());
+
+        dialogs.boxes.clear();
+        dialogs.answers = {mrNo};
+        ShowFinishWindow();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes.first().message.contains(QStringLiteral("class H21")));
+
+        NetworkMode = true;
+        dialogs.boxes.clear();
+        dialogs.inputs = {QStringLiteral("2"), QStringLiteral("2")};
+        dialogs.answers = {mrYes, mrNo, mrYes, mrYes};
+        ShowFinishWindow();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QVERIFY(dialogs.boxes.last().message.startsWith(QStringLiteral("More than one")));
+        QString caption;
+        QVERIFY(WithModal<TfEditCile>(
+            [] { ShowFinishWindow(); }, [&](TfEditCile &w) { caption = w.windowTitle(); }));
+        NetworkMode = false;
+        QCOMPARE(caption, QStringLiteral("Finish queue - Lane:2"));
+        QCOMPARE(FinishLane, 2);
+        QCOMPARE(FinishWindow(), nullptr);
     }
 
     // "Disq." writes the wrong-punch code for the competitor typed into the id box.
