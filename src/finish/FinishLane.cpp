@@ -123,6 +123,9 @@ void TFinishLaneReader::nextReader()
 
 TFinishLaneReader::TTickResult TFinishLaneReader::Tick(TCilFrontaRows &rows)
 {
+    // A reader whose box is off has no pointer taken up: its log would be read from the start.
+    if (!Alternate && !CardLogSettings.RacomEPL && !ReaderOn[FReader - 1] && ReaderOn[2 - FReader])
+        FReader = 3 - FReader;
     const int reader = FReader;
     nextReader();
     QString line;

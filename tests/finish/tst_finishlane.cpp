@@ -156,27 +156,35 @@ private Q_SLOTS:
         QCOMPARE(reader.Tick(rows), TFinishLaneReader::frNothing);
     }
 
-    // The readers in turn: reader 2 only while its box is ticked.
+    // The readers in turn: a reader's log only while its box is ticked.
     void readersInTurn()
     {
         QVERIFY(event.open(StoreMode::OwnFiles));
         QueueEvent::appendBytes(
             QueueEvent::logName(1, 4), QueueEvent::line(101) + QueueEvent::line(102));
         QueueEvent::appendBytes(QueueEvent::logName(1, 3), QueueEvent::line(103));
-        TFinishLaneReader reader(1, 1);
-        reader.ReaderOn[0] = true;
         TCilFrontaRows rows(0, 1);
         rows.Reload();
         QList<int32_t> cards;
-        for (int i = 0; i < 3; ++i)
-            if (reader.Tick(rows) == TFinishLaneReader::frProcessed)
-                cards.append(reader.LastCard());
-        QCOMPARE(cards, (QList<int32_t> {101, 102}));
+        const auto tick = [&](TFinishLaneReader &reader, int ticks) {
+            for (int i = 0; i < ticks; ++i)
+                if (reader.Tick(rows) == TFinishLaneReader::frProcessed)
+                    cards.append(reader.LastCard());
+        };
+        TFinishLaneReader onlySecond(1, 1);
+        onlySecond.ReaderOn[1] = true;
+        tick(onlySecond, 3);
+        QCOMPARE(cards, (QList<int32_t> {103}));
+
+        TFinishLaneReader reader(1, 1);
+        reader.ReaderOn[0] = true;
+        reader.Tailer().SetOffset(2, QFileInfo(QueueEvent::logName(1, 3)).size());
+        tick(reader, 3);
+        QCOMPARE(cards, (QList<int32_t> {103, 101, 102}));
+        QueueEvent::appendBytes(QueueEvent::logName(1, 3), QueueEvent::line(104));
         reader.ReaderOn[1] = true;
-        for (int i = 0; i < 2; ++i)
-            if (reader.Tick(rows) == TFinishLaneReader::frProcessed)
-                cards.append(reader.LastCard());
-        QCOMPARE(cards, (QList<int32_t> {101, 102, 103}));
+        tick(reader, 2);
+        QCOMPARE(cards, (QList<int32_t> {103, 101, 102, 104}));
     }
 
     // Each button writes its status from the boxes ("Disq." the wrong-punch code, "DNS" clears
