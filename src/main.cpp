@@ -19,6 +19,7 @@
 #include "finish/ui/FindCompetitorFrm.h"
 #include "finish/ui/FinishTickets.h"
 #include "finish/ui/FinishTimes.h"
+#include "finish/ui/PunchesEnter.h"
 #include "finish/ui/ViewECard.h"
 #include "platform/SecretStore.h"
 #include "reports/AdminLists.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     InstallCompetitorWindow();
     InstallECardView();
     InstallFinishTimes();
+    // The paper card's punches entered by hand, for the competitor window at the finish.
+    InstallPunchesEnter();
     InstallTimedResultExport();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 

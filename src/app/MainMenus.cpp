@@ -445,6 +445,9 @@ bool MenuCommandBuilt(const QString &name)
             names.insert(QLatin1String(name));
         // The map template view goes back to its previous view.
         names.insert(QStringLiteral("UndoView1"));
+        // The finish window.
+        for (const char *name : {"Timetaking1"})
+            names.insert(QLatin1String(name));
         // The event's reports and the place and point calculations.
         for (const char *name :
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",

@@ -81,13 +81,15 @@ int TCardLogTailer::ReaderPort(int reader)
 QString TCardLogTailer::LogName(int reader) const
 {
     if (!QDir::isAbsolutePath(CurrentEventName)) return QString();
-    return ReadoutLogFileName(CurrentEventName, FLane, ReaderPort(reader), true, true);
+    return ReadoutLogFileName(
+        CurrentEventName, FLane, PortOf ? PortOf(reader) : ReaderPort(reader), true, true);
 }
 
 QString TCardLogTailer::PointerName(int reader) const
 {
     if (!QDir::isAbsolutePath(CurrentEventName)) return QString();
-    return ReadPointerFileName(CurrentEventName, FLane, ReaderPort(reader), true, true);
+    return ReadPointerFileName(
+        CurrentEventName, FLane, PortOf ? PortOf(reader) : ReaderPort(reader), true, true);
 }
 
 void TCardLogTailer::CheckReaderQueue(bool ask, int reader)
@@ -123,7 +125,7 @@ void TCardLogTailer::CheckReaderQueue(bool ask, int reader)
     }
 }
 
-bool TCardLogTailer::readNextLine(int reader, QString &line)
+bool TCardLogTailer::ReadNextLine(int reader, QString &line)
 {
     const QString log = LogName(reader);
     if (log.isEmpty() || PointerName(reader).isEmpty() || !MyFileExists(log)) return false;
@@ -159,7 +161,7 @@ TCardLogTailer::TTickResult TCardLogTailer::Tick(TCilFrontaRows &grid)
     FReader = CardLogSettings.RacomEPL || reader == 2 ? 1 : 2;
     QString line;
     TTickResult result = tkNothing;
-    if (readNextLine(reader, line)) result = processLine(line, grid);
+    if (ReadNextLine(reader, line)) result = processLine(line, grid);
     WriteLog(QStringLiteral("TfEditCile.Timer1Timer 6"), 3);
     return result;
 }

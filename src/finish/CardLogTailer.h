@@ -52,6 +52,9 @@ public:
 
     // The reader's station port, its card log and read-pointer file in the event's folder.
     static int ReaderPort(int reader);
+    // The port whose log a reader's turn reads, when not the event's station port of the reader
+    // (the finish window follows the ports its station readers really opened).
+    std::function<int(int reader)> PortOf;
     QString LogName(int reader) const;
     QString PointerName(int reader) const;
 
@@ -62,6 +65,9 @@ public:
     // One tick: the current reader's next line, then the other reader's turn. `grid` is the
     // queue the cards go into.
     TTickResult Tick(TCilFrontaRows &grid);
+    // The reader's next complete line, the offset moved past it and saved; false when there is
+    // none yet.
+    bool ReadNextLine(int reader, QString &line);
     // The card and the run of the last line processed (-1 when none).
     int32_t LastCard() const { return FLastCard; }
     int32_t LastRun() const { return FLastRun; }
@@ -73,7 +79,6 @@ public:
     std::function<void(int32_t runId)> OnPrintTicket;
 
 private:
-    bool readNextLine(int reader, QString &line);
     TTickResult processLine(const QString &line, TCilFrontaRows &grid);
     void signalRentedCard(int32_t runId, int32_t cardNo);
 

@@ -22,6 +22,8 @@ public:
     explicit TCilFrontaRows(int mode = 0, int queueNo = 1);
 
     int Mode() const { return FMode; }
+    // The queue (lane) whose entries the rows list; Reload lists them afresh.
+    void SetQueueNumber(int queueNo) { FQueue = queueNo; }
     // Whether column 2 takes and shows start numbers.
     bool StartNoInput = false;
     // "Tisk lístečků": a time edited in the finish queue prints the run's ticket.

@@ -43,6 +43,7 @@
 #include "finish/ECardRecord.h"
 #include "finish/FinishTools.h"
 #include "finish/TicketPrinting.h"
+#include "finish/ui/EditCile.h"
 #include "finish/ui/FZavodnik.h"
 #include "finish/ui/FinishQueue.h"
 #include "finish/ui/FinishTickets.h"
@@ -270,6 +271,12 @@ void TMainForm::buildMenuCommands()
         if (!CheckVariantDrawVersion(true)) return;
         WriteLog(QStringLiteral("Edit competitors"), 2);
         RunMenuTarget("ShowCompetitorsWindow", [this] { ShowCompetitorsWindow(this); });
+    });
+    // The finish window of one lane.
+    on("Timetaking1", [this] {
+        if (!CheckVariantDrawVersion(true)) return;
+        WriteLog(QStringLiteral("Finish window"), 2);
+        RunMenuTarget("ShowFinishWindow", [this] { ShowFinishWindow(this); });
     });
     on("Competitor1", [this] {
         RunMenuTarget(

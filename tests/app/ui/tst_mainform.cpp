@@ -129,7 +129,6 @@ const QHash<QString, QString> &missingCommands()
                 "Codesforallteams1", "Piktogramy1"},
             "course reports and the description editor");
         add({"StartForclass1", "ResultForclass2", "AutomaticResults1"}, "list wizards");
-        add({"Timetaking1"}, "finish window");
         add({"PostOffice", "RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1", "Speaker",
                 "Liveresults1", "SpectatorControl1", "onlineresults", "ReadSIRadio1",
                 "OptSpectators1"},
@@ -779,6 +778,7 @@ private Q_SLOTS:
             {"Addtoclass1", {{"DrawVariantsClass(2)"}}},
             {"Allclasses1", {{"DrawVariantsAllClasses()"}}},
             {"Competitors1", {{"ShowCompetitorsWindow()"}}},
+            {"Timetaking1", {{"ShowFinishWindow()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},
             {"ClassesEvent1", {{"ShowClassesEditor(3)"}}},
