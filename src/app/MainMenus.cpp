@@ -437,6 +437,9 @@ bool MenuCommandBuilt(const QString &name)
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",
                 "Calculatestages1", "CalculateRelayPlaces1", "Calculatepoints1"})
             names.insert(QLatin1String(name));
+        // The result and start list wizards and the automatic results.
+        for (const char *name : {"StartForclass1", "ResultForclass2", "AutomaticResults1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

@@ -53,6 +53,9 @@
 #include "reports/IntervalReport.h"
 #include "reports/PlaceCalc.h"
 #include "reports/ui/CalculatePointsF.h"
+#include "reports/ui/CilVysl.h"
+#include "reports/ui/SelectResults.h"
+#include "reports/ui/SelectStartlists.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -300,6 +303,12 @@ void TMainForm::buildMenus()
         [this] { ShowFinishQueueWindow(this); });
     connect(items.value(QStringLiteral("StartQueue1")), &QAction::triggered, this,
         [this] { ShowStartQueue(this); });
+    connect(items.value(QStringLiteral("StartForclass1")), &QAction::triggered, this,
+        [this] { RunStartListsWizard(this); });
+    connect(items.value(QStringLiteral("ResultForclass2")), &QAction::triggered, this,
+        [this] { RunResultListsWizard(this); });
+    connect(items.value(QStringLiteral("AutomaticResults1")), &QAction::triggered, this,
+        [this] { ShowAutomaticResults(this); });
     connect(items.value(QStringLiteral("Competitor1")), &QAction::triggered, this,
         [this] { ShowCompetitorWindow(QString(), false, this); });
     connect(items.value(QStringLiteral("Viewcard1")), &QAction::triggered, this,
