@@ -51,5 +51,6 @@ bool RunSelectReportsDialog(QStringList &list, int kind, const QString &caption)
 bool SelectClassesOrClubs(QStringList &list, int kind)
 {
     const QString what = kind == 2 ? LangText("oddíly", "clubs") : LangText("kategorie", "classes");
-    return RunSelectReportsDialog(list, kind, LangText("Vyber", "Select") + QLatin1Char(' ') + what);
+    return RunSelectReportsDialog(
+        list, kind, LangText("Vyber", "Select") + QLatin1Char(' ') + what);
 }
