@@ -25,6 +25,7 @@
 #include "reports/AdminLists.h"
 #include "reports/ProtocolPrint.h"
 #include "reports/ui/Fm_repo.h"
+#include "reports/ui/SelectReports.h"
 
 #include <QtWidgets/QApplication>
 #include <cstdio>
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     InstallProtocolWindow();
     InstallProtocolPrinter();
     InstallReportWindow();
+    InstallSelectReportsDialog();
     InstallRunnerPicker();
     InstallUTMForm();
     InstallCoorImpDlg();

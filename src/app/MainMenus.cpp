@@ -467,6 +467,9 @@ bool MenuCommandBuilt(const QString &name)
                  "Forclasswithsplittimes1", "ExportIOF1", "Exportresults1", "Multistageresults1",
                  "Relayresults1", "Classresultswithsplittimes1", "Relayresults2"})
             names.insert(QLatin1String(name));
+        // The result and start list wizards and the automatic results.
+        for (const char *name : {"StartForclass1", "ResultForclass2", "AutomaticResults1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

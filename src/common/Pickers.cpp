@@ -1,5 +1,7 @@
 #include "common/Pickers.h"
 
+#include "common/SubLan.h"
+
 namespace {
 TListPickerUi *listPickerUi = nullptr;
 }
@@ -29,4 +31,26 @@ int SelectIndexFromList(const QString &caption, const QStringList &lines, int se
 {
     QString text;
     return SelectFromList(caption, lines, selected, text);
+}
+
+namespace {
+TSelectReportsUi *selectReportsUi = nullptr;
+}
+
+void SetSelectReportsUi(TSelectReportsUi *ui)
+{
+    selectReportsUi = ui;
+}
+
+bool RunSelectReportsDialog(QStringList &list, int kind, const QString &caption)
+{
+    if (selectReportsUi == nullptr) return false;
+    return selectReportsUi->SelectReports(list, kind, caption);
+}
+
+bool SelectClassesOrClubs(QStringList &list, int kind)
+{
+    const QString what = kind == 2 ? LangText("oddíly", "clubs") : LangText("kategorie", "classes");
+    return RunSelectReportsDialog(
+        list, kind, LangText("Vyber", "Select") + QLatin1Char(' ') + what);
 }

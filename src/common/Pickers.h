@@ -21,3 +21,19 @@ int SelectFromList(const QString &caption, const QStringList &lines, int selecte
 // The first line preselected; the chosen line, empty when nothing was chosen.
 QString SelectTextFromList(const QString &caption, const QStringList &lines);
 int SelectIndexFromList(const QString &caption, const QStringList &lines, int selected);
+
+// The pick of classes or clubs for a list: the user builds a list of class names (kind 1) or
+// club short names (kind 2) from a tree of the event's classes by group or clubs by country.
+class TSelectReportsUi
+{
+public:
+    virtual ~TSelectReportsUi() = default;
+    // True on OK, with the chosen items in `list`; false leaves `list` as it was.
+    virtual bool SelectReports(QStringList &list, int kind, const QString &caption) = 0;
+};
+// Not owned; nullptr removes it.
+void SetSelectReportsUi(TSelectReportsUi *ui);
+// The pick under `caption`; without a window it is a cancel.
+bool RunSelectReportsDialog(QStringList &list, int kind, const QString &caption);
+// The pick captioned "Select classes" (kind 1) or "Select clubs" (kind 2).
+bool SelectClassesOrClubs(QStringList &list, int kind);

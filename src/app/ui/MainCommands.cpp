@@ -59,6 +59,9 @@
 #include "reports/IntervalReport.h"
 #include "reports/PlaceCalc.h"
 #include "reports/ui/CalculatePointsF.h"
+#include "reports/ui/CilVysl.h"
+#include "reports/ui/SelectResults.h"
+#include "reports/ui/SelectStartlists.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
@@ -278,6 +281,13 @@ void TMainForm::buildMenuCommands()
         WriteLog(QStringLiteral("Finish window"), 2);
         RunMenuTarget("ShowFinishWindow", [this] { ShowFinishWindow(this); });
     });
+    // The result and start list wizards and the automatic results.
+    on("StartForclass1",
+        [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });
+    on("ResultForclass2",
+        [this] { RunMenuTarget("RunResultListsWizard", [this] { RunResultListsWizard(this); }); });
+    on("AutomaticResults1",
+        [this] { RunMenuTarget("ShowAutomaticResults", [this] { ShowAutomaticResults(this); }); });
     on("Competitor1", [this] {
         RunMenuTarget(
             "ShowCompetitorWindow",

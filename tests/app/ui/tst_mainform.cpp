@@ -128,7 +128,6 @@ const QHash<QString, QString> &missingCommands()
                 "Emergencytickets1", "Lengthsforallteams1", "Climbingforallteams1",
                 "Codesforallteams1", "Piktogramy1"},
             "course reports and the description editor");
-        add({"StartForclass1", "ResultForclass2", "AutomaticResults1"}, "list wizards");
         add({"PostOffice", "RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1", "Speaker",
                 "Liveresults1", "SpectatorControl1", "onlineresults", "ReadSIRadio1",
                 "OptSpectators1"},
@@ -778,6 +777,9 @@ private Q_SLOTS:
             {"Addtoclass1", {{"DrawVariantsClass(2)"}}},
             {"Allclasses1", {{"DrawVariantsAllClasses()"}}},
             {"Competitors1", {{"ShowCompetitorsWindow()"}}},
+            {"StartForclass1", {{"RunStartListsWizard()"}}},
+            {"ResultForclass2", {{"RunResultListsWizard()"}}},
+            {"AutomaticResults1", {{"ShowAutomaticResults()"}}},
             {"Timetaking1", {{"ShowFinishWindow()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},
