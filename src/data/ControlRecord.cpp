@@ -114,9 +114,9 @@ template<class S, class V> void visitControl(S &s, V &v)
     v.field(137, s.UtmEasting);
     v.field(141, s.UtmNorthing);
     v.field(145, s.F145);
-    v.text(147, 10, s.PunchPattern);
-    // The flag lives in the last byte of the pattern's field, which a pattern code of up to 3
-    // characters never reaches; written after the text, it keeps its byte.
+    // The pattern's field is ten characters long, but a pattern code has three at most: its
+    // last byte carries the use-text flag.
+    v.text(147, 9, s.PunchPattern);
     v.field(157, s.UseText);
     v.field(158, s.SameECode);
     v.field(159, s.ECode);

@@ -575,7 +575,7 @@ private Q_SLOTS:
 
         // A changed name clears the rest of its capacity.
         r.PunchPattern = QStringLiteral("XY");
-        want.replace(147, 11, str(10, "XY"));
+        want.replace(147, 10, str(9, "XY"));
         QCOMPARE(encoded(r), want);
 
         // A flag read as true and still true keeps its byte.
@@ -812,7 +812,7 @@ private:
         fieldRow<K>(c, "LabelOffsetY", 135, le16(v16), [](K &r) { r.LabelOffsetY = v16; });
         fieldRow<K>(c, "UtmEasting", 137, le32(v32), [](K &r) { r.UtmEasting = v32; });
         fieldRow<K>(c, "UtmNorthing", 141, le32(-v32), [](K &r) { r.UtmNorthing = -v32; });
-        fieldRow<K>(c, "PunchPattern", 147, str(10, "ABC"), [](K &r) { r.PunchPattern = "ABC"; });
+        fieldRow<K>(c, "PunchPattern", 147, str(9, "ABC"), [](K &r) { r.PunchPattern = "ABC"; });
         fieldRow<K>(c, "UseText", 157, u8(1), [](K &r) { r.UseText = 1; });
         fieldRow<K>(c, "SameECode", 158, u8(1), [](K &r) { r.SameECode = 1; });
         fieldRow<K>(c, "ECode", 159, le16(v16), [](K &r) { r.ECode = v16; });

@@ -144,7 +144,7 @@ void TMainForm::buildMenuCommands()
     onView("Zoomout1", [this, zoomTo] { zoomTo(MapView->Zoom() / 2); });
     onView("Entire1", [this] {
         RunMenuTarget("ZoomEntire", [this] {
-            MapView->RestoreView(0, 0, MapView->FitZoom(), false);
+            MapView->ZoomEntire();
             CheckZoomMenu(MapView->Zoom());
         });
     });

@@ -997,6 +997,8 @@ private Q_SLOTS:
         QVERIFY(!lock->isChecked());
         QVERIFY(!button->isChecked());
 
+        // Without a map view there is nothing to dim.
+        form.MapView = nullptr;
         form.Dimmedmap1Click();
         QCOMPARE(EventSettingsBuf.DimmedMap, uint8_t(0));
         FakeMapView view;
