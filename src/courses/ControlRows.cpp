@@ -2,6 +2,7 @@
 
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "courses/TypedNumber.h"
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 
@@ -9,25 +10,6 @@
 #include <limits>
 
 namespace {
-
-bool readNumber(const QString &text, double &value)
-{
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok;
-}
-
-// Held within the field, never wrapped: a byte field takes 0..255.
-template<class T> bool readWhole(const QString &text, T &value)
-{
-    double number = 0;
-    if (!readNumber(text, number)) return false;
-    const double low
-        = double(std::numeric_limits<T>::is_signed ? std::numeric_limits<T>::min() : 0);
-    const double high = double(std::numeric_limits<T>::max());
-    value = T(std::clamp(std::nearbyint(number), low, high));
-    return true;
-}
 
 // The abbreviation of the kind of the points with special numbers; empty for the others.
 QString kindLabel(int number)
@@ -154,22 +136,22 @@ bool TControlRows::SetGeneralCellText(int col, int row, const QString &text)
     bool ok = true;
     switch (col) {
     case ColX:
-        ok = readNumber(text, ControlBuf.X);
+        ok = ReadTypedNumber(text, ControlBuf.X);
         break;
     case ColY:
-        ok = readNumber(text, ControlBuf.Y);
+        ok = ReadTypedNumber(text, ControlBuf.Y);
         break;
     case ColGroup:
-        ok = readWhole(text, ControlBuf.Group);
+        ok = ReadTypedWhole(text, ControlBuf.Group);
         break;
     case ColSameECode:
         ControlBuf.SameECode = flag();
         break;
     case ColCode:
-        ok = readWhole(text, ControlBuf.ECode);
+        ok = ReadTypedWhole(text, ControlBuf.ECode);
         break;
     case ColPoints:
-        ok = readWhole(text, ControlBuf.ScorePoints);
+        ok = ReadTypedWhole(text, ControlBuf.ScorePoints);
         break;
     case ColOutOfOrder:
         ControlBuf.OutOfOrder = flag();

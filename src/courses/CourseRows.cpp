@@ -4,6 +4,7 @@
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "courses/TypedNumber.h"
 #include "data/ClassRecord.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
@@ -14,27 +15,6 @@
 #include <limits>
 
 namespace {
-
-// A typed number; false for a text that is none, so a slip of the keyboard never zeroes a
-// value.
-bool readNumber(const QString &text, double &value)
-{
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok;
-}
-
-template<class T> bool readWhole(const QString &text, T &value)
-{
-    double number = 0;
-    if (!readNumber(text, number)) return false;
-    // Held within the field, never wrapped.
-    const double low
-        = double(std::numeric_limits<T>::is_signed ? std::numeric_limits<T>::min() : 0);
-    const double high = double(std::numeric_limits<T>::max());
-    value = T(std::clamp(std::nearbyint(number), low, high));
-    return true;
-}
 
 bool runsInStage(const TClassRecord &cls, int stage)
 {
@@ -143,16 +123,16 @@ bool TCourseRows::SetCellText(int col, int row, const QString &text)
     bool ok = true;
     switch (col) {
     case ColLength:
-        ok = readNumber(text, CourseBuf.Length);
+        ok = ReadTypedNumber(text, CourseBuf.Length);
         break;
     case ColClimb:
-        ok = readWhole(text, CourseBuf.Climb);
+        ok = ReadTypedWhole(text, CourseBuf.Climb);
         break;
     case ColFreeSeq:
         CourseBuf.FreeSequence = text == QLatin1String("1") ? 1 : 0;
         break;
     case ColDescRows:
-        ok = readWhole(text, CourseBuf.DescriptionRows);
+        ok = ReadTypedWhole(text, CourseBuf.DescriptionRows);
         break;
     default:
         return false;

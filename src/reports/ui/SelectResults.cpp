@@ -6,6 +6,7 @@
 #include "data/EventSettings.h"
 #include "reports/ListBuilder.h"
 #include "reports/ListSelect.h"
+#include "reports/ui/ListWizardButtons.h"
 #include "reports/ui/RadioGroup.h"
 #include "reports/ui/RepoAward.h"
 
@@ -132,19 +133,7 @@ TFSelectResults::TFSelectResults(QWidget *parent) : TKBXForm(parent)
     for (QCheckBox *box : {chbRelPlaces, chbRelTotal, chbRelSplitTimes, chbRelRegCode})
         gbRelay->layout()->addWidget(box);
 
-    auto *buttons = new QDialogButtonBox(this);
-    btOK = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btCancel = buttons->addButton(LangText("Storno", "Cancel"), QDialogButtonBox::RejectRole);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    btHelp = buttons->addButton(LangText("Nápověda", "Help"), QDialogButtonBox::HelpRole);
-    btHelp->setObjectName(QStringLiteral("btHelp"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
-        bool callHelp = false;
-        FormHelp(0, HelpContext, callHelp);
-    });
+    QDialogButtonBox *buttons = AddListWizardButtons(this, btOK, btCancel, btHelp);
 
     auto *left = new QVBoxLayout;
     left->addWidget(rgResultStage);

@@ -6,6 +6,7 @@
 #include "data/EventSettings.h"
 #include "reports/ListBuilder.h"
 #include "reports/ListSelect.h"
+#include "reports/ui/ListWizardButtons.h"
 #include "reports/ui/RadioGroup.h"
 
 #include <QtWidgets/QCheckBox>
@@ -92,19 +93,7 @@ TFSelectStartlists::TFSelectStartlists(QWidget *parent) : TKBXForm(parent)
     chbID = new QCheckBox(QStringLiteral("ID"), this);
     chbID->setObjectName(QStringLiteral("chbID"));
 
-    auto *buttons = new QDialogButtonBox(this);
-    btOK = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btCancel = buttons->addButton(LangText("Storno", "Cancel"), QDialogButtonBox::RejectRole);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    btHelp = buttons->addButton(LangText("Nápověda", "Help"), QDialogButtonBox::HelpRole);
-    btHelp->setObjectName(QStringLiteral("btHelp"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
-        bool callHelp = false;
-        FormHelp(0, HelpContext, callHelp);
-    });
+    QDialogButtonBox *buttons = AddListWizardButtons(this, btOK, btCancel, btHelp);
 
     auto *left = new QVBoxLayout;
     left->addWidget(rgStartStage);
