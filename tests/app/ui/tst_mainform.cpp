@@ -128,7 +128,7 @@ const QHash<QString, QString> &missingCommands()
                 "Emergencytickets1", "Lengthsforallteams1", "Climbingforallteams1",
                 "Codesforallteams1", "Piktogramy1"},
             "course reports and the description editor");
-        add({"PostOffice", "RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1", "Speaker",
+        add({"PostOffice", "Speaker",
                 "Liveresults1", "SpectatorControl1", "onlineresults", "ReadSIRadio1",
                 "OptSpectators1"},
             "networking and public information");
@@ -781,6 +781,10 @@ private Q_SLOTS:
             {"ResultForclass2", {{"RunResultListsWizard()"}}},
             {"AutomaticResults1", {{"ShowAutomaticResults()"}}},
             {"Timetaking1", {{"ShowFinishWindow()"}}},
+            {"RunAppSrv1", {{"ShowAppServer()"}}},
+            {"ConnectServer", {{"ConnectServerClick()"}}},
+            {"PrintSplits", {{"ShowPrintSplits()"}}},
+            {"ResetSemafor1", {{"ResetBusySemaphores()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},
             {"ClassesEvent1", {{"ShowClassesEditor(3)"}}},
