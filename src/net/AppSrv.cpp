@@ -19,6 +19,15 @@ const QByteArray FinishEnd = QByteArrayLiteral("ENDFINISH");
 const QByteArray SplitStart = QByteArrayLiteral("STARTSPLIT");
 const QByteArray SplitEnd = QByteArrayLiteral("ENDSPLIT");
 
+// The longest end of `bytes` that begins the mark: a mark that a read cut in two.
+QByteArray markBeginning(const QByteArray &bytes, const QByteArray &mark)
+{
+    for (qsizetype n = qMin(bytes.size(), mark.size() - 1); n > 0; --n) {
+        if (bytes.endsWith(mark.left(n))) return bytes.right(n);
+    }
+    return QByteArray();
+}
+
 int fieldNumber(const QByteArray &payload, qsizetype from, qsizetype width)
 {
     return StrToIntRound(FromAnsi(payload.mid(from, width)).trimmed());
@@ -53,17 +62,28 @@ QList<QByteArray> ExtractSumFrames(
     QByteArray &buffer, const QByteArray &startMark, const QByteArray &endMark)
 {
     QList<QByteArray> payloads;
-    // Every call either takes a frame (good or bad) off the front or leaves what cannot be a
-    // frame yet, so the loop ends when the buffer stops shrinking.
-    while (!buffer.isEmpty()) {
+    if (startMark.isEmpty() || endMark.isEmpty()) return payloads;
+    // The buffer is cut after each end mark and every piece handed to the extractor alone, so
+    // a read of many frames costs its length, not its length times the frames.
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = buffer.indexOf(endMark, from);
+        if (end < 0) break;
+        const qsizetype cut = end + endMark.size();
         QByteArray payload;
         QByteArray rest;
-        if (ExtractChecksumFrame(buffer, payload, rest, true, startMark, endMark))
+        if (ExtractChecksumFrame(
+                buffer.mid(from, cut - from), payload, rest, true, startMark, endMark))
             payloads.append(payload);
-        const bool shrank = rest.size() < buffer.size();
-        buffer = rest;
-        if (!shrank) break;
+        from = cut;
     }
+    const QByteArray tail = buffer.mid(from);
+    QByteArray payload;
+    QByteArray rest;
+    ExtractChecksumFrame(tail, payload, rest, true, startMark, endMark);
+    // TCP splits a stream anywhere: the first bytes of the next start mark are kept.
+    if (rest.isEmpty() && !tail.contains(startMark)) rest = markBeginning(tail, startMark);
+    buffer = rest;
     return payloads;
 }
 
@@ -227,7 +247,10 @@ void TAppServer::BroadcastSplit(int32_t runId, int controlOrder, int controlCode
         if (!excluded.isEmpty() && PeerAddressText(socket->peerAddress()) == excluded) continue;
         // A station that does not read would make the queue of unsent bytes grow for ever.
         if (socket->bytesToWrite() > MaxSendBacklog) continue;
+        // One send a frame, as a station expects; what the system does not take at once
+        // waits in the connection's queue.
         socket->write(frame);
+        socket->flush();
     }
 }
 

@@ -40,7 +40,8 @@ TSplitFields ReadSplitPayload(const QByteArray &payload);
 // The 31-byte split frame of the record.
 QByteArray BuildSplitFrame(int32_t runId, int controlOrder, int controlCode);
 // Takes every complete frame with a good sum out of `buffer`, in order, and leaves the rest
-// (a frame still arriving) in it; the payloads come without their sum byte.
+// (a frame still arriving, or the first bytes of its start mark) in it; the payloads come
+// without their sum byte.
 QList<QByteArray> ExtractSumFrames(
     QByteArray &buffer, const QByteArray &startMark, const QByteArray &endMark);
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-QPointer<TFAppSrv> window;
+QPointer<TFAppSrv> serverWindow;
 // The running list keeps the newest lines only: a busy server would fill memory with it.
 constexpr int MaxListLines = 2000;
 
@@ -56,7 +56,7 @@ TFAppSrv::TFAppSrv(QWidget *parent) : TKBXForm(parent), FServer(new TAppServer(t
     layout->addWidget(ListBox2, 5, 0, 1, 2);
     layout->setRowStretch(5, 1);
 
-    window = this;
+    serverWindow = this;
     FormCreate();
     if (parent != nullptr) move(0, parent->geometry().top());
     FServer->SetPort(StrToIntRound(edPort->text()));
@@ -102,15 +102,15 @@ void TFAppSrv::addListLine(const QString &text)
 
 TFAppSrv *ShowAppServer(QWidget *parent)
 {
-    if (!window) {
+    if (!serverWindow) {
         new TFAppSrv(parent);
     }
-    window->show();
-    window->raise();
-    return window;
+    serverWindow->show();
+    serverWindow->raise();
+    return serverWindow;
 }
 
 TFAppSrv *AppServerWindow()
 {
-    return window.data();
+    return serverWindow.data();
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-QPointer<TFPrintSplits> window;
+QPointer<TFPrintSplits> printWindow;
 
 } // namespace
 
@@ -103,12 +103,12 @@ void TFPrintSplits::seCountChange(int value)
 TFPrintSplits *ShowPrintSplits(QWidget *parent)
 {
     // Each call makes a new window; the one before stops receiving but stays as it is.
-    window = new TFPrintSplits(parent);
-    window->show();
-    return window;
+    printWindow = new TFPrintSplits(parent);
+    printWindow->show();
+    return printWindow;
 }
 
 TFPrintSplits *PrintSplitsWindow()
 {
-    return window.data();
+    return printWindow.data();
 }
