@@ -128,9 +128,8 @@ const QHash<QString, QString> &missingCommands()
                 "Emergencytickets1", "Lengthsforallteams1", "Climbingforallteams1",
                 "Codesforallteams1", "Piktogramy1"},
             "course reports and the description editor");
-        add({"PostOffice", "Speaker",
-                "Liveresults1", "SpectatorControl1", "onlineresults", "ReadSIRadio1",
-                "OptSpectators1"},
+        add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
+                "ReadSIRadio1", "OptSpectators1"},
             "networking and public information");
         add({"FilePrintItem"}, "print window (needs the map window)");
         add({"FinishReports1"}, "hidden, no command of its own");
