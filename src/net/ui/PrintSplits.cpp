@@ -40,7 +40,7 @@ TFPrintSplits::TFPrintSplits(QWidget *parent) : TKBXForm(parent), FList(new TPri
     seCount->setRange(1, 5);
     seCount->setValue(TPrintSplitsList::TicketsPerPrint());
     layout->addWidget(seCount, 1, 1, 1, 2);
-    btPrintBuffer = new QPushButton(LangText("Tisk bufferu", "Print Buffer"), this);
+    btPrintBuffer = new QPushButton(LangText("Tisk bufferu", "Print buffer"), this);
     btPrintBuffer->setObjectName(QStringLiteral("btPrintBuffer"));
     layout->addWidget(btPrintBuffer, 2, 1, 1, 2);
     edIdZav = new QLineEdit(QStringLiteral("0"), this);
