@@ -243,7 +243,10 @@ void TAppServer::BroadcastSplit(int32_t runId, int controlOrder, int controlCode
     if (!Active() || FConnections.isEmpty()) return;
     const QByteArray frame = BuildSplitFrame(runId, controlOrder, controlCode);
     const QString excluded = ExcludedAddress.trimmed();
-    for (QTcpSocket *socket : std::as_const(FConnections)) {
+    // A copy: a send that fails drops its connection from the list at once.
+    const QList<QTcpSocket *> targets = FConnections;
+    for (QTcpSocket *socket : targets) {
+        if (!FConnections.contains(socket)) continue;
         if (!excluded.isEmpty() && PeerAddressText(socket->peerAddress()) == excluded) continue;
         // A station that does not read would make the queue of unsent bytes grow for ever.
         if (socket->bytesToWrite() > MaxSendBacklog) continue;
