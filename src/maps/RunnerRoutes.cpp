@@ -89,15 +89,16 @@ RouteHeader parseHeader(const QString &text)
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     const QStringList fields = (colon < 0 ? text : text.left(colon)).split(QLatin1Char(','));
     if (colon >= 0) h.Name = text.mid(colon + 1);
-    const auto field = [&](int n) { return n < fields.size() ? fields.at(n) : QString(); };
-    h.RunnerText = field(0).trimmed();
+    const auto field
+        = [&](int n) { return n < fields.size() ? fields.at(n).trimmed() : QString(); };
+    h.RunnerText = field(0);
     h.TeamLeg = ParseTeamLeg(h.RunnerText, h.RunnerId, h.RunnerLeg);
     if (!h.TeamLeg) h.RunnerId = StrToIntRound(h.RunnerText);
     h.Stage = StrToIntRound(field(1));
     h.LineStyle = StrToIntRound(field(2));
     h.DashLength = StrToIntRound(field(3));
-    h.GapLength
-        = StrToIntRound(fields.size() > 4 ? fields.mid(4).join(QLatin1Char(',')) : QString());
+    h.GapLength = StrToIntRound(
+        fields.size() > 4 ? fields.mid(4).join(QLatin1Char(',')).trimmed() : QString());
     return h;
 }
 
@@ -182,8 +183,8 @@ private:
     bool addPoint(const QString &text)
     {
         const qsizetype comma = text.indexOf(QLatin1Char(','));
-        double x = comma < 0 ? 0 : StrToReal(text.left(comma));
-        double y = StrToReal(comma < 0 ? text : text.mid(comma + 1));
+        double x = comma < 0 ? 0 : StrToReal(text.left(comma).trimmed());
+        double y = StrToReal((comma < 0 ? text : text.mid(comma + 1)).trimmed());
         if (utm) UTMToMap(x, y, x, y);
         if (!line && !createLine(x, y)) return false;
         line->InsertPoint(pointNo++, true, x, y);
