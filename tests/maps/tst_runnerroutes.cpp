@@ -1,10 +1,12 @@
 // The runners' routes file read into an event and written back (a golden round trip with a
 // relay leg's route), the import's choices and refusals, the route text of the animation data,
 // and the corrections of a route's points.
+#include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/LineRecord.h"
+#include "data/UTMCalibration.h"
 #include "maps/RunnerRoutes.h"
 #include "platform/CodePage.h"
 #include "support/EventStore.h"
@@ -247,6 +249,37 @@ private Q_SLOTS:
         QVERIFY(ExportLineRoute(id, QStringLiteral("../x")));
         QVERIFY(QFile::exists(CurrentEventName + QStringLiteral("ID___x.rts")));
         QVERIFY(!ExportLineRoute(99, QStringLiteral("1")));
+    }
+
+    // With the stage calibrated the user may write and read UTM metres; map millimetres come
+    // back as they went.
+    void utmBothWays()
+    {
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QList<QList<int>> calibration {
+            {631, 100, 100, 500000, 6000000}, {632, 200, 100, 501000, 6000000}};
+        for (const QList<int> &p : calibration) {
+            QVERIFY(AddControl(p[0], pkGpsCalibration, QString(), p[1], p[2]));
+            QVERIFY(SeekControl(1, p[0]));
+            ControlBuf.UtmEasting = p[3];
+            ControlBuf.UtmNorthing = p[4];
+            WriteRecord(rkControl);
+        }
+        UpdateUTMCalibration();
+        const int32_t id = storeLine({{150, 120}, {110, 100}});
+        ScriptedDialogs boxes;
+        boxes.answers = {mrYes, mrOk, mrYes};
+        QVERIFY(ExportLineRoute(id, QStringLiteral("0")));
+        const QString name = RouteFileName(QStringLiteral("0"));
+        QCOMPARE(readBytes(name).split('\n').mid(2, 2),
+            QList<QByteArray>({"500500.00,6000200.00\r", "500100.00,6000000.00\r"}));
+        QVERIFY(ImportRunnerRoutes(name, false));
+        const QList<QPointF> points = pointsOf(id + 1);
+        QCOMPARE(points.size(), 2);
+        QVERIFY(QLineF(points[0], QPointF(150, 120)).length() < 1e-6);
+        QVERIFY(QLineF(points[1], QPointF(110, 100)).length() < 1e-6);
+        QCOMPARE(boxes.boxes.size(), 3); // two questions and the export's notice
+        QCOMPARE(boxes.boxes[2].type, mtConfirmation);
     }
 
     void routeText()
