@@ -470,6 +470,9 @@ bool MenuCommandBuilt(const QString &name)
         // The result and start list wizards and the automatic results.
         for (const char *name : {"StartForclass1", "ResultForclass2", "AutomaticResults1"})
             names.insert(QLatin1String(name));
+        // The import of runners' routes.
+        for (const char *name : {"ImportRoute1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

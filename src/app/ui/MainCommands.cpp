@@ -51,6 +51,7 @@
 #include "finish/ui/FinishTimesComet.h"
 #include "finish/ui/FormComPort.h"
 #include "finish/ui/ViewECard.h"
+#include "maps/RunnerRoutes.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "platform/FileCase.h"
@@ -409,6 +410,15 @@ void TMainForm::buildMenuCommands()
              "Forclassrelay1", "Forclasswithsplittimes1", "ExportIOF1", "Exportresults1",
              "Multistageresults1", "Relayresults1", "Classresultswithsplittimes1", "Relayresults2"})
         on(name, [] {});
+
+    // Analysis menu: the runners' routes of a routes file, the map redrawn with them.
+    on("ImportRoute1", [this] {
+        RunMenuTarget("ImportRunnerRoutes", [this] {
+            ImportRunnerRoutes(QString(), true, [this] {
+                if (MapView) MapView->Redraw();
+            });
+        });
+    });
 
     // Options menu
     on("OptApplication1",

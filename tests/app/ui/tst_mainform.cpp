@@ -121,7 +121,7 @@ const QHash<QString, QString> &missingCommands()
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Movemap1", "Movecontrols1", "Findcontrol1", "ShowCSBar1", "Showmap1", "Descriptions",
                 "Maps", "Cards", "Punchingcard1", "Forallclasses1", "Forallteamsinclass1",
-                "Takecoordinatesbyplotter1", "SelectRoutes1", "ImportRoute1"},
+                "Takecoordinatesbyplotter1", "SelectRoutes1"},
             "map window, print selection and control cards");
         add({"Codesbyclasses1", "Codesbycourses1", "Classesbycourses1", "Statisticsaboutleg1",
                 "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
@@ -767,6 +767,7 @@ private Q_SLOTS:
             {"ImportteamvariantsfromOCAD1",
                 {{"ImportTeamVariantsOcad(" + quoted(other) + ")"}, {}, {other}}},
             {"IOFXML1", {{"ImportCoursesIofXml()"}}},
+            {"ImportRoute1", {{"ImportRunnerRoutes()"}}},
             {"TRKNTXT1", {{"ImportCoursesTxt()"}}},
             {"ExportCoursesIOFXML", {{"ExportCoursesIofXml()"}}},
             {"Classes1", {{"ShowClassesEditor(1)"}}},
