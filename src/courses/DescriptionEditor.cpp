@@ -1,5 +1,6 @@
 #include "courses/DescriptionEditor.h"
 
+#include "common/Gauge.h"
 #include "common/SubLan.h"
 #include "courses/ControlRows.h"
 #include "courses/SymbolFiles.h"
@@ -123,10 +124,14 @@ int ControlPositionInStage(int number)
 {
     TControlRows points;
     points.Fill();
-    for (int row = 1; row <= points.Count(); ++row) {
-        if (points.ReadRow(row) && ControlBuf.Number == number) return row;
+    GaugeStart(QString(), points.Count());
+    int position = 0;
+    for (int row = 1; row <= points.Count() && position == 0; ++row) {
+        GaugeStep(row);
+        if (points.ReadRow(row) && ControlBuf.Number == number) position = row;
     }
-    return 0;
+    GaugeStop();
+    return position;
 }
 
 bool SetControlDescription(int32_t id, int string, const QString &code)

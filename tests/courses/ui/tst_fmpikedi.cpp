@@ -1,7 +1,8 @@
 // The description editor under the offscreen platform on a real event store with the shipped
 // symbol files: symbols picked by a quick second click into a control and its copy in another
 // stage, the F panel's kinds and values, the finish route, Delete, the clicks that do nothing,
-// and the control the editor opens on.
+// and the control the editor opens on. The window is rendered to PNG ($TRELKIN_SCREENSHOTS, else
+// beside the test).
 
 #include "common/SubLan.h"
 #include "courses/DescriptionEditor.h"
@@ -13,6 +14,7 @@
 #include "support/EventStore.h"
 #include "support/ModalDialog.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
@@ -139,6 +141,11 @@ private Q_SLOTS:
         clickSymbol(form, QStringLiteral("1.3"), 20050);
         QCOMPARE(controlIn(3, 45).Descriptions[3], QStringLiteral("1.3"));
         QCOMPARE(controlIn(3, 45).Descriptions[2], QStringLiteral("1.10"));
+        const QString folder = qEnvironmentVariable("TRELKIN_SCREENSHOTS");
+        QVERIFY(form.grab().save(
+            QDir(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder)
+                .filePath(QStringLiteral("description-editor.png")),
+            "PNG"));
     }
 
     void secondClickInterval_data()
