@@ -26,7 +26,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class QWidget;
 class Tfm_PikEdi;
 
 // The pickers draw on their own bitmap, one pixel per unit.
