@@ -22,6 +22,7 @@
 #include "courses/ui/EditStoupani.h"
 #include "courses/ui/EditTrati.h"
 #include "courses/ui/FTrateStv.h"
+#include "courses/ui/Fm_PikEdi.h"
 #include "courses/ui/ImportStage.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/Competitors.h"
@@ -226,6 +227,11 @@ void TMainForm::buildMenuCommands()
             return;
         }
         RunMenuTarget("ShowControlsEditor", [this] { ShowControlsEditor(this); });
+    });
+    // The description editor, without a control to open on.
+    on("Piktogramy1", [] {
+        RunMenuTarget(
+            "ShowDescriptionEditor", [](int number) { ShowDescriptionEditor(number); }, 0);
     });
     // The variant editor and the import of OCAD's relay variants.
     on("Editvariants1",

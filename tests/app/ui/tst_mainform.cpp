@@ -126,7 +126,7 @@ const QHash<QString, QString> &missingCommands()
         add({"Codesbyclasses1", "Codesbycourses1", "Classesbycourses1", "Statisticsaboutleg1",
                 "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
                 "Emergencytickets1", "Lengthsforallteams1", "Climbingforallteams1",
-                "Codesforallteams1", "Piktogramy1"},
+                "Codesforallteams1"},
             "course reports and the description editor");
         add({"PostOffice", "RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1", "Speaker",
                 "Liveresults1", "SpectatorControl1", "onlineresults", "ReadSIRadio1",
@@ -763,6 +763,7 @@ private Q_SLOTS:
             // The stage has neither courses nor points: both editors refuse.
             {"Courses1", {{}}},
             {"Kontroly1", {{}}},
+            {"Piktogramy1", {{"ShowDescriptionEditor(0)"}}},
             {"Editvariants1", {{"ShowEditVariants()"}}},
             {"ImportteamvariantsfromOCAD1",
                 {{"ImportTeamVariantsOcad(" + quoted(other) + ")"}, {}, {other}}},
