@@ -470,6 +470,12 @@ bool MenuCommandBuilt(const QString &name)
         // The result and start list wizards and the automatic results.
         for (const char *name : {"StartForclass1", "ResultForclass2", "AutomaticResults1"})
             names.insert(QLatin1String(name));
+        // The course reports.
+        for (const char *name :
+            {"Codesbyclasses1", "Codesbycourses1", "Classesbycourses1", "Statisticsaboutleg1",
+                "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
+                "Lengthsforallteams1", "Climbingforallteams1", "Codesforallteams1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);
