@@ -276,9 +276,11 @@ void writeRelayValues(Report &report, const TClassRecord &cls, const QList<Relay
     }
 
     report.write(Spaces(40));
+    // An English label longer than its field is written whole rather than cut; the value
+    // stands clear of it either way.
     const auto summary = [&](const QString &label, int labelTo, double value, int valueFrom) {
         QString line = Spaces(40);
-        PlaceTextLeft(line, 10, labelTo, label);
+        PlaceTextLeft(line, 10, std::max(labelTo, 9 + int(label.size())), label);
         PlaceTextRight(line, valueFrom, 38,
             lengths ? RealToStrF(6, 3, value) + QStringLiteral(" km")
                     : right(int(value), 4) + QStringLiteral(" m"));

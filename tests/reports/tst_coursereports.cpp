@@ -275,7 +275,7 @@ private Q_SLOTS:
         PickedClasses pick;
         pick.picked = QStringList {"R1"};
         const QStringList lines = written([] { ReportRelayClimb(rmTextFile); });
-        const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral("^ +Difference:")));
+        const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral(" +Difference:.*")));
         QVERIFY(at > 0);
         QCOMPARE(lines.at(at).simplified(), QStringLiteral("Difference: 0 m"));
         QCOMPARE(lines.at(at - 2).simplified(), QStringLiteral("The lowest climbing: 0 m"));
