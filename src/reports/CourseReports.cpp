@@ -580,10 +580,11 @@ void ReportLegUsage(TReportMode mode)
             writeClassesOfCourse(report, all, course, total);
         }
     }
+    // The Czech text holds a no-break space before the number.
     if (anyMatch) {
-        report.write(FormatS(LangText(QStringLiteral("Postupem probíhá\u00A0%s závodníků"),
-                                 QStringLiteral("The leg is used by %s competitors")),
-            {number(total)}));
+        report.write(
+            FormatS(LangText("Postupem probíhá %s závodníků", "The leg is used by %s competitors"),
+                {number(total)}));
         report.write(QStringLiteral(" "));
     }
     report.close(LangText("Použití postupu", "Utilization of leg"), 80);
@@ -724,9 +725,10 @@ void ReportControlUsage(TReportMode mode)
             writeClassesOfCourse(report, all, course, total);
         }
     }
+    // The Czech text holds a no-break space before the number.
     if (anyMatch) {
-        report.write(FormatS(LangText(QStringLiteral("Kontrolou probíhá\u00A0%s závodníků"),
-                                 QStringLiteral("The control is used by %s competitors")),
+        report.write(FormatS(
+            LangText("Kontrolou probíhá %s závodníků", "The control is used by %s competitors"),
             {number(total)}));
         report.write(QStringLiteral(" "));
     }
