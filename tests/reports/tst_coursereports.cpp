@@ -14,6 +14,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,28 @@ public:
         if (!ok || kind != 1) return false;
         list = picked;
         return true;
+    }
+};
+
+// The report window of the screen mode: keeps what it was asked to show.
+class RecordingReportWindow : public TReportWindowUi
+{
+public:
+    RecordingReportWindow() { SetReportWindowUi(this); }
+    ~RecordingReportWindow() override { SetReportWindowUi(nullptr); }
+    RecordingReportWindow(const RecordingReportWindow &) = delete;
+    RecordingReportWindow &operator=(const RecordingReportWindow &) = delete;
+
+    TReportLines lines;
+    QString caption;
+    QString title;
+    int width = 0;
+    void ShowReport(const TReportLines &l, const QString &c, const QString &t, bool) override
+    {
+        lines = l;
+        caption = c;
+        title = t;
+        width = ReportLineWidth;
     }
 };
 
@@ -243,6 +266,36 @@ private Q_SLOTS:
         for (const ScriptedDialogs::Box &box : std::as_const(dialogs.boxes))
             shown << box.message;
         QCOMPARE(shown, warnings);
+    }
+
+    // On screen a report window shows the lines under the report's caption, with the event's
+    // header on its pages.
+    void screenModeShowsTheWindow_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("width");
+        QTest::newRow("codes by courses") << 0 << "List of codes by courses" << 80;
+        QTest::newRow("control usage") << 1 << "Control load" << 80;
+        QTest::newRow("relay codes") << 2 << "List of codes for all teams" << 130;
+    }
+    void screenModeShowsTheWindow()
+    {
+        QFETCH(int, report);
+        QFETCH(QString, caption);
+        QFETCH(int, width);
+        RecordingReportWindow window;
+        ScriptedDialogs dialogs;
+        dialogs.inputs = QStringList {report == 2 ? "0" : "35"};
+        PickedClasses pick;
+        pick.picked = QStringList {"R1"};
+        const std::array<Report, 3> reports {[] { ReportCodeSequences(rmScreen, true); },
+            [] { ReportControlUsage(rmScreen); }, [] { ReportRelayCodes(rmScreen); }};
+        reports.at(size_t(report))();
+        QCOMPARE(window.caption, caption);
+        QCOMPARE(window.width, width);
+        QCOMPARE(window.title, ReportHeaderText());
+        QVERIFY(window.lines.size() > 3);
     }
 
     // The relay reports keep the range of the legs in the class's course: a class of one team
