@@ -476,6 +476,12 @@ bool MenuCommandBuilt(const QString &name)
         // The description editor.
         for (const char *name : {"Piktogramy1"})
             names.insert(QLatin1String(name));
+        // The course reports.
+        for (const char *name :
+            {"Codesbyclasses1", "Codesbycourses1", "Classesbycourses1", "Statisticsaboutleg1",
+                "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
+                "Lengthsforallteams1", "Climbingforallteams1", "Codesforallteams1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

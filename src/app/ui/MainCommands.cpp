@@ -57,6 +57,7 @@
 #include "maps/ui/PrnToBmp.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
+#include "reports/CourseReports.h"
 #include "reports/ECardLists.h"
 #include "reports/IntervalReport.h"
 #include "reports/PlaceCalc.h"
@@ -265,6 +266,37 @@ void TMainForm::buildMenuCommands()
         RunMenuTarget(
             "CheckStartIntervals", [](TReportMode mode) { CheckStartIntervals(mode); }, rmScreen);
     });
+    // The course reports, each on screen.
+    const auto courseReport = [](const char *name, void (*report)(TReportMode)) {
+        RunMenuTarget(
+            name, [report](TReportMode mode) { report(mode); }, rmScreen);
+    };
+    on("Codesbyclasses1", [] {
+        RunMenuTarget(
+            "ReportCodeSequences",
+            [](TReportMode mode, bool byCourses) { ReportCodeSequences(mode, byCourses); },
+            rmScreen, false);
+    });
+    on("Codesbycourses1", [] {
+        RunMenuTarget(
+            "ReportCodeSequences",
+            [](TReportMode mode, bool byCourses) { ReportCodeSequences(mode, byCourses); },
+            rmScreen, true);
+    });
+    on("Classesbycourses1",
+        [courseReport] { courseReport("ReportClassesByCourses", ReportClassesByCourses); });
+    on("Statisticsaboutleg1", [courseReport] { courseReport("ReportLegUsage", ReportLegUsage); });
+    on("Classesbyfirstcontrols1",
+        [courseReport] { courseReport("ReportFirstControls", ReportFirstControls); });
+    on("Statisticsaboutcontrols1",
+        [courseReport] { courseReport("ReportControlLoad", ReportControlLoad); });
+    on("Classesandcourses1",
+        [courseReport] { courseReport("ReportControlUsage", ReportControlUsage); });
+    on("Lengthsforallteams1",
+        [courseReport] { courseReport("ReportRelayLengths", ReportRelayLengths); });
+    on("Climbingforallteams1",
+        [courseReport] { courseReport("ReportRelayClimb", ReportRelayClimb); });
+    on("Codesforallteams1", [courseReport] { courseReport("ReportRelayCodes", ReportRelayCodes); });
     on("Exportclasses1",
         [] { RunMenuTarget("ExportClassesToText", [] { ExportClassesToText(); }); });
     const auto drawVariants = [](int mode) {
