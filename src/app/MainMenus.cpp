@@ -470,6 +470,9 @@ bool MenuCommandBuilt(const QString &name)
         // The result and start list wizards and the automatic results.
         for (const char *name : {"StartForclass1", "ResultForclass2", "AutomaticResults1"})
             names.insert(QLatin1String(name));
+        // Finding a control of the stage on the map.
+        for (const char *name : {"Findcontrol1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

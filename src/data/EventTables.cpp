@@ -1728,7 +1728,17 @@ void ReindexEventTables()
     GaugeStart(QStringLiteral("Reindex"), 7);
     int step = 0;
     for (const auto &[table, rebuild] : steps) {
-        if (!indexesMatch(*table)) rebuild();
+        // Another program holding the file is waited for and asked about as with any edit.
+        while (!indexesMatch(*table)) {
+            if (rebuild()) {
+                succeeded(*table);
+                break;
+            }
+            const TDbError error = databaseOf(*table).LastError();
+            const bool busy
+                = error.Kind == TDbErrorKind::Busy || error.Kind == TDbErrorKind::Locked;
+            if (!busy || MyEditError(*table, error) != TDbEditAction::Retry) break;
+        }
         GaugeStep(++step);
     }
     GaugeStop();
