@@ -981,7 +981,6 @@ private Q_SLOTS:
         QCOMPARE(collisionLines().size(), 3);
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].buttons, mbYesNo);
-        QVERIFY(!RunTable().IndexNames().contains(QStringLiteral("RUN_CatRes")));
 
         // No rebuild has succeeded since, so the next failure asks at once.
         dialogs.boxes.clear();

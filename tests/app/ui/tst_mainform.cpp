@@ -1016,6 +1016,39 @@ private Q_SLOTS:
         EventSettingsBuf.DimmedMap = 0;
     }
 
+    // A toggle chosen again while the first is still at work (the view switching its dimming
+    // brings the button's signal back) changes nothing: each flag flips once.
+    void aToggleDuringAToggleIsIgnored()
+    {
+        struct ReenteringView : FakeMapView
+        {
+            std::function<void()> onDimmed;
+            void SetDimmed(bool on) override
+            {
+                FakeMapView::SetDimmed(on);
+                if (onDimmed) onDimmed();
+            }
+        };
+        ReenteringView view;
+        TMainForm form;
+        form.MapView = &view;
+        view.onDimmed = [&form] {
+            form.Dimmedmap1Click();
+            form.Lockcontrols1Click();
+        };
+        form.Dimmedmap1Click();
+        QCOMPARE(EventSettingsBuf.DimmedMap, uint8_t(1));
+        QCOMPARE(EventSettingsBuf.MapLocked[1], uint8_t(0));
+        QCOMPARE(view.redraws, 1);
+        QVERIFY(form.MenuItem(QStringLiteral("Dimmedmap1"))->isChecked());
+        // The guard is free again afterwards.
+        view.onDimmed = nullptr;
+        form.Lockcontrols1Click();
+        QCOMPARE(EventSettingsBuf.MapLocked[1], uint8_t(1));
+        EventSettingsBuf.DimmedMap = 0;
+        EventSettingsBuf.MapLocked[1] = 0;
+    }
+
     // The check of an event without classes, in the user's language.
     void classCommandsWarnWithoutClasses_data()
     {
