@@ -111,10 +111,14 @@ bool TMainData::ReadDataFromBackup()
 {
     const QString base = CurrentEventName;
     const QString backup = ResolveNoCase(base + Product::BackupExt);
+    // Saved first, without a backup: an event that could not be saved lives only in its
+    // working files, which opening the backup would overwrite, so it stays open instead.
     const bool createBackup = StartupSettings.CreateBackup;
     StartupSettings.CreateBackup = false;
-    DoneData(true);
+    const bool saved = !DataOpen || SaveEvent(base, 2);
     StartupSettings.CreateBackup = createBackup;
+    if (!saved) return false;
+    DoneData(false);
 
     const QString eventFile = EventFileName(base);
     const QString parked = base + QStringLiteral(".~~q");

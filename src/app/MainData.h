@@ -180,7 +180,8 @@ public:
     // The event file and its backup change places: the open event is closed (saved without
     // making a backup), the backup opens, and the event file as it was becomes the backup.
     // False, with the error shown, when a file could not be renamed or the backup is refused;
-    // both files are then back under their names and the event open again as it was.
+    // both files are then back under their names and the event open again as it was. An event
+    // that cannot be saved stays open and nothing is renamed.
     bool ReadDataFromBackup();
     // Shows the recent events in the File menu.
     virtual void BuildRecentFilesMenu() { }

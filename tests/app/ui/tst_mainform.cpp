@@ -1125,15 +1125,26 @@ private Q_SLOTS:
     void readingTheBackupKeepsEveryByte_data()
     {
         QTest::addColumn<bool>("damaged");
-        QTest::newRow("good backup") << false;
-        QTest::newRow("damaged backup") << true;
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("good backup") << false << false;
+        QTest::newRow("damaged backup") << true << false;
+        QTest::newRow("event cannot be saved") << false << true;
     }
     void readingTheBackupKeepsEveryByte()
     {
         QFETCH(bool, damaged);
+        QFETCH(bool, saveFails);
+        struct Form : TMainForm
+        {
+            bool failSave = false;
+            bool SaveData(const QString &name) override
+            {
+                return !failSave && TMainForm::SaveData(name);
+            }
+        };
         ScriptedDialogs dialogs;
         dialogs.defaultAnswer = mrYes;
-        TMainForm form;
+        Form form;
         const QString data = store.dataFolder();
         const QString base = data + QStringLiteral("/Relay");
         store.close();
@@ -1150,16 +1161,20 @@ private Q_SLOTS:
         if (damaged) WriteFileBytes(backupFile, "not an event");
         const QByteArray event = ReadFileBytes(eventFile);
         const QByteArray backup = ReadFileBytes(backupFile);
+        // A class that lives only in the working files until a save succeeds.
+        if (saveFails) EventStore::addClass(QStringLiteral("H35"));
+        form.failSave = saveFails;
         QAction *item = form.MenuItem(QStringLiteral("Readdatafrombackup1"));
 
         dialogs.boxes.clear();
         item->trigger();
-        if (damaged) {
+        if (damaged || saveFails) {
             QCOMPARE(ReadFileBytes(eventFile), event);
             QCOMPARE(ReadFileBytes(backupFile), backup);
             QVERIFY(form.DataOpen);
-            QCOMPARE(RecordCount(rkClass), 2);
-            QVERIFY(dialogs.boxes.size() >= 2); // the question, then why the file is refused
+            QCOMPARE(RecordCount(rkClass), saveFails ? 3 : 2);
+            // The question, then why the backup is refused.
+            if (damaged) QVERIFY(dialogs.boxes.size() >= 2);
         } else {
             QCOMPARE(ReadFileBytes(eventFile), backup);
             QCOMPARE(ReadFileBytes(backupFile), event);
@@ -1170,6 +1185,7 @@ private Q_SLOTS:
             QCOMPARE(RecordCount(rkClass), 2);
         }
         QVERIFY(!QFile::exists(base + QStringLiteral(".~~q")));
+        form.failSave = false;
         form.DoneData(false);
     }
 
