@@ -1737,7 +1737,12 @@ bool waitedFor(TDbTable &t, const std::function<bool()> &step)
 void reindexTable(TDbTable &t, bool (*rebuild)())
 {
     TDbDatabase &db = databaseOf(t);
-    if (!t.Database() || !db.IsOpen() || db.InTransaction()) return;
+    if (!t.Database() || !db.IsOpen()) return;
+    // Inside a caller's transaction the file is the caller's to hold.
+    if (db.InTransaction()) {
+        if (!indexesMatch(t)) rebuild();
+        return;
+    }
     if (!waitedFor(t, [&db] { return db.Begin(true); })) return;
     if (indexesMatch(t)) {
         db.Rollback();
