@@ -482,6 +482,9 @@ bool MenuCommandBuilt(const QString &name)
                 "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
                 "Lengthsforallteams1", "Climbingforallteams1", "Codesforallteams1"})
             names.insert(QLatin1String(name));
+        // Finding a control of the stage on the map.
+        for (const char *name : {"Findcontrol1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

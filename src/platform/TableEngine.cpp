@@ -254,9 +254,10 @@ QSqlDatabase TDbDatabase::Connection() const
     return QSqlDatabase::database(connectionName, false);
 }
 
-bool TDbDatabase::Begin()
+bool TDbDatabase::Begin(bool immediate)
 {
-    if (!Exec(QStringLiteral("BEGIN"))) return false;
+    if (!Exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+        return false;
     transaction = true;
     return true;
 }

@@ -26,6 +26,7 @@
 #include "courses/ui/ImportStage.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/Competitors.h"
+#include "data/ControlRecord.h"
 #include "data/CourseEdit.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
@@ -166,6 +167,7 @@ void TMainForm::buildMenuCommands()
     // Descriptions, Maps and Cards are wired by the print selection window, which brings the
     // target of their handlers.
     on("Lockcontrols1", [this] { Lockcontrols1Click(); });
+    on("Findcontrol1", [this] { Findcontrol1Click(); });
     on("Importcoordinates1", [this] {
         RunMenuTarget(
             "ImportControlCoordinates", [this] { ImportControlCoordinates(courseMapHooks()); });
@@ -597,6 +599,35 @@ void TMainForm::Lockcontrols1Click()
     locked = locked != 0 ? 0 : 1;
     UpdateMapToggles();
     toggling = false;
+}
+
+void TMainForm::Findcontrol1Click()
+{
+    QString text;
+    if (!MyInputQuery(LangText("Kód kontroly", "Code of control"),
+            LangText("Zadej kód kontroly", "Enter code of control"), text))
+        return;
+    const int code = StrToIntRound(text);
+    // The index key is the stage times 1000 plus the number: a number of 1000 or more typed
+    // would land on a point of a later stage.
+    const bool found = code > 0 && SeekControl(CurrentStage, code)
+        && ControlBuf.Stage == CurrentStage && ControlBuf.Number == code;
+    if (!found) {
+        warn(LangText("Kontrola %s nebyla nalezena", "Control %s was not found")
+                 .replace(QLatin1String("%s"), text));
+        return;
+    }
+    if (!MapView) return;
+    RunMenuTarget(
+        "ShowFoundControl",
+        [this](int number, double x, double y) {
+            MapView->CenterOn(2, x, y);
+            CheckZoomMenu(MapView->Zoom());
+            MapView->ClearSelection();
+            MapView->Redraw();
+            if (HighlightControl) HighlightControl(number);
+        },
+        code, ControlBuf.X, ControlBuf.Y);
 }
 
 void TMainForm::printSelectionClick(int kind)
