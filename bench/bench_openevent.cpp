@@ -22,6 +22,7 @@
 #include <random>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,9 @@ void BM_OpenEvent(benchmark::State &state)
         useTables(openInTables);
         CurrentEventName = e.open();
         HeadlessMainData main;
+        // What making the event left free goes back to the system first: the peak is the
+        // opening's own, whichever benchmark ran before.
+        malloc_trim(0);
         resetPeak();
         state.ResumeTiming();
 

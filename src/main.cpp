@@ -1,4 +1,5 @@
 #include "app/MyApp.h"
+#include "app/RouteLines.h"
 #include "app/TimedResultExport.h"
 #include "app/ui/StartupWindows.h"
 #include "common/Product.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
     // The paper card's punches entered by hand, for the competitor window at the finish.
     InstallPunchesEnter();
     InstallTimedResultExport();
+    // The runners' routes in the animation data of the split-time lists.
+    InstallRouteLineFormatter();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

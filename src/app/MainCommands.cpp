@@ -15,9 +15,9 @@
 #include "data/Index.h"
 #include "data/TableBatch.h"
 #include "platform/FileCase.h"
+#include "platform/InOutError.h"
 
 #include <QtCore/QFile>
-#include <cstdio>
 
 namespace {
 
@@ -89,10 +89,20 @@ void RebuildCourseSettingIndexes()
 
 namespace {
 
-// rename() replaces a file of the new name in one step.
-bool replaceFile(const QString &from, const QString &to)
+// A rename that failed is told; false then.
+bool renameTold(const QString &from, const QString &to)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    try {
+        RenameFileReplace(from, to);
+        return true;
+    } catch (const EInOutError &e) {
+        WriteLog(QStringLiteral("Rename failed: ") + QString::fromUtf8(e.what()), 1);
+        MyMessageDlg(QString(),
+            LangText("Soubor nelze přejmenovat", "File cannot be renamed") + QLatin1Char(' ')
+                + from,
+            mtError, mbOK, 0);
+        return false;
+    }
 }
 
 } // namespace
@@ -101,30 +111,38 @@ bool TMainData::ReadDataFromBackup()
 {
     const QString base = CurrentEventName;
     const QString backup = ResolveNoCase(base + Product::BackupExt);
+    // Saved first, without a backup: an event that could not be saved lives only in its
+    // working files, which opening the backup would overwrite, so it stays open instead.
     const bool createBackup = StartupSettings.CreateBackup;
     StartupSettings.CreateBackup = false;
-    DoneData(true);
+    const bool saved = !DataOpen || SaveEvent(base, 2);
     StartupSettings.CreateBackup = createBackup;
+    if (!saved) return false;
+    DoneData(false);
 
     const QString eventFile = EventFileName(base);
     const QString parked = base + QStringLiteral(".~~q");
-    const bool hadEventFile = QFile::exists(eventFile);
-    bool swapped = true;
-    if (hadEventFile && !replaceFile(eventFile, parked)) {
-        swapped = false;
-    } else if (!replaceFile(backup, eventFile)) {
-        // The event file goes back where it was, so that nothing is lost.
-        if (hadEventFile) replaceFile(parked, eventFile);
-        swapped = false;
+    const auto reopen = [this, &eventFile] {
+        if (CanIInitData(eventFile)) InitData();
+    };
+    if (!renameTold(eventFile, parked)) {
+        reopen();
+        return false;
     }
-    if (!swapped)
-        MyMessageDlg(QString(),
-            LangText("Soubor nelze přejmenovat", "File cannot be renamed") + QLatin1Char(' ')
-                + backup,
-            mtError, mbOK, 0);
-    if (CanIInitData(eventFile)) InitData();
-    if (swapped && hadEventFile) replaceFile(parked, base + Product::BackupExt);
-    return swapped;
+    if (!renameTold(backup, eventFile)) {
+        renameTold(parked, eventFile);
+        reopen();
+        return false;
+    }
+    if (CanIInitData(eventFile) && InitData()) {
+        // The former event file is the backup now.
+        renameTold(parked, base + Product::BackupExt);
+        return true;
+    }
+    // A backup that cannot be opened goes back under its name and the event opens again as
+    // it was: the user is never left without an event and with the files swapped.
+    if (renameTold(eventFile, backup) && renameTold(parked, eventFile)) reopen();
+    return false;
 }
 
 void RefreshAllTables()

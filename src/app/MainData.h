@@ -126,6 +126,8 @@ public:
     virtual void ZoomEntire() { }
     // Back to the view before the last zoom change.
     virtual void UndoView() { }
+    // Map point (x, y) mm at the window centre at that zoom.
+    virtual void CenterOn(double /*zoom*/, double /*x*/, double /*y*/) { }
     // The picture's name and resolution for the main window's caption.
     virtual QString PictureCaption() const { return QString(); }
 };
@@ -177,7 +179,9 @@ public:
     bool LoadMapTemplate(const QString &name, bool keepView, bool dimmed);
     // The event file and its backup change places: the open event is closed (saved without
     // making a backup), the backup opens, and the event file as it was becomes the backup.
-    // False, with the error shown, when a file could not be renamed; both files are then kept.
+    // False, with the error shown, when a file could not be renamed or the backup is refused;
+    // both files are then back under their names and the event open again as it was. An event
+    // that cannot be saved stays open and nothing is renamed.
     bool ReadDataFromBackup();
     // Shows the recent events in the File menu.
     virtual void BuildRecentFilesMenu() { }

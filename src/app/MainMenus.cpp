@@ -470,6 +470,21 @@ bool MenuCommandBuilt(const QString &name)
         // The result and start list wizards and the automatic results.
         for (const char *name : {"StartForclass1", "ResultForclass2", "AutomaticResults1"})
             names.insert(QLatin1String(name));
+        // The import of runners' routes.
+        for (const char *name : {"ImportRoute1"})
+            names.insert(QLatin1String(name));
+        // The description editor.
+        for (const char *name : {"Piktogramy1"})
+            names.insert(QLatin1String(name));
+        // The course reports.
+        for (const char *name :
+            {"Codesbyclasses1", "Codesbycourses1", "Classesbycourses1", "Statisticsaboutleg1",
+                "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
+                "Lengthsforallteams1", "Climbingforallteams1", "Codesforallteams1"})
+            names.insert(QLatin1String(name));
+        // Finding a control of the stage on the map.
+        for (const char *name : {"Findcontrol1"})
+            names.insert(QLatin1String(name));
         // The application server, the link to it and the remote split printing.
         for (const char *name : {"RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1"})
             names.insert(QLatin1String(name));

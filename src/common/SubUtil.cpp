@@ -8,6 +8,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
 #include <QtCore/QTime>
 #include <cmath>
 #include <cstring>
@@ -771,6 +772,9 @@ void OpenRunLog(const QString &basePath)
 
 void WriteLog(const QString &text, int level)
 {
+    // Index builds and table loads run on threads of their own and log what they find.
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
     QFile &file = runLogFile();
     if (LogLevel == 0 || level > LogLevel || !file.isOpen()) return;
     const QString stamp

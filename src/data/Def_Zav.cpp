@@ -25,7 +25,10 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <array>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -1083,7 +1086,6 @@ namespace {
 // slow to come by.
 void rebuildIndex(TRecordKind kind, int n, TIndexNumberKeys &numbers)
 {
-    IndexFilesEnabled = true;
     const KindInfo *info = kindInfo(kind);
     const QString path = indexPath(kind, n);
     if (!info || path.isEmpty()) return;
@@ -1145,6 +1147,7 @@ void rebuildIndex(TRecordKind kind, int n, TIndexNumberKeys &numbers)
 
 void RebuildIndex(TRecordKind kind, int n)
 {
+    IndexFilesEnabled = true;
     TIndexNumberKeys numbers;
     rebuildIndex(kind, n, numbers);
 }
@@ -1157,14 +1160,44 @@ void RebuildKindIndexes(TRecordKind kind)
 
 void CreateAllIndexes()
 {
+    // The competitors' kinds hold millions of records in a big event. Each is read from its own
+    // file through its own buffer into its own index, so they are built side by side while the
+    // small kinds are built here. A failed read is thrown here, as if built one after another.
+    IndexFilesEnabled = true;
+    constexpr std::array bigKinds {rkPerson, rkRun, rkSplit, rkPunch};
+    std::array<std::exception_ptr, bigKinds.size()> faults;
+    std::vector<std::thread> builds;
+    for (size_t i = 0; i < bigKinds.size(); ++i)
+        builds.emplace_back([kind = bigKinds[i], &fault = faults[i]]() {
+            try {
+                TIndexNumberKeys keys;
+                rebuildIndex(kind, 1, keys);
+            } catch (...) {
+                fault = std::current_exception();
+            }
+        });
+    struct JoinBuilds
+    {
+        std::vector<std::thread> &builds;
+        ~JoinBuilds()
+        {
+            for (std::thread &build : builds)
+                build.join();
+        }
+    } join {builds};
     TIndexNumberKeys numbers;
     rebuildIndex(rkControl, 1, numbers);
     rebuildIndex(rkControl, 2, numbers);
     rebuildIndex(rkCourse, 1, numbers);
     rebuildIndex(rkCourse, 2, numbers);
-    for (TRecordKind kind : {rkClass, rkTeamVariant, rkLegClimb, rkLine, rkLinePoint, rkClub,
-             rkPerson, rkRun, rkSplit, rkPunch, rkFinishQueue, rkTeam})
+    for (TRecordKind kind :
+        {rkClass, rkTeamVariant, rkLegClimb, rkLine, rkLinePoint, rkClub, rkFinishQueue, rkTeam})
         rebuildIndex(kind, 1, numbers);
+    for (std::thread &build : builds)
+        build.join();
+    builds.clear();
+    for (const std::exception_ptr &fault : faults)
+        if (fault) std::rethrow_exception(fault);
 }
 
 void CloseAllIndexes()

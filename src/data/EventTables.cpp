@@ -26,6 +26,7 @@
 #include <QtSql/QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <thread>
@@ -1717,6 +1718,46 @@ bool ReopenTable(TDbTable &table)
     return false;
 }
 
+namespace {
+
+// A step on a file another program holds is waited for and asked about as any edit is; false
+// when it failed otherwise or the user gave up.
+bool waitedFor(TDbTable &t, const std::function<bool()> &step)
+{
+    for (;;) {
+        if (step()) return true;
+        const TDbError error = databaseOf(t).LastError();
+        const bool busy = error.Kind == TDbErrorKind::Busy || error.Kind == TDbErrorKind::Locked;
+        if (!busy || MyEditError(t, error) != TDbEditAction::Retry) return false;
+    }
+}
+
+// The table's file is taken for writing before its indexes are even compared: while another
+// program holds it, they cannot be read either.
+void reindexTable(TDbTable &t, bool (*rebuild)())
+{
+    TDbDatabase &db = databaseOf(t);
+    if (!t.Database() || !db.IsOpen()) return;
+    // Inside a caller's transaction the file is the caller's to hold.
+    if (db.InTransaction()) {
+        if (!indexesMatch(t)) rebuild();
+        return;
+    }
+    if (!waitedFor(t, [&db] { return db.Begin(true); })) return;
+    if (indexesMatch(t)) {
+        db.Rollback();
+        return;
+    }
+    if (rebuild() && waitedFor(t, [&db] { return db.Commit(); })) {
+        succeeded(t);
+        return;
+    }
+    db.Rollback();
+    ReopenTable(t);
+}
+
+} // namespace
+
 void ReindexEventTables()
 {
     if (!EventDatabaseOpen()) return;
@@ -1728,7 +1769,7 @@ void ReindexEventTables()
     GaugeStart(QStringLiteral("Reindex"), 7);
     int step = 0;
     for (const auto &[table, rebuild] : steps) {
-        if (!indexesMatch(*table)) rebuild();
+        reindexTable(*table, rebuild);
         GaugeStep(++step);
     }
     GaugeStop();

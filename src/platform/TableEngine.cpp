@@ -164,6 +164,11 @@ TDbDatabase::~TDbDatabase()
 bool TDbDatabase::Open(const QString &name, bool shared)
 {
     Close();
+    // SQLite's memory statistics take one lock for the whole process on every allocation, and
+    // the tables of an event load on threads side by side. Nothing here reads the statistics.
+    // The setting takes only before SQLite's first use; later it is refused and changes nothing.
+    static const bool noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(noMemoryStatistics);
     connectionName = QStringLiteral("trelkin-tables-%1").arg(++connectionCounter);
     fileName = name;
     bool opened = false;
@@ -249,9 +254,10 @@ QSqlDatabase TDbDatabase::Connection() const
     return QSqlDatabase::database(connectionName, false);
 }
 
-bool TDbDatabase::Begin()
+bool TDbDatabase::Begin(bool immediate)
 {
-    if (!Exec(QStringLiteral("BEGIN"))) return false;
+    if (!Exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+        return false;
     transaction = true;
     return true;
 }

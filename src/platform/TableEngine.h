@@ -101,7 +101,9 @@ public:
     bool IsOpen() const;
     QString FileName() const;
 
-    bool Begin();
+    // `immediate` takes the file for writing at once, so that another program holding it is
+    // told here (busy) and not halfway through the work.
+    bool Begin(bool immediate = false);
     bool Commit();
     void Rollback();
     bool InTransaction() const { return transaction; }

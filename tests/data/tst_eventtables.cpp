@@ -963,6 +963,36 @@ private Q_SLOTS:
         QVERIFY(AppendCurrentRecord(rkRun));
         QCOMPARE(SeekIndex(rkRun, TCasy::MakeKey(2, 0, 1, 0)), 1);
     }
+
+    // A table another program holds busy is retried and asked about as an edit would be: No
+    // leaves its indexes as they were, Yes after the other program let go rebuilds them.
+    void reindexWaitsForABusyTable()
+    {
+        NetworkMode = true;
+        openTables(QStringLiteral("BUSY"));
+        QStringList expected = RunTable().IndexNames();
+        expected.sort();
+        OtherProgram other(EventTableFile(CurrentEventName, rkRun));
+        QVERIFY(other.exec(QStringLiteral("DROP INDEX RUN_CatRes")));
+        QVERIFY(other.lock());
+        ActingDialogs dialogs;
+        dialogs.answers = {mrNo};
+        ReindexTables();
+        QCOMPARE(collisionLines().size(), 3);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].buttons, mbYesNo);
+
+        // No rebuild has succeeded since, so the next failure asks at once.
+        dialogs.boxes.clear();
+        dialogs.answers = {mrYes};
+        dialogs.onBox = [&]() { other.release(); };
+        ReindexTables();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QStringList actual = RunTable().IndexNames();
+        actual.sort();
+        QCOMPARE(actual, expected);
+        QVERIFY(RunTable().Active());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEventTables)

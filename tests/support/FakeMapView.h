@@ -61,5 +61,10 @@ public:
     }
     void BeginZoomFrame(double factor) override { calls << QStringLiteral("frame %1").arg(factor); }
     void ClearSelection() override { calls << QStringLiteral("unselect"); }
+    void CenterOn(double factor, double x, double y) override
+    {
+        calls << QStringLiteral("centre %1 at %2 %3").arg(factor).arg(x).arg(y);
+        zoom = factor;
+    }
     void Redraw() override { ++redraws; }
 };

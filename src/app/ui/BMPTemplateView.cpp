@@ -106,6 +106,11 @@ void TBMPTemplateView::UndoView()
     FView->UndoView();
 }
 
+void TBMPTemplateView::CenterOn(double zoom, double x, double y)
+{
+    FView->CenterOn(zoom, x, y);
+}
+
 QString TBMPTemplateView::PictureCaption() const
 {
     return FView->PictureCaption();

@@ -36,6 +36,7 @@ public:
     int CentredScrollY() const override;
     void ZoomEntire() override;
     void UndoView() override;
+    void CenterOn(double zoom, double x, double y) override;
     QString PictureCaption() const override;
 
 private:

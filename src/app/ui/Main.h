@@ -97,6 +97,10 @@ public:
     void CardsClick();
     // While a print selection is open, the print commands and their buttons are disabled.
     void LockPrintCommands(bool lock);
+    // The map window's course overprint installs it: the control of that number is selected
+    // and drawn highlighted on the map.
+    std::function<void(int number)> HighlightControl;
+    void Findcontrol1Click();
     void Opentemplate1Click();
     void Closetemplate1Click();
     void Readdatafrombackup1Click();

@@ -22,9 +22,11 @@
 #include "courses/ui/EditStoupani.h"
 #include "courses/ui/EditTrati.h"
 #include "courses/ui/FTrateStv.h"
+#include "courses/ui/Fm_PikEdi.h"
 #include "courses/ui/ImportStage.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/Competitors.h"
+#include "data/ControlRecord.h"
 #include "data/CourseEdit.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
@@ -51,6 +53,7 @@
 #include "finish/ui/FinishTimesComet.h"
 #include "finish/ui/FormComPort.h"
 #include "finish/ui/ViewECard.h"
+#include "maps/RunnerRoutes.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "net/SplitClient.h"
@@ -58,6 +61,7 @@
 #include "net/ui/PrintSplits.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
+#include "reports/CourseReports.h"
 #include "reports/ECardLists.h"
 #include "reports/IntervalReport.h"
 #include "reports/PlaceCalc.h"
@@ -166,6 +170,7 @@ void TMainForm::buildMenuCommands()
     // Descriptions, Maps and Cards are wired by the print selection window, which brings the
     // target of their handlers.
     on("Lockcontrols1", [this] { Lockcontrols1Click(); });
+    on("Findcontrol1", [this] { Findcontrol1Click(); });
     on("Importcoordinates1", [this] {
         RunMenuTarget(
             "ImportControlCoordinates", [this] { ImportControlCoordinates(courseMapHooks()); });
@@ -229,6 +234,11 @@ void TMainForm::buildMenuCommands()
         }
         RunMenuTarget("ShowControlsEditor", [this] { ShowControlsEditor(this); });
     });
+    // The description editor, without a control to open on.
+    on("Piktogramy1", [] {
+        RunMenuTarget(
+            "ShowDescriptionEditor", [](int number) { ShowDescriptionEditor(number); }, 0);
+    });
     // The variant editor and the import of OCAD's relay variants.
     on("Editvariants1",
         [this] { RunMenuTarget("ShowEditVariants", [this] { ShowEditVariants(this); }); });
@@ -261,6 +271,37 @@ void TMainForm::buildMenuCommands()
         RunMenuTarget(
             "CheckStartIntervals", [](TReportMode mode) { CheckStartIntervals(mode); }, rmScreen);
     });
+    // The course reports, each on screen.
+    const auto courseReport = [](const char *name, void (*report)(TReportMode)) {
+        RunMenuTarget(
+            name, [report](TReportMode mode) { report(mode); }, rmScreen);
+    };
+    on("Codesbyclasses1", [] {
+        RunMenuTarget(
+            "ReportCodeSequences",
+            [](TReportMode mode, bool byCourses) { ReportCodeSequences(mode, byCourses); },
+            rmScreen, false);
+    });
+    on("Codesbycourses1", [] {
+        RunMenuTarget(
+            "ReportCodeSequences",
+            [](TReportMode mode, bool byCourses) { ReportCodeSequences(mode, byCourses); },
+            rmScreen, true);
+    });
+    on("Classesbycourses1",
+        [courseReport] { courseReport("ReportClassesByCourses", ReportClassesByCourses); });
+    on("Statisticsaboutleg1", [courseReport] { courseReport("ReportLegUsage", ReportLegUsage); });
+    on("Classesbyfirstcontrols1",
+        [courseReport] { courseReport("ReportFirstControls", ReportFirstControls); });
+    on("Statisticsaboutcontrols1",
+        [courseReport] { courseReport("ReportControlLoad", ReportControlLoad); });
+    on("Classesandcourses1",
+        [courseReport] { courseReport("ReportControlUsage", ReportControlUsage); });
+    on("Lengthsforallteams1",
+        [courseReport] { courseReport("ReportRelayLengths", ReportRelayLengths); });
+    on("Climbingforallteams1",
+        [courseReport] { courseReport("ReportRelayClimb", ReportRelayClimb); });
+    on("Codesforallteams1", [courseReport] { courseReport("ReportRelayCodes", ReportRelayCodes); });
     on("Exportclasses1",
         [] { RunMenuTarget("ExportClassesToText", [] { ExportClassesToText(); }); });
     const auto drawVariants = [](int mode) {
@@ -422,6 +463,15 @@ void TMainForm::buildMenuCommands()
              "Multistageresults1", "Relayresults1", "Classresultswithsplittimes1", "Relayresults2"})
         on(name, [] {});
 
+    // Analysis menu: the runners' routes of a routes file, the map redrawn with them.
+    on("ImportRoute1", [this] {
+        RunMenuTarget("ImportRunnerRoutes", [this] {
+            ImportRunnerRoutes(QString(), true, [this] {
+                if (MapView) MapView->Redraw();
+            });
+        });
+    });
+
     // Options menu
     on("OptApplication1",
         [this] { RunMenuTarget("TFOptApp", [this] { OptApplication1Click(); }); });
@@ -561,6 +611,35 @@ void TMainForm::Lockcontrols1Click()
     locked = locked != 0 ? 0 : 1;
     UpdateMapToggles();
     toggling = false;
+}
+
+void TMainForm::Findcontrol1Click()
+{
+    QString text;
+    if (!MyInputQuery(LangText("Kód kontroly", "Code of control"),
+            LangText("Zadej kód kontroly", "Enter code of control"), text))
+        return;
+    const int code = StrToIntRound(text);
+    // The index key is the stage times 1000 plus the number: a number of 1000 or more typed
+    // would land on a point of a later stage.
+    const bool found = code > 0 && SeekControl(CurrentStage, code)
+        && ControlBuf.Stage == CurrentStage && ControlBuf.Number == code;
+    if (!found) {
+        warn(LangText("Kontrola %s nebyla nalezena", "Control %s was not found")
+                 .replace(QLatin1String("%s"), text));
+        return;
+    }
+    if (!MapView) return;
+    RunMenuTarget(
+        "ShowFoundControl",
+        [this](int number, double x, double y) {
+            MapView->CenterOn(2, x, y);
+            CheckZoomMenu(MapView->Zoom());
+            MapView->ClearSelection();
+            MapView->Redraw();
+            if (HighlightControl) HighlightControl(number);
+        },
+        code, ControlBuf.X, ControlBuf.Y);
 }
 
 void TMainForm::printSelectionClick(int kind)

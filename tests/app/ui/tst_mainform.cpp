@@ -119,15 +119,11 @@ const QHash<QString, QString> &missingCommands()
                 "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1", "OptAnalysis1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
-        add({"Movemap1", "Movecontrols1", "Findcontrol1", "ShowCSBar1", "Showmap1", "Descriptions",
-                "Maps", "Cards", "Punchingcard1", "Forallclasses1", "Forallteamsinclass1",
-                "Takecoordinatesbyplotter1", "SelectRoutes1", "ImportRoute1"},
+        add({"Movemap1", "Movecontrols1", "ShowCSBar1", "Showmap1", "Descriptions", "Maps", "Cards",
+                "Punchingcard1", "Forallclasses1", "Forallteamsinclass1",
+                "Takecoordinatesbyplotter1", "SelectRoutes1"},
             "map window, print selection and control cards");
-        add({"Codesbyclasses1", "Codesbycourses1", "Classesbycourses1", "Statisticsaboutleg1",
-                "Classesbyfirstcontrols1", "Statisticsaboutcontrols1", "Classesandcourses1",
-                "Emergencytickets1", "Lengthsforallteams1", "Climbingforallteams1",
-                "Codesforallteams1", "Piktogramy1"},
-            "course reports and the description editor");
+        add({"Emergencytickets1"}, "course reports and the description editor");
         add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
                 "ReadSIRadio1", "OptSpectators1"},
             "networking and public information");
@@ -748,6 +744,8 @@ private Q_SLOTS:
             {"N4x1", {{"ZoomTo(4)"}}},
             {"Other1", {{"ZoomTo(3.5)"}, {"3.5"}}},
             {"Lockcontrols1", {{}}},
+            // The stage has no points: the code is not found.
+            {"Findcontrol1", {{}, {"31"}}},
             {"Importcoordinates1", {{"ImportControlCoordinates()"}}},
             {"Changecodeofcontrol1", {{"ChangeControlCode(0, 0)"}}},
             {"Ordercontrols1", {{"OrderControlsByClass()"}}},
@@ -762,15 +760,27 @@ private Q_SLOTS:
             // The stage has neither courses nor points: both editors refuse.
             {"Courses1", {{}}},
             {"Kontroly1", {{}}},
+            {"Piktogramy1", {{"ShowDescriptionEditor(0)"}}},
             {"Editvariants1", {{"ShowEditVariants()"}}},
             {"ImportteamvariantsfromOCAD1",
                 {{"ImportTeamVariantsOcad(" + quoted(other) + ")"}, {}, {other}}},
             {"IOFXML1", {{"ImportCoursesIofXml()"}}},
+            {"ImportRoute1", {{"ImportRunnerRoutes()"}}},
             {"TRKNTXT1", {{"ImportCoursesTxt()"}}},
             {"ExportCoursesIOFXML", {{"ExportCoursesIofXml()"}}},
             {"Classes1", {{"ShowClassesEditor(1)"}}},
             {"Entryintervals1", {{"ShowClassesEditor(2)"}}},
             {"Checkintervals1", {{"CheckStartIntervals(1)"}}},
+            {"Codesbyclasses1", {{"ReportCodeSequences(1, false)"}}},
+            {"Codesbycourses1", {{"ReportCodeSequences(1, true)"}}},
+            {"Classesbycourses1", {{"ReportClassesByCourses(1)"}}},
+            {"Statisticsaboutleg1", {{"ReportLegUsage(1)"}}},
+            {"Classesbyfirstcontrols1", {{"ReportFirstControls(1)"}}},
+            {"Statisticsaboutcontrols1", {{"ReportControlLoad(1)"}}},
+            {"Classesandcourses1", {{"ReportControlUsage(1)"}}},
+            {"Lengthsforallteams1", {{"ReportRelayLengths(1)"}}},
+            {"Climbingforallteams1", {{"ReportRelayClimb(1)"}}},
+            {"Codesforallteams1", {{"ReportRelayCodes(1)"}}},
             {"Exportclasses1", {{"ExportClassesToText()"}}},
             {"Wholeclass1", {{"DrawVariantsClass(1)"}}},
             {"Addtoclass1", {{"DrawVariantsClass(2)"}}},
@@ -1017,6 +1027,39 @@ private Q_SLOTS:
         EventSettingsBuf.DimmedMap = 0;
     }
 
+    // A toggle chosen again while the first is still at work (the view switching its dimming
+    // brings the button's signal back) changes nothing: each flag flips once.
+    void aToggleDuringAToggleIsIgnored()
+    {
+        struct ReenteringView : FakeMapView
+        {
+            std::function<void()> onDimmed;
+            void SetDimmed(bool on) override
+            {
+                FakeMapView::SetDimmed(on);
+                if (onDimmed) onDimmed();
+            }
+        };
+        ReenteringView view;
+        TMainForm form;
+        form.MapView = &view;
+        view.onDimmed = [&form] {
+            form.Dimmedmap1Click();
+            form.Lockcontrols1Click();
+        };
+        form.Dimmedmap1Click();
+        QCOMPARE(EventSettingsBuf.DimmedMap, uint8_t(1));
+        QCOMPARE(EventSettingsBuf.MapLocked[1], uint8_t(0));
+        QCOMPARE(view.redraws, 1);
+        QVERIFY(form.MenuItem(QStringLiteral("Dimmedmap1"))->isChecked());
+        // The guard is free again afterwards.
+        view.onDimmed = nullptr;
+        form.Lockcontrols1Click();
+        QCOMPARE(EventSettingsBuf.MapLocked[1], uint8_t(1));
+        EventSettingsBuf.DimmedMap = 0;
+        EventSettingsBuf.MapLocked[1] = 0;
+    }
+
     // The check of an event without classes, in the user's language.
     void classCommandsWarnWithoutClasses_data()
     {
@@ -1086,6 +1129,127 @@ private Q_SLOTS:
         QCOMPARE(RecordCount(rkClass), 2);
         QVERIFY(!QFile::exists(base + QStringLiteral(".~~q")));
         form.DoneData(false);
+    }
+
+    // The swap with the backup keeps both files to the byte: twice brings the first state
+    // back. A backup that cannot be opened goes back where it was, and the event opens again.
+    void readingTheBackupKeepsEveryByte_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("good backup") << false << false;
+        QTest::newRow("damaged backup") << true << false;
+        QTest::newRow("event cannot be saved") << false << true;
+    }
+    void readingTheBackupKeepsEveryByte()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(bool, saveFails);
+        struct Form : TMainForm
+        {
+            bool failSave = false;
+            bool SaveData(const QString &name) override
+            {
+                return !failSave && TMainForm::SaveData(name);
+            }
+        };
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        Form form;
+        const QString data = store.dataFolder();
+        const QString base = data + QStringLiteral("/Relay");
+        store.close();
+        StartupSettings.DataFolderSetting = data;
+        QVERIFY(form.NewData(base, false));
+        CurrentEventName = base;
+        QVERIFY(form.InitData());
+        EventStore::addClass(QStringLiteral("H21"));
+        form.MenuItem(QStringLiteral("FileSaveItem"))->trigger();
+        EventStore::addClass(QStringLiteral("D21"));
+        form.MenuItem(QStringLiteral("FileSaveItem"))->trigger();
+        const QString eventFile = EventFileName(base);
+        const QString backupFile = base + QStringLiteral(".~VR");
+        if (damaged) WriteFileBytes(backupFile, "not an event");
+        const QByteArray event = ReadFileBytes(eventFile);
+        const QByteArray backup = ReadFileBytes(backupFile);
+        // A class that lives only in the working files until a save succeeds.
+        if (saveFails) EventStore::addClass(QStringLiteral("H35"));
+        form.failSave = saveFails;
+        QAction *item = form.MenuItem(QStringLiteral("Readdatafrombackup1"));
+
+        dialogs.boxes.clear();
+        item->trigger();
+        if (damaged || saveFails) {
+            QCOMPARE(ReadFileBytes(eventFile), event);
+            QCOMPARE(ReadFileBytes(backupFile), backup);
+            QVERIFY(form.DataOpen);
+            QCOMPARE(RecordCount(rkClass), saveFails ? 3 : 2);
+            // The question, then why the backup is refused.
+            if (damaged) QVERIFY(dialogs.boxes.size() >= 2);
+        } else {
+            QCOMPARE(ReadFileBytes(eventFile), backup);
+            QCOMPARE(ReadFileBytes(backupFile), event);
+            QCOMPARE(RecordCount(rkClass), 1);
+            item->trigger();
+            QCOMPARE(ReadFileBytes(eventFile), event);
+            QCOMPARE(ReadFileBytes(backupFile), backup);
+            QCOMPARE(RecordCount(rkClass), 2);
+        }
+        QVERIFY(!QFile::exists(base + QStringLiteral(".~~q")));
+        form.failSave = false;
+        form.DoneData(false);
+    }
+
+    // A control of the current stage is centred at zoom 2 and highlighted; any other code is
+    // named in the warning exactly as typed.
+    void findControlNamesTheTypedCode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("found") << QStringLiteral("31") << true;
+        QTest::newRow("rounded") << QStringLiteral("30.6") << true;
+        QTest::newRow("other stage") << QStringLiteral(" 32 ") << false;
+        QTest::newRow("letters") << QStringLiteral("abc") << false;
+        QTest::newRow("key of a later stage") << QStringLiteral("1032") << false;
+        QTest::newRow("cancelled") << QString() << false;
+    }
+    void findControlNamesTheTypedCode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.StageCount = 2;
+        QVERIFY(AddControl(31, pkControl, QString(), 120, 80));
+        CurrentStage = 2;
+        QVERIFY(AddControl(32, pkControl, QString(), 10, 20));
+        CurrentStage = 1;
+        FakeMapView view;
+        TMainForm form;
+        form.MapView = &view;
+        QList<int> highlighted;
+        form.HighlightControl = [&highlighted](int number) { highlighted << number; };
+        dialogs.inputs = {typed};
+        form.MenuItem(QStringLiteral("Findcontrol1"))->trigger();
+        QCOMPARE(dialogs.queries,
+            QStringList {QStringLiteral("Code of control|Enter code of control|")});
+        if (found) {
+            QCOMPARE(dialogs.boxes.size(), 0);
+            QCOMPARE(view.calls, QStringList({"centre 2 at 120 80", "unselect"}));
+            QCOMPARE(view.redraws, 1);
+            QCOMPARE(highlighted, QList<int> {31});
+            QVERIFY(form.MenuItem(QStringLiteral("N2x1"))->isChecked());
+            return;
+        }
+        QCOMPARE(view.calls, QStringList());
+        QCOMPARE(highlighted, QList<int>());
+        if (typed.isNull()) {
+            QCOMPARE(dialogs.boxes.size(), 0);
+            return;
+        }
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Control ") + typed + QStringLiteral(" was not found"));
+        QCOMPARE(dialogs.boxes[0].type, mtWarning);
     }
 
     // Every key belongs to one item; F8 zooms out and the buffer refresh has no key.

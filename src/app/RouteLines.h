@@ -1,0 +1,4 @@
+#pragma once
+// Gives the split-time lists the runners' routes of the maps.
+
+void InstallRouteLineFormatter();
