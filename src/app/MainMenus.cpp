@@ -485,6 +485,9 @@ bool MenuCommandBuilt(const QString &name)
         // Finding a control of the stage on the map.
         for (const char *name : {"Findcontrol1"})
             names.insert(QLatin1String(name));
+        // The application server, the link to it and the remote split printing.
+        for (const char *name : {"RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

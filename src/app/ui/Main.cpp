@@ -183,6 +183,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     TimerRefreshDB = new QTimer(this);
     TimerRefreshDB->setObjectName(QStringLiteral("TimerRefreshDB"));
     connect(TimerRefreshDB, &QTimer::timeout, this, &TMainForm::TimerRefreshDBTimer);
+    TimerSplits = new QTimer(this);
+    TimerSplits->setObjectName(QStringLiteral("TimerSplits"));
+    TimerSplits->setInterval(3000);
+    connect(TimerSplits, &QTimer::timeout, this, &TMainForm::TimerSplitsTimer);
 
     buildMenus();
     buildToolBars();

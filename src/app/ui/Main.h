@@ -20,6 +20,7 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QTimer;
+class TSplitClient;
 class QToolBar;
 class QWidget;
 class TBMPViewForm;
@@ -136,6 +137,17 @@ public:
     QTimer *TimerRefreshDB = nullptr;
     // The table the next network refresh re-reads (1..7).
     int RefreshTick = 1;
+
+    // ---- The link to the application server and the split-record queue (MainNetwork.cpp)
+
+    // Connects to the server asked for, or disconnects when connected.
+    void ConnectServerClick();
+    // Hands the oldest queued split record to the live displays.
+    void TimerSplitsTimer();
+    // Created on the first connect.
+    TSplitClient *ClientSocket1 = nullptr;
+    // Disabled until a live-results or spectator window enables it.
+    QTimer *TimerSplits = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -56,6 +56,9 @@
 #include "maps/RunnerRoutes.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
+#include "net/SplitClient.h"
+#include "net/ui/AppSrv.h"
+#include "net/ui/PrintSplits.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
 #include "reports/CourseReports.h"
@@ -322,6 +325,15 @@ void TMainForm::buildMenuCommands()
         WriteLog(QStringLiteral("Finish window"), 2);
         RunMenuTarget("ShowFinishWindow", [this] { ShowFinishWindow(this); });
     });
+    // The application server, the link to it and the remote split printing.
+    on("RunAppSrv1", [this] { RunMenuTarget("ShowAppServer", [this] { ShowAppServer(this); }); });
+    if (QAction *link = items.value(QStringLiteral("ConnectServer"))) link->setCheckable(true);
+    on("ConnectServer",
+        [this] { RunMenuTarget("ConnectServerClick", [this] { ConnectServerClick(); }); });
+    on("PrintSplits",
+        [this] { RunMenuTarget("ShowPrintSplits", [this] { ShowPrintSplits(this); }); });
+    on("ResetSemafor1",
+        [] { RunMenuTarget("ResetBusySemaphores", [] { ResetBusySemaphores(); }); });
     // The result and start list wizards and the automatic results.
     on("StartForclass1",
         [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });

@@ -124,9 +124,8 @@ const QHash<QString, QString> &missingCommands()
                 "Takecoordinatesbyplotter1", "SelectRoutes1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
-        add({"PostOffice", "RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1", "Speaker",
-                "Liveresults1", "SpectatorControl1", "onlineresults", "ReadSIRadio1",
-                "OptSpectators1"},
+        add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
+                "ReadSIRadio1", "OptSpectators1"},
             "networking and public information");
         add({"FilePrintItem"}, "print window (needs the map window)");
         add({"FinishReports1"}, "hidden, no command of its own");
@@ -791,6 +790,10 @@ private Q_SLOTS:
             {"ResultForclass2", {{"RunResultListsWizard()"}}},
             {"AutomaticResults1", {{"ShowAutomaticResults()"}}},
             {"Timetaking1", {{"ShowFinishWindow()"}}},
+            {"RunAppSrv1", {{"ShowAppServer()"}}},
+            {"ConnectServer", {{"ConnectServerClick()"}}},
+            {"PrintSplits", {{"ShowPrintSplits()"}}},
+            {"ResetSemafor1", {{"ResetBusySemaphores()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},
             {"ClassesEvent1", {{"ShowClassesEditor(3)"}}},

@@ -1,0 +1,268 @@
+#include "net/AppSrv.h"
+
+#include "common/SubUtil.h"
+#include "finish/FinishLane.h"
+#include "finish/SplitSender.h"
+#include "platform/CodePage.h"
+#include "platform/Folders.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+namespace {
+
+const QByteArray FinishStart = QByteArrayLiteral("STARTFINISH");
+const QByteArray FinishEnd = QByteArrayLiteral("ENDFINISH");
+const QByteArray SplitStart = QByteArrayLiteral("STARTSPLIT");
+const QByteArray SplitEnd = QByteArrayLiteral("ENDSPLIT");
+
+// The longest end of `bytes` that begins the mark: a mark that a read cut in two.
+QByteArray markBeginning(const QByteArray &bytes, const QByteArray &mark)
+{
+    for (qsizetype n = qMin(bytes.size(), mark.size() - 1); n > 0; --n) {
+        if (bytes.endsWith(mark.left(n))) return bytes.right(n);
+    }
+    return QByteArray();
+}
+
+int fieldNumber(const QByteArray &payload, qsizetype from, qsizetype width)
+{
+    return StrToIntRound(FromAnsi(payload.mid(from, width)).trimmed());
+}
+
+} // namespace
+
+QByteArray FormatSplitPayload(int32_t runId, int controlOrder, int controlCode)
+{
+    // The finish window builds its finish frames with the same payload.
+    return FinishFramePayload(runId, controlOrder, controlCode);
+}
+
+TSplitFields ReadSplitPayload(const QByteArray &payload)
+{
+    TSplitFields f;
+    f.RunId = int32_t(fieldNumber(payload, 0, 6));
+    f.ControlOrder = fieldNumber(payload, 6, 3);
+    f.ControlCode = fieldNumber(payload, 9, 3);
+    return f;
+}
+
+QByteArray BuildSplitFrame(int32_t runId, int controlOrder, int controlCode)
+{
+    QByteArray frame;
+    BuildChecksumFrame(
+        FormatSplitPayload(runId, controlOrder, controlCode), true, SplitStart, SplitEnd, frame);
+    return frame;
+}
+
+QList<QByteArray> ExtractSumFrames(
+    QByteArray &buffer, const QByteArray &startMark, const QByteArray &endMark)
+{
+    QList<QByteArray> payloads;
+    if (startMark.isEmpty() || endMark.isEmpty()) return payloads;
+    // The buffer is cut after each end mark and every piece handed to the extractor alone, so
+    // a read of many frames costs its length, not its length times the frames.
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = buffer.indexOf(endMark, from);
+        if (end < 0) break;
+        const qsizetype cut = end + endMark.size();
+        QByteArray payload;
+        QByteArray rest;
+        if (ExtractChecksumFrame(
+                buffer.mid(from, cut - from), payload, rest, true, startMark, endMark))
+            payloads.append(payload);
+        from = cut;
+    }
+    const QByteArray tail = buffer.mid(from);
+    QByteArray payload;
+    QByteArray rest;
+    ExtractChecksumFrame(tail, payload, rest, true, startMark, endMark);
+    // TCP splits a stream anywhere: the first bytes of the next start mark are kept.
+    if (rest.isEmpty() && !tail.contains(startMark)) rest = markBeginning(tail, startMark);
+    buffer = rest;
+    return payloads;
+}
+
+bool IsLanPeer(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    if (v4) {
+        const QHostAddress a(ip);
+        for (const auto &[net, bits] : {std::pair {"127.0.0.0", 8}, {"10.0.0.0", 8},
+                 {"172.16.0.0", 12}, {"192.168.0.0", 16}, {"169.254.0.0", 16}}) {
+            if (a.isInSubnet(QHostAddress(QLatin1String(net)), bits)) return true;
+        }
+        return false;
+    }
+    if (address.isLoopback()) return true;
+    return address.isInSubnet(QHostAddress(QStringLiteral("fc00::")), 7)
+        || address.isInSubnet(QHostAddress(QStringLiteral("fe80::")), 10);
+}
+
+QString PeerAddressText(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    if (v4) return QHostAddress(ip).toString();
+    return address.toString();
+}
+
+QString ServerLogFileName(int port)
+{
+    if (SettingsFolder.isEmpty()) return QString();
+    return SettingsFolder + QStringLiteral("/LOG") + QString::number(port) + QStringLiteral(".TXT");
+}
+
+// ---- Server
+
+TAppServer::TAppServer(QObject *parent) : QObject(parent), FServer(new QTcpServer(this))
+{
+    connect(FServer, &QTcpServer::newConnection, this, &TAppServer::clientConnect);
+    SetSplitSender(
+        [this](int32_t runId, int order, int code) { BroadcastSplit(runId, order, code); });
+}
+
+TAppServer::~TAppServer()
+{
+    SetSplitSender(nullptr);
+    Stop();
+}
+
+bool TAppServer::Start(int port)
+{
+    Stop();
+    FPort = port;
+    if (port <= 0 || port > 65535 || !FServer->listen(QHostAddress::Any, quint16(port))) {
+        const QString reason
+            = port <= 0 || port > 65535 ? QStringLiteral("invalid port") : FServer->errorString();
+        const QString text = QStringLiteral("listen error:") + QString::number(port)
+            + QStringLiteral(" (") + reason + QLatin1Char(')');
+        Q_EMIT ListLine(text);
+        WriteServerLog(text);
+        return false;
+    }
+    return true;
+}
+
+void TAppServer::Stop()
+{
+    FServer->close();
+    const QList<QTcpSocket *> open = FConnections;
+    FConnections.clear();
+    FBuffers.clear();
+    for (QTcpSocket *socket : open) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+bool TAppServer::Active() const
+{
+    return FServer->isListening();
+}
+
+void TAppServer::SetPort(int port)
+{
+    if (!Active()) FPort = port;
+}
+
+qsizetype TAppServer::BufferedBytes() const
+{
+    qsizetype n = 0;
+    for (const QByteArray &b : FBuffers)
+        n += b.size();
+    return n;
+}
+
+void TAppServer::report(const QString &what, QTcpSocket *socket, const QString &extra)
+{
+    const QString text = what + socket->peerName() + QStringLiteral(" (")
+        + PeerAddressText(socket->peerAddress()) + QStringLiteral(" : ")
+        + QString::number(socket->peerPort()) + extra + QLatin1Char(')');
+    Q_EMIT ListLine(text);
+    WriteServerLog(text);
+}
+
+void TAppServer::clientConnect()
+{
+    while (QTcpSocket *socket = FServer->nextPendingConnection()) {
+        if (!IsLanPeer(socket->peerAddress())) {
+            report(QStringLiteral("refused:"), socket);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        FConnections.append(socket);
+        FBuffers.insert(socket, QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { clientRead(socket); });
+        connect(
+            socket, &QTcpSocket::disconnected, this, [this, socket] { clientDisconnect(socket); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+            if (socket->error() == QAbstractSocket::RemoteHostClosedError) return;
+            report(QStringLiteral("socket error:"), socket,
+                QLatin1Char(' ') + QString::number(int(socket->error())));
+        });
+        report(QStringLiteral("connect:"), socket);
+    }
+}
+
+void TAppServer::clientDisconnect(QTcpSocket *socket)
+{
+    if (!FConnections.removeOne(socket)) return;
+    FBuffers.remove(socket);
+    report(QStringLiteral("disconnect:"), socket);
+    socket->disconnect(this);
+    socket->deleteLater();
+}
+
+void TAppServer::clientRead(QTcpSocket *socket)
+{
+    // Read in bounded rounds, so one flood never holds more than a round beside the buffer.
+    while (socket->bytesAvailable() > 0 && FBuffers.contains(socket)) {
+        const QByteArray chunk = socket->read(MaxFrameBuffer);
+        if (chunk.isEmpty()) break;
+        Q_EMIT ListLine(QStringLiteral("receive:") + FromAnsi(chunk));
+        QByteArray &buffer = FBuffers[socket];
+        buffer.append(chunk);
+        const QList<QByteArray> payloads = ExtractSumFrames(buffer, FinishStart, FinishEnd);
+        for (const QByteArray &payload : payloads) {
+            const TSplitFields f = ReadSplitPayload(payload);
+            BroadcastSplit(f.RunId, f.ControlOrder, f.ControlCode);
+        }
+    }
+}
+
+void TAppServer::BroadcastSplit(int32_t runId, int controlOrder, int controlCode)
+{
+    if (!Active() || FConnections.isEmpty()) return;
+    const QByteArray frame = BuildSplitFrame(runId, controlOrder, controlCode);
+    const QString excluded = ExcludedAddress.trimmed();
+    // A copy: a send that fails drops its connection from the list at once.
+    const QList<QTcpSocket *> targets = FConnections;
+    for (QTcpSocket *socket : targets) {
+        if (!FConnections.contains(socket)) continue;
+        if (!excluded.isEmpty() && PeerAddressText(socket->peerAddress()) == excluded) continue;
+        // A station that does not read would make the queue of unsent bytes grow for ever.
+        if (socket->bytesToWrite() > MaxSendBacklog) continue;
+        // One send a frame, as a station expects; what the system does not take at once
+        // waits in the connection's queue.
+        socket->write(frame);
+        socket->flush();
+    }
+}
+
+void TAppServer::WriteServerLog(const QString &line)
+{
+    const QString name = ServerLogFileName(FPort);
+    if (name.isEmpty()) return;
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    file.write(ToAnsi(DateTimeToStr(QDateTime::currentDateTime()).leftJustified(20) + line)
+        + QByteArrayLiteral("\r\n"));
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The application server: finish stations send one finish frame per finished card
+// ("STARTFINISH", 12-character payload, sum byte, "ENDFINISH"); the server relays each good one
+// as a split frame ("STARTSPLIT", payload, sum byte, "ENDSPLIT") to every connection but the
+// readout station's. Frames are raw bytes end to end: the sum byte may be any value.
+//
+// Every connection has its own receive buffer, so frames of two stations arriving interleaved
+// never mix; every complete frame of a read is relayed at once; a buffer without a complete
+// frame is cut back to MaxFrameBuffer, and a connection that stops reading gets no more than
+// MaxSendBacklog bytes queued. The protocol carries no authentication, so only peers on this
+// computer or on a private LAN are accepted; any other is refused and logged.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <cstdint>
+
+class QHostAddress;
+class QTcpServer;
+class QTcpSocket;
+
+inline constexpr int AppServerPort = 8888;
+// Unsent bytes a connection may hold before further frames to it are skipped.
+inline constexpr qint64 MaxSendBacklog = 1024 * 1024;
+
+// The three numbers of a split record.
+struct TSplitFields
+{
+    int32_t RunId = 0;
+    int ControlOrder = 0;
+    int ControlCode = 0;
+};
+
+// Run id, control order and control code right-aligned in 6, 3 and 3 characters.
+QByteArray FormatSplitPayload(int32_t runId, int controlOrder, int controlCode);
+// Characters 1-6, 7-9 and 10-12 as numbers; a field that is no number gives 0.
+TSplitFields ReadSplitPayload(const QByteArray &payload);
+// The 31-byte split frame of the record.
+QByteArray BuildSplitFrame(int32_t runId, int controlOrder, int controlCode);
+// Takes every complete frame with a good sum out of `buffer`, in order, and leaves the rest
+// (a frame still arriving, or the first bytes of its start mark) in it; the payloads come
+// without their sum byte.
+QList<QByteArray> ExtractSumFrames(
+    QByteArray &buffer, const QByteArray &startMark, const QByteArray &endMark);
+
+// A peer on this computer or on a private LAN (RFC 1918, link-local, IPv6 unique local).
+bool IsLanPeer(const QHostAddress &address);
+// The dotted text of an address; an IPv4 address seen through a dual-stack socket as IPv4.
+QString PeerAddressText(const QHostAddress &address);
+// "LOG" + port + ".TXT" in the settings folder; empty while that folder is unknown.
+QString ServerLogFileName(int port);
+
+class TAppServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TAppServer(QObject *parent = nullptr);
+    ~TAppServer() override;
+
+    // Listens on the port on every interface; false (with a list line) when it cannot.
+    bool Start(int port);
+    // Drops every connection.
+    void Stop();
+    bool Active() const;
+    // The port in force: the last one started on, or set while not listening.
+    int Port() const { return FPort; }
+    void SetPort(int port);
+    int ConnectionCount() const { return int(FConnections.size()); }
+    // Bytes held in the receive buffers of all connections.
+    qsizetype BufferedBytes() const;
+
+    // The readout station's address: it gets no split frames. Empty: every connection gets them.
+    QString ExcludedAddress;
+
+    void BroadcastSplit(int32_t runId, int controlOrder, int controlCode);
+    // Appends a dated line to the connection log; a log that cannot be written is skipped.
+    void WriteServerLog(const QString &line);
+
+Q_SIGNALS:
+    // A line of the running list: connections, received texts, errors.
+    void ListLine(const QString &text);
+
+private:
+    void clientConnect();
+    void clientRead(QTcpSocket *socket);
+    void clientDisconnect(QTcpSocket *socket);
+    // The line and the log entry of a connection event.
+    void report(const QString &what, QTcpSocket *socket, const QString &extra = QString());
+
+    QTcpServer *FServer;
+    int FPort = AppServerPort;
+    QList<QTcpSocket *> FConnections;
+    QHash<QTcpSocket *, QByteArray> FBuffers;
+};

@@ -1,0 +1,84 @@
+#include "net/PrintSplits.h"
+
+#include "common/SubUtil.h"
+#include "data/Competitors.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "finish/TicketPrinting.h"
+
+#include <QtCore/QPointer>
+
+namespace {
+
+QPointer<TPrintSplitsList> current;
+
+QString column(const QString &text)
+{
+    return text.rightJustified(5, QLatin1Char(' '));
+}
+
+} // namespace
+
+TPrintSplitsList *PrintSplitsList()
+{
+    return current.data();
+}
+
+TPrintSplitsList::TPrintSplitsList(QObject *parent) : QObject(parent)
+{
+    current = this;
+}
+
+TPrintSplitsList::~TPrintSplitsList()
+{
+    if (current == this) current = nullptr;
+}
+
+int TPrintSplitsList::TicketsPerPrint()
+{
+    return qBound(1, int(EventSettingsBuf.TicketsPerRow), 5);
+}
+
+void TPrintSplitsList::SetTicketsPerPrint(int count)
+{
+    EventSettingsBuf.TicketsPerRow = int16_t(qBound(1, count, 5));
+}
+
+void TPrintSplitsList::AddRun(int32_t runId)
+{
+    QString line = column(QString::number(runId));
+    if (GetRecordById(rkRun, runId)) line += column(QString::number(RunBuf.Id_Comp));
+    FLines.append(line);
+    Q_EMIT LinesChanged();
+    if (AutoPrint && FLines.size() >= TicketsPerPrint()) PrintBuffer();
+}
+
+void TPrintSplitsList::PrintBuffer()
+{
+    const int perPrint = TicketsPerPrint();
+    const int n = qMin(int(FLines.size()), perPrint);
+    for (int i = 0; i < n; ++i) {
+        const int32_t runId = int32_t(StrToIntRound(FLines.takeFirst().left(5).trimmed()));
+        BufferFinishTicket(runId, true, false);
+    }
+    if (n > 0) Q_EMIT LinesChanged();
+    // A full print has printed itself when the ticket buffer reached its count.
+    if (n < perPrint) PrintFinishTicket();
+}
+
+bool TPrintSplitsList::AddByHand(const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty() || !FindRunByIdText(CurrentStage, typed)) return false;
+    FLines.append(column(QString::number(RunBuf.Header.Id)) + column(typed));
+    Q_EMIT LinesChanged();
+    return true;
+}
+
+void TPrintSplitsList::RemoveLine(int index)
+{
+    if (index < 0 || index >= FLines.size()) return;
+    FLines.removeAt(index);
+    Q_EMIT LinesChanged();
+}

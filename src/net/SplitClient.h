@@ -1,0 +1,88 @@
+#pragma once
+// The main window's link to the application server and the queue of split records.
+//
+// Received split frames are taken apart (every complete frame of a read) and routed: a finish
+// record (code 21..30) to the remote split printing while its window exists, anything else then
+// dropped; without that window every record goes to the queue, which TimerSplitsTick hands to
+// the live displays one at a time. The queue is bounded: when full, the oldest record goes, with
+// a run-log line.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <cstdint>
+
+class QTcpSocket;
+
+// ---- Busy bits shared by the live displays and the speaker screen
+
+inline constexpr uint16_t BusyLiveSplits = 1; // TimerSplits hands a record to the live displays
+inline constexpr uint16_t BusySpeaker = 2; // the speaker screen rebuilds its list
+extern uint16_t BusySemaphores;
+// "Reset semafors": clears the whole word.
+void ResetBusySemaphores();
+
+// ---- The live displays (installed by the live-results windows)
+
+class TLiveSplitDisplay
+{
+public:
+    virtual ~TLiveSplitDisplay() = default;
+    // True when a live-results window showed the record.
+    virtual bool ShowLiveSplitRecord(const QByteArray &payload) = 0;
+    // "New splittimes show at least", whole seconds.
+    virtual int MinDisplaySeconds() const = 0;
+};
+// Not owned; nullptr removes it.
+void SetLiveSplitDisplay(TLiveSplitDisplay *display);
+// False without a display.
+bool ShowLiveSplitRecord(const QByteArray &payload);
+
+// ---- The queue
+
+inline constexpr int MaxSplitQueue = 10000;
+// Milliseconds until the next tick when no record was shown.
+inline constexpr int SplitTickIdle = 1000;
+
+void QueueSplitRecord(const QByteArray &payload);
+const QList<QByteArray> &SplitRecordQueue();
+void ClearSplitRecordQueue();
+// One tick of TimerSplits: hands the oldest record to the live displays unless a busy bit is
+// set; answers the milliseconds until the next tick (0: leave the interval as it is).
+int TimerSplitsTick();
+
+// ---- The client socket
+
+// Routes the payload of one received split frame; true when the remote split printing took
+// it or dropped it, false when it was queued.
+bool RouteSplitRecord(const QByteArray &payload);
+
+class TSplitClient : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSplitClient(QObject *parent = nullptr);
+    ~TSplitClient() override;
+
+    // "address:port": split at the first ":"; no port or no number gives port 0.
+    void Connect(const QString &address);
+    void Disconnect();
+    // Connecting or connected.
+    bool Active() const;
+    QTcpSocket &Socket() const { return *FSocket; }
+    // What is kept of a frame still arriving.
+    const QByteArray &ReceiveText() const { return FReceived; }
+
+Q_SIGNALS:
+    void Connected();
+    void Disconnected();
+    // With ShowTCPIPRead on: the trace text of one read.
+    void Trace(const QString &text);
+
+private:
+    void clientRead();
+
+    QTcpSocket *FSocket;
+    QByteArray FReceived;
+};

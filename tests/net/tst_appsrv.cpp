@@ -1,0 +1,384 @@
+// The application server on loopback: stations bound to their own loopback addresses send
+// finish frames, and what each connection receives is compared byte for byte.
+
+#include "common/SubUtil.h"
+#include "finish/SplitSender.h"
+#include "net/AppSrv.h"
+#include "platform/Folders.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <memory>
+
+namespace {
+
+const QByteArray Example = QByteArray::fromHex("202020323135202034203331");
+
+QByteArray finishFrame(const QByteArray &payload, int sum)
+{
+    return QByteArrayLiteral("STARTFINISH") + payload + char(uint8_t(sum))
+        + QByteArrayLiteral("ENDFINISH");
+}
+
+QByteArray goodFinishFrame(int32_t run, int order, int code)
+{
+    const QByteArray payload = FormatSplitPayload(run, order, code);
+    return finishFrame(payload, SumBytes(payload, payload.size()));
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
+}
+
+// A station on its own loopback address; it keeps everything it receives.
+struct Station
+{
+    std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+    QByteArray received;
+
+    bool open(const char *address, int port)
+    {
+        QObject::connect(
+            socket.get(), &QTcpSocket::readyRead, [this] { received.append(socket->readAll()); });
+        if (!socket->bind(QHostAddress(QLatin1String(address)))) return false;
+        socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+        return socket->waitForConnected(5000);
+    }
+    void send(const QByteArray &bytes)
+    {
+        socket->write(bytes);
+        socket->flush();
+    }
+};
+
+} // namespace
+
+class TestAppSrv : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir settings;
+    std::unique_ptr<TAppServer> server;
+    Station sender, client, station;
+
+    // The server with the sender on 127.0.0.2, a client on 127.0.0.3 and the readout station on
+    // 127.0.0.4 set as excluded.
+    void threeStations()
+    {
+        server = std::make_unique<TAppServer>();
+        QVERIFY(server->Start(freePort()));
+        server->ExcludedAddress = QStringLiteral("127.0.0.4");
+        sender = Station();
+        client = Station();
+        station = Station();
+        QVERIFY(sender.open("127.0.0.2", server->Port()));
+        QVERIFY(client.open("127.0.0.3", server->Port()));
+        QVERIFY(station.open("127.0.0.4", server->Port()));
+        QTRY_COMPARE(server->ConnectionCount(), 3);
+    }
+
+private Q_SLOTS:
+    void init() { SettingsFolder = settings.path(); }
+    void cleanup()
+    {
+        server.reset();
+        SettingsFolder.clear();
+    }
+
+    void payloadFormat_data()
+    {
+        QTest::addColumn<int>("run");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("example") << 215 << 4 << 31 << Example;
+        QTest::newRow("negative") << -5 << 0 << 21 << QByteArray("    -5  0 21");
+        // Too long for its field: the later fields shift.
+        QTest::newRow("32-bit run id") << 1234567 << 1 << 21 << QByteArray("1234567  1 21");
+    }
+    void payloadFormat()
+    {
+        QFETCH(int, run);
+        QFETCH(int, order);
+        QFETCH(int, code);
+        QFETCH(QByteArray, payload);
+        QCOMPARE(FormatSplitPayload(run, order, code), payload);
+    }
+
+    void exampleSplitFrameIsByteExact()
+    {
+        const QByteArray frame = BuildSplitFrame(215, 4, 31);
+        QCOMPARE(frame,
+            QByteArrayLiteral("STARTSPLIT") + Example + char(0xF0) + QByteArrayLiteral("ENDSPLIT"));
+        QCOMPARE(frame.size(), 31);
+    }
+
+    void lanPeers_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("lan");
+        QTest::newRow("loopback") << "127.0.0.9" << true;
+        QTest::newRow("IPv6 loopback") << "::1" << true;
+        QTest::newRow("10/8 through dual stack") << "::ffff:10.1.2.3" << true;
+        QTest::newRow("172.16/12") << "172.31.255.1" << true;
+        QTest::newRow("past 172.16/12") << "172.32.0.1" << false;
+        QTest::newRow("192.168/16") << "192.168.5.5" << true;
+        QTest::newRow("link-local") << "169.254.3.3" << true;
+        QTest::newRow("unique local") << "fd12::1" << true;
+        QTest::newRow("public IPv4") << "8.8.8.8" << false;
+        QTest::newRow("public IPv4, dual stack") << "::ffff:8.8.8.8" << false;
+        QTest::newRow("public IPv6") << "2001:db8::1" << false;
+    }
+    void lanPeers()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, lan);
+        QCOMPARE(IsLanPeer(QHostAddress(address)), lan);
+    }
+
+    void dualStackAddressesReadAsDottedIPv4()
+    {
+        QCOMPARE(PeerAddressText(QHostAddress(QStringLiteral("::ffff:127.0.0.4"))),
+            QStringLiteral("127.0.0.4"));
+        QCOMPARE(
+            PeerAddressText(QHostAddress(QStringLiteral("fd12::1"))), QStringLiteral("fd12::1"));
+    }
+
+    // Each row's reads go out with a pause between them; then a good frame follows, so that
+    // what the row relays is everything before it.
+    void relaysWhatArrives_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<QList<QByteArray>>("relayed");
+        const QByteArray example = finishFrame(Example, 0xF0);
+        QTest::newRow("worked example")
+            << QList<QByteArray> {example} << QList<QByteArray> {BuildSplitFrame(215, 4, 31)};
+        QTest::newRow("wrong sum")
+            << QList<QByteArray> {finishFrame(Example, 0xF1)} << QList<QByteArray> {};
+        QTest::newRow("wrong sum, then a frame in the same read")
+            << QList<QByteArray> {finishFrame(Example, 0x00) + goodFinishFrame(7, 1, 32)}
+            << QList<QByteArray> {BuildSplitFrame(7, 1, 32)};
+        QTest::newRow("split across two reads") << QList<QByteArray> {
+            example.left(15), example.mid(15)} << QList<QByteArray> {BuildSplitFrame(215, 4, 31)};
+        QTest::newRow("start mark cut between reads") << QList<QByteArray> {
+            example.left(5), example.mid(5)} << QList<QByteArray> {BuildSplitFrame(215, 4, 31)};
+        QTest::newRow("three frames in one read")
+            << QList<QByteArray> {goodFinishFrame(1, 2, 33) + goodFinishFrame(2, 3, 34)
+                   + goodFinishFrame(3, 5, 22)}
+            << QList<QByteArray> {
+                   BuildSplitFrame(1, 2, 33), BuildSplitFrame(2, 3, 34), BuildSplitFrame(3, 5, 22)};
+        const QByteArray letters = QByteArrayLiteral("   ABC  4 31");
+        QTest::newRow("letters in the run id")
+            << QList<QByteArray> {finishFrame(letters, SumBytes(letters, letters.size()))}
+            << QList<QByteArray> {BuildSplitFrame(0, 4, 31)};
+        QTest::newRow("marks without payload")
+            << QList<QByteArray> {QByteArrayLiteral("STARTFINISHENDFINISH")}
+            << QList<QByteArray> {};
+        QTest::newRow("noise, and a frame's lost tail")
+            << QList<QByteArray> {QByteArrayLiteral("garbage"), example.mid(20)}
+            << QList<QByteArray> {};
+    }
+    void relaysWhatArrives()
+    {
+        QFETCH(QList<QByteArray>, reads);
+        QFETCH(QList<QByteArray>, relayed);
+        threeStations();
+        for (const QByteArray &read : reads) {
+            sender.send(read);
+            QTest::qWait(30);
+        }
+        const QByteArray end = BuildSplitFrame(999, 9, 99);
+        sender.send(goodFinishFrame(999, 9, 99));
+        const QByteArray expected = relayed.join() + end;
+        QTRY_COMPARE(client.received, expected);
+        QTRY_COMPARE(sender.received, expected);
+        QCOMPARE(station.received, QByteArray());
+        QCOMPARE(server->BufferedBytes(), 0);
+    }
+
+    void relaysAFrameOnlyWhenItsLastPartArrives()
+    {
+        threeStations();
+        const QByteArray frame = finishFrame(Example, 0xF0);
+        sender.send(frame.left(25));
+        QTest::qWait(100);
+        QCOMPARE(client.received, QByteArray());
+        sender.send(frame.mid(25));
+        QTRY_COMPARE(client.received, BuildSplitFrame(215, 4, 31));
+    }
+
+    // A station that sends a start mark and then never an end mark costs a bounded buffer.
+    void floodWithoutEndMarkIsCutBack()
+    {
+        threeStations();
+        sender.send(QByteArrayLiteral("STARTFINISH") + QByteArray(100000, 'x'));
+        QTRY_VERIFY(sender.socket->bytesToWrite() == 0 && server->BufferedBytes() == 0);
+        sender.send(QByteArrayLiteral("STARTFINISH") + QByteArray(3000, 'x'));
+        QTRY_COMPARE(server->BufferedBytes(), 3011);
+        sender.send(QByteArray(3000, 'x'));
+        QTRY_VERIFY(sender.socket->bytesToWrite() == 0 && server->BufferedBytes() == 0);
+        sender.send(finishFrame(Example, 0xF0));
+        QTRY_COMPARE(client.received, BuildSplitFrame(215, 4, 31));
+    }
+
+    void interleavedStationsBothArrive()
+    {
+        threeStations();
+        Station second;
+        QVERIFY(second.open("127.0.0.5", server->Port()));
+        QTRY_COMPARE(server->ConnectionCount(), 4);
+        const QByteArray a = goodFinishFrame(101, 3, 31);
+        const QByteArray b = goodFinishFrame(202, 4, 25);
+        for (int i = 0; i < a.size(); ++i) {
+            sender.send(a.mid(i, 1));
+            QTest::qWait(2);
+            second.send(b.mid(i, 1));
+            QTest::qWait(2);
+        }
+        QTRY_COMPARE(client.received.size(), 62);
+        QVERIFY(client.received.contains(BuildSplitFrame(101, 3, 31)));
+        QVERIFY(client.received.contains(BuildSplitFrame(202, 4, 25)));
+    }
+
+    void withoutExclusionEveryConnectionGetsIt()
+    {
+        threeStations();
+        server->ExcludedAddress.clear();
+        sender.send(finishFrame(Example, 0xF0));
+        QTRY_COMPARE(station.received, BuildSplitFrame(215, 4, 31));
+    }
+
+    void splitsOfThisInstanceGoThroughTheServerWhileItExists()
+    {
+        SendSplitToServer(5, 1, 31); // no server: nothing, no error
+        threeStations();
+        SendSplitToServer(5, 1, 31);
+        QTRY_COMPARE(client.received, BuildSplitFrame(5, 1, 31));
+        server.reset();
+        SendSplitToServer(6, 1, 31);
+    }
+
+    void stoppedServerDropsConnectionsAndSendsNothing()
+    {
+        threeStations();
+        server->Stop();
+        QVERIFY(!server->Active());
+        QTRY_COMPARE(client.socket->state(), QAbstractSocket::UnconnectedState);
+        server->BroadcastSplit(1, 1, 31);
+        QCOMPARE(server->ConnectionCount(), 0);
+    }
+
+    void logFollowsThePortInForce()
+    {
+        server = std::make_unique<TAppServer>();
+        const int first = freePort();
+        QVERIFY(server->Start(first));
+        QVERIFY(sender.open("127.0.0.2", first));
+        QTRY_COMPARE(server->ConnectionCount(), 1);
+        server->Stop();
+        if (!server->Start(5000)) QSKIP("port 5000 is taken on this machine");
+        Station other;
+        QVERIFY(other.open("127.0.0.3", 5000));
+        QTRY_COMPARE(server->ConnectionCount(), 1);
+
+        QFile before(ServerLogFileName(first));
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray firstLog = before.readAll();
+        QVERIFY(firstLog.contains("connect: (127.0.0.2 : "));
+        QVERIFY(!firstLog.contains("127.0.0.3"));
+        QFile after(settings.filePath(QStringLiteral("LOG5000.TXT")));
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = after.readAll().split('\n');
+        QVERIFY(lines.first().endsWith("\r"));
+        // The date and time fill 20 characters, the line follows.
+        QVERIFY(lines.first().mid(20).startsWith("connect:"));
+        QVERIFY(lines.first().contains("(127.0.0.3 : "));
+    }
+
+    void refusesAPortThatCannotBeUsed()
+    {
+        server = std::make_unique<TAppServer>();
+        QSignalSpy lines(server.get(), &TAppServer::ListLine);
+        QVERIFY(!server->Start(0));
+        QVERIFY(!server->Active());
+        QCOMPARE(lines.count(), 1);
+    }
+
+    // 50 stations send 1,000 finish frames each, mixed with noise and with frames of a wrong
+    // sum; one client gets every good frame and the receive buffers stay small all along.
+    void loadOfFiftyStations()
+    {
+        constexpr int Stations = 50;
+        constexpr int Frames = 1000;
+        server = std::make_unique<TAppServer>();
+        QVERIFY(server->Start(freePort()));
+        server->ExcludedAddress = QStringLiteral("127.0.0.2");
+        Station listener;
+        QVERIFY(listener.open("127.0.0.3", server->Port()));
+        std::vector<Station> senders(Stations);
+        for (Station &s : senders)
+            QVERIFY(s.open("127.0.0.2", server->Port()));
+        QTRY_COMPARE(server->ConnectionCount(), Stations + 1);
+
+        // Sampled as every read comes in, before it joins its connection's buffer.
+        qsizetype peak = 0;
+        qint64 sent = 0;
+        QObject::connect(server.get(), &TAppServer::ListLine,
+            [&] { peak = qMax(peak, server->BufferedBytes()); });
+        QRandomGenerator random(45);
+        const auto noise = [&random] {
+            QByteArray bytes(int(random.bounded(1, 60)), '\0');
+            for (char &c : bytes) {
+                // No letter of the marks, so no mark can form.
+                do
+                    c = char(random.bounded(256));
+                while (QByteArrayLiteral("STARFINHEDPL").contains(c));
+            }
+            return bytes;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        for (int s = 0; s < Stations; ++s) {
+            QByteArray stream;
+            for (int f = 0; f < Frames; ++f) {
+                stream += goodFinishFrame(s * Frames + f + 1, f % 20, 31 + f % 60);
+                if (f % 3 == 0) stream += noise();
+                if (f % 7 == 0) stream += finishFrame(Example, 0x0F);
+            }
+            sent += stream.size();
+            senders[size_t(s)].send(stream);
+        }
+
+        QByteArray pending;
+        QSet<int32_t> runs;
+        const auto collect = [&] {
+            pending += listener.received;
+            listener.received.clear();
+            for (const QByteArray &payload : ExtractSumFrames(
+                     pending, QByteArrayLiteral("STARTSPLIT"), QByteArrayLiteral("ENDSPLIT")))
+                runs.insert(ReadSplitPayload(payload).RunId);
+            return runs.size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(collect(), Stations * Frames, 180000);
+        qInfo("%d frames (%lld bytes with noise and bad frames) relayed in %lld ms; receive "
+              "buffers peaked at %lld bytes",
+            Stations * Frames, qlonglong(sent), clock.elapsed(), qlonglong(peak));
+        QVERIFY(peak <= Stations * 2 * MaxFrameBuffer);
+        QCOMPARE(server->BufferedBytes(), 0);
+        for (const Station &s : senders)
+            QCOMPARE(s.received, QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppSrv)
+#include "tst_appsrv.moc"

@@ -1,0 +1,219 @@
+// The application server's window and the remote split printing window, offscreen; tickets
+// print to PDF files, and each print run records which tickets it took.
+
+#include "finish/SplitSender.h"
+#include "finish/TicketPrinting.h"
+#include "net/AppSrv.h"
+#include "net/PrintSplits.h"
+#include "net/SplitClient.h"
+#include "net/ui/AppSrv.h"
+#include "net/ui/PrintSplits.h"
+#include "support/TicketEvent.h"
+
+#include <QtCore/QPointer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestNetWindows : public QObject
+{
+    Q_OBJECT
+
+    TicketEvent ticketEvent;
+    QTemporaryDir out;
+    // The run ids of each print run, in order.
+    QList<QList<int32_t>> prints;
+
+    void printToPdf()
+    {
+        SetTicketPrinterSource([this](const QString &) -> std::unique_ptr<QPagedPaintDevice> {
+            QList<int32_t> runs;
+            for (int n = 1; n <= CountTicketBuffer(); ++n)
+                runs << ReadTicketBufferEntry(n);
+            prints << runs;
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(
+                out.filePath(QStringLiteral("print%1.pdf").arg(prints.size())));
+            return printer;
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(ticketEvent.open());
+        EventSettingsBuf.TicketsPerRow = 4;
+        prints.clear();
+        printToPdf();
+    }
+    void cleanup()
+    {
+        delete PrintSplitsWindow();
+        delete AppServerWindow();
+        ResetTicketPrinting();
+        ticketEvent.close();
+    }
+
+    void portTakesEffectWhenTheServerStarts()
+    {
+        TFAppSrv *w = ShowAppServer();
+        QCOMPARE(ShowAppServer(), w);
+        const int first = freePort();
+        w->edPort->setText(QString::number(first));
+        w->chbServer->setChecked(true);
+        QVERIFY(w->Server().Active());
+        const int second = freePort();
+        w->edPort->setText(QString::number(second));
+        QCOMPARE(w->Server().Port(), first);
+        w->chbServer->setChecked(false);
+        QVERIFY(!w->Server().Active());
+        w->chbServer->setChecked(true);
+        QCOMPARE(w->Server().Port(), second);
+
+        // A station's connection is listed, and a split of this instance reaches it.
+        QTcpSocket station;
+        station.connectToHost(QHostAddress::LocalHost, quint16(second));
+        QVERIFY(station.waitForConnected(5000));
+        QTRY_COMPARE(w->Server().ConnectionCount(), 1);
+        QVERIFY(w->ListBox2->item(0)->text().startsWith(QStringLiteral("connect:")));
+        SendSplitToServer(215, 4, 31);
+        QTRY_COMPARE(station.bytesAvailable(), 31);
+        QCOMPARE(station.readAll(), BuildSplitFrame(215, 4, 31));
+
+        // Closing frees the window and ends the server.
+        QPointer<TFAppSrv> closed = w;
+        w->close();
+        QTRY_VERIFY(closed.isNull());
+        QCOMPARE(AppServerWindow(), nullptr);
+        SendSplitToServer(216, 4, 31);
+        QTRY_COMPARE(station.state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void aPortInUseLeavesTheBoxClear()
+    {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::Any, 0));
+        TFAppSrv *w = ShowAppServer();
+        w->edPort->setText(QString::number(taken.serverPort()));
+        w->chbServer->setChecked(true);
+        QVERIFY(!w->chbServer->isChecked());
+        QVERIFY(!w->Server().Active());
+        QVERIFY(w->ListBox2->item(0)->text().startsWith(QStringLiteral("listen error:")));
+    }
+
+    void fourthFinishRecordPrintsFour()
+    {
+        TFPrintSplits *w = ShowPrintSplits();
+        QCOMPARE(w->seCount->value(), 4);
+        const QList<int32_t> runs {
+            ticketEvent.bestRun, ticketEvent.janRun, 901, ticketEvent.bestRun};
+        for (int i = 0; i < 3; ++i)
+            w->AddRun(runs[i]);
+        QCOMPARE(w->ListBox1->count(), 3);
+        QCOMPARE(w->ListBox1->item(2)->text(), QStringLiteral("  901"));
+        QVERIFY(prints.isEmpty());
+        w->AddRun(runs[3]);
+        QCOMPARE(prints, QList<QList<int32_t>> {runs});
+        QCOMPARE(w->ListBox1->count(), 0);
+    }
+
+    void printBufferTakesOnePrintAtATime()
+    {
+        TFPrintSplits *w = ShowPrintSplits();
+        w->chbPrint->setChecked(false);
+        for (int32_t run = 11; run <= 16; ++run)
+            w->AddRun(run);
+        QVERIFY(prints.isEmpty());
+        w->btPrintBuffer->click();
+        QCOMPARE(prints, (QList<QList<int32_t>> {{11, 12, 13, 14}}));
+        QCOMPARE(w->ListBox1->count(), 2);
+        // Fewer lines than a print: they print at once.
+        w->btPrintBuffer->click();
+        QCOMPARE(prints.size(), 2);
+        QCOMPARE(prints.last(), (QList<int32_t> {15, 16}));
+        QCOMPARE(w->ListBox1->count(), 0);
+    }
+
+    void hiddenWindowStillCollects()
+    {
+        TFPrintSplits *w = ShowPrintSplits();
+        w->chbPrint->setChecked(false);
+        w->btClose->click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(PrintSplitsWindow(), w);
+        QVERIFY(RouteSplitRecord(FormatSplitPayload(ticketEvent.janRun, 5, 25)));
+        QVERIFY(RouteSplitRecord(FormatSplitPayload(ticketEvent.janRun, 2, 32)));
+        QCOMPARE(w->ListBox1->count(), 1);
+        QVERIFY(SplitRecordQueue().isEmpty());
+        // The line carries the run and its competitor.
+        QVERIFY(GetRecordById(rkRun, ticketEvent.janRun));
+        QCOMPARE(w->ListBox1->item(0)->text(),
+            QString::number(ticketEvent.janRun).rightJustified(5)
+                + QString::number(RunBuf.Id_Comp).rightJustified(5));
+        // Without the window records queue again.
+        delete w;
+        QVERIFY(!RouteSplitRecord(FormatSplitPayload(ticketEvent.janRun, 5, 25)));
+        QCOMPARE(SplitRecordQueue().size(), 1);
+        ClearSplitRecordQueue();
+    }
+
+    void ticketsPerPrintStayWithinFive_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("nine") << 9 << 5;
+    }
+    void ticketsPerPrintStayWithinFive()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        EventSettingsBuf.TicketsPerRow = int16_t(stored);
+        TFPrintSplits *w = ShowPrintSplits();
+        QCOMPARE(w->seCount->value(), shown);
+        QCOMPARE(TPrintSplitsList::TicketsPerPrint(), shown);
+        w->seCount->setValue(2);
+        QCOMPARE(EventSettingsBuf.TicketsPerRow, 2);
+    }
+
+    void linesAddedAndRemovedByHand()
+    {
+        TFPrintSplits *w = ShowPrintSplits();
+        QVERIFY(GetRecordById(rkRun, ticketEvent.bestRun));
+        const QString competitor = QString::number(RunBuf.Id_Comp);
+        w->edIdZav->setText(competitor);
+        w->sbIn->click();
+        w->edIdZav->setText(QStringLiteral("9999"));
+        w->sbIn->click();
+        QCOMPARE(w->ListBox1->count(), 1);
+        QCOMPARE(w->ListBox1->item(0)->text(),
+            QString::number(ticketEvent.bestRun).rightJustified(5) + competitor.rightJustified(5));
+        QVERIFY(prints.isEmpty());
+        w->ListBox1->setCurrentRow(0);
+        w->sbOut->click();
+        QCOMPARE(w->ListBox1->count(), 0);
+    }
+};
+
+QTEST_MAIN(TestNetWindows)
+#include "tst_netwindows.moc"
