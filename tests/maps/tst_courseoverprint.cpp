@@ -400,17 +400,15 @@ void TestCourseOverprint::smallSquareIsQuarterMillimetreOnEveryDevice()
     TOutputRun run(type);
     InstallOutputDevice(type, &device);
     ResetOutputState();
-    SetDrawStyle(0xFF00FF, 1.0, 3);
-    const QString before = device.Calls.last();
     device.Calls.clear();
     DrawControlPoint(631, true, 0xFF00FF, false);
     InstallOutputDevice(type, nullptr);
     const QStringList styles = device.Calls.filter(QRegularExpression(QStringLiteral("^Style")));
-    QVERIFY(styles.size() >= 2);
+    QVERIFY(styles.size() >= 3);
     QVERIFY2(styles[styles.size() - 2].contains(QStringLiteral(" %1 font").arg(width)),
         qPrintable(styles.join('\n')));
-    // The width is given back afterwards.
-    QCOMPARE(styles.last().section(' ', 3, 3), before.section(' ', 3, 3));
+    // The point's own width is given back afterwards.
+    QCOMPARE(styles.last().section(' ', 3, 3), styles[styles.size() - 3].section(' ', 3, 3));
     QCOMPARE(countOf(device.Calls, QStringLiteral("LineTo")), 4);
 }
 
@@ -484,7 +482,8 @@ void TestCourseOverprint::controlGroupMapShowsOnlyItsControls()
     QStringList written;
     for (const QString &call : printer.Calls)
         if (call.startsWith(QLatin1String("Text "))) written << call.section(' ', 2);
-    QVERIFY2(written.contains(QStringLiteral("34")) && written.contains(QStringLiteral("35")),
+    // 34 is worth 30 points, which single controls show.
+    QVERIFY2(written.contains(QStringLiteral("34(30)")) && written.contains(QStringLiteral("35")),
         qPrintable(written.join('|')));
     QVERIFY(!written.contains(QStringLiteral("31")));
     QVERIFY(written.contains(LangText("skupina ", "group ") + QStringLiteral("1")));
@@ -522,8 +521,8 @@ void TestCourseOverprint::allControlsMapRendersToPng()
     QStringList written;
     for (const QString &call : recorder.Calls)
         if (call.startsWith(QLatin1String("Text "))) written << call.section(' ', 2);
-    for (const char *code : {"31", "32", "33", "34", "35", "36", "Zakázáno"})
-        QVERIFY2(written.contains(QLatin1String(code)), code);
+    for (const char *code : {"31", "32", "33", "34(30)", "35", "36", "Zakázáno"})
+        QVERIFY2(written.contains(QString::fromUtf8(code)), code);
     QVERIFY(written.contains(LangText("Všechny kontroly", "All controls")));
     // Nothing that only the screen shows: the adjust mark's "0", the labels of starts.
     QVERIFY(!written.contains(QStringLiteral("0")));
