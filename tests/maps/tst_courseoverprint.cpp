@@ -147,6 +147,7 @@ private Q_SLOTS:
     void controlGroupMapShowsOnlyItsControls();
     void allControlsMapRendersToPng();
     void mapFlagsKeepTheirOffsets();
+    void mapEventHoldsItsCourses();
 
 private:
     EventStore store;
@@ -552,6 +553,42 @@ void TestCourseOverprint::mapFlagsKeepTheirOffsets()
     QCOMPARE(bytes.mid(274, 2), QByteArray("\x00\x01", 2));
     QCOMPARE(bytes.mid(2023, 2), QByteArray("\x05\x02", 2));
     QCOMPARE(bytes.at(2266), char(0));
+}
+
+// The shared map event as its description says, for the map tests that read its courses.
+void TestCourseOverprint::mapEventHoldsItsCourses()
+{
+    auto codes = [] {
+        QList<int> list;
+        for (int p = 0; p < SequencePositions; ++p)
+            if (WorkCourse.Codes[size_t(p)] != 0) list << WorkCourse.Codes[size_t(p)];
+        return list;
+    };
+    QVERIFY(LoadWorkCourse(false, true, 1, 0, 0, 0, 0, 0));
+    QCOMPARE(codes(), (QList<int> {1, 31, 32, 33, 34, 35, 36, 21}));
+    QCOMPARE(int(WorkCourse.Routes[3]), 2);
+    QCOMPARE(int16_t(WorkCourse.Routes[5]), int16_t(-2));
+    QVERIFY(LoadWorkCourse(false, true, 2, 0, 0, 0, 0, 0));
+    QCOMPARE(codes(), (QList<int> {1, 31, 32, 33, 11, 34, 35, 36, 21}));
+    QVERIFY(LoadWorkCourse(false, true, 3, 0, 0, 0, 0, 0));
+    QCOMPARE(int(WorkCourse.FreeSequence), 1);
+
+    // The relay: each leg runs one of the three branches between 31 and 35.
+    QSet<int> forks;
+    for (int leg = 1; leg <= 3; ++leg) {
+        QVERIFY(LoadWorkCourse(true, true, 4, 1, leg, 0, 0, 0));
+        const QList<int> legCodes = codes();
+        QCOMPARE(legCodes.size(), 6);
+        QCOMPARE(legCodes.mid(0, 2), (QList<int> {1, 31}));
+        QCOMPARE(legCodes.mid(3), (QList<int> {35, 36, 21}));
+        forks << legCodes.at(2);
+    }
+    QCOMPARE(forks, (QSet<int> {32, 33, 34}));
+    QCOMPARE(EventStore::liveIds(rkTeam).size(), 4);
+    QCOMPARE(EventStore::liveIds(rkRun).size(), 12);
+    QVERIFY(SeekControl(2, 34));
+    QCOMPARE(int(ControlBuf.ScorePoints), 30);
+    QCOMPARE(int(ControlBuf.StageSet), 0b011);
 }
 
 QTEST_MAIN(TestCourseOverprint)
