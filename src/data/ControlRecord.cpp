@@ -114,9 +114,11 @@ template<class S, class V> void visitControl(S &s, V &v)
     v.field(137, s.UtmEasting);
     v.field(141, s.UtmNorthing);
     v.field(145, s.F145);
-    // The pattern's field is ten characters long, but a pattern code has three at most: its
-    // last byte carries the use-text flag.
-    v.text(147, 9, s.PunchPattern);
+    // A pattern code has three characters at most; the circle's gaps and the crossing angle
+    // follow it.
+    v.text(147, 3, s.PunchPattern);
+    v.field(151, s.CircleGapMask);
+    v.field(155, s.CrossingAngle);
     v.field(157, s.UseText);
     v.field(158, s.SameECode);
     v.field(159, s.ECode);

@@ -67,7 +67,9 @@ struct TControlRecord
     int32_t UtmEasting = 0; // 137, metres
     int32_t UtmNorthing = 0; // 141
     uint16_t F145 = 0;
-    QString PunchPattern; // 147, punch pattern code (up to 3 used of 9)
+    QString PunchPattern; // 147, punch pattern code (3)
+    uint32_t CircleGapMask = 0; // 151, bit n - 1: sector n of 22.5 degrees left out of the circle
+    int16_t CrossingAngle = 0; // 155, hundredths of a radian
     uint8_t UseText = 0; // 157, the textual description is shown in place of the symbols
     uint8_t SameECode = 0; // 158, the punching code is the number
     uint16_t ECode = 0; // 159, punching code when it differs from the number

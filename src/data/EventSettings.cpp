@@ -51,7 +51,8 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(253, s.F253);
     each(v, 254, 1, s.MapLocked);
     v.field(264, s.F264);
-    v.field(274, s.F274);
+    v.field(274, s.ShowAllControls);
+    v.field(275, s.ShowCodes);
     v.field(276, s.F276);
     v.field(277, s.F277);
     v.field(278, s.MapTemplateOn);
@@ -125,7 +126,7 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(2019, s.F2019);
     v.field(2021, s.CardCodeWithNumber);
     v.field(2022, s.PlotterAdjustWithPen);
-    v.field(2023, s.F2023);
+    v.field(2023, s.BackgroundStageMask);
     v.field(2025, s.DimmedMap);
     v.field(2026, s.OverprintColour);
     v.field(2030, s.ControlLetters);
@@ -145,7 +146,8 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(2243, s.DescAddStageNo);
     v.text(2244, 10, s.StageTitle);
     v.text(2255, 10, s.ShortStageTitle);
-    v.field(2266, s.F2266);
+    v.field(2266, s.ScoreControlNumbers);
+    v.field(2267, s.F2267);
     v.field(2268, s.F2268);
     v.field(2269, s.F2269);
     each(v, 2275, 2, s.F2275);
@@ -337,7 +339,8 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.F253 = 1;
     fill(s.MapLocked, uint8_t(0));
     s.F264.fill(0);
-    s.F274 = {1, 1};
+    s.ShowAllControls = 1;
+    s.ShowCodes = 1;
     s.F276 = 15;
     s.F277 = 0;
     s.MapTemplateOn = 0;
@@ -406,7 +409,7 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.F2019 = 2;
     s.CardCodeWithNumber = 0;
     s.PlotterAdjustWithPen = 1;
-    s.F2023.fill(0);
+    s.BackgroundStageMask = 0;
     s.DimmedMap = 0;
     s.OverprintColour = 0xFF00FF;
     s.ControlLetters = 1;
@@ -426,7 +429,8 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.DescAddStageNo = 0;
     s.StageTitle = (QLatin1Char('.') + LangText("etapa", "stage")).left(10);
     s.ShortStageTitle = (QLatin1Char('.') + LangText("E", "S")).left(10);
-    s.F2266 = {1, 5};
+    s.ScoreControlNumbers = 1;
+    s.F2267 = 5;
     s.F2268 = 0;
     set(s.F2275, {8, 32, 0, 0, 1, 3, 4, 7, 33, 0, 0, 0});
     s.F2299.fill(0);

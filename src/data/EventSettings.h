@@ -73,7 +73,8 @@ struct TEventSettings
     uint8_t F253 = 0;
     TPerStage<uint8_t> MapLocked; // 254, the stage's controls cannot be moved on the map
     std::array<uint8_t, 10> F264 {};
-    std::array<uint8_t, 2> F274 {}; // map display options
+    uint8_t ShowAllControls = 0; // 274, the map shows every point of the stage, not only courses
+    uint8_t ShowCodes = 0; // 275, the map writes the codes beside the points
     uint8_t F276 = 0;
     uint8_t F277 = 0;
     uint8_t MapTemplateOn = 0; // 278, the map template is shown and printed
@@ -146,7 +147,7 @@ struct TEventSettings
     int16_t F2019 = 0;
     uint8_t CardCodeWithNumber = 0; // 2021
     uint8_t PlotterAdjustWithPen = 0; // 2022
-    std::array<uint8_t, 2> F2023 {};
+    uint16_t BackgroundStageMask = 0; // 2023, bit n - 1: stage n shown under the current one
     uint8_t DimmedMap = 0; // 2025
     uint32_t OverprintColour = 0; // 2026, 0x00BBGGRR
     uint8_t ControlLetters = 0; // 2030, control numbers shown as letters; set on every open
@@ -166,7 +167,8 @@ struct TEventSettings
     uint8_t DescAddStageNo = 0;
     QString StageTitle; // 2244 (10)
     QString ShortStageTitle; // 2255 (10)
-    std::array<uint8_t, 2> F2266 {};
+    uint8_t ScoreControlNumbers = 0; // 2266, numbers on the controls of free-order courses
+    uint8_t F2267 = 0;
     uint8_t F2268 = 0;
     std::array<uint8_t, 6> F2269 {};
     TArray1<int16_t, 12> F2275;

@@ -154,3 +154,8 @@ void TRecordingDevice::DxfText(const QString &text, double symbol, double x, dou
     Calls << QStringLiteral("DxfText %1 %2 ").arg(text).arg(symbol) + mm(x, y) + ' '
             + QString::number(angle);
 }
+
+void TRecordingDevice::DxfInsert(double symbol, double x, double y, double angle)
+{
+    Calls << QStringLiteral("DxfInsert %1 ").arg(symbol) + mm(x, y) + ' ' + QString::number(angle);
+}

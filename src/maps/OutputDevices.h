@@ -47,11 +47,12 @@ public:
     void DxfSegment(double symbol, double x1, double y1, double x2, double y2) override;
     void DxfPolylineEnd() override;
     void DxfText(const QString &text, double symbol, double x, double y, double angle) override;
+    void DxfInsert(double symbol, double x, double y, double angle) override;
 
     bool BeginResult = true;
     // "MoveTo 10,20", "LineTo 10,20", "Arc 0,0 40x40 from 40,20 to 40,21", "Text 5,5 abc",
     // "Style pen ff00ff 3 font Arial 12", "Begin 0", HP-GL commands as sent ("PR400,-200;"),
     // "PlotterText abc 5", "DxfBegin 601.1 1,2", "DxfSegment 601.1 1,2 3,4", "DxfEnd",
-    // "DxfText abc 602.1 1,2 0".
+    // "DxfText abc 602.1 1,2 0", "DxfInsert 601 1,2 -90".
     QStringList Calls;
 };

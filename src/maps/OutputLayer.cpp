@@ -132,6 +132,7 @@ void TOutputDevice::DxfPolylineBegin(double, double, double) { }
 void TOutputDevice::DxfSegment(double, double, double, double, double) { }
 void TOutputDevice::DxfPolylineEnd() { }
 void TOutputDevice::DxfText(const QString &, double, double, double, double) { }
+void TOutputDevice::DxfInsert(double, double, double, double) { }
 
 // ---- State
 
@@ -588,6 +589,12 @@ void SelectPen(int n)
         if (TOutputDevice *d = currentDevice())
             d->PlotterCommand("SP" + QByteArray::number(n) + ';');
     state.CurrentPen = int16_t(n);
+}
+
+void DxfInsert(double symbol, double x, double y, double angle)
+{
+    if (state.OutputType != otDxf || ClipRegionCode(x, y) != 0) return;
+    if (TOutputDevice *d = currentDevice()) d->DxfInsert(symbol, x, y, angle);
 }
 
 void SetPlotterCharSize(double width, double)

@@ -72,6 +72,8 @@ public:
     virtual void DxfSegment(double symbol, double x1, double y1, double x2, double y2);
     virtual void DxfPolylineEnd();
     virtual void DxfText(const QString &text, double symbol, double x, double y, double angle);
+    // One insertion of the block `symbol` at (x, y), turned by `angle` degrees.
+    virtual void DxfInsert(double symbol, double x, double y, double angle);
 };
 
 // What the screen transform takes from the map view: filled by the map window before it draws.
@@ -178,6 +180,8 @@ void DrawArc(bool fullCircle, double cx, double cy, double r, double a1, double 
 void DrawCircle(uint16_t gapMask, double diameter);
 void OutText(const QString &text);
 void SelectPen(int n);
+// A block insertion in DXF output; nothing on other devices or outside the print window.
+void DxfInsert(double symbol, double x, double y, double angle);
 void SetPlotterCharSize(double width, double height);
 void SetPlotterCharHeight(double height);
 void SetPreviewGeometry(double offsetX, double offsetY, double mmPerPixelX, double mmPerPixelY);

@@ -552,8 +552,8 @@ private Q_SLOTS:
         QVERIFY2(again == image, qPrintable(firstDifference(again, image)));
     }
 
-    // A changed field replaces only its own bytes. The bytes behind the punch pattern name (read
-    // elsewhere as the circle gaps and the crossing angle) stay while the name is unchanged.
+    // A changed field replaces only its own bytes. The unused capacity of a text stays while the
+    // text is unchanged.
     void changedFieldTouchesOnlyItsBytes()
     {
         QByteArray image = randomImage(TControlRecord::RecordSize, 7);
@@ -573,9 +573,10 @@ private Q_SLOTS:
         const QByteArray got = encoded(r);
         QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
 
-        // A changed name clears the rest of its capacity.
+        // A changed name clears the rest of its capacity, and only that: the circle's gaps behind
+        // it stay.
         r.PunchPattern = QStringLiteral("XY");
-        want.replace(147, 10, str(9, "XY"));
+        want.replace(147, 4, str(3, "XY"));
         QCOMPARE(encoded(r), want);
 
         // A flag read as true and still true keeps its byte.
@@ -812,7 +813,9 @@ private:
         fieldRow<K>(c, "LabelOffsetY", 135, le16(v16), [](K &r) { r.LabelOffsetY = v16; });
         fieldRow<K>(c, "UtmEasting", 137, le32(v32), [](K &r) { r.UtmEasting = v32; });
         fieldRow<K>(c, "UtmNorthing", 141, le32(-v32), [](K &r) { r.UtmNorthing = -v32; });
-        fieldRow<K>(c, "PunchPattern", 147, str(9, "ABC"), [](K &r) { r.PunchPattern = "ABC"; });
+        fieldRow<K>(c, "PunchPattern", 147, str(3, "ABC"), [](K &r) { r.PunchPattern = "ABC"; });
+        fieldRow<K>(c, "CircleGapMask", 151, le32(0x8101), [](K &r) { r.CircleGapMask = 0x8101; });
+        fieldRow<K>(c, "CrossingAngle", 155, le16(-157), [](K &r) { r.CrossingAngle = -157; });
         fieldRow<K>(c, "UseText", 157, u8(1), [](K &r) { r.UseText = 1; });
         fieldRow<K>(c, "SameECode", 158, u8(1), [](K &r) { r.SameECode = 1; });
         fieldRow<K>(c, "ECode", 159, le16(v16), [](K &r) { r.ECode = v16; });

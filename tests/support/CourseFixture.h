@@ -23,12 +23,17 @@
 //   RELAY   three legs: S1 31 | 32 / 33 / 34 | 35 | 36 / 37 | F21, common points S1, 31, 35
 //           and F21: 6 x 3 = 18 variants.
 
+#include "data/ClassRecord.h"
 #include "data/ControlRecord.h"
 #include "data/CourseEdit.h"
 #include "data/CourseRecord.h"
+#include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/LineRecord.h"
+#include "data/TeamRecords.h"
 
+#include <QtCore/QList>
+#include <QtCore/QPointF>
 #include <QtTest/QTest>
 #include <array>
 #include <initializer_list>
@@ -153,6 +158,173 @@ inline TCourseRecord relay()
     InsertCourseControl(course, 34, 2, true, 1);
     InsertCourseControl(course, 37, 4, true, 1);
     return course;
+}
+
+// ---- The map event: three stages on one sheet, for the tests of the map drawing. Needs an
+// EventStore opened with three stages. Coordinates are map mm:
+//
+//   point  x    y     stages     point  x    y     what
+//   S1     100  100   1 2 3      601    100  320   class title
+//   11     210  250   1          605    260  330   description corner 1
+//   F21    120  280   1 2 3      606    330  330   description corner 2
+//   31     130  140   1 2 3      620     90   90   plotter adjust point
+//   32     180  130   1 2 3      621     80  330   registration cross 1
+//   33     220  170   1 2        631     80   80   GPS point
+//   34     250  220   1 2        632    320   80   GPS point
+//   35     170  220   1 3        651    205  150   crossing point at 0.79 rad
+//   36     140  240   1          701    235  195   refreshment
+//                                751    150  180   first aid
+//                                801    260  120   text "Zakázáno"
+//
+// 34 is worth 30 points; 34 and 35 form control group 1; 32 has its circle open in sectors 1
+// and 9. Line 1 is a hatched forbidden area around (280..310, 140..170), line 2 a marked route
+// 33 -> (240, 190) -> 34. Stage 1's courses (ids in this order):
+//   MAP-PLAIN  S1 31 32 33 34 35 36 F21, the leg 33-34 along line 2, the leg 35-36 a crossing
+//   MAP-PARTS  S1 31 32 33 11 | 34 35 36 F21, map exchange 11 ends part 1
+//   MAP-FREE   S1 33 34 35 F21 in free order
+//   MAP-RELAY  3 legs, S1 31 | 32 / 33 / 34 | 35 36 F21, common points S1, 31, 35 and F21
+// Classes: "H21" runs MAP-PLAIN with EMIT cards; "REL" runs MAP-RELAY with 4 teams of 3 legs.
+// Stages 2 and 3 have a course "MAP-S2" (S1 31 32 33 34 F21) and "MAP-S3" (S1 31 32 35 F21).
+
+struct TMapPoint
+{
+    int Number;
+    double X;
+    double Y;
+    uint16_t Stages; // bit n - 1: stage n
+};
+
+inline const QList<TMapPoint> &mapPoints()
+{
+    static const QList<TMapPoint> points {{1, 100, 100, 0b111}, {11, 210, 250, 0b001},
+        {21, 120, 280, 0b111}, {31, 130, 140, 0b111}, {32, 180, 130, 0b111}, {33, 220, 170, 0b011},
+        {34, 250, 220, 0b011}, {35, 170, 220, 0b101}, {36, 140, 240, 0b001}, {601, 100, 320, 0b001},
+        {605, 260, 330, 0b001}, {606, 330, 330, 0b001}, {620, 90, 90, 0b001}, {621, 80, 330, 0b001},
+        {631, 80, 80, 0b001}, {632, 320, 80, 0b001}, {651, 205, 150, 0b001}, {701, 235, 195, 0b001},
+        {751, 150, 180, 0b001}, {801, 260, 120, 0b001}};
+    return points;
+}
+
+// Changes the point of the current stage (and its copies in the other stages).
+template<class Edit> void editPoint(int number, Edit edit)
+{
+    QVERIFY(SeekControl(CurrentStage, number));
+    edit(ControlBuf);
+    PropagateControl();
+}
+
+inline void addLine(const QList<QPointF> &points, int areaStyle)
+{
+    std::unique_ptr<TLinie> line(new TLinie);
+    line->Rec.AreaStyle = int16_t(areaStyle);
+    line->Rec.HatchAngle = 45;
+    line->Rec.HatchSpacing = 2;
+    line->StoreToBuffer();
+    QVERIFY(AppendCurrentRecord(rkLine));
+    line->LoadFromBuffer();
+    int n = 1;
+    for (const QPointF &p : points)
+        QVERIFY(line->InsertPoint(n++, true, p.x(), p.y()));
+}
+
+inline int32_t storeInStage(int stage, const TCourseRecord &course)
+{
+    TCourseRecord c = course;
+    c.Stage = uint16_t(stage);
+    return store(c);
+}
+
+inline TCourseRecord mapRelay()
+{
+    TCourseRecord course;
+    InitCourseBuffer(course);
+    course.Name = QStringLiteral("MAP-RELAY");
+    course.Legs = 3;
+    course.Branches = 3;
+    InsertCourseControl(course, 31, 0, false, 1);
+    course.CommonPoint[1] = 1;
+    InsertCourseControl(course, 32, 1, false, 1);
+    InsertCourseControl(course, 35, 2, false, 1);
+    course.CommonPoint[3] = 1;
+    InsertCourseControl(course, 36, 3, false, 1);
+    InsertCourseControl(course, 33, 1, true, 1);
+    InsertCourseControl(course, 34, 2, true, 1);
+    return course;
+}
+
+// The whole map event; current stage 1 afterwards.
+inline void addMapEvent()
+{
+    EventSettingsBuf.StageCount = 3;
+    EventSettingsBuf.DescBoxWidth = 6;
+    EventSettingsBuf.DescBoxHeight = 6;
+    for (int stage = 1; stage <= 3; ++stage) {
+        CurrentStage = stage;
+        EventSettingsBuf.MapScale[stage] = 10;
+        for (const TMapPoint &p : mapPoints()) {
+            if (p.Stages & (1u << (stage - 1))) addPoint(p.Number, p.X, p.Y);
+        }
+    }
+    CurrentStage = 1;
+    for (const TMapPoint &p : mapPoints()) {
+        for (int stage = 2; stage <= 3; ++stage) {
+            if (p.Stages & (1u << (stage - 1))) LinkControlToStage(p.Number, stage);
+        }
+    }
+    editPoint(801, [](TControlRecord &c) { c.Text = QStringLiteral("Zakázáno"); });
+    editPoint(651, [](TControlRecord &c) { c.CrossingAngle = 79; });
+    editPoint(32, [](TControlRecord &c) { c.CircleGapMask = 0x0101; });
+    editPoint(34, [](TControlRecord &c) {
+        c.ScorePoints = 30;
+        c.Group = 1;
+    });
+    editPoint(35, [](TControlRecord &c) { c.Group = 1; });
+
+    addLine({{280, 140}, {310, 140}, {310, 170}, {280, 170}, {280, 140}}, 1);
+    addLine({{220, 170}, {240, 190}, {250, 220}}, 3);
+
+    TCourseRecord plainCourse = singleCourse(QStringLiteral("MAP-PLAIN"), {31, 32, 33, 34, 35, 36});
+    plainCourse.Route[3][1] = 2;
+    plainCourse.Route[5][1] = uint16_t(-2);
+    const int32_t plainId = store(plainCourse);
+    store(singleCourse(QStringLiteral("MAP-PARTS"), {31, 32, 33, 11, 34, 35, 36}));
+    TCourseRecord freeCourse = singleCourse(QStringLiteral("MAP-FREE"), {33, 34, 35});
+    freeCourse.FreeSequence = 1;
+    store(freeCourse);
+    const int32_t relayId = store(mapRelay());
+
+    CurrentStage = 2;
+    storeInStage(2, singleCourse(QStringLiteral("MAP-S2"), {31, 32, 33, 34}));
+    CurrentStage = 3;
+    storeInStage(3, singleCourse(QStringLiteral("MAP-S3"), {31, 32, 35}));
+    CurrentStage = 1;
+
+    InitClassBuffer();
+    ClassBuf.Name = QStringLiteral("H21");
+    ClassBuf.Course[1] = int16_t(plainId);
+    ClassBuf.Emit[1] = 1;
+    QVERIFY(AppendCurrentRecord(rkClass));
+    InitClassBuffer();
+    ClassBuf.Name = QStringLiteral("REL");
+    ClassBuf.Course[1] = int16_t(relayId);
+    QVERIFY(AppendCurrentRecord(rkClass));
+    const int32_t relayClass = GetBufferId(rkClass);
+    for (int team = 1; team <= 4; ++team) {
+        InitTeamBuffer();
+        TeamBuf.Id_Categ = uint16_t(relayClass);
+        TeamBuf.TeamNo = 100 + team;
+        TeamBuf.NoInCateg = int16_t(team);
+        QVERIFY(AppendCurrentRecord(rkTeam));
+        const int32_t teamId = GetBufferId(rkTeam);
+        for (int leg = 1; leg <= 3; ++leg) {
+            InitRunBuffer();
+            RunBuf.StageNo = 1;
+            RunBuf.Id_Team = uint16_t(teamId);
+            RunBuf.Leg = uint8_t(leg);
+            RunBuf.Id_Categ = uint16_t(relayClass);
+            QVERIFY(AppendCurrentRecord(rkRun));
+        }
+    }
 }
 
 } // namespace CourseFixture

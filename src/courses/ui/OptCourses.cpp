@@ -458,7 +458,7 @@ void TFOptCourses::loadFields()
     setRealText(seMezera, RealToStrF(2, 1, s.ConnectDistance));
     chbDot689->setChecked(s.NumberDot != 0);
     chbSki->setChecked(s.CardCodeWithNumber != 0);
-    chbScoreNum->setChecked(s.F2266[0] != 0);
+    chbScoreNum->setChecked(s.ScoreControlNumbers != 0);
     chbAdjust->setChecked(s.PlotterAdjustWithPen != 0);
     sePoints->setText(RealToStrF(0, 0, s.PlotterAdjustPoints));
     checkItem(rgSklonPisma, s.PlotterFontVertical);
@@ -525,7 +525,7 @@ void TFOptCourses::BitBtn1Click()
     s.ConnectDistance = realOf(seMezera, s.ConnectDistance);
     s.NumberDot = uint8_t(BoolToInt(chbDot689->isChecked()));
     s.CardCodeWithNumber = uint8_t(BoolToInt(chbSki->isChecked()));
-    s.F2266[0] = uint8_t(BoolToInt(chbScoreNum->isChecked()));
+    s.ScoreControlNumbers = uint8_t(BoolToInt(chbScoreNum->isChecked()));
     s.PlotterAdjustPoints = int16_t(qBound(-32768, StrToIntRound(sePoints->text()), 32767));
     s.PlotterAdjustWithPen = uint8_t(BoolToInt(chbAdjust->isChecked()));
     s.PlotterFontVertical = int16_t(itemIndex(rgSklonPisma, s.PlotterFontVertical));
