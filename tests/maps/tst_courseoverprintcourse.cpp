@@ -460,17 +460,21 @@ void TestCourseOverprintCourse::groupControlsHaveBracketsAndNoLegs()
 void TestCourseOverprintCourse::descriptionBoxOnlyInsideThePrintWindow_data()
 {
     QTest::addColumn<double>("right");
-    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("second");
     // Corner 605 lies at (260, 330); 606 at (330, 330).
-    QTest::newRow("both corners inside") << 350.0 << true;
-    QTest::newRow("window ends before the corners") << 250.0 << false;
+    QTest::newRow("both corners inside") << 350.0 << true << true;
+    QTest::newRow("606 beyond the right edge") << 300.0 << true << false;
+    QTest::newRow("window ends before the corners") << 250.0 << false << false;
 }
 
 void TestCourseOverprintCourse::descriptionBoxOnlyInsideThePrintWindow()
 {
     QFETCH(double, right);
-    QFETCH(bool, drawn);
+    QFETCH(bool, first);
+    QFETCH(bool, second);
     QVERIFY(LoadWorkCourse(false, true, PlainId, 0, 0, 0, 0, 0));
+    WorkCourse.DescriptionRows = 3; // the first box ends after control 2
     QImage image(1400, 1160, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -486,13 +490,18 @@ void TestCourseOverprintCourse::descriptionBoxOnlyInsideThePrintWindow()
         InstallOutputDevice(otBmp, nullptr);
     }
     painter.end();
-    // Dark pixels of the sheet below and right of corner 605: (260, 330) is 800, 80 px.
-    int dark = 0;
-    for (int x = 800; x < 1000; ++x)
-        for (int y = 82; y < 160; ++y)
-            if (qGray(image.pixel(x, y)) < 100) ++dark;
-    QVERIFY2((dark > 50) == drawn, qPrintable(QString::number(dark)));
-    if (drawn) savePng(image, QStringLiteral("course-description-boxes.png"));
+    // Dark pixels of a sheet below and right of a corner; the course itself is magenta.
+    auto dark = [&image](int left) {
+        int count = 0;
+        for (int x = left; x < left + 200; ++x)
+            for (int y = 82; y < 160; ++y)
+                if (qGray(image.pixel(x, y)) < 100) ++count;
+        return count;
+    };
+    const int box1 = dark(800), box2 = dark(1080); // (260, 330) and (330, 330) at 4 px a mm
+    QVERIFY2((box1 > 200) == first, qPrintable(QString::number(box1)));
+    QVERIFY2((box2 > 200) == second, qPrintable(QString::number(box2)));
+    if (first && second) savePng(image, QStringLiteral("course-description-boxes.png"));
 }
 
 QTEST_MAIN(TestCourseOverprintCourse)
