@@ -15,6 +15,7 @@
 #include "support/WorkCourseFixture.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -211,6 +212,9 @@ private Q_SLOTS:
     void freeOrderCourseKeepsItsLabels_data();
     void freeOrderCourseKeepsItsLabels();
     void groupControlsHaveBracketsAndNoLegs();
+    void markedControlsStandOutOnTheSelectedCourse_data();
+    void markedControlsStandOutOnTheSelectedCourse();
+    void markedRouteOfAPlainCourseIsShown();
     void descriptionBoxOnlyInsideThePrintWindow_data();
     void descriptionBoxOnlyInsideThePrintWindow();
 
@@ -455,6 +459,61 @@ void TestCourseOverprintCourse::groupControlsHaveBracketsAndNoLegs()
     QCOMPARE(along(drawn, 34, 35).size(), 1);
     // The group's marked controls stand out in aqua on the selected course.
     QCOMPARE(screen.Calls.filter(QStringLiteral("Style pen ffff00")).size(), 2);
+}
+
+void TestCourseOverprintCourse::markedControlsStandOutOnTheSelectedCourse_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<uint32_t>("colour");
+    QTest::addColumn<QString>("style"); // of control 32; empty: the course colour
+    QTest::newRow("loop point") << "loop" << 1 << SelectedCourseColor << "ffff00";
+    QTest::newRow("second loop point") << "loop" << 2 << SelectedCourseColor << "";
+    QTest::newRow("butterfly entry") << "butterfly" << 1 << SelectedCourseColor << "800000";
+    QTest::newRow("butterfly exit") << "butterfly" << 2 << SelectedCourseColor << "ffff00";
+    QTest::newRow("free-order control") << "free" << 1 << SelectedCourseColor << "ff";
+    QTest::newRow("not the selected course") << "butterfly" << 1 << ShownCourseColor << "";
+}
+
+void TestCourseOverprintCourse::markedControlsStandOutOnTheSelectedCourse()
+{
+    QFETCH(QString, mark);
+    QFETCH(int, value);
+    QFETCH(uint32_t, colour);
+    QFETCH(QString, style);
+    SetWorkCourse({31, 32, 33});
+    auto &marks = mark == QLatin1String("loop") ? WorkCourse.LoopMarks
+        : mark == QLatin1String("butterfly")    ? WorkCourse.ButterflyMarks
+                                                : WorkCourse.FreeOrderMarks;
+    marks[2] = uint8_t(value);
+    DrawWorkCourse(0, colour);
+    // The pen colour in force when a circle is drawn (its box's corner given).
+    auto colourAt = [this](const QString &arc) {
+        QString inForce;
+        for (const QString &call : screen.Calls) {
+            if (call.startsWith(QLatin1String("Style pen"))) inForce = call.section(' ', 2, 2);
+            if (call.startsWith(arc)) break;
+        }
+        return inForce;
+    };
+    const QString course = QString::number(colour, 16);
+    QCOMPARE(colourAt(QStringLiteral("Arc 1770,4670")), style.isEmpty() ? course : style);
+    // The course colour comes back for the next control, 33.
+    QCOMPARE(colourAt(QStringLiteral("Arc 2170,4270")), course);
+}
+
+void TestCourseOverprintCourse::markedRouteOfAPlainCourseIsShown()
+{
+    // Line 2 runs from 33 to 34; as a course's marked route it is drawn in the shown colour
+    // even where the course itself is plain.
+    SetWorkCourse({31, 32});
+    WorkCourse.MarkedRoute = 2;
+    DrawWorkCourse(0, PlainColor);
+    const int route
+        = int(screen.Calls.lastIndexOf(QRegularExpression(QStringLiteral("Style pen ff00ff .*"))));
+    QVERIFY(route >= 0);
+    QVERIFY(!lines(screen.Calls.mid(route)).isEmpty());
+    QVERIFY(screen.Calls.filter(QStringLiteral("Style pen c0c0c0")).size() >= 1);
 }
 
 void TestCourseOverprintCourse::descriptionBoxOnlyInsideThePrintWindow_data()
