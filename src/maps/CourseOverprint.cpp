@@ -31,6 +31,7 @@ constexpr double DxfRefreshmentBlock = 611;
 constexpr double DxfRegistrationBlock = 900;
 
 std::function<void()> endPlotterOutputHook;
+TLabelNeighbourSource labelNeighbourSource;
 // The font height the entry point gave the style: labels are measured with it.
 double drawFontHeight = 0;
 
@@ -197,6 +198,12 @@ void dashedLegSegment(double ax, double ay, double bx, double by, double dash)
     PenUp();
 }
 
+// A course label follows the free-order rules only when it belongs to the work course.
+bool freeOrderCourse()
+{
+    return !labelNeighbourSource && WorkCourse.FreeSequence != 0;
+}
+
 } // namespace
 
 void ResetOverprintState()
@@ -207,6 +214,7 @@ void ResetOverprintState()
     CurrentBranch = 1;
     drawFontHeight = 0;
     endPlotterOutputHook = nullptr;
+    labelNeighbourSource = nullptr;
 }
 
 void SetEndPlotterOutputHook(std::function<void()> hook)
@@ -398,7 +406,7 @@ QString ControlLabelText(int code, int labelNumber, int32_t inCourse, int points
         // sheets.
         if (s.ControlLetters != 0 && labelNumber >= 1 && labelNumber <= 26)
             text = QChar(char16_t(64 + labelNumber));
-        if (WorkCourse.FreeSequence != 0 && s.ScoreControlNumbers == 0) text.clear();
+        if (freeOrderCourse() && s.ScoreControlNumbers == 0) text.clear();
         if (s.CardCodeWithNumber != 0) {
             if (!text.isEmpty()) text += QLatin1Char('-');
             text += QString::number(code);
@@ -407,7 +415,7 @@ QString ControlLabelText(int code, int labelNumber, int32_t inCourse, int points
             text += QLatin1Char('.');
         }
     }
-    if (labelNumber > 0 && points > 0 && (!course || WorkCourse.FreeSequence != 0))
+    if (labelNumber > 0 && points > 0 && (!course || freeOrderCourse()))
         text += QStringLiteral("(%1)").arg(points);
     if (mode == lmInGroup)
         text = QLatin1Char('[') + text + QLatin1Char(']');
@@ -422,12 +430,13 @@ int LabelQuadrant(int code, int position, int32_t inCourse, double dxs, double d
     if (inCourse != 1) return q;
     const std::optional<TControlRecord> self = readPoint(code);
     if (self && dxs == 0 && dys == 0) {
-        const int previous = position > 0 ? workCourseCode(position - 1) : 0;
+        int previous = position > 0 ? workCourseCode(position - 1) : 0;
         int next = 0;
         if (position < SequencePositions - 1) {
             next = workCourseCode(position + 1);
             if (next == 0) next = workCourseCode(SequencePositions - 1);
         }
+        if (labelNeighbourSource) labelNeighbourSource(position, previous, next);
         auto block = [](int quadrant) { LabelQuadrantBlocked[size_t(quadrant - 1)] = true; };
         if (const std::optional<TControlRecord> p = readPoint(previous)) {
             const double dx = self->X - p->X, dy = self->Y - p->Y;
@@ -718,4 +727,16 @@ void DrawMapObjects(uint32_t colour, bool includeUndrawn)
         OutText(p.Text);
     });
     each(605, 606, [](const TControlRecord &p) { DrawDescriptionCorner(p.Number); });
+}
+
+// ---- Labels of a branch of a forked course
+
+void SetLabelNeighbourSource(TLabelNeighbourSource source)
+{
+    labelNeighbourSource = std::move(source);
+}
+
+void SetOverprintStyle(uint32_t colour, double penWidth, double fontHeight)
+{
+    setStyle(colour, penWidth, fontHeight);
 }

@@ -107,3 +107,14 @@ bool DrawControlGroup(int group, bool begin);
 // All line objects and the special points (refreshments, first aid, crossings, registration
 // crosses, the plotter adjust point, texts, description corners).
 void DrawMapObjects(uint32_t colour, bool includeUndrawn);
+
+// ---- Labels of a branch of a forked course
+
+// While one branch of a forked course is drawn, a control's label keeps clear of that branch's
+// own legs: the source gives the codes before and after a course position in the branch (0:
+// none). Such a label follows no free-order rule, whatever course the work course holds. Empty
+// (the default): the neighbours come from the work course.
+using TLabelNeighbourSource = std::function<void(int position, int &previous, int &next)>;
+void SetLabelNeighbourSource(TLabelNeighbourSource source);
+// SetDrawStyle, also taking the font height that labels are measured with.
+void SetOverprintStyle(uint32_t colour, double penWidth, double fontHeight);

@@ -22,6 +22,7 @@ public:
     void Arc(const QRect &box, QPoint start, QPoint end) override;
     void TextOut(int x, int y, const QString &text) override;
     int FontPixelsPerInch() const override;
+    QPainter *Painter() override { return painter; }
 
 private:
     QPainter *painter;

@@ -126,6 +126,10 @@ int TOutputDevice::FontPixelsPerInch() const
 {
     return ScreenPixelsPerInch;
 }
+QPainter *TOutputDevice::Painter()
+{
+    return nullptr;
+}
 void TOutputDevice::PlotterCommand(const QByteArray &) { }
 void TOutputDevice::PlotterText(const QString &, double) { }
 void TOutputDevice::DxfPolylineBegin(double, double, double) { }

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
+
 struct TOverlayMark;
 
 enum TPrintOutputType : int16_t {
@@ -63,6 +65,9 @@ public:
     virtual void TextOut(int x, int y, const QString &text);
     // Pixels per inch at which the device turns a font's point size into pixels.
     virtual int FontPixelsPerInch() const;
+    // The painter of a canvas device, for drawings made by other means (the description boxes
+    // on a printed map); nullptr when the device has none.
+    virtual QPainter *Painter();
 
     virtual void PlotterCommand(const QByteArray &command);
     // The stroke-font text from the pen's position, characters `charSize` mm wide.
