@@ -48,10 +48,14 @@ QString decimals(const QByteArray &bytes)
 int RadioFirmwareOfSetting(int setting)
 {
     switch (setting) {
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 5;
-    default: return 0;
+    case 1:
+        return 2;
+    case 2:
+        return 4;
+    case 3:
+        return 5;
+    default:
+        return 0;
     }
 }
 
@@ -188,8 +192,7 @@ QString HandleRadioRecord(const TRadioRecord &record)
     if (s != SINoTime24)
         t = CardTimeSinceZero24h(zeroHours, zeroMinutes, s / 60 + (s % 60) / 100.0);
     const QString line = QString::number(record.Code).rightJustified(3)
-        + QString::number(record.Card).rightJustified(9) + QLatin1Char(' ')
-        + RealToStrF(6, 2, t);
+        + QString::number(record.Card).rightJustified(9) + QLatin1Char(' ') + RealToStrF(6, 2, t);
     WriteRadioLog(QStringLiteral("Window: ") + line);
     if (!record.Valid) {
         WriteRadioLog(QStringLiteral("CS Error ") + line);
@@ -197,8 +200,7 @@ QString HandleRadioRecord(const TRadioRecord &record)
     }
     if (!record.ErrorRecord && t < 500) StoreRadioPunch(record.Card, record.Code, t);
     WriteRadioLog(line);
-    return (record.ErrorRecord ? QStringLiteral("Err ") : QString()) + line
-        + QStringLiteral(" 0");
+    return (record.ErrorRecord ? QStringLiteral("Err ") : QString()) + line + QStringLiteral(" 0");
 }
 
 void WriteRadioLog(const QString &text)
@@ -210,9 +212,9 @@ void WriteRadioLog(const QString &text)
     file.write((PadRight(stamp, 20) + text + QLatin1Char('\n')).toUtf8());
 }
 
-QString RadioOffsetFileName(bool radioSystemMode)
+QString RadioOffsetFileName()
 {
-    QString name = ReadPointerFileName(CurrentEventName, 1, 1, true, radioSystemMode);
+    QString name = ReadPointerFileName(CurrentEventName, 1, 1, true, true);
     if (name.size() >= 2) name[name.size() - 2] = QLatin1Char('S');
     return name;
 }

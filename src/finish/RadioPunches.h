@@ -65,8 +65,10 @@ QString HandleRadioRecord(const TRadioRecord &record);
 // The radio log "trkn-radio.log" in the settings folder.
 void WriteRadioLog(const QString &text);
 
-// The file that keeps how far the radio-system file was read.
-QString RadioOffsetFileName(bool radioSystemMode = true);
+// The file that keeps how far the radio-system file was read: the read-pointer file's name of
+// reader 1, port 1 with "S" for its second-to-last letter (".RSC" in the radio-system mode of
+// the card logs, else ".ESC").
+QString RadioOffsetFileName();
 
 // Reads the radio system's file one complete line a tick; a line still being written waits.
 class TRadioFilePoll

@@ -5,6 +5,8 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "data/Def_Zav.h"
+#include "data/EventSettings.h"
 #include "platform/ComPort.h"
 
 #include <QtCore/QPointer>
@@ -17,6 +19,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <algorithm>
 
 namespace {
 
@@ -96,7 +99,7 @@ TFReadRadio::TFReadRadio(QWidget *parent) : TKBXForm(parent)
     Framer.Firmware = RadioFirmwareOfSetting(Framer.Setting);
     FilePoll.FileName = StartupOptions.RacomSplitFile;
     FilePoll.CountBytes = StartupOptions.RacomFileSize;
-    FilePoll.OffsetFile = RadioOffsetFileName(true);
+    FilePoll.OffsetFile = RadioOffsetFileName();
     FilePoll.LoadOffset();
     FormCreate();
     rbPort->setChecked(true);
@@ -116,7 +119,7 @@ void TFReadRadio::SetRadioPortActive(bool active)
     lbSIversion->setText(QStringLiteral("OFF"));
     lbSIversion->setStyleSheet(QStringLiteral("color: red"));
     if (!active) return;
-    ComPort->SetDeviceName(ComPortDevice(1));
+    ComPort->SetDeviceName(ComPortDevice(std::max(1, int(EventSettingsBuf.StationPort1))));
     for (int i = 0; i < 3; ++i) {
         if (rbBaud[i]->isChecked()) ComPort->SetBaudRate(Bauds[i]);
     }
@@ -137,6 +140,15 @@ void TFReadRadio::sourceChanged()
     SetRadioPortActive(port);
     if (port) return;
     m_ticks = 0;
+    if (NetworkMode
+        && MyMessageDlg(QString(),
+               LangText("V síti nelze spustit načítaní ze souboru z více jak jednoho počítače. "
+                        "Pokračovat?!",
+                   "It is not possible to read split-times from file from more than one "
+                   "computer during network processing. Continue?!"),
+               mtConfirmation, mbYesNo, 0)
+            != mrYes)
+        return;
     Timer1->start();
 }
 
@@ -159,7 +171,8 @@ void TFReadRadio::PollRadioFile()
     bool missing = false;
     const QString line = FilePoll.Tick(&missing);
     if (missing && m_ticks == 0)
-        MyMessageDlg(QStringLiteral("File %1 not found").arg(FilePoll.FileName), mtError, {mbOK});
+        MyMessageDlg(QString(), QStringLiteral("File %1 not found").arg(FilePoll.FileName), mtError,
+            mbOK, 0);
     if (!line.isEmpty()) addLine(HandleRadioFileLine(line));
     ++m_ticks;
     if (rbFile->isChecked()) Timer1->start();
