@@ -59,9 +59,6 @@ TFReadRadio::TFReadRadio(QWidget *parent) : TKBXForm(parent)
     for (int i = 0; i < 3; ++i) {
         rbBaud[i] = new QRadioButton(QString::fromLatin1(baudTexts[i]), baud);
         baudLayout->addWidget(rbBaud[i]);
-        connect(rbBaud[i], &QRadioButton::toggled, this, [this](bool on) {
-            if (on && rbPort->isChecked()) SetRadioPortActive(true);
-        });
     }
     rbBaud[0]->setChecked(true);
     layout->addWidget(baud, 1, 2, 3, 1);
@@ -90,6 +87,12 @@ TFReadRadio::TFReadRadio(QWidget *parent) : TKBXForm(parent)
     connect(Timer1, &QTimer::timeout, this, &TFReadRadio::PollRadioFile);
     ComPort = new TComPort(this);
     connect(ComPort, &TComPort::DataReceived, this, &TFReadRadio::ReadRadioRecord);
+    // A new speed or DTR takes a reopened port.
+    for (QRadioButton *b : rbBaud) {
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on && rbPort->isChecked()) SetRadioPortActive(true);
+        });
+    }
     connect(chbDTR, &QCheckBox::toggled, this, [this] {
         if (rbPort->isChecked()) SetRadioPortActive(true);
     });
