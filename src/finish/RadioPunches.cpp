@@ -107,6 +107,7 @@ QList<TRadioFrame> TRadioFramer::Feed(const QByteArray &bytes)
             m_buffer.append(c);
         }
         if (complete) {
+            WriteRadioLog(QStringLiteral("Data: ") + decimals(m_buffer));
             frames.append({false, m_buffer});
             m_buffer.clear();
             m_started = false;
@@ -182,7 +183,7 @@ bool StoreRadioPunch(int32_t cardNo, int32_t code, TMinSec time)
     return true;
 }
 
-QString HandleRadioRecord(const TRadioRecord &record)
+QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received)
 {
     int zeroHours = 0;
     int zeroMinutes = 0;
@@ -195,7 +196,7 @@ QString HandleRadioRecord(const TRadioRecord &record)
         + QString::number(record.Card).rightJustified(9) + QLatin1Char(' ') + RealToStrF(6, 2, t);
     WriteRadioLog(QStringLiteral("Window: ") + line);
     if (!record.Valid) {
-        WriteRadioLog(QStringLiteral("CS Error ") + line);
+        WriteRadioLog(QStringLiteral("CS Error ") + line + QLatin1Char(' ') + decimals(received));
         return QStringLiteral("CS Error ") + line;
     }
     if (!record.ErrorRecord && t < 500) StoreRadioPunch(record.Card, record.Code, t);

@@ -59,8 +59,9 @@ TRadioRecord DecodeRadioRecord(int firmware, const QByteArray &frame);
 bool StoreRadioPunch(int32_t cardNo, int32_t code, TMinSec time);
 
 // The list line of a record and whether it was stored; the punch goes through StoreRadioPunch
-// unless it is bad, an error record, or 500 minutes or more after the zero time.
-QString HandleRadioRecord(const TRadioRecord &record);
+// unless it is bad, an error record, or 500 minutes or more after the zero time. `received`
+// goes to the radio log with a bad record.
+QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received = {});
 
 // The radio log "trkn-radio.log" in the settings folder.
 void WriteRadioLog(const QString &text);

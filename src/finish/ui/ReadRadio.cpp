@@ -164,7 +164,9 @@ void TFReadRadio::ReadRadioRecord(const QByteArray &bytes)
             addLine(QStringLiteral("Array overflow"));
             continue;
         }
-        addLine(HandleRadioRecord(DecodeRadioRecord(Framer.Firmware, frame.Bytes)));
+        lbSIversion->setStyleSheet(QStringLiteral("color: #b0a000"));
+        addLine(HandleRadioRecord(DecodeRadioRecord(Framer.Firmware, frame.Bytes), Framer.Pending));
+        lbSIversion->setStyleSheet(QStringLiteral("color: green"));
     }
 }
 
