@@ -70,6 +70,8 @@ void TRadioFramer::Clear()
     m_buffer.clear();
     m_started = false;
     m_escape = false;
+    m_detected = 0;
+    Firmware = RadioFirmwareOfSetting(Setting);
     Pending.clear();
 }
 
@@ -79,9 +81,14 @@ QList<TRadioFrame> TRadioFramer::Feed(const QByteArray &bytes)
     Pending += bytes;
     if (Pending.size() >= 2) {
         Firmware = RadioFirmwareOfSetting(Setting);
-        if (Setting == 0) {
+        // Automatic mode settles on the first bytes after opening: the received bytes are
+        // emptied every 20, so later they may begin inside a record.
+        if (Setting == 0 && m_detected == 0) {
             Firmware = Pending.startsWith(QByteArray::fromHex("02D3")) ? 5 : 4;
             WriteRadioLog(decimals(Pending) + QStringLiteral("    ") + QString::number(Firmware));
+            m_detected = Firmware;
+        } else if (Setting == 0) {
+            Firmware = m_detected;
         }
     }
     if (LogLevel >= 3) WriteRadioLog(QStringLiteral("data0: ") + decimals(bytes));
@@ -155,7 +162,7 @@ TRadioRecord DecodeRadioRecord(int firmware, const QByteArray &f)
 
 bool StoreRadioPunch(int32_t cardNo, int32_t code, TMinSec time)
 {
-    if (code <= 0 || isNoTime(time)) return false;
+    if (cardNo <= 0 || code <= 0 || isNoTime(time)) return false;
     if (!FindRunByCardUse(CurrentStage, cardNo, 0)) return false;
     const TRunRecord run = RunBuf;
     const bool haveCourse = LoadRunCourse();

@@ -40,6 +40,7 @@ private:
     QByteArray m_buffer;
     bool m_started = false;
     bool m_escape = false;
+    int m_detected = 0;
 };
 
 struct TRadioRecord

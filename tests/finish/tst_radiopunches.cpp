@@ -234,6 +234,24 @@ private Q_SLOTS:
         QCOMPARE(splitsOf(runId), splits);
     }
 
+    // The received bytes are emptied every 20: automatic mode must not take a record's middle
+    // for the start of a firmware-4 stream.
+    void automaticModeKeepsItsFirmware()
+    {
+        TRadioFramer framer;
+        const QByteArray record = firmware5Record(32, Card, 37530);
+        const QByteArray stream = record + record + record;
+        int decoded = 0;
+        for (const QByteArray &chunk : {stream.left(19), stream.mid(19, 3), stream.mid(22)}) {
+            for (const TRadioFrame &frame : framer.Feed(chunk)) {
+                QCOMPARE(framer.Firmware, 5);
+                QVERIFY(DecodeRadioRecord(framer.Firmware, frame.Bytes).Valid);
+                ++decoded;
+            }
+        }
+        QCOMPARE(decoded, 3);
+    }
+
     void overflowingRecordIsDropped()
     {
         TRadioFramer framer;
