@@ -448,6 +448,9 @@ bool MenuCommandBuilt(const QString &name)
         // The finish window.
         for (const char *name : {"Timetaking1"})
             names.insert(QLatin1String(name));
+        // The radio window.
+        for (const char *name : {"ReadSIRadio1"})
+            names.insert(QLatin1String(name));
         // The event's reports and the place and point calculations.
         for (const char *name :
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",

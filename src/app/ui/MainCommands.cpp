@@ -52,6 +52,7 @@
 #include "finish/ui/FinishTimes.h"
 #include "finish/ui/FinishTimesComet.h"
 #include "finish/ui/FormComPort.h"
+#include "finish/ui/ReadRadio.h"
 #include "finish/ui/ViewECard.h"
 #include "maps/RunnerRoutes.h"
 #include "maps/ui/PlotrDef.h"
@@ -377,6 +378,7 @@ void TMainForm::buildMenuCommands()
         [this] { RunMenuTarget("ShowFinishTimes", [this] { ShowFinishTimes(this); }); });
     on("FinishtimesCOMET1",
         [this] { RunMenuTarget("ShowFinishTimesComet", [this] { ShowFinishTimesComet(this); }); });
+    on("ReadSIRadio1", [this] { RunMenuTarget("ShowReadRadio", [this] { ShowReadRadio(this); }); });
     on("StartQueue1",
         [this] { RunMenuTarget("ShowStartQueue", [this] { ShowStartQueue(this); }); });
     on("SimulatorofSPORTident1", [] {

@@ -125,7 +125,7 @@ const QHash<QString, QString> &missingCommands()
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
         add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
-                "ReadSIRadio1", "OptSpectators1"},
+                "OptSpectators1"},
             "networking and public information");
         add({"FilePrintItem"}, "print window (needs the map window)");
         add({"FinishReports1"}, "hidden, no command of its own");
@@ -810,6 +810,7 @@ private Q_SLOTS:
             {"Printtickets1", {{"ShowFinishTickets()"}}},
             {"Finishtimes1", {{"ShowFinishTimes()"}}},
             {"FinishtimesCOMET1", {{"ShowFinishTimesComet()"}}},
+            {"ReadSIRadio1", {{"ShowReadRadio()"}}},
             {"StartQueue1", {{"ShowStartQueue()"}}},
             {"SimulatorofSPORTident1",
                 {{QStringLiteral("ShowSISimulator(%1, %2)").arg(hours).arg(minutes)}}},

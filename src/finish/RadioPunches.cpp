@@ -1,0 +1,283 @@
+#include "finish/RadioPunches.h"
+
+#include "common/ProgramIni.h"
+#include "common/SubUtil.h"
+#include "common/TrknConfig.h"
+#include "data/Competitors.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/WorkCourse.h"
+#include "finish/ECardRecord.h"
+#include "finish/SIDefs.h"
+#include "finish/SplitSender.h"
+#include "platform/Folders.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+constexpr TMinSec NoTimeValue = 32000;
+constexpr int RecordBufferSize = 40;
+constexpr char STX = 0x02;
+constexpr char ETX = 0x03;
+constexpr char DLE = 0x10;
+
+bool isNoTime(TMinSec x)
+{
+    return x >= NoTimeValue;
+}
+
+// 1-based, as the record table counts.
+uint8_t at(const QByteArray &frame, int n)
+{
+    return n >= 1 && n <= frame.size() ? uint8_t(frame.at(n - 1)) : 0;
+}
+
+QString decimals(const QByteArray &bytes)
+{
+    QStringList out;
+    for (char c : bytes)
+        out.append(QString::number(uint8_t(c)));
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+int RadioFirmwareOfSetting(int setting)
+{
+    switch (setting) {
+    case 1:
+        return 2;
+    case 2:
+        return 4;
+    case 3:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+QString RadioFirmwareText(int firmware)
+{
+    return firmware == 0 ? QStringLiteral("FirmWare ?")
+                         : QStringLiteral("FirmWare ") + QString::number(firmware);
+}
+
+void TRadioFramer::Clear()
+{
+    m_buffer.clear();
+    m_started = false;
+    m_escape = false;
+    m_detected = 0;
+    Firmware = RadioFirmwareOfSetting(Setting);
+    Pending.clear();
+}
+
+QList<TRadioFrame> TRadioFramer::Feed(const QByteArray &bytes)
+{
+    QList<TRadioFrame> frames;
+    Pending += bytes;
+    if (Pending.size() >= 2) {
+        Firmware = RadioFirmwareOfSetting(Setting);
+        // Automatic mode settles on the first bytes after opening: the received bytes are
+        // emptied every 20, so later they may begin inside a record.
+        if (Setting == 0 && m_detected == 0) {
+            Firmware = Pending.startsWith(QByteArray::fromHex("02D3")) ? 5 : 4;
+            WriteRadioLog(decimals(Pending) + QStringLiteral("    ") + QString::number(Firmware));
+            m_detected = Firmware;
+        } else if (Setting == 0) {
+            Firmware = m_detected;
+        }
+    }
+    if (LogLevel >= 3) WriteRadioLog(QStringLiteral("data0: ") + decimals(bytes));
+    for (char c : bytes) {
+        bool complete = false;
+        if (Firmware == 5) {
+            // No escaping: the record ends with an ETX once it is long enough to hold one.
+            if (m_buffer.isEmpty() && c != STX) continue;
+            m_buffer.append(c);
+            complete = c == ETX && m_buffer.size() > 18;
+        } else {
+            if (!m_escape && c == STX) {
+                m_buffer.clear();
+                m_started = true;
+            }
+            if (!m_started) continue;
+            if (!m_escape && c == DLE) {
+                m_escape = true;
+                continue;
+            }
+            complete = !m_escape && c == ETX;
+            m_escape = false;
+            m_buffer.append(c);
+        }
+        if (complete) {
+            WriteRadioLog(QStringLiteral("Data: ") + decimals(m_buffer));
+            frames.append({false, m_buffer});
+            m_buffer.clear();
+            m_started = false;
+        } else if (m_buffer.size() >= RecordBufferSize) {
+            frames.append({true, m_buffer});
+            m_buffer.clear();
+            m_started = false;
+        }
+    }
+    if (LogLevel >= 3) WriteRadioLog(QStringLiteral("data1: ") + decimals(m_buffer));
+    if (Pending.size() >= 20) Pending.clear();
+    return frames;
+}
+
+TRadioRecord DecodeRadioRecord(int firmware, const QByteArray &f)
+{
+    TRadioRecord r;
+    uint8_t timeHigh = 0;
+    if (firmware == 2) {
+        r.Code = at(f, 3);
+        r.Card = at(f, 4) * 256 + at(f, 5);
+        timeHigh = at(f, 6);
+        r.Seconds = DecodeSITime(0, at(f, 6), at(f, 7));
+        int sum = 0;
+        for (int n = 3; n <= 7; ++n)
+            sum += at(f, n);
+        r.Valid = f.size() >= 9 && uint8_t(sum) == at(f, 8);
+    } else if (firmware == 5) {
+        r.Code = at(f, 4) * 256 + at(f, 5);
+        r.Card = BytesToInt24(0, at(f, 7), at(f, 8), at(f, 9));
+        timeHigh = at(f, 11);
+        r.Seconds = DecodeSITime(at(f, 10), at(f, 11), at(f, 12));
+        r.Valid = f.size() >= 19 && SICrc(f, 2, 15) == (at(f, 17) << 8 | at(f, 18));
+    } else {
+        r.Code = at(f, 4);
+        r.Card = Card5Number(at(f, 5), at(f, 6), at(f, 7));
+        timeHigh = at(f, 9);
+        r.Seconds = DecodeSITime(at(f, 3), at(f, 9), at(f, 10));
+        // These records carry no check: a cut one is all that can be told.
+        r.Valid = f.size() >= 11;
+    }
+    r.ErrorRecord = timeHigh >= 0xF9 && timeHigh <= 0xFE;
+    return r;
+}
+
+bool StoreRadioPunch(int32_t cardNo, int32_t code, TMinSec time)
+{
+    if (cardNo <= 0 || code <= 0 || isNoTime(time)) return false;
+    if (!FindRunByCardUse(CurrentStage, cardNo, 0)) return false;
+    const TRunRecord run = RunBuf;
+    const bool haveCourse = LoadRunCourse();
+    RunBuf = run;
+    if (!haveCourse) return false;
+    const int count = std::clamp(int(WorkCourse.ControlCount), 0, SequenceLastPosition);
+    int position = -1;
+    for (int q = 0; q <= count + 1; ++q) {
+        if (WorkCourse.CodesByNumber[size_t(q)] == code) position = q;
+    }
+    if (position < 1) return false;
+    // Without a start the punch gives no running time, and one not after the start is wrong.
+    const TMinSec start = PackedToMinSec(run.StartTime);
+    if (isNoTime(start) || time <= start) return false;
+    const TMinSec absTime = SubMinSec(time, start);
+    TMinSec split = NoTimeValue;
+    if (position == 1) {
+        split = absTime;
+    } else if (FindSplit(CurrentStage, run.Header.Id, position - 1)) {
+        const TMinSec previous = PackedToMinSec(SplitBuf.AbsTime);
+        if (!isNoTime(previous) && absTime > previous) split = SubMinSec(absTime, previous);
+    }
+    if (!StoreSplit(CurrentStage, run.Header.Id, position, absTime, split)) return false;
+    SendSplitToServer(run.Header.Id, position, code);
+    return true;
+}
+
+QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received)
+{
+    int zeroHours = 0;
+    int zeroMinutes = 0;
+    CurrentZeroTime(zeroHours, zeroMinutes);
+    const int32_t s = record.Seconds;
+    TMinSec t = NoTimeValue;
+    if (s != SINoTime24)
+        t = CardTimeSinceZero24h(zeroHours, zeroMinutes, s / 60 + (s % 60) / 100.0);
+    const QString line = QString::number(record.Code).rightJustified(3)
+        + QString::number(record.Card).rightJustified(9) + QLatin1Char(' ') + RealToStrF(6, 2, t);
+    WriteRadioLog(QStringLiteral("Window: ") + line);
+    if (!record.Valid) {
+        WriteRadioLog(QStringLiteral("CS Error ") + line + QLatin1Char(' ') + decimals(received));
+        return QStringLiteral("CS Error ") + line;
+    }
+    if (!record.ErrorRecord && t < 500) StoreRadioPunch(record.Card, record.Code, t);
+    WriteRadioLog(line);
+    return (record.ErrorRecord ? QStringLiteral("Err ") : QString()) + line + QStringLiteral(" 0");
+}
+
+void WriteRadioLog(const QString &text)
+{
+    QFile file(SettingsFolder + QStringLiteral("/trkn-radio.log"));
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    const QString stamp
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    file.write((PadRight(stamp, 20) + text + QLatin1Char('\n')).toUtf8());
+}
+
+QString RadioOffsetFileName()
+{
+    QString name = ReadPointerFileName(CurrentEventName, 1, 1, true, true);
+    if (name.size() >= 2) name[name.size() - 2] = QLatin1Char('S');
+    return name;
+}
+
+void TRadioFilePoll::LoadOffset()
+{
+    Offset = 0;
+    QFile file(OffsetFile);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    bool ok = false;
+    const qint64 value = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
+    if (ok && value >= 0) Offset = value;
+}
+
+QString TRadioFilePoll::Tick(bool *missing)
+{
+    if (missing) *missing = false;
+    if (!QFileInfo::exists(FileName)) {
+        if (missing) *missing = true;
+        return QString();
+    }
+    qint64 size = QFileInfo(FileName).size();
+    if (CountBytes) {
+        QFile file(FileName);
+        size = file.open(QIODevice::ReadOnly) ? file.readAll().size() : 0;
+    }
+    WriteLog(QStringLiteral("TFReadRadio.Timer1Timer 1 Size:") + QString::number(Offset)
+            + QStringLiteral(" NewSize:") + QString::number(size),
+        2);
+    if (Offset >= size) return QString();
+    qint64 consumed = 0;
+    bool complete = false;
+    QString line;
+    try {
+        line = ReadLineAt(FileName, Offset, &consumed, &complete);
+    } catch (const std::exception &) {
+        return QString();
+    }
+    // The radio system may be writing the line right now: take it when its end is there.
+    if (!complete || consumed <= 0) return QString();
+    Offset += consumed;
+    QFile file(OffsetFile);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QByteArray::number(Offset));
+    return line.isEmpty() ? QStringLiteral(" ") : line;
+}
+
+QString HandleRadioFileLine(const QString &line)
+{
+    const QString card = line.mid(0, 8).trimmed();
+    const QString code = line.mid(10, 3).trimmed();
+    const QString time = line.mid(14, 10).trimmed();
+    WriteLog(QStringLiteral("TFReadRadio.Timer1Timer 2 CardNo:") + card + QLatin1Char(' ') + code
+            + QLatin1Char(' ') + time,
+        3);
+    StoreRadioPunch(card.toInt(), code.toInt(), CardTimeTextSinceZero12h(time));
+    return code + QLatin1Char(' ') + card + QLatin1Char(' ') + time;
+}

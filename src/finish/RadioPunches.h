@@ -1,0 +1,90 @@
+#pragma once
+// Punches that reach the finish area before the runner: records of radio-linked stations on a
+// serial port, or lines a radio system appends to a text file. Each becomes the split time of
+// the run that uses the card, stored and relayed to the live results.
+//
+// A split keeps the running time at the control in AbsTime, as the card readout stores it, and
+// the leg time in SplitTime when the previous control's split is known.
+
+#include "data/Times.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <cstdint>
+
+// SIRadioVersion (0 automatic, 1, 2, 3) as a firmware number (0 unknown yet, 2, 4, 5).
+int RadioFirmwareOfSetting(int setting);
+QString RadioFirmwareText(int firmware);
+
+// A complete record, or an overflowing buffer that was dropped.
+struct TRadioFrame
+{
+    bool Overflow = false;
+    QByteArray Bytes; // STX first, ETX last, unescaped
+};
+
+// Cuts the received bytes into records; the firmware is settled from the first two bytes when
+// the setting is automatic.
+class TRadioFramer
+{
+public:
+    int Setting = 0;
+    int Firmware = 0;
+    QByteArray Pending;
+
+    QList<TRadioFrame> Feed(const QByteArray &bytes);
+    void Clear();
+
+private:
+    QByteArray m_buffer;
+    bool m_started = false;
+    bool m_escape = false;
+    int m_detected = 0;
+};
+
+struct TRadioRecord
+{
+    bool Valid = false; // sum or CRC right
+    bool ErrorRecord = false; // time-high byte F9..FE
+    int32_t Card = 0;
+    int32_t Code = 0;
+    int32_t Seconds = 0; // of the day
+};
+TRadioRecord DecodeRadioRecord(int firmware, const QByteArray &frame);
+
+// Stores one punch (a race time since the zero time) as the split of the current stage's run
+// with the card (card use 0) at the last course position with the code, and relays it. False
+// when nothing was stored: no such run, no course, a code not on it, no start time, or a time
+// not after the start.
+bool StoreRadioPunch(int32_t cardNo, int32_t code, TMinSec time);
+
+// The list line of a record and whether it was stored; the punch goes through StoreRadioPunch
+// unless it is bad, an error record, or 500 minutes or more after the zero time. `received`
+// goes to the radio log with a bad record.
+QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received = {});
+
+// The radio log "trkn-radio.log" in the settings folder.
+void WriteRadioLog(const QString &text);
+
+// The file that keeps how far the radio-system file was read: the read-pointer file's name of
+// reader 1, port 1 with "S" for its second-to-last letter (".RSC" in the radio-system mode of
+// the card logs, else ".ESC").
+QString RadioOffsetFileName();
+
+// Reads the radio system's file one complete line a tick; a line still being written waits.
+class TRadioFilePoll
+{
+public:
+    QString FileName;
+    QString OffsetFile;
+    bool CountBytes = false;
+    qint64 Offset = 0;
+
+    void LoadOffset();
+    // The line taken this tick, empty when none; `missing` tells the file is not there.
+    QString Tick(bool *missing = nullptr);
+};
+
+// "card code time" columns of a radio-system line into a stored punch; the list text.
+QString HandleRadioFileLine(const QString &line);

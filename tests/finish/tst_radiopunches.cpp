@@ -1,0 +1,318 @@
+#include "common/ProgramIni.h"
+#include "data/Competitors.h"
+#include "data/CourseEdit.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "finish/ECardRecord.h"
+#include "finish/RadioPunches.h"
+#include "finish/SIDefs.h"
+#include "finish/SISimulator.h"
+#include "finish/SplitSender.h"
+#include "platform/Folders.h"
+#include "support/EventStore.h"
+
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+
+namespace {
+
+constexpr int32_t Card = 12345;
+
+QString timeText(const TPackedTime &t)
+{
+    return t == NoTime ? QStringLiteral("-") : QString::number(PackedToMinSec(t), 'f', 2);
+}
+
+// "abs/split" of positions 1..3, "none" where there is no split.
+QStringList splitsOf(int32_t runId)
+{
+    QStringList splits;
+    for (int q = 1; q <= 3; ++q) {
+        if (!FindSplit(CurrentStage, runId, q))
+            splits.append(QStringLiteral("none"));
+        else
+            splits.append(
+                timeText(SplitBuf.AbsTime) + QLatin1Char('/') + timeText(SplitBuf.SplitTime));
+    }
+    return splits;
+}
+
+// A firmware-5 record of the card at the control, its CRC right unless `spoil`.
+QByteArray firmware5Record(int code, int32_t card, int32_t seconds, bool spoil = false)
+{
+    QByteArray r = QByteArray::fromHex("02D30D");
+    r += char(code >> 8);
+    r += char(code);
+    r += char(0);
+    r += char(card >> 16);
+    r += char(card >> 8);
+    r += char(card);
+    r += char(seconds >= 43200 ? 1 : 0);
+    const int s = seconds % 43200;
+    r += char(s >> 8);
+    r += char(s);
+    r += QByteArray(4, '\0');
+    uint16_t crc = SICrc(r, 2, 15);
+    if (spoil) crc ^= 1;
+    r += char(crc >> 8);
+    r += char(crc);
+    r += char(3);
+    return r;
+}
+
+// A firmware-2 record; the sum is the low byte of the five data bytes.
+QByteArray firmware2Record(int code, int32_t card, int32_t seconds, int sumDelta = 0)
+{
+    QByteArray r = QByteArray::fromHex("0253");
+    QByteArray data;
+    for (int v : {code, card >> 8, card, seconds >> 8, seconds})
+        data += char(v);
+    int sum = 0;
+    for (char c : data)
+        sum += uint8_t(c);
+    r += data;
+    r += char(sum + sumDelta);
+    r += char(3);
+    return r;
+}
+
+struct Sent
+{
+    int32_t run;
+    int order;
+    int code;
+};
+
+} // namespace
+
+// Radio records decoded, stored as splits and relayed; the radio system's file read line by line.
+class TestRadioPunches : public QObject
+{
+    Q_OBJECT
+
+    EventStore event;
+    int32_t runId = 0;
+    int32_t noStartRun = 0;
+    QList<Sent> sent;
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(event.open(StoreMode::OwnFiles));
+        CurrentStage = 1;
+        EventSettingsBuf.StageTimes[1][1].Hour = 10;
+        EventSettingsBuf.StageTimes[1][1].Minute = 0;
+        TCourseRecord course;
+        InitCourseBuffer(course);
+        course.Name = QStringLiteral("A");
+        int pos = 0;
+        for (int code : {31, 32, 33})
+            InsertCourseControl(course, code, pos++, false, 1);
+        CourseBuf = course;
+        QVERIFY(AppendCurrentRecord(rkCourse));
+        const int courseId = GetBufferId(rkCourse);
+        InitClassBuffer();
+        ClassBuf.Name = QStringLiteral("H21");
+        ClassBuf.Course[1] = int16_t(courseId);
+        QVERIFY(AppendCurrentRecord(rkClass));
+        const int classId = GetBufferId(rkClass);
+        const auto addRunner = [&](int32_t card, TPackedTime start) {
+            const int person = EventStore::addPerson(QStringLiteral("Runner %1").arg(card));
+            return EventStore::addRun(1, 0, 0, person, classId, [&](TRunRecord &r) {
+                r.ChipNo = card;
+                r.ChipUse = 0;
+                r.StartTime = start;
+            });
+        };
+        runId = addRunner(Card, MinSecToPacked(5.00));
+        noStartRun = addRunner(777, NoTime);
+        sent.clear();
+        SetSplitSender([this](int32_t run, int order, int code) {
+            sent.append({run, order, code});
+        });
+    }
+    void cleanup()
+    {
+        SetSplitSender({});
+        event.close();
+    }
+
+    // The running time goes to AbsTime; the leg time only when the previous split is known.
+    void storesRunningAndLegTimes()
+    {
+        QVERIFY(StoreRadioPunch(Card, 32, 25.30));
+        QCOMPARE(splitsOf(runId), (QStringList {"none", "20.30/-", "none"}));
+        QVERIFY(StoreRadioPunch(Card, 31, 15.10));
+        QVERIFY(StoreRadioPunch(Card, 33, 31.00));
+        QCOMPARE(splitsOf(runId), (QStringList {"10.10/10.10", "20.30/-", "26.00/5.30"}));
+        // A second punch of the same control rewrites its split.
+        QVERIFY(StoreRadioPunch(Card, 32, 25.40));
+        QCOMPARE(splitsOf(runId).at(1), QStringLiteral("20.40/10.30"));
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent.at(0).run, runId);
+        QCOMPARE(sent.at(0).order, 2);
+        QCOMPARE(sent.at(0).code, 32);
+    }
+
+    void dropsPunchesItCannotPlace_data()
+    {
+        QTest::addColumn<int32_t>("card");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<double>("time");
+        QTest::newRow("card without a run") << int32_t(999) << 31 << 15.0;
+        QTest::newRow("code not on the course") << Card << 45 << 15.0;
+        QTest::newRow("before the start") << Card << 31 << 4.0;
+        QTest::newRow("no time") << Card << 31 << 32000.0;
+    }
+    void dropsPunchesItCannotPlace()
+    {
+        QFETCH(int32_t, card);
+        QFETCH(int, code);
+        QFETCH(double, time);
+        QVERIFY(!StoreRadioPunch(card, code, time));
+        QCOMPARE(splitsOf(runId), (QStringList {"none", "none", "none"}));
+        QVERIFY(sent.isEmpty());
+    }
+
+    // Without a start time there is no running time to store (rather than one from 32000).
+    void runWithoutStartStoresNothing()
+    {
+        QVERIFY(!StoreRadioPunch(777, 31, 15.0));
+        QCOMPARE(splitsOf(noStartRun), (QStringList {"none", "none", "none"}));
+        QVERIFY(sent.isEmpty());
+    }
+
+    void decodesRecords_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("firmware");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("splits");
+        const int32_t at1025 = 10 * 3600 + 25 * 60 + 30;
+        const QStringList stored {"none", "20.30/-", "none"};
+        const QStringList none {"none", "none", "none"};
+        QTest::newRow("firmware 2")
+            << 1 << firmware2Record(32, Card, at1025) << 2 << " 32    12345  25.30 0" << stored;
+        QTest::newRow("firmware 2 wrong sum") << 1 << firmware2Record(32, Card, at1025, 1) << 2
+                                              << "CS Error  32    12345  25.30" << none;
+        // The simulator's frame escapes every byte below 20: code 31 goes as DLE 1F.
+        QTest::newRow("firmware 4, escaped code")
+            << 2 << AutosendPunchFrame(Card, 31, 15.10, 10, 0) << 4 << " 31    12345  15.10 0"
+            << QStringList {"10.10/10.10", "none", "none"};
+        QTest::newRow("automatic, not 02 D3: firmware 4")
+            << 0 << AutosendPunchFrame(Card, 32, 25.30, 10, 0) << 4 << " 32    12345  25.30 0"
+            << stored;
+        QTest::newRow("automatic, 02 D3: firmware 5")
+            << 0 << firmware5Record(32, Card, at1025) << 5 << " 32    12345  25.30 0" << stored;
+        QTest::newRow("firmware 5 bad CRC") << 3 << firmware5Record(32, Card, at1025, true) << 5
+                                            << "CS Error  32    12345  25.30" << none;
+        QByteArray errorRecord = firmware2Record(32, Card, 0xFE00);
+        QTest::newRow("error record")
+            << 1 << errorRecord << 2 << "Err  32    12345 483.44 0" << none;
+        QTest::newRow("500 minutes after zero")
+            << 3 << firmware5Record(32, Card, 18 * 3600 + 20 * 60 + 10) << 5
+            << " 32    12345 500.10 0" << none;
+    }
+    void decodesRecords()
+    {
+        QFETCH(int, setting);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, firmware);
+        QFETCH(QString, line);
+        QFETCH(QStringList, splits);
+        TRadioFramer framer;
+        framer.Setting = setting;
+        // Split in two so that a record may arrive over two receive events.
+        QList<TRadioFrame> frames = framer.Feed(bytes.left(3));
+        frames += framer.Feed(bytes.mid(3));
+        QCOMPARE(framer.Firmware, firmware);
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(!frames.at(0).Overflow);
+        QCOMPARE(HandleRadioRecord(DecodeRadioRecord(framer.Firmware, frames.at(0).Bytes)), line);
+        QCOMPARE(splitsOf(runId), splits);
+    }
+
+    // The received bytes are emptied every 20: automatic mode must not take a record's middle
+    // for the start of a firmware-4 stream.
+    void automaticModeKeepsItsFirmware()
+    {
+        TRadioFramer framer;
+        const QByteArray record = firmware5Record(32, Card, 37530);
+        const QByteArray stream = record + record + record;
+        int decoded = 0;
+        for (const QByteArray &chunk : {stream.left(19), stream.mid(19, 3), stream.mid(22)}) {
+            for (const TRadioFrame &frame : framer.Feed(chunk)) {
+                QCOMPARE(framer.Firmware, 5);
+                QVERIFY(DecodeRadioRecord(framer.Firmware, frame.Bytes).Valid);
+                ++decoded;
+            }
+        }
+        QCOMPARE(decoded, 3);
+    }
+
+    void overflowingRecordIsDropped()
+    {
+        TRadioFramer framer;
+        framer.Setting = 2;
+        const QList<TRadioFrame> frames = framer.Feed(QByteArray(1, '\x02') + QByteArray(45, 'x'));
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(frames.at(0).Overflow);
+    }
+
+    // Three lines added between ticks go one a tick; the offset file then holds the size. A
+    // line still without its end waits for the next tick.
+    void readsTheRadioSystemFileLineByLine()
+    {
+        const QString name = event.dataFolder() + QStringLiteral("/racom.txt");
+        TRadioFilePoll poll;
+        poll.FileName = name;
+        poll.OffsetFile = RadioOffsetFileName();
+        QVERIFY(poll.OffsetFile.endsWith(QStringLiteral(".ESC"), Qt::CaseInsensitive));
+        CardLogSettings.RacomEPL = true;
+        QVERIFY(RadioOffsetFileName().endsWith(QStringLiteral(".RSC"), Qt::CaseInsensitive));
+        CardLogSettings.RacomEPL = false;
+        QFile::remove(poll.OffsetFile);
+        poll.LoadOffset();
+        bool missing = false;
+        QVERIFY(poll.Tick(&missing).isEmpty());
+        QVERIFY(missing);
+
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "   12345   31 10:15:10\r\n   12345   32 10:25:30\r\n   12345   33 10:31:00\r\n");
+        file.flush();
+        QStringList lines;
+        for (int tick = 0; tick < 4; ++tick) {
+            const QString line = poll.Tick(&missing);
+            if (!line.isEmpty()) lines.append(HandleRadioFileLine(line));
+        }
+        QCOMPARE(
+            lines, (QStringList {"31 12345 10:15:10", "32 12345 10:25:30", "33 12345 10:31:00"}));
+        QCOMPARE(poll.Offset, file.size());
+        QFile offsetFile(poll.OffsetFile);
+        QVERIFY(offsetFile.open(QIODevice::ReadOnly));
+        QCOMPARE(offsetFile.readAll().toLongLong(), file.size());
+        QCOMPARE(splitsOf(runId), (QStringList {"10.10/10.10", "20.30/10.20", "26.00/5.30"}));
+
+        file.write("   12345   31 10:1");
+        file.flush();
+        const qint64 before = poll.Offset;
+        QVERIFY(poll.Tick().isEmpty());
+        QCOMPARE(poll.Offset, before);
+        file.write("6:00\n");
+        file.flush();
+        QCOMPARE(poll.Tick(), QStringLiteral("   12345   31 10:16:00"));
+
+        // A window opened later goes on from the saved offset.
+        TRadioFilePoll again;
+        again.OffsetFile = poll.OffsetFile;
+        again.LoadOffset();
+        QCOMPARE(again.Offset, file.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRadioPunches)
+#include "tst_radiopunches.moc"
