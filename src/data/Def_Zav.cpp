@@ -1161,17 +1161,21 @@ void RebuildKindIndexes(TRecordKind kind)
 void CreateAllIndexes()
 {
     // The competitors' kinds hold millions of records in a big event. Each is read from its own
-    // file through its own buffer into its own index, so they are built side by side while the
-    // small kinds are built here. A failed read is thrown here, as if built one after another.
+    // file through its own buffer into its own index, so they are built beside the small kinds,
+    // which are built here. The split and punch keys are each tens of megabytes: those two are
+    // built one after the other into one key list, so that only one is held at a time. A failed
+    // read is thrown here, as if built one after another.
     IndexFilesEnabled = true;
-    constexpr std::array bigKinds {rkPerson, rkRun, rkSplit, rkPunch};
+    const std::array<std::array<TRecordKind, 2>, 2> bigKinds {
+        {{rkSplit, rkPunch}, {rkPerson, rkRun}}};
     std::array<std::exception_ptr, bigKinds.size()> faults;
     std::vector<std::thread> builds;
     for (size_t i = 0; i < bigKinds.size(); ++i)
-        builds.emplace_back([kind = bigKinds[i], &fault = faults[i]]() {
+        builds.emplace_back([kinds = bigKinds[i], &fault = faults[i]]() {
             try {
                 TIndexNumberKeys keys;
-                rebuildIndex(kind, 1, keys);
+                for (TRecordKind kind : kinds)
+                    rebuildIndex(kind, 1, keys);
             } catch (...) {
                 fault = std::current_exception();
             }
