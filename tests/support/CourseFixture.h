@@ -141,11 +141,11 @@ inline TCourseRecord butterfly()
 
 // Built control by control: the common points are marked as the editor marks them, then the
 // other branches are added as new branches of their sections.
-inline TCourseRecord relay()
+inline TCourseRecord forkedRelay(const QString &name)
 {
     TCourseRecord course;
     InitCourseBuffer(course);
-    course.Name = QStringLiteral("RELAY");
+    course.Name = name;
     course.Legs = 3;
     course.Branches = 3;
     InsertCourseControl(course, 31, 0, false, 1);
@@ -156,6 +156,12 @@ inline TCourseRecord relay()
     InsertCourseControl(course, 36, 3, false, 1);
     InsertCourseControl(course, 33, 1, true, 1);
     InsertCourseControl(course, 34, 2, true, 1);
+    return course;
+}
+
+inline TCourseRecord relay()
+{
+    TCourseRecord course = forkedRelay(QStringLiteral("RELAY"));
     InsertCourseControl(course, 37, 4, true, 1);
     return course;
 }
@@ -236,20 +242,7 @@ inline int32_t storeInStage(int stage, const TCourseRecord &course)
 
 inline TCourseRecord mapRelay()
 {
-    TCourseRecord course;
-    InitCourseBuffer(course);
-    course.Name = QStringLiteral("MAP-RELAY");
-    course.Legs = 3;
-    course.Branches = 3;
-    InsertCourseControl(course, 31, 0, false, 1);
-    course.CommonPoint[1] = 1;
-    InsertCourseControl(course, 32, 1, false, 1);
-    InsertCourseControl(course, 35, 2, false, 1);
-    course.CommonPoint[3] = 1;
-    InsertCourseControl(course, 36, 3, false, 1);
-    InsertCourseControl(course, 33, 1, true, 1);
-    InsertCourseControl(course, 34, 2, true, 1);
-    return course;
+    return forkedRelay(QStringLiteral("MAP-RELAY"));
 }
 
 // The whole map event; current stage 1 afterwards.
