@@ -71,7 +71,8 @@ QString PlotterPositionText(double x, double y)
 
 void DrawPlotterMoveCrosses(TPlotterMoveState &state)
 {
-    DrawRegistrationCrosses(EventSettingsBuf.PlotterAdjustPoints, state.CrossSize, state.Y, state.X);
+    DrawRegistrationCrosses(
+        EventSettingsBuf.PlotterAdjustPoints, state.CrossSize, state.Y, state.X);
     state.CrossSize += 2;
 }
 

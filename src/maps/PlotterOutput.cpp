@@ -126,8 +126,7 @@ double plotterStep()
 
 bool toFile()
 {
-    return OutputLayer().OutputType == otDxf
-        || CurrentPlotterDefinition().Connection() == pmFile;
+    return OutputLayer().OutputType == otDxf || CurrentPlotterDefinition().Connection() == pmFile;
 }
 
 // Plotter commands go to the plotter device while the plotter is the output.
@@ -390,9 +389,10 @@ bool OpenOutput(const QString &name)
         }
     }
     if (fileName.isEmpty()) {
-        QString chosen = dxf ? QStringLiteral("DXF |*.DXF") : QStringLiteral("Plotter export|*.TXP");
-        if (!ChooseFileIn(LangText("Výstupní soubor", "Output file"), chosen, GetExportFolder(),
-                true))
+        QString chosen
+            = dxf ? QStringLiteral("DXF |*.DXF") : QStringLiteral("Plotter export|*.TXP");
+        if (!ChooseFileIn(
+                LangText("Výstupní soubor", "Output file"), chosen, GetExportFolder(), true))
             chosen.clear();
         fileName = chosen;
     }
@@ -666,9 +666,9 @@ void DxfText(const QString &text, double symbol, double x, double y, double angl
 
 void DxfVertex(double symbol, double x, double y)
 {
-    dxfLines({QStringLiteral("0"), QStringLiteral("VERTEX"), QStringLiteral("8"),
-        symbolText(symbol), QStringLiteral("10"), coordText(x), QStringLiteral("20"),
-        coordText(y)});
+    dxfLines(
+        {QStringLiteral("0"), QStringLiteral("VERTEX"), QStringLiteral("8"), symbolText(symbol),
+            QStringLiteral("10"), coordText(x), QStringLiteral("20"), coordText(y)});
 }
 
 void DxfPolylineBegin(double symbol, double x, double y)
@@ -701,7 +701,8 @@ QString DxfItemFileName(const QString &itemName)
     QString name = itemName.trimmed();
     // A name from the event's data stays one file inside the export folder.
     name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("_");
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("_");
     return DirWithSlash(GetExportFolder()) + name + QStringLiteral(".DXF");
 }
 

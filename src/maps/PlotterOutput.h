@@ -113,4 +113,5 @@ bool PlotterPrintItem(const std::function<void()> &draw, bool first, bool last);
 QString DxfItemFileName(const QString &itemName);
 // Exports the item into `fileName` (empty: asked for); the first item writes the header, the last
 // the trailer and closes the file.
-bool DxfPrintItem(const QString &fileName, const std::function<void()> &draw, bool first, bool last);
+bool DxfPrintItem(
+    const QString &fileName, const std::function<void()> &draw, bool first, bool last);

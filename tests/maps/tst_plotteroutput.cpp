@@ -68,7 +68,8 @@ QStringList fileLines(const QString &path)
 
 // The golden file and the written one, line by line (plotter files: command by command), so a
 // difference names its place.
-void compareWithGolden(const QByteArray &written, const QString &golden, const QByteArray &separator)
+void compareWithGolden(
+    const QByteArray &written, const QString &golden, const QByteArray &separator)
 {
     const QList<QByteArray> got = written.split(separator.front());
     const QList<QByteArray> want = ReadFileBytes(golden).split(separator.front());
@@ -76,22 +77,28 @@ void compareWithGolden(const QByteArray &written, const QString &golden, const Q
     for (int i = 0; i < std::min(got.size(), want.size()); ++i)
         QVERIFY2(got[i] == want[i],
             qPrintable(QStringLiteral("item %1: %2 instead of %3")
-                    .arg(i)
-                    .arg(QString::fromLatin1(got[i]), QString::fromLatin1(want[i]))));
+                           .arg(i)
+                           .arg(QString::fromLatin1(got[i]), QString::fromLatin1(want[i]))));
     QCOMPARE(got.size(), want.size());
 }
 
 QString systemPython()
 {
     // The Debian package of ezdxf belongs to the system's interpreter.
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"),
-        {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    const QString python = QStandardPaths::findExecutable(
+        QStringLiteral("python3"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
     return python.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : python;
 }
 
+// The course as its print draws it: the work course from where the pen was synchronised (the
+// course entry of the map window starts again from the sheet's corner).
 void drawPlainCourse()
 {
-    DrawCourse(PlainCourseId, 0, ShownCourseColor, false);
+    SetOverprintStyle(
+        ShownCourseColor, EventSettingsBuf.LineWidth, EventSettingsBuf.CourseFontHeight);
+    QVERIFY(LoadWorkCourse(false, true, PlainCourseId, 0, 1, 0, 1, 0));
+    CurrentBranch = 1;
+    DrawWorkCourse(0, ShownCourseColor);
 }
 
 } // namespace
@@ -111,6 +118,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(exports));
         exports = QDir(exports).canonicalPath();
         // A copy of the built-in definition that writes a plotter file.
+        QVERIFY(QDir().mkpath(GetDriversFolder()));
         ResetPlotterDefinition();
         CurrentPlotterDefinition().SetConnection(pmFile);
         QVERIFY(SavePlotterDefinition(QStringLiteral("TXPFILE")));
@@ -123,6 +131,9 @@ private Q_SLOTS:
         EventSettingsBuf.ConnectDistance = 1;
         EventSettingsBuf.LineWidth = 0.35;
         EventSettingsBuf.ShowCodes = 0;
+        EventSettingsBuf.ControlLetters = 0;
+        EventSettingsBuf.NumberDot = 0;
+        EventSettingsBuf.CardCodeWithNumber = 0;
         EventSettingsBuf.PrintWindowRect = TRealRect {50, 350, 350, 50};
         EventSettingsBuf.PlotterAdjustPoints = 1;
         EventSettingsBuf.PlotterAdjustWithPen = 0;
@@ -145,14 +156,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("init");
         QTest::addColumn<bool>("rotate");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("before IP;") << QByteArray("IN;IP;IW;") << true
-                                    << QByteArray("IN;RO90;IP;IW;");
-        QTest::newRow("before IW;") << QByteArray("IN;IW;IP;") << true
-                                    << QByteArray("IN;RO90;IW;IP;");
-        QTest::newRow("no IW;: appended") << QByteArray("IN;IP;") << true
-                                          << QByteArray("IN;IP;RO90;");
-        QTest::newRow("rotate off") << QByteArray("IN;IP;IW;") << false
-                                    << QByteArray("IN;IP;IW;");
+        QTest::newRow("before IP;")
+            << QByteArray("IN;IP;IW;") << true << QByteArray("IN;RO90;IP;IW;");
+        QTest::newRow("before IW;")
+            << QByteArray("IN;IW;IP;") << true << QByteArray("IN;RO90;IW;IP;");
+        QTest::newRow("no IW;: appended")
+            << QByteArray("IN;IP;") << true << QByteArray("IN;IP;RO90;");
+        QTest::newRow("rotate off") << QByteArray("IN;IP;IW;") << false << QByteArray("IN;IP;IW;");
     }
     void initCommandTakesTheRotateCommand()
     {
@@ -225,7 +235,8 @@ private Q_SLOTS:
         EventSettingsBuf.PrintWindowRect = TRealRect {0, 600, 600, 0};
         const QString file = QDir(exports).filePath(QStringLiteral("LINE.DXF"));
         CurrentPlotterDefinition().SetStep(0.025);
-        QVERIFY(DxfPrintItem(file,
+        QVERIFY(DxfPrintItem(
+            file,
             [] {
                 PenUp();
                 GoTo(10, 20);
@@ -256,7 +267,8 @@ private Q_SLOTS:
         const QString file = QDir(exports).filePath(QStringLiteral("ZOOM.DXF"));
         OutputLayer().DxfPolylineMode = 1;
         OutputLayer().PrintZoom = 2;
-        QVERIFY(DxfPrintItem(file,
+        QVERIFY(DxfPrintItem(
+            file,
             [] {
                 PenUp();
                 GoTo(10, 20);
@@ -272,20 +284,23 @@ private Q_SLOTS:
         const QStringList expected {"0", "POLYLINE", "66", "1", "8", "601.1", "0", "VERTEX", "8",
             "601.1", "10", " 19.80", "20", " 40.20", "0", "VERTEX", "8", "601.1", "10", " 60.00",
             "20", " 40.00", "0", "VERTEX", "8", "601.1", "10", " 60.00", "20", " 80.00", "0",
-            "SEQEND", "0", "TEXT", "8", "602.1", "10", " 10.00", "20", " 10.00", "1", "Žlutý",
-            "50", "  0.00"};
-        QCOMPARE(lines.mid(4, expected.size()).join('|').toLatin1(),
-            ToAnsi(expected.join('|')));
+            "SEQEND", "0", "TEXT", "8", "602.1", "10", " 10.00", "20", " 10.00", "1", "Žlutý", "50",
+            "  0.00"};
+        QCOMPARE(lines.mid(4, expected.size()).join('|').toLatin1(), ToAnsi(expected.join('|')));
     }
 
     void dxfItemFilesStayInTheExportFolder_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("file");
-        QTest::newRow("plain") << "H21" << "H21.DXF";
-        QTest::newRow("slash") << "H21/D21" << "H21_D21.DXF";
-        QTest::newRow("up") << "../../x" << ".._.._x.DXF";
-        QTest::newRow("dots") << ".." << "_.DXF";
+        QTest::newRow("plain") << "H21"
+                               << "H21.DXF";
+        QTest::newRow("slash") << "H21/D21"
+                               << "H21_D21.DXF";
+        QTest::newRow("up") << "../../x"
+                            << ".._.._x.DXF";
+        QTest::newRow("dots") << ".."
+                              << "_.DXF";
     }
     void dxfItemFilesStayInTheExportFolder()
     {
@@ -310,7 +325,7 @@ private Q_SLOTS:
         const QString errors = QString::fromUtf8(reader.readAllStandardError());
         QVERIFY2(reader.exitCode() == 0, qPrintable(errors));
         QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split('\n'),
-            (QStringList {"INSERT 7", "POLYLINE 6", "TEXT 6"}));
+            (QStringList {"POLYLINE 17", "TEXT 6", "INSERT without block 9"}));
     }
 
     // ---- The plotter
@@ -344,7 +359,7 @@ private Q_SLOTS:
         ScriptedDialogs boxes;
         ScriptedMoveDialog pen;
         CurrentPlotterDefinition().SetConnection(pmFile);
-        CurrentPlotterDefinition().SetExternalDriver(QStringLiteral("../PEN.TXP"));
+        CurrentPlotterDefinition().SetExternalDriver(QStringLiteral("../P.TXP"));
         QVERIFY(SavePlotterDefinition(QStringLiteral("PENFILE")));
         StartupSettings.PlotterDriverName = QStringLiteral("PENFILE");
         EventSettingsBuf.PlotterAdjustWithPen = 1;
@@ -360,7 +375,7 @@ private Q_SLOTS:
             },
             true, true));
         // The external name is a plain name inside the export folder.
-        const QString file = QDir(exports).filePath(QStringLiteral("PEN.TXP"));
+        const QString file = QDir(exports).filePath(QStringLiteral("P.TXP"));
         QVERIFY(QFile::exists(file));
         QCOMPARE(pen.calls.size(), 2);
         QCOMPARE(boxes.boxes.size(), 2);
@@ -382,18 +397,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dialogAnswer");
         QTest::addColumn<QString>("message");
         const QList<double> all {50, 350, 350, 50};
-        QTest::newRow("no adjust point") << 2 << all << 1 << false << true
-                                         << "The basic position of plotter pen was not found";
+        QTest::newRow("no adjust point")
+            << 2 << all << 1 << false << true << "The basic position of plotter pen was not found";
         QTest::newRow("adjust point outside")
             << 1 << QList<double> {100, 350, 350, 50} << 1 << false << true
             << "Pen position is out of print window.";
         QTest::newRow("no registration cross")
             << 1 << all << 0 << false << true
             << "No registration cross was not found - from No. 1 to No. 0";
-        QTest::newRow("no cross 1 with pen") << 2 << all << 1 << true << true
-                                             << "The registration cross No.1 was not found";
-        QTest::newRow("cross 1 outside") << 1 << QList<double> {50, 300, 350, 50} << 1 << true << true
-                                         << "The first registration cross is out of print window.";
+        QTest::newRow("no cross 1 with pen")
+            << 2 << all << 1 << true << true << "The registration cross No.1 was not found";
+        QTest::newRow("cross 1 outside")
+            << 1 << QList<double> {50, 300, 350, 50} << 1 << true << true
+            << "The first registration cross is out of print window.";
         QTest::newRow("pen dialog cancelled") << 1 << all << 1 << false << false << QString();
     }
     void plotterStartRefuses()
@@ -408,6 +424,7 @@ private Q_SLOTS:
         ScriptedFileDialog files;
         ScriptedMoveDialog pen;
         const QString file = QDir(exports).filePath(QStringLiteral("REFUSED.TXP"));
+        QFile::remove(file);
         files.answers << file;
         pen.answers << dialogAnswer;
         CurrentStage = stage;

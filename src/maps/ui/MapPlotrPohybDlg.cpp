@@ -21,8 +21,8 @@
 
 namespace {
 
-TMySpinEdit *stepEdit(QWidget *parent, const char *name, int devider, int decimal, int low,
-    int high, double value)
+TMySpinEdit *stepEdit(
+    QWidget *parent, const char *name, int devider, int decimal, int low, int high, double value)
 {
     auto *edit = new TMySpinEdit(parent);
     edit->setObjectName(QLatin1String(name));
@@ -133,7 +133,8 @@ TMapPlotrPohybDlg::TMapPlotrPohybDlg(bool offsetOnly, bool takeCoordinates, QWid
     } else {
         HelpContext = 433;
         setWindowTitle(EventSettingsBuf.PlotterAdjustWithPen != 0
-                ? LangText("Nastav pero do lícovacího křížku č.1", "Move pen to registration cross No.1")
+                ? LangText(
+                    "Nastav pero do lícovacího křížku č.1", "Move pen to registration cross No.1")
                 : LangText("Seřízení kresby", "Adjust drawing"));
         lbCode->hide();
         edCode->hide();

@@ -60,9 +60,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("position");
         QTest::newRow("adjust") << false << false << false << "Adjust drawing" << 433 << false
                                 << false << QString();
-        QTest::newRow("adjust with pen") << false << false << true
-                                         << "Move pen to registration cross No.1" << 433 << false
-                                         << false << QString();
+        QTest::newRow("adjust with pen")
+            << false << false << true << "Move pen to registration cross No.1" << 433 << false
+            << false << QString();
         QTest::newRow("offset") << true << false << false << "Set offset for print/plot" << 433
                                 << false << true << "[ 0.00, 0.00]";
         QTest::newRow("take coordinates") << false << true << false << "Take control coordinates"
@@ -89,7 +89,9 @@ private Q_SLOTS:
         QCOMPARE(dialog.lbPosition->isVisible(), positionShown);
         if (positionShown) QCOMPARE(dialog.lbPosition->text(), position);
         QCOMPARE(dialog.rgStep->checkedId(), 1);
-        saveShot(dialog, QStringLiteral("pen-dialog-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        saveShot(dialog,
+            QStringLiteral("pen-dialog-%1.png")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
     }
 
     // Offset mode: three Up steps of Middle and one Right of Large; the caller gets the position,
@@ -98,18 +100,18 @@ private Q_SLOTS:
     {
         double x = 0, y = 0;
         bool ok = false;
-        const bool seen = WithModal<TMapPlotrPohybDlg>(
-            [&] { ok = ShowPlotterMoveDialog(true, false, x, y); },
-            [](TMapPlotrPohybDlg &w) {
-                for (int i = 0; i < 3; ++i)
-                    w.btUp->click();
-                w.seLarge->SetValue(25);
-                w.rgStep->button(2)->click();
-                w.btRight->click();
-                QCOMPARE(w.lbPosition->text(), QStringLiteral("[25.00, 3.00]"));
-                w.seSmall->SetValue(50);
-                w.btOK->click();
-            });
+        const bool seen
+            = WithModal<TMapPlotrPohybDlg>([&] { ok = ShowPlotterMoveDialog(true, false, x, y); },
+                [](TMapPlotrPohybDlg &w) {
+                    for (int i = 0; i < 3; ++i)
+                        w.btUp->click();
+                    w.seLarge->SetValue(25);
+                    w.rgStep->button(2)->click();
+                    w.btRight->click();
+                    QCOMPARE(w.lbPosition->text(), QStringLiteral("[25.00, 3.00]"));
+                    w.seSmall->SetValue(50);
+                    w.btOK->click();
+                });
         QVERIFY(seen);
         QVERIFY(ok);
         QCOMPARE(x, 25.0);
@@ -125,15 +127,15 @@ private Q_SLOTS:
     {
         ScriptedDialogs boxes;
         double x = 0, y = 0;
-        const bool seen = WithModal<TMapPlotrPohybDlg>(
-            [&] { ShowPlotterMoveDialog(false, true, x, y); },
-            [](TMapPlotrPohybDlg &w) {
-                w.btDown->click();
-                w.edCode->setText(QStringLiteral("45"));
-                w.btSetControl->click();
-                saveShot(w, QStringLiteral("pen-dialog-set-control.png"));
-                w.btCancel->click();
-            });
+        const bool seen
+            = WithModal<TMapPlotrPohybDlg>([&] { ShowPlotterMoveDialog(false, true, x, y); },
+                [](TMapPlotrPohybDlg &w) {
+                    w.btDown->click();
+                    w.edCode->setText(QStringLiteral("45"));
+                    w.btSetControl->click();
+                    saveShot(w, QStringLiteral("pen-dialog-set-control.png"));
+                    w.btCancel->click();
+                });
         QVERIFY(seen);
         QCOMPARE(y, 329.0);
         QVERIFY(SeekControl(1, 45));
