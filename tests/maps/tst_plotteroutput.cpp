@@ -524,6 +524,46 @@ private Q_SLOTS:
         QCOMPARE(taking.Y, 0.0);
     }
 
+    // The crosses the pen-moving dialog draws: a dot at the adjust point, the crosses, and the
+    // pen back where it started; the next press draws them larger.
+    void registrationCrossesReturnToTheBase()
+    {
+        TRecordingDevice device;
+        InstallOutputDevice(otPlotter, &device);
+        OutputLayer().OutputType = otPlotter;
+        CurrentPlotterDefinition().SetStep(0.025);
+        ResetOutputState();
+        OutputLayer().ClipRect = TRealRect {0, 600, 600, 0};
+        TPlotterMoveState state = OpenPlotterMove(false, false);
+        DrawPlotterMoveCrosses(state);
+        QCOMPARE(state.CrossSize, 6.0);
+        QCOMPARE(device.Calls.mid(0, 2), (QStringList {"PD;", "PU;"}));
+        int x = 0, y = 0, drawn = 0;
+        bool down = false;
+        for (const QString &call : device.Calls) {
+            if (call == QLatin1String("PD;")) down = true;
+            if (call == QLatin1String("PU;")) down = false;
+            if (!call.startsWith(QLatin1String("PR"))) continue;
+            const QStringList xy = call.mid(2).chopped(1).split(',');
+            x += xy[0].toInt();
+            y += xy[1].toInt();
+            if (down) ++drawn;
+        }
+        QVERIFY(drawn >= 2);
+        QCOMPARE(x, 0);
+        QCOMPARE(y, 0);
+        // The print window is the event's again.
+        QCOMPARE(OutputLayer().ClipRect.Left, 0.0);
+        // Without the base point nothing is drawn and the user is told.
+        ScriptedDialogs boxes;
+        CurrentStage = 2;
+        device.Calls.clear();
+        DrawPlotterMoveCrosses(state);
+        QVERIFY(device.Calls.isEmpty());
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].message, QStringLiteral("Pen position not found."));
+    }
+
     // ---- Files that cannot be written
 
     void unwritableFileReportsAndRecovers_data()
