@@ -22,6 +22,7 @@
 #include "finish/ui/FinishTimes.h"
 #include "finish/ui/PunchesEnter.h"
 #include "finish/ui/ViewECard.h"
+#include "maps/ui/MapPlotrPohybDlg.h"
 #include "platform/SecretStore.h"
 #include "reports/AdminLists.h"
 #include "reports/ProtocolPrint.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::Title);
     InstallMessageBoxes();
+    InstallPlotterMoveDialog();
     InstallFileDialogs();
     InstallGauge();
     InstallPrinterPageSource();

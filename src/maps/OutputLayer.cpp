@@ -117,6 +117,7 @@ bool TOutputDevice::Begin(int)
 {
     return true;
 }
+void TOutputDevice::End() { }
 void TOutputDevice::SetStyle(const TCanvasStyle &) { }
 void TOutputDevice::MoveTo(int, int) { }
 void TOutputDevice::LineTo(int, int) { }

@@ -54,6 +54,8 @@ public:
     // Opens the device for a drawing (mode 0 normal, 1 taking coordinates with the plotter);
     // false when it cannot start, and nothing is drawn.
     virtual bool Begin(int mode);
+    // Ends a document that Begin started on its own (the registration crosses on the printer).
+    virtual void End();
 
     virtual void SetStyle(const TCanvasStyle &style);
     virtual void MoveTo(int x, int y);

@@ -54,6 +54,7 @@
 #include "finish/ui/FormComPort.h"
 #include "finish/ui/ReadRadio.h"
 #include "finish/ui/ViewECard.h"
+#include "maps/PlotterOutput.h"
 #include "maps/RunnerRoutes.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
@@ -516,6 +517,8 @@ void TMainForm::buildMenuCommands()
     on("Plotterdriver1", [this] {
         RunMenuTarget("ShowPlotterDefinition", [this] { ShowPlotterDefinition(this); });
     });
+    on("Takecoordinatesbyplotter1",
+        [] { RunMenuTarget("TakeCoordinatesByPlotter", [] { TakeCoordinatesByPlotter(); }); });
     on("Reindex1", [this] { Reindex1Click(); });
     on("Stage", [this] { StageClick(); });
     on("Indexuj1", [] {

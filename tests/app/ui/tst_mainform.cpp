@@ -121,7 +121,7 @@ const QHash<QString, QString> &missingCommands()
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Movemap1", "Movecontrols1", "ShowCSBar1", "Showmap1", "Descriptions", "Maps", "Cards",
                 "Punchingcard1", "Forallclasses1", "Forallteamsinclass1",
-                "Takecoordinatesbyplotter1", "SelectRoutes1"},
+                "SelectRoutes1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
         add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
@@ -851,6 +851,7 @@ private Q_SLOTS:
                      "LoadMapTemplate(" + quoted(bitmap) + ", true, false)"},
                     {"300"}}},
             {"Plotterdriver1", {{"ShowPlotterDefinition()"}}},
+            {"Takecoordinatesbyplotter1", {{"TakeCoordinatesByPlotter()"}}},
             {"Reindex1", {{"ReindexTables()"}}},
             {"Stage", {{"SwitchStage(2, false)"}, {"2"}}},
             {"Indexuj1", {{"RebuildCourseSettingIndexes()"}}},
