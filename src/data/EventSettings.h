@@ -105,12 +105,11 @@ struct TEventSettings
     std::array<uint8_t, 30> F1639 {};
     uint8_t DescAsText = 0; // 1669
     TRealRect PrintWindowRect; // 1670, mm, y upwards: left, top, right, bottom
-    double PrintZoom = 0; // 1694, map scale / print scale
-    int16_t SheetOverlapX = 0; // 1700, mm on paper, 0..200
-    int16_t SheetOverlapY = 0; // 1702
-    int16_t BitmapDpi = 0; // 1704, resolution of maps exported as BMP
+    double F1694 = 0;
+    std::array<uint8_t, 4> F1700 {};
+    int16_t F1704 = 0;
     uint8_t DescColourSymbols = 0; // 1706
-    uint8_t PrintTemplate = 0; // 1707, the map template is printed under the course
+    uint8_t F1707 = 0;
     std::array<uint8_t, 84> F1708 {};
     int16_t PlotterAdjustPoints = 0; // 1792
     TArray1<double, 4> PlotterPenMoves; // 1794, mm: before X, Y, after X, Y

@@ -10,6 +10,7 @@
 #include "maps/OutputDevices.h"
 #include "platform/InOutError.h"
 
+#include <QtCore/QtEndian>
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
 
@@ -210,6 +211,25 @@ QList<TPrintSheet> TileSheets(const TRealRect &window, int columns, int rows, do
     return sheets;
 }
 
+// ---- Overlaps
+
+// Two 16-bit fields side by side in the settings record.
+int SheetOverlapX()
+{
+    return qFromLittleEndian<qint16>(EventSettingsBuf.F1700.data());
+}
+
+int SheetOverlapY()
+{
+    return qFromLittleEndian<qint16>(EventSettingsBuf.F1700.data() + 2);
+}
+
+void SetSheetOverlaps(int x, int y)
+{
+    qToLittleEndian<qint16>(qint16(qBound(0, x, 200)), EventSettingsBuf.F1700.data());
+    qToLittleEndian<qint16>(qint16(qBound(0, y, 200)), EventSettingsBuf.F1700.data() + 2);
+}
+
 // ---- Printer
 
 int PrintItemOnPrinter(TPrintSheetJobs &jobs, const TPrintItem &item, const TDrawPrintItem &draw,
@@ -228,7 +248,7 @@ int PrintItemOnPrinter(TPrintSheetJobs &jobs, const TPrintItem &item, const TDra
     GetpPrinterSizeMM(pageWidth, pageHeight);
     const double zoom = layer.PrintZoom;
     const QList<TPrintSheet> sheets = TileSheets(saved, columns, rows, pageWidth / zoom,
-        pageHeight / zoom, s.SheetOverlapX / zoom, s.SheetOverlapY / zoom, range);
+        pageHeight / zoom, SheetOverlapX() / zoom, SheetOverlapY() / zoom, range);
 
     int printed = 0;
     for (const TPrintSheet &sheet : sheets) {

@@ -83,6 +83,11 @@ struct TPrintSheet
 QList<TPrintSheet> TileSheets(const TRealRect &window, int columns, int rows, double pageWidth,
     double pageHeight, double overlapX, double overlapY, const TSheetRange &range = {});
 
+// The event's horizontal and vertical sheet overlaps, millimetres on paper (0..200).
+int SheetOverlapX();
+int SheetOverlapY();
+void SetSheetOverlaps(int x, int y);
+
 // ---- Printing one item
 
 // The printer as the sheet loop drives it. A sheet opens before its first item is drawn and

@@ -11,6 +11,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TemplateBitmap.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
@@ -225,7 +226,7 @@ private Q_SLOTS:
     void printerSheetsOverlap()
     {
         EventSettingsBuf.PrintWindowRect = TRealRect {100, 400, 400, 200};
-        EventSettingsBuf.SheetOverlapX = 10;
+        SetSheetOverlaps(10, 0);
         SheetMarker printer;
         TPrintItem item;
         item.Name = QStringLiteral("A");
@@ -248,7 +249,7 @@ private Q_SLOTS:
     void printerSheetFilterAndSharedSheet()
     {
         EventSettingsBuf.PrintWindowRect = TRealRect {100, 400, 400, 200};
-        EventSettingsBuf.SheetOverlapX = 10;
+        SetSheetOverlaps(10, 0);
         SheetMarker printer;
         TSheetRange range;
         range.SheetFrom = range.SheetTo = 2;
@@ -341,6 +342,8 @@ private Q_SLOTS:
         QCOMPARE(image.pixel(591, mid), qRgb(255, 0, 0));
         QCOMPARE(image.pixel(1477, mid), qRgb(0, 0, 255));
         QCOMPARE(image.pixel(1181, mid), qRgb(255, 0, 255));
+        if (const QString shots = qEnvironmentVariable("TRELKIN_SHOT_DIR"); !shots.isEmpty())
+            image.save(QDir(shots).filePath(QStringLiteral("bitmap-export-150dpi.png")));
     }
 
     // Items one per file each make their own bitmap in the data folder; items on one sheet

@@ -33,7 +33,7 @@ QList<QByteArray> pageContents(const QByteArray &pdf)
         qToBigEndian<quint32>(quint32(packed.size() * 50 + 4096), sized.data());
         const QByteArray plain = qUncompress(sized + packed);
         if (plain.contains(" cm\n")) pages << plain;
-        at = end;
+        at = end + 9; // past "endstream"
     }
     return pages;
 }
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(width - 210) < 0.1);
 
         EventSettingsBuf.PrintWindowRect = TRealRect {100, 400, 400, 200};
-        EventSettingsBuf.SheetOverlapX = 10;
+        SetSheetOverlaps(10, 0);
         // Sheet 1 shows x 100 to 255, sheet 2 x 245 to 400.
         const auto draw = [] {
             for (double x : {130.0, 150.0, 250.0, 300.0, 350.0, 380.0}) {
