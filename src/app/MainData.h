@@ -132,7 +132,8 @@ public:
     virtual QString PictureCaption() const { return QString(); }
     // Map positions of the window's top-left (x0, y0) and bottom-right (x1, y1) pixels; false
     // when the view has no window to measure.
-    virtual bool ViewCorners(double & /*x0*/, double & /*y0*/, double & /*x1*/, double & /*y1*/) const
+    virtual bool ViewCorners(
+        double & /*x0*/, double & /*y0*/, double & /*x1*/, double & /*y1*/) const
     {
         return false;
     }

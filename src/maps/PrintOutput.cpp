@@ -49,8 +49,8 @@ QString cannotExportBitmap()
 
 void errorBox(const QString &message, const QString &itemName)
 {
-    MyMessageDlg(QString(), message + QStringLiteral(" [") + itemName + QLatin1Char(']'), mtError,
-        mbOK, 0);
+    MyMessageDlg(
+        QString(), message + QStringLiteral(" [") + itemName + QLatin1Char(']'), mtError, mbOK, 0);
 }
 
 // The output type of one item. A print loop holds the layer for its whole run and each item
@@ -84,8 +84,8 @@ void setZoom(double zoom)
 }
 
 // The template goes under the course of the first item on a sheet, at the device's scale.
-void copyTemplate(TOutputDevice *device, const TPrintItem &item, double ux, double uy,
-    const QString &failure)
+void copyTemplate(
+    TOutputDevice *device, const TPrintItem &item, double ux, double uy, const QString &failure)
 {
     if (!item.PrintTemplate || !item.FirstOnSheet) return;
     TPrintTemplate picture;
@@ -261,8 +261,8 @@ int PrintItemOnPrinter(TPrintSheetJobs &jobs, const TPrintItem &item, const TDra
         TOutputDevice *device = jobs.Device();
         if (!device) break;
         InstallOutputDevice(otPrinter, device);
-        copyTemplate(device, item, layer.PrinterMMPerDotX, layer.PrinterMMPerDotY,
-            cannotCreateBitmap());
+        copyTemplate(
+            device, item, layer.PrinterMMPerDotX, layer.PrinterMMPerDotY, cannotCreateBitmap());
         setCourseStyle();
         if (draw) draw();
         InstallOutputDevice(otPrinter, nullptr);

@@ -131,8 +131,8 @@ int PrintItemOnPrinter(TPrintSheetJobs &jobs, const TPrintItem &item, const TDra
 // The bitmap branch: the first item creates the output bitmap of the print window at `dpi`,
 // every item is drawn into it, the last saves it as `fileName` with that resolution. False
 // when the bitmap cannot be made or saved (the user has been told).
-bool PrintItemToBitmap(const TPrintItem &item, const TDrawPrintItem &draw, const QString &fileName,
-    int dpi);
+bool PrintItemToBitmap(
+    const TPrintItem &item, const TDrawPrintItem &draw, const QString &fileName, int dpi);
 
 // The name of one item's BMP when several items are exported one per file: in the data
 // folder, after the item.

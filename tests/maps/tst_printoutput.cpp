@@ -148,15 +148,16 @@ private Q_SLOTS:
         // Window 300 x 200 mm at (100, 400), pages 210 x 297, overlaps 10.
         QTest::newRow("2 x 1: a 10 mm band on both")
             << 2 << 1 << 1 << 99
-            << QList<QList<double>> {{1, 0, 155, 0, -200, 55, 48.5}, {2, 145, 300, 0, -200, 0, 48.5}};
+            << QList<QList<double>> {
+                   {1, 0, 155, 0, -200, 55, 48.5}, {2, 145, 300, 0, -200, 0, 48.5}};
         QTest::newRow("1 x 1 keeps the window, centred on the page")
             << 1 << 1 << 1 << 99 << QList<QList<double>> {{1, 0, 300, 0, -200, 45, 48.5}};
         QTest::newRow("1 x 2 tiles down")
             << 1 << 2 << 1 << 99
-            << QList<QList<double>> {{1, 0, 300, 0, -(297 - 192), 45, 192},
-                   {2, 0, 300, 192 - 297 + 10, -200, 45, 0}};
-        QTest::newRow("filter 2..2") << 2 << 2 << 2 << 2
-                                     << QList<QList<double>> {{2, 145, 300, 0, -(297 - 192), 0, 192}};
+            << QList<QList<double>> {
+                   {1, 0, 300, 0, -(297 - 192), 45, 192}, {2, 0, 300, 192 - 297 + 10, -200, 45, 0}};
+        QTest::newRow("filter 2..2")
+            << 2 << 2 << 2 << 2 << QList<QList<double>> {{2, 145, 300, 0, -(297 - 192), 0, 192}};
     }
     void tiling()
     {
@@ -199,7 +200,8 @@ private Q_SLOTS:
             << 130.0 << 180.0 << true << QRect(0, 60, 240, 200) << QRect(30, 0, 120, 100);
         QTest::newRow("ends below the window's top edge")
             << 50.0 << 100.0 << true << QRect(100, 0, 300, 100) << QRect(0, 50, 150, 50);
-        QTest::newRow("wholly right of the window") << 260.0 << 180.0 << false << QRect() << QRect();
+        QTest::newRow("wholly right of the window")
+            << 260.0 << 180.0 << false << QRect() << QRect();
     }
     void templateBlit()
     {
@@ -354,7 +356,8 @@ private Q_SLOTS:
         for (const char *name : {"A", "B", "C"}) {
             TPrintItem item;
             item.Name = QLatin1String(name);
-            QVERIFY(PrintItemToBitmap(item, verticalLines({50}), ItemBitmapFileName(item.Name), 100));
+            QVERIFY(
+                PrintItemToBitmap(item, verticalLines({50}), ItemBitmapFileName(item.Name), 100));
         }
         for (const char *name : {"A", "B", "C"})
             QVERIFY(QFile::exists(folder.path() + QLatin1Char('/') + QLatin1String(name) + ".BMP"));

@@ -146,7 +146,8 @@ void TMainForm::buildMenuCommands()
         // The two answers that measure the view need one; the typed size is stored already.
         if (MapView && MapView->ViewCorners(x0, y0, x1, y1)
             && PrintWindowForAnswer(answer, x0, y0, x1, y1, rect))
-            EventSettingsBuf.PrintWindowRect = TRealRect {rect.Left, rect.Top, rect.Right, rect.Bottom};
+            EventSettingsBuf.PrintWindowRect
+                = TRealRect {rect.Left, rect.Top, rect.Right, rect.Bottom};
         if (MapView) MapView->SelectPrintWindow();
     });
 

@@ -67,7 +67,8 @@ TPrintWindow::TPrintWindow(QWidget *parent)
     lbLeft->setText(LangText("Levý okraj", "Left margin"));
     lbHeight->setText(LangText("Výška", "Height"));
     lbWidth->setText(LangText("Šířka", "Width"));
-    lbHint->setText(LangText("Použij shift pro posun tiskového okna", "Use shift to move print window"));
+    lbHint->setText(
+        LangText("Použij shift pro posun tiskového okna", "Use shift to move print window"));
 
     const TRealRect &window = EventSettingsBuf.PrintWindowRect;
     edTop->setText(millimetres(window.Top));

@@ -6,13 +6,13 @@
 #include "support/ModalDialog.h"
 
 #include <QtCore/QDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtTest/QTest>
 
 Q_DECLARE_METATYPE(TRealRect)
 
@@ -60,13 +60,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<int>("answer");
         QTest::addColumn<TRealRect>("window");
-        QTest::newRow("size in mm") << int(pwSizeInMM) << true << int(pwSizeInMM)
-                                    << TRealRect {20, 250, 290, 70};
+        QTest::newRow("size in mm")
+            << int(pwSizeInMM) << true << int(pwSizeInMM) << TRealRect {20, 250, 290, 70};
         QTest::newRow("80% of the window")
             << int(pwWindow) << true << int(pwWindow) << TRealRect {10, 300, 210, 150};
-        QTest::newRow("paper") << int(pwPaper) << true << int(pwPaper) << TRealRect {10, 300, 210, 150};
-        QTest::newRow("cancelled") << int(pwSizeInMM) << false << int(pwCancelled)
-                                   << TRealRect {10, 300, 210, 150};
+        QTest::newRow("paper") << int(pwPaper) << true << int(pwPaper)
+                               << TRealRect {10, 300, 210, 150};
+        QTest::newRow("cancelled")
+            << int(pwSizeInMM) << false << int(pwCancelled) << TRealRect {10, 300, 210, 150};
     }
     void answers()
     {
