@@ -1039,20 +1039,32 @@ TDbBulkInsert::TDbBulkInsert(TDbTable &t)
 {
 }
 
-TDbBulkInsert::TDbBulkInsert(TDbTable &t, sqlite3 *h) : table(t), handle(h)
+TDbBulkInsert::TDbBulkInsert(TDbTable &t, sqlite3 *h, bool beside) : table(t), handle(h)
 {
     fields = int(table.Def().Fields.size());
     // Many rows a statement: every statement also brings the sequence up to date.
     perBlock = std::max(1, std::min(128, 30000 / std::max(1, fields)));
-    values.resize(size_t(perBlock) * size_t(fields));
+    perHandOver = perBlock;
     if (!handle) {
+        values.resize(size_t(perBlock) * size_t(fields));
         failed = true;
         lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
+        return;
     }
+    if (beside) {
+        // A quarter of a megabyte of values a hand-over: the threads seldom wait on each other,
+        // and a load of every table at once adds little to the memory it takes.
+        const size_t rowBytes = size_t(std::max(1, fields)) * sizeof(Value);
+        perHandOver = perBlock * std::max(1, int((size_t(1) << 18) / rowBytes) / perBlock);
+        handedValues.resize(size_t(perHandOver) * size_t(fields));
+        writer = std::thread([this] { storeHandedOver(); });
+    }
+    values.resize(size_t(perHandOver) * size_t(fields));
 }
 
 TDbBulkInsert::~TDbBulkInsert()
 {
+    stopWriter();
     if (block) sqlite3_finalize(block);
     if (single) sqlite3_finalize(single);
 }
@@ -1086,8 +1098,51 @@ void TDbBulkInsert::SetText(int field, const QString &value)
 bool TDbBulkInsert::EndRow()
 {
     if (failed) return false;
-    if (++rows == perBlock) return flush();
+    ++rows;
+    if (writer.joinable()) return rows == perHandOver ? handOver() : true;
+    return rows == perBlock ? flush() : true;
+}
+
+// The full buffer goes to the writer once it has stored the one before; the caller fills the
+// buffer the writer emptied.
+bool TDbBulkInsert::handOver()
+{
+    std::unique_lock guard(lock);
+    changed.wait(guard, [this] { return !busy; });
+    if (failed) return false;
+    values.swap(handedValues);
+    handed = rows;
+    rows = 0;
+    busy = true;
+    guard.unlock();
+    changed.notify_all();
     return true;
+}
+
+void TDbBulkInsert::storeHandedOver()
+{
+    std::unique_lock guard(lock);
+    for (;;) {
+        changed.wait(guard, [this] { return busy || stopping; });
+        if (!busy) return;
+        guard.unlock();
+        store(handedValues, handed);
+        guard.lock();
+        busy = false;
+        changed.notify_all();
+    }
+}
+
+// Rows handed over are stored before the writer ends.
+void TDbBulkInsert::stopWriter()
+{
+    if (!writer.joinable()) return;
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    changed.notify_all();
+    writer.join();
 }
 
 bool TDbBulkInsert::prepare(int count, sqlite3_stmt *&statement)
@@ -1116,16 +1171,24 @@ bool TDbBulkInsert::prepare(int count, sqlite3_stmt *&statement)
 
 bool TDbBulkInsert::flush()
 {
+    const bool stored = store(values, rows);
+    rows = 0;
+    return stored;
+}
+
+// The first `count` rows of `rowValues`, which are left null for the next rows.
+bool TDbBulkInsert::store(std::vector<Value> &rowValues, int count)
+{
     int done = 0;
-    while (done < rows && !failed) {
-        const bool whole = rows - done == perBlock;
+    while (done < count && !failed) {
+        const bool whole = count - done >= perBlock;
         sqlite3_stmt *&statement = whole ? block : single;
-        const int count = whole ? perBlock : 1;
-        if (!prepare(count, statement)) break;
+        const int n = whole ? perBlock : 1;
+        if (!prepare(n, statement)) break;
         int param = 1;
-        for (size_t i = size_t(done) * size_t(fields); i < size_t(done + count) * size_t(fields);
+        for (size_t i = size_t(done) * size_t(fields); i < size_t(done + n) * size_t(fields);
              ++i) {
-            const Value &v = values[i];
+            const Value &v = rowValues[i];
             switch (v.Type) {
             case Value::Integer:
                 sqlite3_bind_int64(statement, param, v.Int);
@@ -1151,16 +1214,16 @@ bool TDbBulkInsert::flush()
             failed = true;
             break;
         }
-        done += count;
+        done += n;
     }
-    for (size_t i = 0; i < size_t(rows) * size_t(fields); ++i)
-        values[i].Type = Value::Null;
-    rows = 0;
+    for (size_t i = 0; i < size_t(count) * size_t(fields); ++i)
+        rowValues[i].Type = Value::Null;
     return !failed;
 }
 
 bool TDbBulkInsert::Finish()
 {
+    stopWriter();
     if (!failed && rows > 0) flush();
     table.forgetAhead();
     return !failed;
@@ -1202,7 +1265,7 @@ void TDbIndexBuild::build(sqlite3 *handle, const QList<QByteArray> &unique,
     const QList<QByteArray> &plain, const std::function<QString(TDbBulkInsert &)> &load)
 {
     if (load) {
-        TDbBulkInsert bulk(table, handle);
+        TDbBulkInsert bulk(table, handle, true);
         const QString fault = load(bulk);
         if (!fault.isEmpty()) {
             lastError = {TDbErrorKind::Other, SQLITE_ERROR, fault};

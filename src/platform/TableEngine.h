@@ -25,9 +25,12 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -280,8 +283,9 @@ public:
 private:
     friend class TDbIndexBuild;
     // On a connection's handle taken beforehand: the index build's thread may not ask the
-    // connection for it.
-    TDbBulkInsert(TDbTable &table, sqlite3 *handle);
+    // connection for it. With `beside`, a thread of the insert's own stores the rows while the
+    // caller makes the next ones; only that thread uses the connection until Finish.
+    TDbBulkInsert(TDbTable &table, sqlite3 *handle, bool beside = false);
     struct Value
     {
         enum : uint8_t { Null, Integer, Real, Text } Type = Null;
@@ -290,6 +294,10 @@ private:
         QString Str;
     };
     bool flush();
+    bool store(std::vector<Value> &rowValues, int count);
+    bool handOver();
+    void storeHandedOver();
+    void stopWriter();
     bool prepare(int rows, sqlite3_stmt *&statement);
     Value &at(int field);
     TDbTable &table;
@@ -298,9 +306,18 @@ private:
     sqlite3_stmt *single = nullptr;
     int fields = 0;
     int perBlock = 1;
+    int perHandOver = 1;
     int rows = 0; // ended rows waiting in `values`
     std::vector<Value> values;
-    bool failed = false;
+    // The rows the writer thread stores, `handed` of them while `busy`.
+    std::vector<Value> handedValues;
+    int handed = 0;
+    bool busy = false;
+    bool stopping = false;
+    std::thread writer;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::atomic<bool> failed {false};
     TDbError lastError;
 };
 

@@ -18,6 +18,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
@@ -699,6 +700,62 @@ private Q_SLOTS:
         QVERIFY(noted);
         QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(3, 8123456, 2, 1)), 1);
         QVERIFY(ReadRecordById(rkSplit, 2));
+        CloseEventFiles();
+        DeleteWorkingFiles(base);
+    }
+
+    // A part of thousands of records, stored while the next rows are made, arrives whole:
+    // every id once, each with its own values, deleted records left out, the last rows too.
+    void conversionKeepsEveryRowOfABigPart()
+    {
+        const QString base = dir.filePath(QStringLiteral("BIGPART"));
+        ResetRecordStore();
+        useTables(false);
+        CurrentEventName = base;
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        fillCarried(rkPunch, 1);
+        QVERIFY(AppendCurrentRecord(rkPunch));
+        QVERIFY(PackEventFile(base));
+        DeleteWorkingFiles(base);
+
+        constexpr int Count = 7000;
+        QByteArray part;
+        QSet<int> kept;
+        for (int n = 1; n <= Count; ++n) {
+            fillCarried(rkPunch, n % 50 + 1);
+            PunchBuf.ChipNo = 1000000 + n;
+            SetBufferId(rkPunch, n);
+            if (n % 97 == 0)
+                MarkRecordDeleted(rkPunch);
+            else
+                kept.insert(n);
+            part += bufferBytes(rkPunch);
+        }
+        int punchPart = 0;
+        for (int p = 1; p <= EventFileParts; ++p) {
+            if (EventFilePartKind(p) == rkPunch) punchPart = p;
+        }
+        QVERIFY(punchPart > 0);
+        replacePart(base, punchPart, part);
+
+        ResetRecordStore();
+        useTables(true);
+        openEvent(QStringLiteral("BIGPART"));
+        QCOMPARE(RecordCount(rkPunch), int(kept.size()));
+        QCOMPARE(TablePartRecordCount(rkPunch), Count);
+        QSet<int> seen;
+        bool valuesHold = true;
+        QVERIFY(ScanTableRows(rkPunch, [&] {
+            const int id = GetBufferId(rkPunch);
+            seen.insert(id);
+            valuesHold = valuesHold && PunchBuf.ChipNo == 1000000 + id
+                && PunchBuf.PunchNo == id % 50 + 1 && PunchBuf.ContCode == 30 + id % 50 + 1;
+        }));
+        QVERIFY(valuesHold);
+        QCOMPARE(seen, kept);
+        QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(3, 1000000 + Count, 2, Count % 50 + 1)),
+            Count);
         CloseEventFiles();
         DeleteWorkingFiles(base);
     }
