@@ -491,6 +491,9 @@ bool MenuCommandBuilt(const QString &name)
         // The application server, the link to it and the remote split printing.
         for (const char *name : {"RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1"})
             names.insert(QLatin1String(name));
+        // The hidden control cards commands.
+        for (const char *name : {"Punchingcard1", "Forallclasses1", "Forallteamsinclass1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);
