@@ -196,8 +196,8 @@ bool GetClassTeamsLegs(const QString &name, int &teams, int &legs)
 QStringList CreatePunchList(const QStringList &printList)
 {
     QStringList cards;
-    GaugeStart(LangText("Rozmísťuji průkazy na stránky", "Placing cards on pages"),
-        int(printList.size()));
+    GaugeStart(
+        LangText("Rozmísťuji průkazy na stránky", "Placing cards on pages"), int(printList.size()));
     int step = 0;
     for (const QString &item : printList) {
         GaugeStep(++step);
@@ -218,7 +218,8 @@ QStringList CreatePunchList(const QStringList &printList)
         }
         // Groups and controls have no card; the print selection offers none for cards.
         if (item == QLatin1String("All-controls") || item == QLatin1String("Optim-Classes")
-            || item.startsWith(QLatin1String("Group ")) || item.startsWith(QLatin1String("Control ")))
+            || item.startsWith(QLatin1String("Group "))
+            || item.startsWith(QLatin1String("Control ")))
             continue;
 
         QStringList parts = item.split(QLatin1Char('\\'));

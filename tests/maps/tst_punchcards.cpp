@@ -83,17 +83,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("across");
         QTest::addColumn<int>("down");
         // Page 190 x 270 mm throughout.
-        QTest::newRow("12 fields at 5 a row") << 12 << 5 << 50 << 30 << 1 << 3 << 10.0 << 10.0
-                                              << false << 50.0 << 30.0 << 3 << 8;
+        QTest::newRow("12 fields at 5 a row")
+            << 12 << 5 << 50 << 30 << 1 << 3 << 10.0 << 10.0 << false << 50.0 << 30.0 << 3 << 8;
         // round(190 / 66) = 3 is odd: the back goes below the front.
         QTest::newRow("both sides, odd across") << 12 << 5 << 60 << 40 << 0 << 3 << 12.0
                                                 << (40.0 / 3) << false << 60.0 << 88.0 << 3 << 3;
         // round(190 / 88) = 2 is even: the sides stand side by side.
-        QTest::newRow("both sides, even across") << 10 << 5 << 80 << 40 << 0 << 2 << 16.0 << 20.0
-                                                 << true << 176.0 << 40.0 << 1 << 6;
+        QTest::newRow("both sides, even across")
+            << 10 << 5 << 80 << 40 << 0 << 2 << 16.0 << 20.0 << true << 176.0 << 40.0 << 1 << 6;
         // A row of no boxes is taken as one box a row.
-        QTest::newRow("no fields in row") << 6 << 0 << 20 << 60 << 2 << 6 << 20.0 << 10.0 << false
-                                          << 20.0 << 60.0 << 9 << 4;
+        QTest::newRow("no fields in row")
+            << 6 << 0 << 20 << 60 << 2 << 6 << 20.0 << 10.0 << false << 20.0 << 60.0 << 9 << 4;
         QTest::newRow("too wide") << 12 << 5 << 350 << 40 << 1 << 3 << 70.0 << (40.0 / 3) << true
                                   << 350.0 << 40.0 << 0 << 6;
     }
@@ -227,8 +227,8 @@ private Q_SLOTS:
     {
         std::array<uint8_t, 25> pins {};
         QVERIFY(ExamplePunchPattern(36, pins));
-        const std::array<uint8_t, 25> expected {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,
-            0, 0, 0, 0, 0, 1, 0, 1};
+        const std::array<uint8_t, 25> expected {
+            1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1};
         QCOMPARE(pins, expected);
         QVERIFY(ExamplePunchPattern(31, pins));
         QCOMPARE(int(std::count(pins.begin(), pins.end(), 1)), 4);
@@ -260,8 +260,8 @@ private Q_SLOTS:
             << QStringList {"MAP-PLAIN@"} << QStringList {card("JT", "MAP-PLAIN", 0, 1, 0, 0)};
         QTest::newRow("relay course")
             << QStringList {"MAP-RELAY@&"}
-            << QStringList {card("ST", "MAP-RELAY", 0, 1, 0, 1), card("ST", "MAP-RELAY", 0, 2, 0, 1),
-                   card("ST", "MAP-RELAY", 0, 3, 0, 1)};
+            << QStringList {card("ST", "MAP-RELAY", 0, 1, 0, 1),
+                   card("ST", "MAP-RELAY", 0, 2, 0, 1), card("ST", "MAP-RELAY", 0, 3, 0, 1)};
         QStringList relayClass;
         for (int team = 1; team <= 4; ++team) {
             for (int leg = 1; leg <= 3; ++leg)
@@ -271,13 +271,12 @@ private Q_SLOTS:
         QTest::newRow("one team") << QStringList {"REL\\3"} << relayClass.mid(6, 3);
         QTest::newRow("one leg") << QStringList {"REL\\3\\2"}
                                  << QStringList {card("SK", "REL", 3, 2, 0, 0)};
-        QTest::newRow("individual class") << QStringList {"H21"}
-                                          << QStringList {card("JK", "H21", 1, 1, 0, 0)};
+        QTest::newRow("individual class")
+            << QStringList {"H21"} << QStringList {card("JK", "H21", 1, 1, 0, 0)};
         QTest::newRow("map part") << QStringList {"H21\\/2"}
                                   << QStringList {card("JK", "H21", 1, 1, 2, 0)};
-        QTest::newRow("nothing of these")
-            << QStringList {"NOCLASS", "NOCOURSE@", "Group 1", "Control 31", "All-controls"}
-            << QStringList {};
+        QTest::newRow("nothing of these") << QStringList {"NOCLASS", "NOCOURSE@", "Group 1",
+            "Control 31", "All-controls"} << QStringList {};
         QTest::newRow("in list order")
             << QStringList {"H21", "MAP-PLAIN@"}
             << QStringList {card("JK", "H21", 1, 1, 0, 0), card("JT", "MAP-PLAIN", 0, 1, 0, 0)};
@@ -323,16 +322,16 @@ private Q_SLOTS:
     {
         QCOMPARE(ClassTeamLegAnswer(QStringLiteral(" D 21 "), true, 3, true, 2),
             QStringLiteral("D 21\\3\\2"));
-        QCOMPARE(ClassTeamLegAnswer(QStringLiteral("H21"), true, 1, false, 1),
-            QStringLiteral("H21\\1"));
-        QCOMPARE(ClassTeamLegAnswer(QStringLiteral("H21"), false, 1, true, 2),
-            QStringLiteral("H21"));
+        QCOMPARE(
+            ClassTeamLegAnswer(QStringLiteral("H21"), true, 1, false, 1), QStringLiteral("H21\\1"));
+        QCOMPARE(
+            ClassTeamLegAnswer(QStringLiteral("H21"), false, 1, true, 2), QStringLiteral("H21"));
         InitClassBuffer();
         ClassBuf.Name = QStringLiteral("D 21");
         ClassBuf.Course[1] = int16_t(FindCourse(1, QStringLiteral("MAP-PLAIN")));
         QVERIFY(AppendCurrentRecord(rkClass));
-        QCOMPARE(CreatePunchList({ClassTeamLegAnswer(QStringLiteral("D 21"), true, 1, false, 0)})
-                     .size(),
+        QCOMPARE(
+            CreatePunchList({ClassTeamLegAnswer(QStringLiteral("D 21"), true, 1, false, 0)}).size(),
             1);
     }
 
@@ -341,7 +340,8 @@ private Q_SLOTS:
     {
         SelClassId = FindClassId(QStringLiteral("REL"));
         QCOMPARE(PunchCardsPrintList(1), QStringList {QStringLiteral("REL\\1")});
-        QCOMPARE(PunchCardsPrintList(2), (QStringList {QStringLiteral("H21"), QStringLiteral("REL")}));
+        QCOMPARE(
+            PunchCardsPrintList(2), (QStringList {QStringLiteral("H21"), QStringLiteral("REL")}));
         QCOMPARE(PunchCardsPrintList(3), QStringList {QStringLiteral("REL")});
         SelClassId = 0;
         QVERIFY(PunchCardsPrintList(1).isEmpty());

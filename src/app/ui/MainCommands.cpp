@@ -206,10 +206,10 @@ void TMainForm::buildMenuCommands()
     for (const auto &item : punchCardItems) {
         const int mode = item.second;
         on(item.first, [mode] {
-            if (mode != 2
-                && !SelectClassDlg(LangText("Vzorové ražení", "Punch pattern card")))
+            if (mode != 2 && !SelectClassDlg(LangText("Vzorové ražení", "Punch pattern card")))
                 return;
-            RunMenuTarget("ShowPunchCards", [](int m) { ShowPunchCards(m); }, mode);
+            RunMenuTarget(
+                "ShowPunchCards", [](int m) { ShowPunchCards(m); }, mode);
         });
     }
     on("Setcourse1", [this, courseDisplayHooks] {

@@ -74,8 +74,9 @@ void TViewPunch::DrawCard(double top, double left)
             const TBoxPlace box = PinBoxPlace(Settings, k, side, sideLeft, sideTop);
             if (SeekControl(CurrentStage, number)) {
                 if (emit) {
-                    DrawEmitMark(ControlBuf.SameECode ? int(ControlBuf.Number) : int(ControlBuf.ECode),
-                        side, sideTop, sideLeft);
+                    DrawEmitMark(
+                        ControlBuf.SameECode ? int(ControlBuf.Number) : int(ControlBuf.ECode), side,
+                        sideTop, sideLeft);
                     continue;
                 }
                 const TPunchPattern *pattern = nullptr;
@@ -125,8 +126,8 @@ void TViewPunch::DrawCardGrid(int side, bool emit, double top, double left)
         }
         for (const int column : {0, 14}) {
             for (const int row : {0, 9}) {
-                Dot(left + (column + 0.1) * cw, top + (row + 0.1) * rh,
-                    left + (column + 0.9) * cw, top + (row + 0.9) * rh);
+                Dot(left + (column + 0.1) * cw, top + (row + 0.1) * rh, left + (column + 0.9) * cw,
+                    top + (row + 0.9) * rh);
             }
         }
         return;
@@ -149,8 +150,8 @@ void TViewPunch::DrawCardGrid(int side, bool emit, double top, double left)
     const QPen pen = Pen;
     for (int n = 1; n <= Settings.Fields; ++n) {
         const TBoxPlace box = PinBoxPlace(Settings, n, side, left, top);
-        TextOutSizedMM(QString::number(n), box.Left + (side == 0 ? 0.1 : 0.7) * bw,
-            box.Top + bh / 20, bh / 6);
+        TextOutSizedMM(
+            QString::number(n), box.Left + (side == 0 ? 0.1 : 0.7) * bw, box.Top + bh / 20, bh / 6);
     }
     Pen = pen;
     if (Canvas()) Canvas()->setPen(Pen);

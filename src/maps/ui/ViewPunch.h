@@ -8,8 +8,8 @@
 // the shared work course. Without a readable pattern file the cards stay blank.
 
 #include "common/ui/View_con.h"
-#include "maps/PunchCards.h"
 #include "courses/PunchPattern.h"
+#include "maps/PunchCards.h"
 
 #include <QtCore/QStringList>
 
@@ -37,8 +37,8 @@ public:
 
 protected:
     void DrawCardGrid(int side, bool emit, double top, double left);
-    void DrawPinPattern(int number, const TPunchPattern *pattern, int side, double top,
-        double left);
+    void DrawPinPattern(
+        int number, const TPunchPattern *pattern, int side, double top, double left);
     void DrawEmitMark(int code, int side, double top, double left);
     void Dot(double x1, double y1, double x2, double y2);
 };

@@ -49,8 +49,8 @@ Tfm_vStafeta::Tfm_vStafeta(QWidget *parent) : TKBXForm(parent)
 
     auto *grid = new QGridLayout;
     int row = 0;
-    for (const auto &[label, box] : {std::pair {lbClass, cbClass}, std::pair {lbNumber, cbNumber},
-             std::pair {lbLeg, cbLeg}}) {
+    for (const auto &[label, box] :
+        {std::pair {lbClass, cbClass}, std::pair {lbNumber, cbNumber}, std::pair {lbLeg, cbLeg}}) {
         label->setBuddy(box);
         grid->addWidget(label, row, 0);
         grid->addWidget(box, row++, 1);
@@ -116,12 +116,12 @@ QString Tfm_vStafeta::Answer() const
 
 void Tfm_vStafeta::done(int result)
 {
-    for (const auto &[label, box] : {std::pair {lbClass, cbClass}, std::pair {lbNumber, cbNumber},
-             std::pair {lbLeg, cbLeg}}) {
-        if (!box->isEnabled() || box->findText(box->currentText()) >= 0)
-            continue;
+    for (const auto &[label, box] :
+        {std::pair {lbClass, cbClass}, std::pair {lbNumber, cbNumber}, std::pair {lbLeg, cbLeg}}) {
+        if (!box->isEnabled() || box->findText(box->currentText()) >= 0) continue;
         MyMessageDlg(QString(),
-            FormatS(LangText("Hodnota pro: %s - %s není platná", "Value for: %s - %s is not valid."),
+            FormatS(
+                LangText("Hodnota pro: %s - %s není platná", "Value for: %s - %s is not valid."),
                 {label->text(), box->currentText()}),
             mtWarning, mbOK, 0);
         return;

@@ -132,8 +132,9 @@ private Q_SLOTS:
         WriteRecord(rkClass);
         // 31 pricks the top-left pin only, so a mirror shows; 32 a cross; 33's pattern is
         // missing from the file.
-        writePatterns({pattern("A", {{1, 1}}),
-            pattern("X", {{1, 1}, {1, 5}, {3, 3}, {5, 1}, {5, 5}}), pattern("B", {{3, 1}, {3, 5}})});
+        writePatterns(
+            {pattern("A", {{1, 1}}), pattern("X", {{1, 1}, {1, 5}, {3, 3}, {5, 1}, {5, 5}}),
+                pattern("B", {{3, 1}, {3, 5}})});
         const std::pair<int, const char *> names[]
             = {{31, "A"}, {32, "X"}, {33, "Q"}, {34, "B"}, {35, "X"}, {36, "B"}};
         for (const auto &[number, name] : names) {
@@ -199,7 +200,8 @@ private Q_SLOTS:
         // The grid's left line, and the card's name above it.
         QVERIFY(dark(page, mx + c1.x(), my + c1.y() + bh / 2));
         // The back: beside the front or below it, box 1 in the right column, the pin mirrored.
-        const QPointF back = view->Layout.CardsAcrossEven ? c1 + QPointF(66, 0) : c1 + QPointF(0, 44);
+        const QPointF back
+            = view->Layout.CardsAcrossEven ? c1 + QPointF(66, 0) : c1 + QPointF(0, 44);
         const double backBox = back.x() + 4 * bw;
         const double backPinY = my + back.y() + bh / 6 + 1.5 * q;
         QVERIFY(dark(page, mx + backBox + 9.5 * pw, backPinY));
@@ -210,8 +212,8 @@ private Q_SLOTS:
         const double cw = 60.0 / 15;
         const double rh = 40.0 / 10;
         const auto cell = [&](QPointF corner, int column, int row) {
-            return dark(page, mx + corner.x() + (column + 0.5) * cw,
-                my + corner.y() + (row + 0.5) * rh);
+            return dark(
+                page, mx + corner.x() + (column + 0.5) * cw, my + corner.y() + (row + 0.5) * rh);
         };
         QVERIFY(cell(c4, 0, 0));
         QVERIFY(cell(c4, 14, 9));
@@ -234,8 +236,7 @@ private Q_SLOTS:
         EventSettingsBuf.CardPages = 1;
         EventSettingsBuf.CardWidth = int16_t(textW / 2.2);
         EventSettingsBuf.CardHeight = int16_t(textH / 3.3);
-        Tfm_punch *window
-            = ShowPunchCardsForList({QStringLiteral("REL"), QStringLiteral("H21")});
+        Tfm_punch *window = ShowPunchCardsForList({QStringLiteral("REL"), QStringLiteral("H21")});
         TViewPunchReport *view = window->Report();
         QCOMPARE(view->Cards.size(), 13);
         QCOMPARE(view->Layout.Across, 2);
@@ -250,8 +251,8 @@ private Q_SLOTS:
         QVERIFY(c13.y() > 2 * view->TextH);
         QVERIFY(dark(page, view->MarginL + c13.x() + w / 30,
             view->HeaderH + c13.y() - 2 * view->TextH + h / 20));
-        QCOMPARE(printToPdf(window, QDir(store->dataFolder()).filePath(QStringLiteral("13.pdf"))),
-            3);
+        QCOMPARE(
+            printToPdf(window, QDir(store->dataFolder()).filePath(QStringLiteral("13.pdf"))), 3);
     }
 
     // Stored settings the layout cannot take: no boxes in a row is one a row; a card wider
@@ -305,7 +306,8 @@ private Q_SLOTS:
             }));
         QVERIFY(refused);
         QCOMPARE(dialogs->boxes.size(), 1);
-        QCOMPARE(dialogs->boxes.first().message, QStringLiteral("Value for: Number: - 999 is not valid."));
+        QCOMPARE(dialogs->boxes.first().message,
+            QStringLiteral("Value for: Number: - 999 is not valid."));
         TCardEntry expected;
         expected.Relay = true;
         expected.Name = QStringLiteral("REL");
@@ -368,7 +370,8 @@ private Q_SLOTS:
         QCOMPARE(view->Layout.CardsAcrossEven, PunchCardsAcrossEven(view->TextW, 90));
         dialog.show();
         const QImage shot = dialog.grab().toImage();
-        QVERIFY(shot.save(QDir(shotFolder()).filePath(QStringLiteral("options-example.png")), "PNG"));
+        QVERIFY(
+            shot.save(QDir(shotFolder()).filePath(QStringLiteral("options-example.png")), "PNG"));
         const QImage card = view->grab().toImage();
         int darkPixels = 0;
         for (int y = 0; y < card.height(); ++y) {
