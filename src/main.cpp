@@ -23,6 +23,7 @@
 #include "finish/ui/PunchesEnter.h"
 #include "finish/ui/ViewECard.h"
 #include "maps/ui/MapPlotrPohybDlg.h"
+#include "maps/ui/ViewPunch.h"
 #include "platform/SecretStore.h"
 #include "reports/AdminLists.h"
 #include "reports/ProtocolPrint.h"
@@ -74,6 +75,8 @@ int main(int argc, char *argv[])
     InstallTimedResultExport();
     // The runners' routes in the animation data of the split-time lists.
     InstallRouteLineFormatter();
+    // The example control card of the course options.
+    InstallPunchCardExample();
     SetSecretStore(CreateSystemSecretStore(Product::Title));
 
     // The program's own path, as the folder of the installation data is found from it.

@@ -497,6 +497,9 @@ bool MenuCommandBuilt(const QString &name)
         // Controls taken with the plotter pen.
         for (const char *name : {"Takecoordinatesbyplotter1"})
             names.insert(QLatin1String(name));
+        // The hidden control cards commands.
+        for (const char *name : {"Punchingcard1", "Forallclasses1", "Forallteamsinclass1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

@@ -30,6 +30,7 @@
 #include "data/CourseEdit.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
+#include "data/EntryShared.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptEvent.h"
 #include "entries/ClassExport.h"
@@ -59,6 +60,7 @@
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrintWindow.h"
 #include "maps/ui/PrnToBmp.h"
+#include "maps/ui/ViewPunch.h"
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
 #include "net/ui/PrintSplits.h"
@@ -213,6 +215,18 @@ void TMainForm::buildMenuCommands()
         [] { RunMenuTarget("ExportControlPunches", [] { ExportControlPunches(); }); });
     on("Importpunchesforcontrols1",
         [] { RunMenuTarget("ImportControlPunches", [] { ImportControlPunches(); }); });
+    // The hidden control cards of a class, of all classes and of all teams of a class.
+    const std::pair<const char *, int> punchCardItems[]
+        = {{"Punchingcard1", 1}, {"Forallclasses1", 2}, {"Forallteamsinclass1", 3}};
+    for (const auto &item : punchCardItems) {
+        const int mode = item.second;
+        on(item.first, [mode] {
+            if (mode != 2 && !SelectClassDlg(LangText("Vzorové ražení", "Punch pattern card")))
+                return;
+            RunMenuTarget(
+                "ShowPunchCards", [](int m) { ShowPunchCards(m); }, mode);
+        });
+    }
     on("Setcourse1", [this, courseDisplayHooks] {
         RunMenuTarget("ShowSetCourse",
             [this, courseDisplayHooks] { ShowSetCourse(courseDisplayHooks(), this); });

@@ -120,7 +120,6 @@ const QHash<QString, QString> &missingCommands()
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Movemap1", "Movecontrols1", "ShowCSBar1", "Showmap1", "Descriptions", "Maps", "Cards",
-                "Punchingcard1", "Forallclasses1", "Forallteamsinclass1",
                 "SelectRoutes1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
@@ -754,6 +753,10 @@ private Q_SLOTS:
             {"Editpunchpattern1", {{"ShowPunchEditor()"}}},
             {"Exportpunchesforcontrols1", {{"ExportControlPunches()"}}},
             {"Importpunchesforcontrols1", {{"ImportControlPunches()"}}},
+            // No class is picked for the cards of one class; all classes need none.
+            {"Punchingcard1", {{}}},
+            {"Forallclasses1", {{"ShowPunchCards(2)"}}},
+            {"Forallteamsinclass1", {{}}},
             {"Setcourse1", {{"ShowSetCourse()"}}},
             {"Calculatelengths1", {{"CalculateCourseLengths(0)"}}},
             {"EnterClimbing1", {{"ShowClimbEditor()"}}},
