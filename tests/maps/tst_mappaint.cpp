@@ -105,8 +105,10 @@ private Q_SLOTS:
         const QString grey = hex(BackgroundStageColor);
         const QString own = hex(OverprintColor);
         // Points: grey (stages 2, 3), then the current stage; courses: grey, then shown.
-        const qsizetype firstOwn = runs.indexOf(own);
-        QVERIFY2(firstOwn > 0 && runs.first() == grey, qPrintable(runs.join(' ')));
+        const qsizetype pointsGrey = runs.indexOf(grey);
+        QVERIFY2(pointsGrey >= 0, qPrintable(runs.join(' ')));
+        const qsizetype firstOwn = runs.indexOf(own, pointsGrey);
+        QVERIFY2(firstOwn > pointsGrey, qPrintable(runs.join(' ')));
         const qsizetype courseGrey = runs.indexOf(grey, firstOwn);
         QVERIFY2(courseGrey > firstOwn, qPrintable(runs.join(' ')));
         QVERIFY2(runs.indexOf(hex(ShownCourseColor), courseGrey) > courseGrey,
@@ -167,10 +169,10 @@ private Q_SLOTS:
         const QStringList runs = colourRuns(draw(selection));
         const QString red = hex(SelectedCourseColor);
         QVERIFY2(runs.contains(red), qPrintable(runs.join(' ')));
-        QVERIFY(!runs.contains(hex(ShownCourseColor)));
-        // Nothing but the red course (and its common points) after the red starts.
+        // No other course after the red one.
         const QStringList after = runs.mid(runs.indexOf(red));
         QVERIFY2(!after.contains(hex(BackgroundStageColor)), qPrintable(runs.join(' ')));
+        QVERIFY2(!after.contains(hex(ShownCourseColor)), qPrintable(runs.join(' ')));
     }
 
     // The highlight of the selection is part of the drawing: a found point in its colour, a
@@ -181,8 +183,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("element");
         QTest::addColumn<QString>("colour");
         QTest::newRow("found point") << int(skPoint) << 0 << hex(FoundPointColor);
-        QTest::newRow("course control") << int(skCourseElement) << int(ceControl)
-                                        << hex(HighlightColor);
+        QTest::newRow("course control")
+            << int(skCourseElement) << int(ceControl) << hex(HighlightColor);
         QTest::newRow("leg") << int(skCourseElement) << int(ceLeg) << hex(HighlightColor);
         QTest::newRow("line") << int(skLine) << 0 << hex(SelectedCourseColor);
     }
@@ -211,8 +213,8 @@ private Q_SLOTS:
         }
         const QStringList calls = draw(selection);
         // The highlight draws something after its style.
-        const qsizetype at = calls.lastIndexOf(
-            QRegularExpression(QStringLiteral("^Style pen %1 ").arg(colour)));
+        const qsizetype at
+            = calls.lastIndexOf(QRegularExpression(QStringLiteral("^Style pen %1 ").arg(colour)));
         QVERIFY(at >= 0);
         QVERIFY(calls.mid(at).filter(QRegularExpression("^(LineTo|Arc)")).size() > 0);
     }

@@ -109,7 +109,7 @@ void TMapForm::ClearSelection(qint32 except)
         }
         DrawLineVertexHandles(SelectionId);
         // The line's colour is part of the overprint.
-        if (SelectionDetail1 == 0) InvalidateBacking();
+        InvalidateBacking();
         break;
     }
     case skPrintWindow:
@@ -148,8 +148,8 @@ void TMapForm::ShowCourseInfo(const TTrate &course)
 
 QPointF TMapForm::pixelToMap(double x, double y) const
 {
-    return QPointF((x + ScrollX()) * MmPerPixel / Zoom,
-        MapSheetMM - (y + ScrollY()) * MmPerPixel / Zoom);
+    return QPointF(
+        (x + ScrollX()) * MmPerPixel / Zoom, MapSheetMM - (y + ScrollY()) * MmPerPixel / Zoom);
 }
 
 void TMapForm::addPixelLine(TOverlayMark &mark, double x1, double y1, double x2, double y2) const

@@ -24,8 +24,8 @@ class QMouseEvent;
 // Names of the cursor pictures of slots 1..22 (SetMapCursor).
 inline constexpr std::array<const char *, 22> MapCursors {"MOVECONT", "ADDCONT", "ADDLINE",
     "CONTNUMB", "CONTCODE", "PRINTWIN", "START", "FINISH", "REFRESH", "FIRSTAID", "MAPEXCH",
-    "CROSSPOI", "AUXPOINT", "CRTEXT__", "CRTITLE_", "REGCROSS", "PLOTTER_", "ROTATE__",
-    "CUTCONT_", "PIKTCORN", "MOVEMAP_", "MOVECOOR"};
+    "CROSSPOI", "AUXPOINT", "CRTEXT__", "CRTITLE_", "REGCROSS", "PLOTTER_", "ROTATE__", "CUTCONT_",
+    "PIKTCORN", "MOVEMAP_", "MOVECOOR"};
 
 class TMapForm : public TBMPViewForm
 {

@@ -18,8 +18,8 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QtGui/QImage>
-#include <QtWidgets/QLabel>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 namespace {
 

@@ -193,7 +193,8 @@ private Q_SLOTS:
         QCOMPARE(form.Overlay().Mark(QStringLiteral("PrintWindow")).Lines.size(), 4 + 4 * 4);
         const QImage handles = shot(form);
         const QPoint topLeft(form.MapToScreenX(150), form.MapToScreenY(300));
-        const QPoint handleCorner = topLeft - QPoint(3, 3);
+        // On the side of the corner's handle, where no other line passes.
+        const QPoint handleCorner = topLeft + QPoint(-3, -1);
         const QPoint onFrame = topLeft + QPoint(20, 0);
         QVERIFY(handles.pixel(handleCorner) != plain.pixel(handleCorner));
         QCOMPARE(handles.pixel(onFrame), plain.pixel(onFrame));
