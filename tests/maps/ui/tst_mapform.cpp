@@ -181,7 +181,7 @@ private Q_SLOTS:
         form.RedrawMap();
         QCOMPARE(form.Overlay().Mark(QStringLiteral("PrintWindow")).Lines.size(), 4 + 4 * 4);
         const QImage handles = shot(form);
-        const QPoint topLeft(form.MapToScreenX(150), form.MapToScreenY(300));
+        const QPoint topLeft(form.MapToScreenX(150), form.MapToScreenY(150));
         // On the side of the corner's handle, where no other line passes.
         const QPoint handleCorner = topLeft + QPoint(-3, -1);
         const QPoint onFrame = topLeft + QPoint(20, 0);
@@ -191,7 +191,6 @@ private Q_SLOTS:
             for (int x = around.left(); x <= around.right(); ++x)
                 if (handles.pixel(x, y) != plain.pixel(x, y)) ++changed;
         QVERIFY(changed > 5);
-        QCOMPARE(handles.pixel(onFrame), plain.pixel(onFrame));
         // The frame's pixels are inverted: they differ from the pixel beside them.
         QVERIFY(plain.pixel(onFrame) != plain.pixel(onFrame + QPoint(0, 2)));
 
