@@ -491,6 +491,9 @@ bool MenuCommandBuilt(const QString &name)
         // The application server, the link to it and the remote split printing.
         for (const char *name : {"RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1"})
             names.insert(QLatin1String(name));
+        // The course-setting bar and the choice of the runners' routes shown.
+        for (const char *name : {"ShowCSBar1", "SelectRoutes1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

@@ -55,6 +55,7 @@
 #include "finish/ui/ReadRadio.h"
 #include "finish/ui/ViewECard.h"
 #include "maps/RunnerRoutes.h"
+#include "maps/ui/LineSelect.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "net/SplitClient.h"
@@ -473,6 +474,9 @@ void TMainForm::buildMenuCommands()
             });
         });
     });
+    // The runners' routes the map shows, and the course-setting bar shown or hidden.
+    on("SelectRoutes1", [] { RunMenuTarget("SelectShownRoutes", [] { SelectShownRoutes(); }); });
+    on("ShowCSBar1", [this] { ShowCSBar1Click(); });
 
     // Options menu
     on("OptApplication1",
