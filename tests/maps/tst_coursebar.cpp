@@ -78,7 +78,9 @@ private Q_SLOTS:
         const QList<int32_t> ids {EventStore::addCourse(1, QStringLiteral("A")),
             EventStore::addCourse(1, QStringLiteral("B")),
             EventStore::addCourse(1, QStringLiteral("C"))};
-        QCOMPARE(ChangeCourseShown(QStringLiteral("A"), scSet), 1);
+        // New courses come shown: only A stays so.
+        QCOMPARE(ChangeCourseShown(QStringLiteral("B"), scClear), 0);
+        QCOMPARE(ChangeCourseShown(QStringLiteral("C"), scClear), 0);
         const uint64_t before = RecordFileChanges(rkCourse);
         for (const TCourseListItem &course : StageCourses())
             ChangeCourseShown(course.Name, TShownChange(change));

@@ -463,8 +463,10 @@ void TToolMap::RefreshCourseInfo()
     if (ListBox1->count() == 0) return;
     const QString name = GetSelectedCourseName();
     if (name.isEmpty() || ReadStageCourse(name) == 0) return;
+    // A new course object starts from a new record: the one read is taken over after.
+    const TCourseRecord read = CourseBuf;
     TTrate course;
-    course.Rec = CourseBuf;
+    course.Rec = read;
     if (MapForm)
         MapForm->ShowCourseInfo(course);
     else

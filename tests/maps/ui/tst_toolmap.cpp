@@ -35,6 +35,16 @@ bool stored(int32_t id, uint8_t TCourseRecord::*flag)
     return ReadRecordById(rkCourse, id) && CourseBuf.*flag != 0;
 }
 
+// A course of the stage, not shown on the map (new courses come shown).
+int32_t addCourse(int stage, const QString &name)
+{
+    const int32_t id = EventStore::addCourse(stage, name);
+    if (!GetRecordById(rkCourse, id)) return -1;
+    CourseBuf.ShownOnMap = 0;
+    WriteCurrentRecord(rkCourse);
+    return id;
+}
+
 QStringList listNames(const TToolMap &bar)
 {
     QStringList names;
@@ -155,9 +165,9 @@ private Q_SLOTS:
     // figures of the course reach the bar through the map window without touching its lock.
     void tickingACourseShowsIt()
     {
-        const int32_t a = EventStore::addCourse(1, QStringLiteral("A"));
-        const int32_t b = EventStore::addCourse(1, QStringLiteral("B"));
-        EventStore::addCourse(2, QStringLiteral("C"));
+        const int32_t a = addCourse(1, QStringLiteral("A"));
+        const int32_t b = addCourse(1, QStringLiteral("B"));
+        addCourse(2, QStringLiteral("C"));
         QVERIFY(GetRecordById(rkCourse, b));
         CourseBuf.Locked = 1;
         WriteCurrentRecord(rkCourse);
@@ -188,9 +198,9 @@ private Q_SLOTS:
     // each redraws the map once.
     void popupMenuWritesOnlyChanges()
     {
-        const QList<int32_t> ids {EventStore::addCourse(1, QStringLiteral("A")),
-            EventStore::addCourse(1, QStringLiteral("B")),
-            EventStore::addCourse(1, QStringLiteral("C"))};
+        const QList<int32_t> ids {addCourse(1, QStringLiteral("A")),
+            addCourse(1, QStringLiteral("B")),
+            addCourse(1, QStringLiteral("C"))};
         QVERIFY(GetRecordById(rkCourse, ids[1]));
         CourseBuf.ShownOnMap = 1;
         WriteCurrentRecord(rkCourse);
@@ -214,10 +224,10 @@ private Q_SLOTS:
     // Locking the second course of stage 2 locks that one, though stage 1 has courses too.
     void lockingTheSelectedCourse()
     {
-        EventStore::addCourse(1, QStringLiteral("A"));
-        EventStore::addCourse(1, QStringLiteral("B"));
-        EventStore::addCourse(2, QStringLiteral("A"));
-        const int32_t b2 = EventStore::addCourse(2, QStringLiteral("B"));
+        addCourse(1, QStringLiteral("A"));
+        addCourse(1, QStringLiteral("B"));
+        addCourse(2, QStringLiteral("A"));
+        const int32_t b2 = addCourse(2, QStringLiteral("B"));
         CurrentStage = 2;
         makeBar();
         bar->SelectCourse(QStringLiteral("B"));
@@ -232,8 +242,8 @@ private Q_SLOTS:
     // Trailing blanks do not count when a course is chosen by name; marking one runs nothing.
     void selectingByName()
     {
-        EventStore::addCourse(1, QStringLiteral("A"));
-        EventStore::addCourse(1, QStringLiteral("LONG"));
+        addCourse(1, QStringLiteral("A"));
+        addCourse(1, QStringLiteral("LONG"));
         makeBar();
         bar->SelectCourse(QStringLiteral("LONG  "));
         QCOMPARE(bar->GetSelectedCourseName(), QStringLiteral("LONG"));
@@ -276,6 +286,7 @@ private Q_SLOTS:
     void listColumnsFollowTheWidth()
     {
         makeBar();
+        bar->show();
         bar->resize(210, 600);
         QCOMPARE(bar->ListColumns(), 3);
         bar->resize(154, 600);
@@ -285,7 +296,7 @@ private Q_SLOTS:
     // A line object or nothing chosen on the map sets the marked route; anything else warns.
     void markedRouteFromTheMapSelection()
     {
-        const int32_t a = EventStore::addCourse(1, QStringLiteral("A"));
+        const int32_t a = addCourse(1, QStringLiteral("A"));
         ScriptedDialogs dialogs;
         makeBar();
         bar->SelectCourse(QStringLiteral("A"));
