@@ -810,6 +810,8 @@ void TMainForm::CreateCourseBar(const TMyIniFile &ini)
 {
     if (ToolMap) return;
     auto *bar = new TToolMap(Panel2);
+    // In the panel, the bar is a part of it, not a window of its own.
+    bar->setWindowFlags(Qt::Widget);
     bar->SwitchStage = [this](int stage) { return SwitchStage(stage, false); };
     Panel2->setWidget(bar);
     Panel2->setWindowTitle(bar->windowTitle());

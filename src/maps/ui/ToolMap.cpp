@@ -237,19 +237,20 @@ TToolMap::TToolMap(QWidget *parent) : TKBXForm(parent)
     makeEdit(edClimb1, "edClimb1", 46, 172, 38);
     makeEdit(EdProc1, "EdProc1", 84, 172, 30);
     makeEdit(edControls1, "edControls1", 114, 172, 38);
-    makeLabel(lbMRoute, "lbMRoute", 2, 196, 44);
-    makeEdit(edMRoute, "edMRoute", 46, 194, 28);
+    makeLabel(lbMRoute, "lbMRoute", 2, 196, 50);
+    makeEdit(edMRoute, "edMRoute", 52, 194, 24);
     edMRoute->setMaxLength(3);
     edMRoute->installEventFilter(this);
-    makeLabel(lbExchanges, "lbExchanges", 78, 196, 46);
-    makeEdit(edExchanges, "edExchanges", 124, 194, 28);
-    makeLabel(lbVariant, "lbVariant", 2, 218, 44);
-    makeEdit(edVariant, "edVariant", 46, 216, 28);
-    makeLabel(lbBranching, "lbBranching", 78, 218, 46);
-    makeEdit(edBranching, "edBranching", 124, 216, 28);
-    makeLabel(lbLegs, "lbLegs", 2, 240, 44);
-    makeEdit(meLegs, "meLegs", 46, 238, 28);
-    meLegs->setInputMask(QStringLiteral("99;1; "));
+    makeLabel(lbExchanges, "lbExchanges", 78, 196, 48);
+    makeEdit(edExchanges, "edExchanges", 126, 194, 26);
+    makeLabel(lbVariant, "lbVariant", 2, 218, 50);
+    makeEdit(edVariant, "edVariant", 52, 216, 24);
+    makeLabel(lbBranching, "lbBranching", 78, 218, 48);
+    makeEdit(edBranching, "edBranching", 126, 216, 26);
+    makeLabel(lbLegs, "lbLegs", 2, 240, 50);
+    makeEdit(meLegs, "meLegs", 52, 238, 24);
+    // Two digits, a blank where none is typed.
+    meLegs->setInputMask(QStringLiteral("99; "));
     chbLock = new QCheckBox(this);
     chbLock->setObjectName(QStringLiteral("chbLock"));
     chbLock->setGeometry(80, 240, 72, 17);
@@ -295,7 +296,7 @@ TToolMap::TToolMap(QWidget *parent) : TKBXForm(parent)
     tcStages->setExpanding(false);
     tcStages->setDrawBase(false);
     tcStages->setStyleSheet(
-        QStringLiteral("QTabBar::tab { width: 13px; height: 18px; padding: 0px; margin: 0px; }"));
+        QStringLiteral("QTabBar::tab { width: 14px; height: 18px; padding: 0px; margin: 0px; }"));
     for (int i = 1; i <= 10; ++i)
         tcStages->addTab(QString::number(i));
     connect(tcStages, &QTabBar::currentChanged, this, [this] { tcStagesChange(); });

@@ -945,6 +945,7 @@ private Q_SLOTS:
         form.CreateCourseBar(TMyIniFile(ProgramIniFileName()));
         QVERIFY(ToolMap);
         QCOMPARE(form.Panel2->widget(), ToolMap);
+        QVERIFY(ToolMap->isVisible() && !ToolMap->isWindow());
         QVERIFY(!form.Panel2->isFloating() && form.Panel2->isVisible());
         QAction *item = form.MenuItem(QStringLiteral("ShowCSBar1"));
         QVERIFY(item->isChecked());
@@ -953,7 +954,7 @@ private Q_SLOTS:
         ToolMap->SelectCourse(QStringLiteral("H35"));
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral("/tmp/shots/77"));
-        form.grab().save(QStringLiteral("/tmp/shots/77/docked.png"));
+        QVERIFY(form.grab().save(QStringLiteral("/tmp/shots/77/docked.png")));
 
         // The bar's tab asks the main window, which switches and refreshes the bar.
         ToolMap->tcStages->setCurrentIndex(1);
@@ -964,7 +965,8 @@ private Q_SLOTS:
         QVERIFY(StartupOptions.CSBarFloating && ToolMap->Floating);
         form.Panel2->resize(154, 560);
         QCoreApplication::processEvents();
-        form.Panel2->grab().save(QStringLiteral("/tmp/shots/77/floating.png"));
+        QVERIFY(form.Panel2->isVisible() && ToolMap->isVisible());
+        QVERIFY(form.Panel2->grab().save(QStringLiteral("/tmp/shots/77/floating.png")));
 
         item->trigger();
         QVERIFY(form.Panel2->isHidden() && !item->isChecked());
