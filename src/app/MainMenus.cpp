@@ -500,6 +500,9 @@ bool MenuCommandBuilt(const QString &name)
         // The hidden control cards commands.
         for (const char *name : {"Punchingcard1", "Forallclasses1", "Forallteamsinclass1"})
             names.insert(QLatin1String(name));
+        // The course-setting bar and the choice of the runners' routes shown.
+        for (const char *name : {"ShowCSBar1", "SelectRoutes1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

@@ -18,6 +18,7 @@
 #include "maps/PrintOutput.h"
 #include "maps/ui/BMPViewForm.h"
 #include "maps/ui/Map_form.h"
+#include "maps/ui/ToolMap.h"
 #include "platform/InOutError.h"
 
 #include <QtCore/QFileInfo>
@@ -96,6 +97,7 @@ void TMainForm::CreateMapForm()
         map->SetSelection(skPoint, number, 0, 0, 0, 0, GetBufferId(rkControl));
         map->RedrawMap();
     };
+    if (ToolMap) ToolMap->JoinMapWindow();
     if (lbCoor) lbCoor->setVisible(TrknConfig.ShowCoordinates);
     const int stage = qBound(1, int(CurrentStage), MaxStages);
     LoadMapTemplate(EventSettingsBuf.MapFileName[stage], true, EventSettingsBuf.DimmedMap != 0);
