@@ -71,8 +71,8 @@ bool refuse(qint32 id)
 
 int16_t &legMask(TCourseRecord &course, int section, int b)
 {
-    return course.LabelOffsetX[size_t(std::clamp(CoursePositions - 1 - section, 0,
-        CoursePositions - 1))][b];
+    return course
+        .LabelOffsetX[size_t(std::clamp(CoursePositions - 1 - section, 0, CoursePositions - 1))][b];
 }
 
 bool refuseRelay(const TCourseRecord &course)
@@ -115,8 +115,8 @@ TPointMenuState PointMenuState(int number)
     if (!SeekControl(CurrentStage, number)) return state;
     state.Exists = true;
     const TPointKind kind = PointKindOfNumber(number);
-    state.Descriptions = kind == pkControl || kind == pkStart || kind == pkFinish
-        || kind == pkMapExchange;
+    state.Descriptions
+        = kind == pkControl || kind == pkStart || kind == pkFinish || kind == pkMapExchange;
     state.Rotate = kind == pkCrossing;
     state.StageItems = std::clamp(int(EventSettingsBuf.StageCount), 0, 10);
     const uint16_t stages = ControlBuf.StageSet;
@@ -197,8 +197,8 @@ TControlMenuState ControlMenuState(const TCourseRecord &course, int pos)
 int HardLegMark(const TCourseRecord &course, int section, int b)
 {
     if (!validCell(b)) return 0;
-    return course.LabelOffsetX[size_t(
-        std::clamp(CoursePositions - 1 - section, 0, CoursePositions - 1))][b];
+    return course
+        .LabelOffsetX[size_t(std::clamp(CoursePositions - 1 - section, 0, CoursePositions - 1))][b];
 }
 
 bool ToggleJunctionPoint(qint32 courseId, int pos)
@@ -213,9 +213,9 @@ bool ToggleJunctionPoint(qint32 courseId, int pos)
     FindCourseSection(course, pos, first, last);
     if (FindSectionBranch(course, first, last, false) > 1) {
         warn(common ? LangText("Uzel lze zrušit pouze v části, kde není větvení",
-                          "Junction point can be removed in part of course without branches only")
+                 "Junction point can be removed in part of course without branches only")
                     : LangText("Uzel lze vytvořit pouze v části, kde není větvení",
-                          "Junction point can be created in part of course without branches only"),
+                        "Junction point can be created in part of course without branches only"),
             mbOK | mbHelp, HelpJunctions);
         return refuse(courseId);
     }
@@ -264,8 +264,7 @@ bool ToggleLoopJunction(qint32 courseId, int pos)
         SetPositionFlag(course.PositionFlags, pos, 0, 0);
     } else {
         QString value = QString::number(PositionFlagValue(course.PositionFlags, pos));
-        if (!MyInputQuery(LangText("Kontrola", "Control") + QLatin1Char(' ')
-                    + QString::number(pos),
+        if (!MyInputQuery(LangText("Kontrola", "Control") + QLatin1Char(' ') + QString::number(pos),
                 LangText("Číslo uzlu smyček", "Number of loop point"), value, 2))
             return refuse(courseId);
         bool ok = false;
@@ -353,8 +352,8 @@ bool SetButterflyPoint(qint32 courseId, int pos, int flagType, int value)
     } else if (firstEntry < firstExit) {
         course.Variants = 2;
     } else {
-        warn(LangText("Vstupní bod musí předcházet výstupnímu",
-            "Entry point has to preceed the exit point"));
+        warn(LangText(
+            "Vstupní bod musí předcházet výstupnímu", "Entry point has to preceed the exit point"));
         return refuse(courseId);
     }
     writeCourse(courseId, course);
@@ -465,7 +464,8 @@ bool ToggleHardLeg(qint32 courseId, int pos, int cell, int n)
         if (b != cell && (legMask(course, section, b) & bit)) taken = b;
     }
     if (taken > 0) {
-        warn(formatD(LangText("Úsek %d je označen ve větvi %d", "Leg %d is already set in branch %d"),
+        warn(formatD(
+            LangText("Úsek %d je označen ve větvi %d", "Leg %d is already set in branch %d"),
             {n, taken}));
         return refuse(courseId);
     }

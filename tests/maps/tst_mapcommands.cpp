@@ -116,8 +116,7 @@ private Q_SLOTS:
         TCourseRecord course = stored(id);
         QCOMPARE(int(course.CommonPoint[4]), 1);
         for (int b = 1; b <= 3; ++b)
-            QCOMPARE(marksOfBranch(course, b),
-                (QList<int> {16 + b, 32 + b, 0, 48 + b, 64 + b, 0}));
+            QCOMPARE(marksOfBranch(course, b), (QList<int> {16 + b, 32 + b, 0, 48 + b, 64 + b, 0}));
         QCOMPARE(CountCourseSections(course, course.LastPosition), 5);
 
         QVERIFY(ToggleJunctionPoint(id, 4));
@@ -176,7 +175,8 @@ private Q_SLOTS:
         const qint32 id = store(course);
 
         QVERIFY(!ToggleJunctionPoint(id, 9));
-        QCOMPARE(lastMessage(), LangText("Počet uzlů vyčerpán", "Number of junction points exceeded"));
+        QCOMPARE(
+            lastMessage(), LangText("Počet uzlů vyčerpán", "Number of junction points exceeded"));
         QCOMPARE(dialogs->boxes.last().helpContext, 80);
         QCOMPARE(int(stored(id).CommonPoint[9]), 0);
 
@@ -193,8 +193,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("variants");
         QTest::addColumn<QString>("message");
         // Course S1 31 32 31 33 34 33 35 36 35 F21: 31, 33 and 35 each twice, 32 once.
-        QTest::newRow("entry and exit") << QStringList {"1e", "4x"} << "1e 3e 4x 6x" << 2
-                                        << QString();
+        QTest::newRow("entry and exit")
+            << QStringList {"1e", "4x"} << "1e 3e 4x 6x" << 2 << QString();
         QTest::newRow("entry alone") << QStringList {"3e"} << "1e 3e" << 0 << QString();
         QTest::newRow("reset") << QStringList {"1e", "4x", "6r"} << "1e 3e" << 0 << QString();
         QTest::newRow("code once")
@@ -204,14 +204,12 @@ private Q_SLOTS:
                              "Butterfly control point has to be present in the course 2 "
                              "times. Code %d is present %d times(s)"),
                    32, 1);
-        QTest::newRow("exit before entry")
-            << QStringList {"1x", "4e"} << "1x 3x" << 0
-            << LangText("Vstupní bod musí předcházet výstupnímu",
-                   "Entry point has to preceed the exit point");
-        QTest::newRow("second butterfly")
-            << QStringList {"1e", "4x", "7e"} << "1e 3e 4x 6x" << 2
-            << LangText("Trať může obsahovat jen jednoho motýlka",
-                   "A course can contain only one butterfly");
+        QTest::newRow("exit before entry") << QStringList {"1x", "4e"} << "1x 3x" << 0
+                                           << LangText("Vstupní bod musí předcházet výstupnímu",
+                                                  "Entry point has to preceed the exit point");
+        QTest::newRow("second butterfly") << QStringList {"1e", "4x", "7e"} << "1e 3e 4x 6x" << 2
+                                          << LangText("Trať může obsahovat jen jednoho motýlka",
+                                                 "A course can contain only one butterfly");
     }
     void butterfly()
     {
@@ -240,18 +238,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("message");
         const QString relay = LangText("Trať má více než 1.úsek", "The couse has more than 1 leg");
-        const QString loops = LangText("Trať již obsahuje smyčky", "The course contains already loops");
-        QTest::newRow("butterfly on a relay") << "relay" << "butterfly" << relay;
-        QTest::newRow("loop on a relay") << "relay" << "loop" << relay;
-        QTest::newRow("group on a relay") << "relay" << "group" << relay;
-        QTest::newRow("free order on a relay") << "relay" << "free" << relay;
-        QTest::newRow("butterfly with loops") << "loops" << "butterfly" << loops;
-        QTest::newRow("free order with loops") << "loops" << "free" << loops;
+        const QString loops
+            = LangText("Trať již obsahuje smyčky", "The course contains already loops");
+        QTest::newRow("butterfly on a relay") << "relay"
+                                              << "butterfly" << relay;
+        QTest::newRow("loop on a relay") << "relay"
+                                         << "loop" << relay;
+        QTest::newRow("group on a relay") << "relay"
+                                          << "group" << relay;
+        QTest::newRow("free order on a relay") << "relay"
+                                               << "free" << relay;
+        QTest::newRow("butterfly with loops") << "loops"
+                                              << "butterfly" << loops;
+        QTest::newRow("free order with loops") << "loops"
+                                               << "free" << loops;
         QTest::newRow("loop with a butterfly")
-            << "butterfly" << "loop"
+            << "butterfly"
+            << "loop"
             << LangText("Trať již obsahuje motýlka", "The course contains already butterfly");
         QTest::newRow("free order with a butterfly")
-            << "butterfly" << "free"
+            << "butterfly"
+            << "free"
             << LangText("Trať již obsahuje motýlka", "The course already contains a butterfly");
     }
     void markRefusals()
@@ -261,7 +268,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const qint32 id = store(course == QLatin1String("relay") ? relay()
                 : course == QLatin1String("loops")               ? loops()
-                                                                  : butterfly());
+                                                                 : butterfly());
         const QByteArray before = bytesOf(id);
         bool done = true;
         if (command == QLatin1String("butterfly")) done = SetButterflyPoint(id, 2, 3, 1);
@@ -276,8 +283,8 @@ private Q_SLOTS:
     void loopJunctions()
     {
         const qint32 id = store(singleCourse(QStringLiteral("LOOP"), {31, 32, 31, 33, 31, 34}));
-        dialogs->inputs = {QString(), QStringLiteral("1"), QStringLiteral("1"),
-            QStringLiteral("1"), QStringLiteral("20")};
+        dialogs->inputs = {QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+            QStringLiteral("20")};
         QVERIFY(!ToggleLoopJunction(id, 1)); // cancelled
         QCOMPARE(int(stored(id).PositionFlags[1]), 0);
         for (int pos : {1, 3, 5})
@@ -346,8 +353,9 @@ private Q_SLOTS:
 
         QVERIFY(!ToggleHardLeg(id, 2, 2, 3));
         QCOMPARE(lastMessage(),
-            formatted(LangText("Úsek %d je označen ve větvi %d", "Leg %d is already set in branch %d"),
-                3, 1));
+            formatted(
+                LangText("Úsek %d je označen ve větvi %d", "Leg %d is already set in branch %d"), 3,
+                1));
         QCOMPARE(HardLegMark(stored(id), 2, 2), 0);
 
         QVERIFY(ToggleHardLeg(id, 2, 2, 2));

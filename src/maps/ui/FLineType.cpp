@@ -27,8 +27,8 @@
 
 namespace {
 
-QGroupBox *radioGroup(QWidget *parent, const QString &caption, const QStringList &items,
-    QButtonGroup *&group)
+QGroupBox *radioGroup(
+    QWidget *parent, const QString &caption, const QStringList &items, QButtonGroup *&group)
 {
     auto *box = new QGroupBox(caption, parent);
     auto *layout = new QVBoxLayout(box);
@@ -53,8 +53,7 @@ QDoubleSpinBox *doubleSpin(QWidget *parent, double low, double high, int decimal
 
 } // namespace
 
-TFLineType::TFLineType(
-    TLineRecord &rec, const std::function<void()> &redrawMap, QWidget *parent)
+TFLineType::TFLineType(TLineRecord &rec, const std::function<void()> &redrawMap, QWidget *parent)
     : TKBXForm(parent), FRec(rec), FRedrawMap(redrawMap)
 {
     setObjectName(QStringLiteral("FLineType"));
@@ -233,7 +232,8 @@ void TFLineType::btExportClick()
 void TFLineType::btOKClick()
 {
     if (!(seDiff->value() > 0)) {
-        MyMessageDlg(QString(), LangText("Rozteč je nulová", "Difference is none"), mtError, mbOK, 0);
+        MyMessageDlg(
+            QString(), LangText("Rozteč je nulová", "Difference is none"), mtError, mbOK, 0);
         return;
     }
     TLinePropertiesValues values;

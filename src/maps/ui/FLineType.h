@@ -70,5 +70,5 @@ private:
 
 // The dialog on the record; true on OK, with the record and the runs' route links updated (the
 // caller writes the record). `redrawMap` runs after each route tool.
-bool EditLineProperties(TLineRecord &rec, const std::function<void()> &redrawMap = {},
-    QWidget *parent = nullptr);
+bool EditLineProperties(
+    TLineRecord &rec, const std::function<void()> &redrawMap = {}, QWidget *parent = nullptr);

@@ -33,10 +33,9 @@ struct TItemText
 // before it, "<" closes it.
 const TItemText PointItems[] = {{"IOFDescription1", "Piktogramy", "IOF Descriptions"},
     {"Rotate1", "Otoč", "Rotate"}, {"Place1", "Umístění kódu", "Position of code"}, {"-", "", ""},
-    {"Changecode1", "Změnit kód", "Change code"}, {"Remove1", "Vymazat", "Remove"},
-    {"-", "", ""}};
-const TItemText ControlItems[] = {{"Place2", "Umístění čísla", "Position of number"},
-    {"-", "", ""}, {"Branchcontrol1", "Uzlový bod štafet", "Junction point for relay"},
+    {"Changecode1", "Změnit kód", "Change code"}, {"Remove1", "Vymazat", "Remove"}, {"-", "", ""}};
+const TItemText ControlItems[] = {{"Place2", "Umístění čísla", "Position of number"}, {"-", "", ""},
+    {"Branchcontrol1", "Uzlový bod štafet", "Junction point for relay"},
     {"LoopControl", "Uzlový bod smyček", "Junction point for loops"},
     {"Markpointofgroup1", "Začátek/Konec shluku", "Begin/End of nest"},
     {"mniButterfly", "Motýlek", "Butterfly"}, {">", "", ""},
@@ -45,12 +44,12 @@ const TItemText ControlItems[] = {{"Place2", "Umístění čísla", "Position of
     {"mniResetButterflyPoint", "Zrušit označení bodu", "Reset point"}, {"<", "", ""},
     {"mniFreeOrderControl", "Volitelná kontrola", "Free order kontrol"}, {"-", "", ""},
     {"Removecontrolfromcourse1", "Odebrat kontrolu z trati", "Remove control from the course"}};
-const TItemText LegItems[] = {{"Climbing1", "Stoupání", "Climb"},
-    {"Route1", "Spojení kontrol", "Route"}, {">", "", ""},
-    {"Connection1", "Spojnice", "Connection"},
-    {"Withoutconnection1", "Bez spojnice", "Without connection"},
-    {"Mandatorycrossing1", "Průchod", "Mandatory crossing"},
-    {"Markedroute1", "Značený úsek", "Marked route"}, {"<", "", ""}};
+const TItemText LegItems[]
+    = {{"Climbing1", "Stoupání", "Climb"}, {"Route1", "Spojení kontrol", "Route"}, {">", "", ""},
+        {"Connection1", "Spojnice", "Connection"},
+        {"Withoutconnection1", "Bez spojnice", "Without connection"},
+        {"Mandatorycrossing1", "Průchod", "Mandatory crossing"},
+        {"Markedroute1", "Značený úsek", "Marked route"}, {"<", "", ""}};
 const TItemText LineItems[] = {{"Properties1", "Vlastnosti", "Properties"}, {"-", "", ""},
     {"Changepart1", "Změnit část linie", "Change part of line"}};
 
@@ -99,9 +98,8 @@ TMapPopupMenus::TMapPopupMenus(QWidget *parent) : QObject(parent)
     const auto wiring = [this](void (TMapPopupMenus::*command)(const QString &)) {
         return [this, command](QAction *action) {
             const QString name = action->objectName();
-            connect(action, &QAction::triggered, this, [this, command, name] {
-                (this->*command)(name);
-            });
+            connect(action, &QAction::triggered, this,
+                [this, command, name] { (this->*command)(name); });
         };
     };
     addItems(FMenus[pmPoint], PointItems, wiring(&TMapPopupMenus::pointCommand));
@@ -109,7 +107,7 @@ TMapPopupMenus::TMapPopupMenus(QWidget *parent) : QObject(parent)
         QAction *stage = FMenus[pmPoint]->addAction(QString());
         stage->setObjectName(itemName("stage", s));
         stage->setCheckable(true);
-        wiring(&TMapPopupMenus::pointCommand)(stage);
+        wiring (&TMapPopupMenus::pointCommand)(stage);
     }
     addItems(FMenus[pmCourseControl], ControlItems, wiring(&TMapPopupMenus::controlCommand));
     addItems(FMenus[pmLeg], LegItems, wiring(&TMapPopupMenus::legCommand));
@@ -117,7 +115,7 @@ TMapPopupMenus::TMapPopupMenus(QWidget *parent) : QObject(parent)
         QAction *leg = FMenus[pmLeg]->addAction(QString());
         leg->setObjectName(itemName("Hardleg", n));
         leg->setCheckable(true);
-        wiring(&TMapPopupMenus::legCommand)(leg);
+        wiring (&TMapPopupMenus::legCommand)(leg);
     }
     addItems(FMenus[pmLine], LineItems, wiring(&TMapPopupMenus::lineCommand));
     for (const char *name :
@@ -340,8 +338,8 @@ void TMapPopupMenus::routeClick(int kind)
         form()->SelectionDetail2, form()->SelectionDetail3, form()->SelectionDetail4,
         form()->SelectionDetail5};
     if (kind == 3) {
-        MyMessageDlg(QString(), LangText("Vyber linii", "Select marked route"), mtInformation,
-            mbOK, 0);
+        MyMessageDlg(
+            QString(), LangText("Vyber linii", "Select marked route"), mtInformation, mbOK, 0);
         CurrentToolMode = tmPickMarkedRoute;
         return;
     }
@@ -369,7 +367,11 @@ void TMapPopupMenus::lineCommand(const QString &name)
     }
     if (!ReadRecordById(rkLine, id)) return;
     TLineRecord edited = LineBuf;
-    if (!EditLineProperties(edited, [] { if (MapForm) MapForm->RedrawMap(); },
+    if (!EditLineProperties(
+            edited,
+            [] {
+                if (MapForm) MapForm->RedrawMap();
+            },
             qobject_cast<QWidget *>(parent())))
         return;
     // The route tools of the dialog may have stored the line meanwhile: what the dialog edits

@@ -49,7 +49,9 @@ QStringList layoutOf(const QMenu *menu)
             continue;
         }
         names << action->objectName();
-        if (action->menu()) names << QLatin1Char('[') + layoutOf(action->menu()).join(QLatin1Char(' ')) + QLatin1Char(']');
+        if (action->menu())
+            names << QLatin1Char('[') + layoutOf(action->menu()).join(QLatin1Char(' '))
+                    + QLatin1Char(']');
     }
     return names;
 }
@@ -95,8 +97,7 @@ class TestMapPopupMenus : public QObject
     std::unique_ptr<TMapForm> form;
     std::unique_ptr<TMapPopupMenus> menus;
 
-    void select(qint32 kind, qint32 id, qint32 d1 = 0, qint32 d2 = 0, qint32 d3 = 0,
-        qint32 d4 = 0)
+    void select(qint32 kind, qint32 id, qint32 d1 = 0, qint32 d2 = 0, qint32 d3 = 0, qint32 d4 = 0)
     {
         form->SetSelection(kind, id, d1, d2, d3, d4, kind == skCourseElement ? id : 0);
     }
@@ -131,8 +132,9 @@ private Q_SLOTS:
     void itemsInOrder()
     {
         QCOMPARE(layoutOf(menus->Menu(1)),
-            QStringList({"IOFDescription1", "Rotate1", "Place1", "-", "Changecode1", "Remove1",
-                "-"}) + numbered("stage"));
+            QStringList(
+                {"IOFDescription1", "Rotate1", "Place1", "-", "Changecode1", "Remove1", "-"})
+                + numbered("stage"));
         QCOMPARE(layoutOf(menus->Menu(2)),
             QStringList({"Place2", "-", "Branchcontrol1", "LoopControl", "Markpointofgroup1",
                 "mniButterfly",
@@ -210,15 +212,15 @@ private Q_SLOTS:
         QTest::newRow("control of a single course") << PlainCourse << 2 << single << QStringList();
         QTest::newRow("junction of a relay")
             << RelayCourse << 3
-            << QStringList({"Place2", "Branchcontrol1", "Markpointofgroup1",
-                   "mniSetButterfly1stpoint", "mniSetButterfly2ndpoint",
-                   "Removecontrolfromcourse1"})
+            << QStringList(
+                   {"Place2", "Branchcontrol1", "Markpointofgroup1", "mniSetButterfly1stpoint",
+                       "mniSetButterfly2ndpoint", "Removecontrolfromcourse1"})
             << QStringList({"Branchcontrol1"});
         QTest::newRow("start of a single course")
             << PlainCourse << 0
-            << QStringList({"LoopControl", "Markpointofgroup1", "mniButterfly",
-                   "mniSetButterfly1stpoint", "mniSetButterfly2ndpoint",
-                   "Removecontrolfromcourse1"})
+            << QStringList(
+                   {"LoopControl", "Markpointofgroup1", "mniButterfly", "mniSetButterfly1stpoint",
+                       "mniSetButterfly2ndpoint", "Removecontrolfromcourse1"})
             << QStringList();
     }
     void controlMenu()
@@ -325,8 +327,7 @@ private Q_SLOTS:
 
     void propertiesDialog()
     {
-        const int32_t person
-            = AppendCompetitor(0, 0, 0, 1, 2, QStringLiteral("Svoboda Petr"));
+        const int32_t person = AppendCompetitor(0, 0, 0, 1, 2, QStringLiteral("Svoboda Petr"));
         QVERIFY(person > 0);
         select(skLine, RouteLine);
         const QList<QPointF> before = linePoints(RouteLine);
