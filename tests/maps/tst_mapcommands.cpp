@@ -1,6 +1,7 @@
 // The commands of the map's pop-up menus on stored courses and points: junctions with the
 // hard-leg marks moving along, butterflies, route kinds, hard legs, loops, group marks, removal
 // of a control and the sharing of a point between stages.
+#include "common/SubLan.h"
 #include "data/ControlRecord.h"
 #include "data/CourseEdit.h"
 #include "maps/MapCommands.h"
@@ -266,9 +267,9 @@ private Q_SLOTS:
         QFETCH(QString, course);
         QFETCH(QString, command);
         QFETCH(QString, message);
-        const qint32 id = store(course == QLatin1String("relay") ? relay()
-                : course == QLatin1String("loops")               ? loops()
-                                                                 : butterfly());
+        const qint32 id = store(course == QLatin1String("relay") ? CourseFixture::relay()
+                : course == QLatin1String("loops")               ? CourseFixture::loops()
+                                                                 : CourseFixture::butterfly());
         const QByteArray before = bytesOf(id);
         bool done = true;
         if (command == QLatin1String("butterfly")) done = SetButterflyPoint(id, 2, 3, 1);

@@ -4,6 +4,7 @@
 // dialog are saved there as pictures.
 
 #include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
 #include "data/Competitors.h"
 #include "data/ControlRecord.h"
 #include "data/CourseRecord.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
             << QStringList(
                    {"LoopControl", "Markpointofgroup1", "mniButterfly", "mniSetButterfly1stpoint",
                        "mniSetButterfly2ndpoint", "Removecontrolfromcourse1"})
-            << QStringList();
+            << QStringList({"Branchcontrol1"}); // the start is a junction of every course
     }
     void controlMenu()
     {
@@ -336,6 +337,7 @@ private Q_SLOTS:
         QVERIFY(WithModal<TFLineType>([&] { menus->Item("Properties1")->trigger(); },
             [&](TFLineType &dlg) {
                 saveShot(dlg, QStringLiteral("line-properties.png"));
+                dlg.rgLine->button(0)->click();
                 QVERIFY(!dlg.seLonger->isEnabled());
                 dlg.rgLine->button(1)->click();
                 QVERIFY(dlg.seLonger->isEnabled());
