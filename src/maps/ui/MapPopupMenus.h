@@ -8,6 +8,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
@@ -64,5 +65,6 @@ private:
     void courseChanged();
     void routeClick(int kind);
 
-    QMenu *FMenus[5] = {};
+    // The menus live on the map window, which may go first.
+    QPointer<QMenu> FMenus[5];
 };

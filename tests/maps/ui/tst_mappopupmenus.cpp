@@ -427,6 +427,15 @@ private Q_SLOTS:
                     .isEmpty());
     }
 
+    void mapWindowOwnsTheMenus()
+    {
+        // The window deletes its menus with itself, in whatever order it holds them.
+        auto *window = new TMapForm;
+        auto *owned = new TMapPopupMenus(window);
+        QVERIFY(owned->Menu(1) != nullptr);
+        delete window;
+    }
+
     void screenshots()
     {
         if (qEnvironmentVariableIsEmpty("TRELKIN_SHOTS")) QSKIP("no TRELKIN_SHOTS folder");
