@@ -37,6 +37,7 @@ const QStringList InstallationFiles = {QStringLiteral("trkn.trf"), QStringLitera
 void TStartupUi::SetApplicationTitle(const QString &) { }
 void TStartupUi::ShowSplash() { }
 void TStartupUi::PlaceMainForm(TMyMainForm &, const TMyIniFile &) { }
+void TStartupUi::CreateMapWindow(TMyMainForm &) { }
 void TStartupUi::ReleaseSplash() { }
 void TStartupUi::ShowFirstStartOptions(TMyMainForm &) { }
 void TStartupUi::ActivateMainForm() { }
@@ -323,6 +324,7 @@ int RunProgram(const QStringList &arguments, TStartupUi &ui)
         if (mainForm) {
             mainForm->FormCreate();
             ui.PlaceMainForm(*mainForm, ini);
+            ui.CreateMapWindow(*mainForm);
         }
     }
     int exitCode = ExitStopped;

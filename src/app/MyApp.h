@@ -33,6 +33,8 @@ public:
     // After the event has opened: the window's position, timers and tool bars from the
     // settings file of the start.
     virtual void PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini);
+    // The map window, after the main window has opened the event.
+    virtual void CreateMapWindow(TMyMainForm &form);
     // The splash shows once more and then closes itself.
     virtual void ReleaseSplash();
     // The first start of the program on this account: the application options dialog opens

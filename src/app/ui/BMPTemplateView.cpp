@@ -1,6 +1,7 @@
 #include "app/ui/BMPTemplateView.h"
 
 #include "maps/ui/BMPViewForm.h"
+#include "maps/ui/Map_form.h"
 
 TBMPTemplateView::TBMPTemplateView(TBMPViewForm *view) : FView(view) { }
 
@@ -71,9 +72,17 @@ void TBMPTemplateView::BeginZoomFrame(double factor)
     FView->BeginZoomFrame(factor);
 }
 
+void TBMPTemplateView::ClearSelection()
+{
+    if (auto *map = qobject_cast<TMapForm *>(FView)) map->ClearSelection();
+}
+
 void TBMPTemplateView::Redraw()
 {
-    FView->Redraw();
+    if (auto *map = qobject_cast<TMapForm *>(FView))
+        map->RedrawMap();
+    else
+        FView->Redraw();
 }
 
 int TBMPTemplateView::ScrollX() const

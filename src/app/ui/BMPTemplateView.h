@@ -28,7 +28,7 @@ public:
     double FitZoom() const override;
     void SetZoom(double factor) override;
     void BeginZoomFrame(double factor) override;
-    void ClearSelection() override { }
+    void ClearSelection() override;
     void Redraw() override;
     int ScrollX() const override;
     int ScrollY() const override;

@@ -32,6 +32,8 @@ class TMainForm : public QMainWindow, public TMainData
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
+    // The map window goes first: it keeps its view in the event settings.
+    ~TMainForm() override;
 
     void FormCreate() override;
     void FormDestroy() override;
@@ -119,6 +121,9 @@ public:
     // The view of the stage's map template in the work area (MainMapView.cpp).
     void UndoView1Click();
     TBMPViewForm *TemplateView = nullptr;
+    // The map window takes the place of the bare template view and shows the current stage's
+    // template (start-up, after the main window).
+    void CreateMapForm();
 
     // The item or menu of that name; nullptr when there is none.
     QAction *MenuItem(const QString &name) const;
@@ -154,6 +159,9 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void EnableEntireMap(bool on) override;
+    // The map window's painting and view (MainMapView.cpp).
+    void SetMapDrawing(bool on) override;
+    void StoreMapView() override;
 
 private:
     void buildMenus();

@@ -10,13 +10,18 @@
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
+#include "common/TrknConfig.h"
+#include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
+#include "maps/MapEditState.h"
 #include "maps/ui/BMPViewForm.h"
+#include "maps/ui/Map_form.h"
 #include "platform/InOutError.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -38,7 +43,72 @@ protected:
     }
 };
 
+TMapForm *asMapForm(TBMPViewForm *view)
+{
+    return qobject_cast<TMapForm *>(view);
+}
+
 } // namespace
+
+TMainForm::~TMainForm()
+{
+    // The map window's view points into this window; it goes while everything is still here.
+    if (TMapForm *form = asMapForm(TemplateView)) {
+        MapView = nullptr;
+        templateViewServer.reset();
+        TemplateView = nullptr;
+        delete form;
+        if (lbCoor) lbCoor->hide();
+    }
+}
+
+void TMainForm::CreateMapForm()
+{
+    if (asMapForm(TemplateView)) return;
+    auto *form = new TMapForm(Panel1);
+    form->OnZoomChanged = [this] {
+        if (MapView) CheckZoomMenu(MapView->Zoom());
+    };
+    TBMPViewForm *bare = TemplateView;
+    if (QLayout *layout = Panel1->layout()) {
+        if (!bare || !layout->replaceWidget(bare, form)) {
+            if (auto *box = qobject_cast<QBoxLayout *>(layout))
+                box->insertWidget(0, form, 1);
+            else
+                layout->addWidget(form);
+        }
+    }
+    TemplateView = form;
+    templateViewServer = std::make_unique<TBMPTemplateView>(form);
+    MapView = templateViewServer.get();
+    delete bare;
+    // The point found on the map stays marked until the selection changes.
+    HighlightControl = [this](int number) {
+        TMapForm *map = asMapForm(TemplateView);
+        if (!map || !SeekControl(CurrentStage, number)) return;
+        map->SetSelection(skPoint, number, 0, 0, 0, 0, GetBufferId(rkControl));
+        map->RedrawMap();
+    };
+    if (lbCoor) lbCoor->setVisible(TrknConfig.ShowCoordinates);
+    const int stage = qBound(1, int(CurrentStage), MaxStages);
+    LoadMapTemplate(EventSettingsBuf.MapFileName[stage], true, EventSettingsBuf.DimmedMap != 0);
+    ShowCaption();
+    ApplyMenuCaptions();
+}
+
+void TMainForm::SetMapDrawing(bool on)
+{
+    if (TMapForm *form = asMapForm(TemplateView)) form->MapPaintEnabled = on;
+    TMainData::SetMapDrawing(on);
+}
+
+void TMainForm::StoreMapView()
+{
+    if (TMapForm *form = asMapForm(TemplateView))
+        form->StoreMapView();
+    else
+        TMainData::StoreMapView();
+}
 
 void TMainForm::buildMapView()
 {

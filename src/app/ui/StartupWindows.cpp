@@ -28,6 +28,11 @@ void TStartupWindows::PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini)
     if (auto *main = dynamic_cast<TMainForm *>(&form)) main->RestorePlacement(ini);
 }
 
+void TStartupWindows::CreateMapWindow(TMyMainForm &form)
+{
+    if (auto *main = dynamic_cast<TMainForm *>(&form)) main->CreateMapForm();
+}
+
 void TStartupWindows::ReleaseSplash()
 {
     if (splash) ::ReleaseSplash(splash);

@@ -16,6 +16,7 @@ public:
     void ShowSplash() override;
     std::unique_ptr<TMyMainForm> CreateMainForm() override;
     void PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini) override;
+    void CreateMapWindow(TMyMainForm &form) override;
     void ReleaseSplash() override;
     void ShowFirstStartOptions(TMyMainForm &form) override;
     void ActivateMainForm() override;

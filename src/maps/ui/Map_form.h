@@ -1,0 +1,133 @@
+#pragma once
+// The course setter's map window: the template of the current stage with the course overprint
+// over it, the print window and the selection. The overprint is drawn into the view's backing
+// image whenever that is drawn anew; the selection's highlight is part of that drawing, so a
+// repaint never loses it. The print-window frame and the handles of line points are overlay
+// marks over the backing: showing or hiding one repaints from the backing, and a mark shown a
+// second time goes away, as the same frame drawn twice with an inverting pen did.
+//
+// One window in the program, MapForm; the tool bar, the main window and the map's own editing
+// reach it there.
+
+#include "maps/MapOverlay.h"
+#include "maps/ui/BMPViewForm.h"
+
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <array>
+#include <functional>
+
+class TTrate;
+class QKeyEvent;
+class QMouseEvent;
+
+// Names of the cursor pictures of slots 1..22 (SetMapCursor).
+inline constexpr std::array<const char *, 22> MapCursors {"MOVECONT", "ADDCONT", "ADDLINE",
+    "CONTNUMB", "CONTCODE", "PRINTWIN", "START", "FINISH", "REFRESH", "FIRSTAID", "MAPEXCH",
+    "CROSSPOI", "AUXPOINT", "CRTEXT__", "CRTITLE_", "REGCROSS", "PLOTTER_", "ROTATE__", "CUTCONT_",
+    "PIKTCORN", "MOVEMAP_", "MOVECOOR"};
+
+class TMapForm : public TBMPViewForm
+{
+    Q_OBJECT
+public:
+    explicit TMapForm(QWidget *parent = nullptr);
+    ~TMapForm() override;
+
+    // Stores the selection; draws nothing.
+    void SetSelection(qint32 kind, qint32 id, qint32 d1 = 0, qint32 d2 = 0, qint32 d3 = 0,
+        qint32 d4 = 0, qint32 d5 = 0);
+    // The selected object gets its ordinary look back, except a point or course element whose
+    // id is `except` (0 keeps nothing: record ids start at 1); then nothing is selected.
+    void ClearSelection(qint32 except = 0);
+    // The tool mode of the button down on the tool bar: edit, line, or adding points.
+    void RestoreToolMode();
+    // The current stage keeps the zoom and the scroll positions.
+    void StoreMapView();
+    // The tool bar's course fields show the course.
+    void ShowCourseInfo(const TTrate &course);
+    // The print window with or without its corner handles; without handles or with all four
+    // coordinates 0, the event's print window. Shown a second time, the same frame goes away.
+    void DrawPrintWindow(bool handles, int left, int top, int right, int bottom);
+    // The handle of a line point at window pixels (x, y), plain or selected; the same handle
+    // shown a second time goes away.
+    void DrawVertexHandle(int x, int y, bool selected);
+    // A plain handle becomes a selected one (selected true) or back.
+    void ToggleVertexHandle(int x, int y, bool selected);
+    void DrawLineVertexHandles(qint32 lineId);
+    // The UTM grid over the window, into `painter`.
+    void DrawCoordinateGrid(QPainter &painter);
+    // The main window's layout hook: the window fills its parent, so nothing moves.
+    void ArrangeControls() { }
+    // Slot 1..22 of MapCursors; 0 the plain cross.
+    void SetMapCursor(int slot);
+    // Template and overprint drawn anew.
+    void RedrawMap();
+    // The overlay marks, for tests and the map's editing.
+    const TMapOverlay &Overlay() const { return overlay; }
+
+    // The mouse and key handling of the map's editing; the view's own zooming until then.
+    virtual void FormMouseDown(QMouseEvent *) { }
+    virtual void FormMouseMove(QMouseEvent *) { }
+    virtual void FormMouseUp(QMouseEvent *) { }
+    virtual void FormKeyDown(QKeyEvent *) { }
+    virtual void FormKeyUp(QKeyEvent *) { }
+
+    // Off, the window paints nothing at all (printing, opening the event's data).
+    bool MapPaintEnabled = true;
+    qint32 SelectionKind = 0;
+    qint32 SelectionId = 0;
+    qint32 SelectionDetail1 = 0;
+    qint32 SelectionDetail2 = 0;
+    qint32 SelectionDetail3 = 0;
+    qint32 SelectionDetail4 = 0;
+    qint32 SelectionDetail5 = 0;
+    // The print window at the last press in edit mode, window pixels.
+    QRect PrintWindowPx;
+    // The branch cell (1..5) in which the last course control was found.
+    qint32 LastCoursePart = 1;
+    // The part of the print window being dragged: 0 none, 1..8.
+    qint32 PrintWindowHandle = 0;
+
+    // Installed by the tool bar: fills its course fields.
+    std::function<void(const TTrate &)> CourseInfoSink;
+    // Installed by the tool bar: whether its button of that name is down.
+    std::function<bool(const QString &buttonName)> ToolButtonDown;
+    // Installed by the main window: its zoom menu follows the view.
+    std::function<void()> OnZoomChanged;
+
+Q_SIGNALS:
+    void MapRedrawn();
+
+protected:
+    void ZoomChanged() override;
+    // With a UTM calibration the grid covers the whole window at every paint.
+    bool FullRepaint() override;
+    void PaintOverprint(QPainter &painter) override;
+    void PaintMarks(QPainter &painter) override;
+    // The routes of animated runners; nothing until the animation comes.
+    virtual void PaintAnimatedRunners(QPainter &) { }
+    void ViewChanged() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The screen transform of the output layer follows the view.
+    void updateScreenGeometry();
+    // The marks of the selection as a full paint shows them.
+    void rebuildMarks();
+    TOverlayMark printWindowMark(bool handles, int left, int top, int right, int bottom) const;
+    TOverlayMark vertexMark(int x, int y, bool selected) const;
+    QPointF pixelToMap(double x, double y) const;
+    void addPixelLine(TOverlayMark &mark, double x1, double y1, double x2, double y2) const;
+    void addPixelSquare(TOverlayMark &mark, int x, int y, int half) const;
+    // The window pixel of line point n of the line object; false when there is none.
+    bool linePointPx(qint32 lineId, int n, QPoint &at) const;
+
+    TMapOverlay overlay;
+    // A paint was skipped or drawn without the overprint: the next one draws the backing anew.
+    bool staleBacking = false;
+    bool rebuildingMarks = false;
+};
+
+// The map window; nullptr while there is none.
+extern TMapForm *MapForm;
