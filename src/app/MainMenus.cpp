@@ -494,6 +494,9 @@ bool MenuCommandBuilt(const QString &name)
         // Controls taken with the plotter pen.
         for (const char *name : {"Takecoordinatesbyplotter1"})
             names.insert(QLatin1String(name));
+        // The course-setting bar and the choice of the runners' routes shown.
+        for (const char *name : {"ShowCSBar1", "SelectRoutes1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

@@ -48,6 +48,7 @@
 #include "finish/ui/ViewECard.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
+#include "maps/ui/ToolMap.h"
 #include "platform/MyIniFile.h"
 #include "reports/AdminLists.h"
 #include "reports/IntervalReport.h"
@@ -460,6 +461,10 @@ void TMainForm::ApplyLanguage()
     ApplyMenuCaptions();
     // The main window captions its menus itself; the pass sets the font of the language.
     TranslateForm(*this, false);
+    if (ToolMap) {
+        ToolMap->ApplyLanguage();
+        Panel2->setWindowTitle(ToolMap->windowTitle());
+    }
 }
 
 void TMainForm::ApplyMenuCaptions()
@@ -678,6 +683,12 @@ void TMainForm::FormClose()
     }
     ini.WriteInteger(section, QStringLiteral("CSBarWidth"), StartupOptions.CSBarWidth);
     ini.WriteBool(section, QStringLiteral("CSBarFloating"), StartupOptions.CSBarFloating);
+    if (ToolMap) {
+        ini.WriteInteger(section, QStringLiteral("CSBarLeft"), Panel2->x());
+        ini.WriteInteger(section, QStringLiteral("CSBarTop"), Panel2->y());
+        ini.WriteInteger(section, QStringLiteral("CSBarHeight"), Panel2->height());
+        ini.WriteBool(section, QStringLiteral("CSBarOn"), !Panel2->isHidden());
+    }
     const QString windows = QStringLiteral("Windows");
     const QRect bounds = geometry();
     ini.WriteInteger(windows, QStringLiteral("MainLeft"), bounds.left());
@@ -782,6 +793,7 @@ void TMainForm::HideDockPanel()
 void TMainForm::Panel2DockDrop()
 {
     StartupOptions.CSBarFloating = false;
+    if (ToolMap) ToolMap->Floating = false;
     ShowDockPanel(StartupOptions.CSBarWidth);
 }
 
@@ -790,7 +802,65 @@ void TMainForm::Panel2UnDock()
     // Torn off, the bar floats as a tool window above the main one.
     if (dockedPanelWidth > 0) StartupOptions.CSBarWidth = dockedPanelWidth;
     StartupOptions.CSBarFloating = true;
+    if (ToolMap) ToolMap->Floating = true;
     HideDockPanel();
+}
+
+void TMainForm::CreateCourseBar(const TMyIniFile &ini)
+{
+    if (ToolMap) return;
+    auto *bar = new TToolMap(Panel2);
+    // In the panel, the bar is a part of it, not a window of its own.
+    bar->setWindowFlags(Qt::Widget);
+    bar->SwitchStage = [this](int stage) { return SwitchStage(stage, false); };
+    Panel2->setWidget(bar);
+    Panel2->setWindowTitle(bar->windowTitle());
+    Panel2->setMinimumWidth(bar->minimumWidth());
+    const QString section = QStringLiteral("ToolBars");
+    const int width = StartupOptions.CSBarWidth > 0 ? StartupOptions.CSBarWidth : DefaultDockWidth;
+    const bool on = ini.ReadBool(section, QStringLiteral("CSBarOn"), true);
+    if (StartupOptions.CSBarFloating) {
+        Panel2->setFloating(true);
+        Panel2->setGeometry(ini.ReadInteger(section, QStringLiteral("CSBarLeft"), 0),
+            ini.ReadInteger(section, QStringLiteral("CSBarTop"), 0), width,
+            ini.ReadInteger(section, QStringLiteral("CSBarHeight"), Panel2->height()));
+    } else {
+        ShowDockPanel(width);
+    }
+    Panel2->setVisible(on);
+    if (QAction *item = items.value(QStringLiteral("ShowCSBar1"))) {
+        item->setCheckable(true);
+        item->setChecked(on);
+    }
+    if (!on || StartupOptions.CSBarFloating) HideDockPanel();
+}
+
+void TMainForm::ShowCSBar1Click()
+{
+    QAction *item = items.value(QStringLiteral("ShowCSBar1"));
+    if (!ToolMap) return;
+    if (Panel2->isHidden()) {
+        if (item) item->setChecked(true);
+        if (Panel2->isFloating()) {
+            Panel2->setGeometry(Panel2->x(), y() + Panel1->y() + 50, DefaultDockWidth,
+                height() - 130);
+            Panel2->show();
+        } else {
+            ShowDockPanel(StartupOptions.CSBarWidth);
+        }
+        return;
+    }
+    StartupOptions.CSBarWidth = Panel2->width();
+    if (item) item->setChecked(false);
+    Panel2->hide();
+}
+
+void TMainForm::RefreshCourseBar(bool)
+{
+    // The bar takes no notice of the first refresh after opening: it reads everything anew.
+    if (!ToolMap) return;
+    ToolMap->RefreshCourseList();
+    ToolMap->RefreshFromEvent();
 }
 
 // ---- The test bar: its buttons press those of the course-setting bar, once it is docked in

@@ -84,6 +84,10 @@ public:
     void tbUzelClick();
     void tbTextClick();
     void tbTitleClick();
+    // The course-setting bar in the dock panel or floating, as the settings of the start say.
+    void CreateCourseBar(const TMyIniFile &ini);
+    // "Show CS bar": shows or hides the course-setting bar.
+    void ShowCSBar1Click();
     // The application options dialog, modal; start-up opens it on the first start too.
     void OptApplication1Click();
     void OptCourses1Click();
@@ -162,6 +166,7 @@ protected:
     // The map window's painting and view (MainMapView.cpp).
     void SetMapDrawing(bool on) override;
     void StoreMapView() override;
+    void RefreshCourseBar(bool initial) override;
 
 private:
     void buildMenus();

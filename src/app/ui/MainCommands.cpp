@@ -56,6 +56,7 @@
 #include "finish/ui/ViewECard.h"
 #include "maps/PlotterOutput.h"
 #include "maps/RunnerRoutes.h"
+#include "maps/ui/LineSelect.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "net/SplitClient.h"
@@ -474,6 +475,9 @@ void TMainForm::buildMenuCommands()
             });
         });
     });
+    // The runners' routes the map shows, and the course-setting bar shown or hidden.
+    on("SelectRoutes1", [] { RunMenuTarget("SelectShownRoutes", [] { SelectShownRoutes(); }); });
+    on("ShowCSBar1", [this] { ShowCSBar1Click(); });
 
     // Options menu
     on("OptApplication1",

@@ -25,7 +25,10 @@ std::unique_ptr<TMyMainForm> TStartupWindows::CreateMainForm()
 
 void TStartupWindows::PlaceMainForm(TMyMainForm &form, const TMyIniFile &ini)
 {
-    if (auto *main = dynamic_cast<TMainForm *>(&form)) main->RestorePlacement(ini);
+    if (auto *main = dynamic_cast<TMainForm *>(&form)) {
+        main->RestorePlacement(ini);
+        main->CreateCourseBar(ini);
+    }
 }
 
 void TStartupWindows::CreateMapWindow(TMyMainForm &form)

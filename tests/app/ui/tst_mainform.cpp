@@ -21,6 +21,7 @@
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
 #include "finish/ECardRecord.h"
+#include "maps/ui/ToolMap.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 #include "support/EventStore.h"
@@ -46,6 +47,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolBar>
 #include <algorithm>
 
@@ -119,9 +122,8 @@ const QHash<QString, QString> &missingCommands()
                 "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1", "OptAnalysis1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
-        add({"Movemap1", "Movecontrols1", "ShowCSBar1", "Showmap1", "Descriptions", "Maps", "Cards",
-                "Punchingcard1", "Forallclasses1", "Forallteamsinclass1",
-                "SelectRoutes1"},
+        add({"Movemap1", "Movecontrols1", "Showmap1", "Descriptions", "Maps", "Cards",
+                "Punchingcard1", "Forallclasses1", "Forallteamsinclass1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
         add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
@@ -766,6 +768,9 @@ private Q_SLOTS:
                 {{"ImportTeamVariantsOcad(" + quoted(other) + ")"}, {}, {other}}},
             {"IOFXML1", {{"ImportCoursesIofXml()"}}},
             {"ImportRoute1", {{"ImportRunnerRoutes()"}}},
+            {"SelectRoutes1", {{"SelectShownRoutes()"}}},
+            // Without the bar the item has nothing to show.
+            {"ShowCSBar1", {{}}},
             {"TRKNTXT1", {{"ImportCoursesTxt()"}}},
             {"ExportCoursesIOFXML", {{"ExportCoursesIofXml()"}}},
             {"Classes1", {{"ShowClassesEditor(1)"}}},
@@ -919,6 +924,61 @@ private Q_SLOTS:
             relay ? QStringLiteral("CalculateRelayPlaces1") : QStringLiteral("Classes2")));
         QVERIFY(reached.contains(QStringLiteral("Calculatestages1")));
         QCOMPARE(reached.contains(QStringLiteral("Entire1")), relay);
+    }
+
+    // The course-setting bar comes docked in the dock panel, follows the main window's stage
+    // switch, floats when torn off and docks again, and the menu item hides and shows it; its
+    // place is kept for the next start.
+    void courseBarDocksAndFloats()
+    {
+        QTemporaryDir settings;
+        SettingsFolder = settings.path();
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.StageCount = 3;
+        for (const char *name : {"H21", "D21", "H35", "D35", "H45"})
+            QVERIFY(EventStore::addCourse(1, QLatin1String(name)) > 0);
+        QVERIFY(EventStore::addCourse(2, QStringLiteral("OPEN")) > 0);
+        TMainForm form;
+        form.resize(900, 640);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.CreateCourseBar(TMyIniFile(ProgramIniFileName()));
+        QVERIFY(ToolMap);
+        QCOMPARE(form.Panel2->widget(), ToolMap);
+        QVERIFY(ToolMap->isVisible() && !ToolMap->isWindow());
+        QVERIFY(!form.Panel2->isFloating() && form.Panel2->isVisible());
+        QAction *item = form.MenuItem(QStringLiteral("ShowCSBar1"));
+        QVERIFY(item->isChecked());
+        QCOMPARE(ToolMap->ListBox1->count(), 5);
+        QVERIFY(!ToolMap->StageButtons[3]->isEnabled());
+        ToolMap->SelectCourse(QStringLiteral("H35"));
+        QCoreApplication::processEvents();
+        QDir().mkpath(QStringLiteral("/tmp/shots/77"));
+        QVERIFY(form.grab().save(QStringLiteral("/tmp/shots/77/docked.png")));
+
+        // The bar's tab asks the main window, which switches and refreshes the bar.
+        ToolMap->tcStages->setCurrentIndex(1);
+        QCOMPARE(CurrentStage, 2);
+        QCOMPARE(ToolMap->ListBox1->count(), 1);
+
+        form.Panel2->setFloating(true);
+        QVERIFY(StartupOptions.CSBarFloating && ToolMap->Floating);
+        form.Panel2->resize(154, 560);
+        QCoreApplication::processEvents();
+        QVERIFY(form.Panel2->isVisible() && ToolMap->isVisible());
+        QVERIFY(form.Panel2->grab().save(QStringLiteral("/tmp/shots/77/floating.png")));
+
+        item->trigger();
+        QVERIFY(form.Panel2->isHidden() && !item->isChecked());
+        item->trigger();
+        QVERIFY(form.Panel2->isVisible() && item->isChecked());
+        form.Panel2->setFloating(false);
+        QVERIFY(!StartupOptions.CSBarFloating && !ToolMap->Floating);
+
+        form.FormClose();
+        const TMyIniFile ini(ProgramIniFileName());
+        QVERIFY(ini.ReadBool(QStringLiteral("ToolBars"), QStringLiteral("CSBarOn"), false));
+        QVERIFY(!ini.ReadBool(QStringLiteral("ToolBars"), QStringLiteral("CSBarFloating"), true));
     }
 
     // The template resolution asks for the new DPI with the present one and loads the picture
