@@ -15,11 +15,13 @@
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "maps/MapEditState.h"
+#include "maps/PrintOutput.h"
 #include "maps/ui/BMPViewForm.h"
 #include "maps/ui/Map_form.h"
 #include "platform/InOutError.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
@@ -81,6 +83,8 @@ void TMainForm::CreateMapForm()
     TemplateView = form;
     templateViewServer = std::make_unique<TBMPTemplateView>(form);
     MapView = templateViewServer.get();
+    SetPrintTemplateSource(
+        [shown = QPointer<TBMPViewForm>(form)]() -> const TBMPViewState * { return shown.data(); });
     delete bare;
     // The point found on the map stays marked until the selection changes.
     HighlightControl = [this](int number) {
@@ -131,6 +135,9 @@ void TMainForm::buildMapView()
     if (MdiArea) layout->setStretchFactor(MdiArea, 1);
     templateViewServer = std::make_unique<TBMPTemplateView>(view);
     MapView = templateViewServer.get();
+    // Printed maps copy the template from the view they see; a view gone leaves none.
+    SetPrintTemplateSource(
+        [shown = QPointer<TBMPViewForm>(view)]() -> const TBMPViewState * { return shown.data(); });
 
     // The commands of the template and the View menu are wired with the other menu commands;
     // the view brings its own "Undo view".
