@@ -5,6 +5,7 @@
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "maps/CourseOverprint.h"
+#include "maps/CourseOverprintCourse.h"
 #include "maps/MapEditState.h"
 #include "maps/MapPaint.h"
 #include "maps/OutputLayer.h"
