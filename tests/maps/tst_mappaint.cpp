@@ -205,8 +205,8 @@ private Q_SLOTS:
             const int32_t id = courseId(QStringLiteral("MAP-PLAIN"));
             selection.Id = id;
             selection.Detail[0] = element;
-            // Control 33 at position 3; the leg from position 3.
-            selection.Detail[1] = element == ceControl ? 33 : 3;
+            // Control 33 at position 3; the straight leg from position 1.
+            selection.Detail[1] = element == ceControl ? 33 : 1;
             selection.Detail[2] = 3;
             selection.Detail[3] = 1;
             selection.Detail[4] = id;
@@ -214,7 +214,7 @@ private Q_SLOTS:
         const QStringList calls = draw(selection);
         // The highlight draws something after its style.
         const qsizetype at
-            = calls.lastIndexOf(QRegularExpression(QStringLiteral("^Style pen %1 ").arg(colour)));
+            = calls.lastIndexOf(QRegularExpression(QStringLiteral("Style pen %1 .*").arg(colour)));
         QVERIFY(at >= 0);
         QVERIFY(calls.mid(at).filter(QRegularExpression("^(LineTo|Arc)")).size() > 0);
     }

@@ -76,7 +76,10 @@ void TMainForm::CreateMapForm()
     form->PopupMenus()->ShowDescriptionEditor = [](int number) { ShowDescriptionEditor(number); };
     TBMPViewForm *bare = TemplateView;
     if (QLayout *layout = Panel1->layout()) {
-        if (!bare || !layout->replaceWidget(bare, form)) {
+        // The layout hands back the bare view's item, which is ours to free.
+        QLayoutItem *replaced = bare ? layout->replaceWidget(bare, form) : nullptr;
+        delete replaced;
+        if (!replaced) {
             if (auto *box = qobject_cast<QBoxLayout *>(layout))
                 box->insertWidget(0, form, 1);
             else

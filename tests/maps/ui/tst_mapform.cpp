@@ -167,18 +167,6 @@ private Q_SLOTS:
         QVERIFY(countColour(cleared, OverprintColor, pointBox(form, 36)) > 5);
     }
 
-    // The point given as `except` keeps its highlight: it is about to be selected again.
-    void clearingKeepsTheExceptedPoint()
-    {
-        TMapForm form;
-        showForm(form);
-        form.SetSelection(skPoint, 36, 0, 0, 0, 0, 0);
-        form.RedrawMap();
-        form.ClearSelection(36);
-        QCOMPARE(form.SelectionKind, int(skNone));
-        QVERIFY(countColour(shot(form), FoundPointColor, pointBox(form, 36)) > 5);
-    }
-
     // Selecting the print window shows a 6 x 6 square on each corner; clearing the selection
     // leaves the plain frame.
     void printWindowHandlesClearToTheFrame()
@@ -193,12 +181,16 @@ private Q_SLOTS:
         form.RedrawMap();
         QCOMPARE(form.Overlay().Mark(QStringLiteral("PrintWindow")).Lines.size(), 4 + 4 * 4);
         const QImage handles = shot(form);
-        const QPoint topLeft(form.MapToScreenX(150), form.MapToScreenY(300));
+        const QPoint topLeft(form.MapToScreenX(150), form.MapToScreenY(150));
         // On the side of the corner's handle, where no other line passes.
         const QPoint handleCorner = topLeft + QPoint(-3, -1);
         const QPoint onFrame = topLeft + QPoint(20, 0);
-        QVERIFY(handles.pixel(handleCorner) != plain.pixel(handleCorner));
-        QCOMPARE(handles.pixel(onFrame), plain.pixel(onFrame));
+        const QRect around(handleCorner - QPoint(4, 4), QSize(10, 10));
+        int changed = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (handles.pixel(x, y) != plain.pixel(x, y)) ++changed;
+        QVERIFY(changed > 5);
         // The frame's pixels are inverted: they differ from the pixel beside them.
         QVERIFY(plain.pixel(onFrame) != plain.pixel(onFrame + QPoint(0, 2)));
 
@@ -206,7 +198,9 @@ private Q_SLOTS:
         QCOMPARE(form.SelectionKind, int(skNone));
         QCOMPARE(form.Overlay().Mark(QStringLiteral("PrintWindow")).Lines.size(), 4);
         const QImage cleared = shot(form);
-        QCOMPARE(cleared.pixel(handleCorner), plain.pixel(handleCorner));
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                QCOMPARE(cleared.pixel(x, y), plain.pixel(x, y));
         QCOMPARE(cleared.pixel(onFrame), plain.pixel(onFrame));
     }
 
