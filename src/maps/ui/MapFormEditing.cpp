@@ -398,13 +398,23 @@ bool TMapForm::pressLine(QMouseEvent *event, int x, int y)
     return true;
 }
 
-void TMapForm::drawLegRubberBand(const QPoint &mouse)
+TOverlayMark TMapForm::legRubberMark(const QPoint &mouse) const
 {
     TOverlayMark mark;
     for (const QPoint &end : RubberEndPx)
         if (!end.isNull()) addPixelLine(mark, end.x(), end.y(), mouse.x(), mouse.y());
-    overlay.Toggle(LegRubberKey, mark);
+    return mark;
+}
+
+void TMapForm::drawLegRubberBand(const QPoint &mouse)
+{
+    overlay.Toggle(LegRubberKey, legRubberMark(mouse));
     viewport()->update();
+}
+
+void TMapForm::restoreDragMarks()
+{
+    if (LegRubberDrawn) overlay.Show(LegRubberKey, legRubberMark(LegRubberMouse));
 }
 
 void TMapForm::FormMouseMove(QMouseEvent *event)

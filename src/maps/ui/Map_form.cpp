@@ -362,6 +362,7 @@ void TMapForm::rebuildMarks()
         if (SelectionDetail1 == 2 && linePointPx(SelectionId, SelectionDetail2, at))
             ToggleVertexHandle(at.x(), at.y(), true);
     }
+    restoreDragMarks();
     rebuildingMarks = false;
 }
 

@@ -148,6 +148,9 @@ private:
     bool pressShownCourses(int x, int y);
     bool pressLine(QMouseEvent *event, int x, int y);
     void drawLegRubberBand(const QPoint &mouse);
+    TOverlayMark legRubberMark(const QPoint &mouse) const;
+    // The marks of a drag under way survive the backing drawn anew.
+    void restoreDragMarks();
     void releaseLeg(int x, int y);
     void releasePoint(int x, int y);
     double clickDistance() const;

@@ -189,14 +189,18 @@ private Q_SLOTS:
         send(QEvent::MouseMove, px(158, 110), Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseMove, px(160, 100), Qt::NoButton, Qt::LeftButton);
         QVERIFY(form->LegRubberDrawn);
+        // From both ends of the leg to the mouse, kept when the backing is drawn anew.
+        const QImage dragging = form->viewport()->grab().toImage();
+        QCOMPARE(form->Overlay().Mark(QStringLiteral("LegRubber")).Lines.size(), 2);
         const QString folder = qEnvironmentVariable("TRELKIN_SHOTS");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
-            form->viewport()->grab().save(folder + QStringLiteral("/leg-rubber-band.png"));
+            dragging.save(folder + QStringLiteral("/leg-rubber-band.png"));
         }
         send(QEvent::MouseButtonRelease, px(160, 100), Qt::LeftButton, {});
         QCOMPARE(codes(PlainCourse), (QList<int> {1, 31, 39, 32, 33, 34, 35, 36, 21}));
         QVERIFY(!form->LegRubberDrawn);
+        QVERIFY(form->Overlay().Mark(QStringLiteral("LegRubber")).Lines.isEmpty());
 
         // Dropped on empty map nothing changes; a crossing point is no control of a course.
         // The leg 39 (160, 100) -> 32 (180, 130):
