@@ -211,6 +211,69 @@ private Q_SLOTS:
         QCOMPARE(codes(PlainCourse), (QList<int> {1, 31, 39, 32, 33, 34, 35, 36, 21}));
     }
 
+    void shiftDropMakesANewControl()
+    {
+        showAt(155, 125);
+        click(px(155, 135));
+        QTest::keyPress(form.get(), Qt::Key_Shift);
+        QVERIFY(form->ShiftHeld);
+        drag(px(155, 135), px(150, 100));
+        QTest::keyRelease(form.get(), Qt::Key_Shift);
+        QVERIFY(!form->ShiftHeld);
+        const QList<int> after = codes(PlainCourse);
+        QCOMPARE(after.size(), 9);
+        const int added = after[2];
+        QCOMPARE(PointKindOfNumber(added), pkControl);
+        QVERIFY(qAbs(pointXY(added).x() - 150) < 0.5);
+        // Without Shift, empty map takes nothing.
+        drag(px(165, 115), px(140, 105));
+        QCOMPARE(codes(PlainCourse), after);
+    }
+
+    // Tool modes that act at one press and go back to editing.
+    void oneShotToolModes()
+    {
+        showAt(170, 190);
+        // Cutting the circle of 32 (gaps in sectors 1 and 9): east of it sector 1, north 5.
+        CurrentToolMode = tmCutCircle;
+        click(px(181, 130.2));
+        QCOMPARE(form->SelectionId, 32);
+        QVERIFY(SeekControl(1, 32));
+        QCOMPARE(ControlBuf.CircleGapMask, 0x0100u);
+        click(px(179.8, 131));
+        QVERIFY(SeekControl(1, 32));
+        QCOMPARE(ControlBuf.CircleGapMask, 0x0110u);
+        QCOMPARE(CurrentToolMode, qint16(tmCutCircle));
+        // Only controls are cut.
+        click(px(205, 150));
+        QCOMPARE(form->SelectionId, 32);
+
+        // The crossing point 651 turned towards the press north of it.
+        form->SetSelection(skPoint, 651);
+        CurrentToolMode = tmRotate;
+        click(px(205, 190));
+        QVERIFY(SeekControl(1, 651));
+        QCOMPARE(int(ControlBuf.CrossingAngle), 157);
+        QCOMPARE(CurrentToolMode, qint16(tmEdit));
+
+        // The code of 36 placed at whole millimetres from it.
+        form->SetSelection(skPoint, 36);
+        CurrentToolMode = tmPlaceCode;
+        click(px(143.4, 242.6));
+        QVERIFY(SeekControl(1, 36));
+        QCOMPARE(int(ControlBuf.LabelOffsetX), 30);
+        QCOMPARE(int(ControlBuf.LabelOffsetY), 30);
+        QCOMPARE(int(ControlBuf.LabelMode), 5);
+
+        // The number of 32 in the course.
+        form->SetSelection(skCourseElement, PlainCourse, ceControl, 32, 2, 1, PlainCourse);
+        CurrentToolMode = tmPlaceNumber;
+        click(px(182.2, 127.6));
+        QCOMPARE(int(course(PlainCourse).LabelOffsetX[2][1]), 20);
+        QCOMPARE(int(course(PlainCourse).LabelOffsetY[2][1]), -20);
+        QCOMPARE(CurrentToolMode, qint16(tmEdit));
+    }
+
     void pointDragged()
     {
         showAt(250, 150);
