@@ -5,6 +5,7 @@
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
+#include "data/UTMCalibration.h"
 #include "maps/OutputLayer.h"
 
 #include <algorithm>
@@ -228,4 +229,13 @@ bool DropPointOnLeg(qint32 courseId, int pos, int &cell, bool intoSection, int n
     CourseBuf.Header = header;
     WriteRecord(rkCourse);
     return true;
+}
+
+QString MouseCoordinateText(double x, double y, bool mm)
+{
+    if (mm || !HasUTMCalibration())
+        return QStringLiteral("[%1,%2]").arg(x, 5, 'f', 2).arg(y, 5, 'f', 2);
+    double e = 0, n = 0;
+    MapToUTM(e, n, x, y);
+    return QStringLiteral("[%1,%2]").arg(qRound64(e)).arg(qRound64(n));
 }

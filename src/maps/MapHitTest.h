@@ -8,6 +8,7 @@
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 #include <array>
 
@@ -59,3 +60,7 @@ bool MovePointTo(int number, double x, double y);
 // False, the stored course unchanged, when the point is not taken; `cell` is the cell that
 // holds it afterwards.
 bool DropPointOnLeg(qint32 courseId, int pos, int &cell, bool intoSection, int number);
+
+// The mouse's map point as the main window shows it: "[x,y]" in mm with two decimals, or with
+// a UTM calibration of the stage (and `mm` false) the easting and northing in whole metres.
+QString MouseCoordinateText(double x, double y, bool mm);

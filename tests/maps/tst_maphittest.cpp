@@ -9,6 +9,7 @@
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtTest/QTest>
 
@@ -121,6 +122,18 @@ private Q_SLOTS:
         StorePrintWindow(100, 120, 200, 280);
         QCOMPARE(EventSettingsBuf.PrintWindowRect.Top, 280.0);
         QCOMPARE(EventSettingsBuf.PrintWindowRect.Bottom, 120.0);
+    }
+
+    void coordinateText()
+    {
+        // The stage is calibrated by its GPS points: metres, unless Shift asks for millimetres.
+        QCOMPARE(MouseCoordinateText(3.25, 250.5, true), QStringLiteral("[ 3.25,250.50]"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\[-?\\d+,-?\\d+\\]$"))
+                    .match(MouseCoordinateText(3.25, 250.5, false))
+                    .hasMatch());
+        CurrentStage = 2;
+        QCOMPARE(MouseCoordinateText(3.25, 250.5, false), QStringLiteral("[ 3.25,250.50]"));
+        CurrentStage = 1;
     }
 
     void overlappingPointsInTurn()

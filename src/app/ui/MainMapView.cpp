@@ -74,6 +74,9 @@ void TMainForm::CreateMapForm()
         if (MapView) CheckZoomMenu(MapView->Zoom());
     };
     form->PopupMenus()->ShowDescriptionEditor = [](int number) { ShowDescriptionEditor(number); };
+    form->CoordinatesSink = [this](const QString &text) {
+        if (lbCoor) lbCoor->setText(text);
+    };
     TBMPViewForm *bare = TemplateView;
     if (QLayout *layout = Panel1->layout()) {
         // The layout hands back the bare view's item, which is ours to free.

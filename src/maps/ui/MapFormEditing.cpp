@@ -420,6 +420,9 @@ void TMapForm::restoreDragMarks()
 void TMapForm::FormMouseMove(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
+    if (TrknConfig.ShowCoordinates && CoordinatesSink)
+        CoordinatesSink(MouseCoordinateText(
+            ScreenToMapX(at.x()), ScreenToMapY(at.y()), event->modifiers() & Qt::ShiftModifier));
     if (CurrentToolMode == tmMoveTemplate || CurrentToolMode == tmMoveControls) return;
     if (!(event->buttons() & Qt::LeftButton) || ZoomFrameActive || CurrentToolMode == tmAddLine) {
         TBMPViewForm::mouseMoveEvent(event);

@@ -120,6 +120,8 @@ public:
     std::function<bool(const QString &buttonName)> ToolButtonDown;
     // Installed by the main window: its zoom menu follows the view.
     std::function<void()> OnZoomChanged;
+    // Installed by the main window: its coordinate label shows the mouse's map point.
+    std::function<void(const QString &)> CoordinatesSink;
 
 Q_SIGNALS:
     void MapRedrawn();

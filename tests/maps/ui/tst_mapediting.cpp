@@ -9,6 +9,7 @@
 #include "data/EventSettings.h"
 #include "maps/CourseOverprint.h"
 #include "maps/MapEditState.h"
+#include "maps/MapHitTest.h"
 #include "maps/OutputLayer.h"
 #include "maps/ui/MapPopupMenus.h"
 #include "maps/ui/Map_form.h"
@@ -277,9 +278,13 @@ private Q_SLOTS:
     void pointDragged()
     {
         showAt(250, 150);
+        QString shown;
+        form->CoordinatesSink = [&shown](const QString &text) { shown = text; };
         const QPoint from = px(260, 120);
         const QPoint to = from + QPoint(20, -10);
         drag(from, to);
+        QCOMPARE(shown,
+            MouseCoordinateText(form->ScreenToMapX(to.x()), form->ScreenToMapY(to.y()), false));
         const QPointF moved = pointXY(801);
         QVERIFY(qAbs(moved.x() - form->ScreenToMapX(to.x())) < 0.01);
         QVERIFY(qAbs(moved.y() - form->ScreenToMapY(to.y())) < 0.01);
