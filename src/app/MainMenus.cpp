@@ -503,6 +503,9 @@ bool MenuCommandBuilt(const QString &name)
         // The course-setting bar and the choice of the runners' routes shown.
         for (const char *name : {"ShowCSBar1", "SelectRoutes1"})
             names.insert(QLatin1String(name));
+        // The map's moves of the template and of all controls.
+        for (const char *name : {"Movemap1", "Movecontrols1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

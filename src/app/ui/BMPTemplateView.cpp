@@ -137,6 +137,9 @@ bool TBMPTemplateView::ViewCorners(double &x0, double &y0, double &x1, double &y
 
 void TBMPTemplateView::SelectPrintWindow()
 {
-    // The bare view draws no print window; the map window shows it.
-    FView->Redraw();
+    // The bare view draws no print window; the map window selects it with its handles.
+    if (auto *map = qobject_cast<TMapForm *>(FView))
+        map->SelectPrintWindow();
+    else
+        FView->Redraw();
 }

@@ -55,9 +55,11 @@
 #include "finish/ui/FormComPort.h"
 #include "finish/ui/ReadRadio.h"
 #include "finish/ui/ViewECard.h"
+#include "maps/MapEditState.h"
 #include "maps/PlotterOutput.h"
 #include "maps/RunnerRoutes.h"
 #include "maps/ui/LineSelect.h"
+#include "maps/ui/Map_form.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrintWindow.h"
 #include "maps/ui/PrnToBmp.h"
@@ -83,6 +85,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QToolBar>
+
+#include <tuple>
 
 namespace {
 
@@ -506,6 +510,18 @@ void TMainForm::buildMenuCommands()
     // The runners' routes the map shows, and the course-setting bar shown or hidden.
     on("SelectRoutes1", [] { RunMenuTarget("SelectShownRoutes", [] { SelectShownRoutes(); }); });
     on("ShowCSBar1", [this] { ShowCSBar1Click(); });
+    // The next drag on the map moves the template, or every point and line of the stage.
+    for (const auto &[item, mode, cursor] : {std::tuple {"Movemap1", int(tmMoveTemplate), 21},
+             std::tuple {"Movecontrols1", int(tmMoveControls), 22}})
+        on(item, [mode, cursor] {
+            RunMenuTarget(
+                "SetMapToolMode",
+                [cursor](int m) {
+                    CurrentToolMode = qint16(m);
+                    if (MapForm) MapForm->SetMapCursor(cursor);
+                },
+                mode);
+        });
 
     // Options menu
     on("OptApplication1",

@@ -11,12 +11,14 @@
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "common/TrknConfig.h"
+#include "courses/ui/Fm_PikEdi.h"
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "maps/MapEditState.h"
 #include "maps/PrintOutput.h"
 #include "maps/ui/BMPViewForm.h"
+#include "maps/ui/MapPopupMenus.h"
 #include "maps/ui/Map_form.h"
 #include "maps/ui/ToolMap.h"
 #include "platform/InOutError.h"
@@ -71,6 +73,10 @@ void TMainForm::CreateMapForm()
     auto *form = new TMapForm(Panel1);
     form->OnZoomChanged = [this] {
         if (MapView) CheckZoomMenu(MapView->Zoom());
+    };
+    form->PopupMenus()->ShowDescriptionEditor = [](int number) { ShowDescriptionEditor(number); };
+    form->CoordinatesSink = [this](const QString &text) {
+        if (lbCoor) lbCoor->setText(text);
     };
     TBMPViewForm *bare = TemplateView;
     if (QLayout *layout = Panel1->layout()) {

@@ -5,6 +5,7 @@
 #include "data/LineRecord.h"
 #include "maps/CourseBar.h"
 #include "maps/LineObjects.h"
+#include "maps/ui/FLineType.h"
 #include "maps/ui/Map_form.h"
 #include "maps/ui/ToolMap.h"
 
@@ -131,9 +132,11 @@ bool ChooseLineKind()
         NewLineStyle.LineStyle = lsNone;
         NewLineStyle.AreaStyle = asCrossHatching;
         break;
+    case 5:
+        EditLineProperties(NewLineStyle, {}, ToolMap);
+        break;
     default:
-        // The hidden detail button would open the line properties, which come with the line
-        // properties dialog; closing without a choice keeps the style.
+        // Closing without a choice keeps the style.
         break;
     }
     return true;

@@ -86,6 +86,15 @@ TMapForm *form()
     return MapForm;
 }
 
+// The course position of the selection: a control keeps its code before the position, a leg
+// or section names its position first.
+int selectedPos()
+{
+    if (!form()) return 0;
+    return form()->SelectionDetail1 == ceControl ? form()->SelectionDetail3
+                                                  : form()->SelectionDetail2;
+}
+
 } // namespace
 
 TMapPopupMenus::TMapPopupMenus(QWidget *parent) : QObject(parent)
@@ -227,7 +236,7 @@ void TMapPopupMenus::prepareLegMenu()
 {
     TCourseRecord course;
     if (form() && ReadRecordById(rkCourse, form()->SelectionId)) course = CourseBuf;
-    const int pos = form() ? form()->SelectionDetail3 : 0;
+    const int pos = selectedPos();
     const int cell = form() ? form()->SelectionDetail4 : 1;
     const int mark = HardLegMark(course, CountCourseSections(course, pos), cell);
     for (int n = 1; n <= 10; ++n) {
@@ -302,8 +311,7 @@ void TMapPopupMenus::controlCommand(const QString &name)
         int cell = form()->SelectionDetail4;
         if (RemoveControlFromCourse(courseId, pos, cell)) {
             const int leg = std::max(pos - 1, 0);
-            form()->SetSelection(skCourseElement, courseId, ceLeg,
-                CourseBuf.Code[size_t(leg)][cell], leg, cell, courseId);
+            form()->SetSelection(skCourseElement, courseId, ceLeg, leg, 0, cell, courseId);
             changed = true;
         }
     }
@@ -314,7 +322,7 @@ void TMapPopupMenus::legCommand(const QString &name)
 {
     if (!form() || form()->SelectionKind != skCourseElement) return;
     const qint32 courseId = form()->SelectionId;
-    const int pos = form()->SelectionDetail3;
+    const int pos = selectedPos();
     const int cell = form()->SelectionDetail4;
     if (name == QLatin1String("Climbing1")) {
         if (EditLegClimbOfCourse(courseId, pos, cell)) courseChanged();
@@ -351,7 +359,7 @@ void TMapPopupMenus::SetLegRouteKind(int value)
     if (!form()) return;
     const auto &s = SavedSelection;
     form()->SetSelection(s[0], s[1], s[2], s[3], s[4], s[5], s[6]);
-    if (::SetLegRouteKind(s[1], s[4], s[5], value)) courseChanged();
+    if (::SetLegRouteKind(s[1], s[3], s[5], value)) courseChanged();
 }
 
 void TMapPopupMenus::lineCommand(const QString &name)

@@ -10,6 +10,7 @@
 #include "maps/MapPaint.h"
 #include "maps/OutputDevices.h"
 #include "maps/OutputLayer.h"
+#include "maps/ui/MapPopupMenus.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
@@ -71,6 +72,8 @@ TMapForm::TMapForm(QWidget *parent) : TBMPViewForm(parent, 1.0)
     setWindowTitle(LangText("Mapa", "Map"));
     ArrangeControls();
     MapForm = this;
+    popupMenus = new TMapPopupMenus(this);
+    popupMenus->SetLineMode = [this](int mode) { LineMode = quint8(mode); };
     updateScreenGeometry();
 }
 
@@ -359,6 +362,7 @@ void TMapForm::rebuildMarks()
         if (SelectionDetail1 == 2 && linePointPx(SelectionId, SelectionDetail2, at))
             ToggleVertexHandle(at.x(), at.y(), true);
     }
+    restoreDragMarks();
     rebuildingMarks = false;
 }
 

@@ -12,12 +12,14 @@
 #include "maps/MapOverlay.h"
 #include "maps/ui/BMPViewForm.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <array>
 #include <functional>
 
 class TTrate;
+class TMapPopupMenus;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -66,12 +68,35 @@ public:
     // The overlay marks, for tests and the map's editing.
     const TMapOverlay &Overlay() const { return overlay; }
 
-    // The mouse and key handling of the map's editing; the view's own zooming until then.
-    virtual void FormMouseDown(QMouseEvent *) { }
-    virtual void FormMouseMove(QMouseEvent *) { }
-    virtual void FormMouseUp(QMouseEvent *) { }
-    virtual void FormKeyDown(QKeyEvent *) { }
-    virtual void FormKeyUp(QKeyEvent *) { }
+    // The mouse and key handling of the map's editing (MapFormEditing.cpp): what a press, a
+    // drag and a release do in each tool mode, and the Delete key.
+    virtual void FormMouseDown(QMouseEvent *event);
+    virtual void FormMouseMove(QMouseEvent *event);
+    virtual void FormMouseUp(QMouseEvent *event);
+    virtual void FormKeyDown(QKeyEvent *event);
+    virtual void FormKeyUp(QKeyEvent *event);
+    // The print window selected with its handles, as a press on it would.
+    void SelectPrintWindow();
+    // The window's pop-up menus; app installs their hooks.
+    TMapPopupMenus *PopupMenus() const { return popupMenus; }
+
+    // What the current drag has done.
+    bool PointDragged = false;
+    bool LegRubberDrawn = false;
+    bool PrintWindowDragged = false;
+    // Shift alone is held: a leg dropped on empty map makes a new control there.
+    bool ShiftHeld = false;
+    // 1: the next finished line is a new line object; else it replaces part of the selected one.
+    quint8 LineMode = 1;
+    // The map point of the press that moves the template or the controls.
+    double PressMapX = 0;
+    double PressMapY = 0;
+    // The controls at the ends of the selected leg or section, and their window pixels.
+    std::array<int, 2> RubberEndCodes {};
+    std::array<QPoint, 2> RubberEndPx {};
+    QPoint LegRubberMouse;
+    // The branch cell of the last selected leg.
+    qint32 CurrentCoursePart = 1;
 
     // Off, the window paints nothing at all (printing, opening the event's data).
     bool MapPaintEnabled = true;
@@ -95,6 +120,8 @@ public:
     std::function<bool(const QString &buttonName)> ToolButtonDown;
     // Installed by the main window: its zoom menu follows the view.
     std::function<void()> OnZoomChanged;
+    // Installed by the main window: its coordinate label shows the mouse's map point.
+    std::function<void(const QString &)> CoordinatesSink;
 
 Q_SIGNALS:
     void MapRedrawn();
@@ -109,8 +136,27 @@ protected:
     virtual void PaintAnimatedRunners(QPainter &) { }
     void ViewChanged() override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // The steps of a press in edit mode (MapFormEditing.cpp); true when one took the press.
+    bool pressPrintWindow(int x, int y);
+    bool pressSelectedCourse(QMouseEvent *event, int x, int y);
+    bool pressPoint(QMouseEvent *event, int x, int y);
+    bool pressShownCourses(int x, int y);
+    bool pressLine(QMouseEvent *event, int x, int y);
+    void drawLegRubberBand(const QPoint &mouse);
+    TOverlayMark legRubberMark(const QPoint &mouse) const;
+    // The marks of a drag under way survive the backing drawn anew.
+    void restoreDragMarks();
+    void releaseLeg(int x, int y);
+    void releasePoint(int x, int y);
+    double clickDistance() const;
+
     // The screen transform of the output layer follows the view.
     void updateScreenGeometry();
     // The marks of the selection as a full paint shows them.
@@ -127,6 +173,8 @@ private:
     // A paint was skipped or drawn without the overprint: the next one draws the backing anew.
     bool staleBacking = false;
     bool rebuildingMarks = false;
+    TMapPopupMenus *popupMenus = nullptr;
+    bool printWindowCursor = false;
 };
 
 // The map window; nullptr while there is none.

@@ -122,7 +122,7 @@ const QHash<QString, QString> &missingCommands()
                 "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1", "OptAnalysis1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
-        add({"Movemap1", "Movecontrols1", "Showmap1", "Descriptions", "Maps", "Cards"},
+        add({"Showmap1", "Descriptions", "Maps", "Cards"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
         add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
@@ -774,6 +774,8 @@ private Q_SLOTS:
             {"SelectRoutes1", {{"SelectShownRoutes()"}}},
             // Without the bar the item has nothing to show.
             {"ShowCSBar1", {{}}},
+            {"Movemap1", {{"SetMapToolMode(6)"}}},
+            {"Movecontrols1", {{"SetMapToolMode(7)"}}},
             {"TRKNTXT1", {{"ImportCoursesTxt()"}}},
             {"ExportCoursesIOFXML", {{"ExportCoursesIofXml()"}}},
             {"Classes1", {{"ShowClassesEditor(1)"}}},

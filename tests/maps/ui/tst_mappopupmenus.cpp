@@ -261,12 +261,12 @@ private Q_SLOTS:
         menus->Item("Removecontrolfromcourse1")->trigger();
         QCOMPARE(int(course(PlainCourse).Code[2][1]), 33);
         QCOMPARE(form->SelectionDetail1, int(ceLeg));
-        QCOMPARE(form->SelectionDetail3, 1);
+        QCOMPARE(form->SelectionDetail2, 1);
     }
 
     void legMenu()
     {
-        select(skCourseElement, RelayCourse, ceLeg, 32, 2, 2);
+        select(skCourseElement, RelayCourse, ceLeg, 2, 0, 2);
         QVERIFY(ToggleHardLeg(RelayCourse, 2, 2, 3));
         menus->Prepare(TMapPopupMenus::pmLeg);
         QStringList shown;
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringList({"Hardleg1", "Hardleg2", "Hardleg3"}));
         QCOMPARE(ticked, QStringList({"Hardleg3"}));
 
-        select(skCourseElement, PlainCourse, ceLeg, 31, 1, 1);
+        select(skCourseElement, PlainCourse, ceLeg, 1, 0, 1);
         menus->Prepare(TMapPopupMenus::pmLeg);
         QVERIFY(!menus->Item("Hardleg1")->isVisible());
     }
@@ -287,7 +287,7 @@ private Q_SLOTS:
     void routeItems()
     {
         // Leg 32 -> 33 of MAP-PLAIN: without connection, then a marked route along line 2.
-        select(skCourseElement, PlainCourse, ceLeg, 32, 2, 1);
+        select(skCourseElement, PlainCourse, ceLeg, 2, 0, 1);
         menus->Item("Withoutconnection1")->trigger();
         QCOMPARE(int(course(PlainCourse).Route[2][1]), 0xFFFF);
 
@@ -301,10 +301,10 @@ private Q_SLOTS:
         form->ClearSelection();
         menus->SetLegRouteKind(RouteLine);
         QCOMPARE(int(course(PlainCourse).Route[2][1]), RouteLine);
-        QCOMPARE(form->SelectionDetail3, 2);
+        QCOMPARE(form->SelectionDetail2, 2);
 
         // Only a leg takes a route kind.
-        select(skCourseElement, PlainCourse, ceSection, 32, 2, 1);
+        select(skCourseElement, PlainCourse, ceSection, 2, 0, 1);
         menus->Item("Connection1")->trigger();
         QCOMPARE(int(course(PlainCourse).Route[2][1]), RouteLine);
     }
@@ -446,7 +446,7 @@ private Q_SLOTS:
         menus->Prepare(TMapPopupMenus::pmCourseControl);
         saveShot(*menus->Menu(2), QStringLiteral("PopupMenu2.png"));
         saveShot(*menus->Item("mniButterfly")->menu(), QStringLiteral("PopupMenu2-butterfly.png"));
-        select(skCourseElement, RelayCourse, ceLeg, 32, 2, 1);
+        select(skCourseElement, RelayCourse, ceLeg, 2, 0, 1);
         menus->Prepare(TMapPopupMenus::pmLeg);
         saveShot(*menus->Menu(3), QStringLiteral("PopupMenu3.png"));
         saveShot(*menus->Item("Route1")->menu(), QStringLiteral("PopupMenu3-route.png"));
