@@ -130,6 +130,15 @@ public:
     virtual void CenterOn(double /*zoom*/, double /*x*/, double /*y*/) { }
     // The picture's name and resolution for the main window's caption.
     virtual QString PictureCaption() const { return QString(); }
+    // Map positions of the window's top-left (x0, y0) and bottom-right (x1, y1) pixels; false
+    // when the view has no window to measure.
+    virtual bool ViewCorners(
+        double & /*x0*/, double & /*y0*/, double & /*x1*/, double & /*y1*/) const
+    {
+        return false;
+    }
+    // The print window has been set anew: the map shows it selected.
+    virtual void SelectPrintWindow() { }
 };
 
 // ---- The print window: the rectangle of the map sheet that maps are printed from

@@ -476,6 +476,9 @@ bool MenuCommandBuilt(const QString &name)
         // The import of runners' routes.
         for (const char *name : {"ImportRoute1"})
             names.insert(QLatin1String(name));
+        // The print window.
+        for (const char *name : {"FilePrintItem"})
+            names.insert(QLatin1String(name));
         // The description editor.
         for (const char *name : {"Piktogramy1"})
             names.insert(QLatin1String(name));

@@ -115,3 +115,19 @@ QString TBMPTemplateView::PictureCaption() const
 {
     return FView->PictureCaption();
 }
+
+bool TBMPTemplateView::ViewCorners(double &x0, double &y0, double &x1, double &y1) const
+{
+    if (FView->ClientWidth() <= 0 || FView->ClientHeight() <= 0) return false;
+    x0 = FView->ScreenToMapX(0);
+    y0 = FView->ScreenToMapY(0);
+    x1 = FView->ScreenToMapX(FView->ClientWidth() - 1);
+    y1 = FView->ScreenToMapY(FView->ClientHeight() - 1);
+    return true;
+}
+
+void TBMPTemplateView::SelectPrintWindow()
+{
+    // The bare view draws no print window; the map window shows it.
+    FView->Redraw();
+}

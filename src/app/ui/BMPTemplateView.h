@@ -38,6 +38,8 @@ public:
     void UndoView() override;
     void CenterOn(double zoom, double x, double y) override;
     QString PictureCaption() const override;
+    bool ViewCorners(double &x0, double &y0, double &x1, double &y1) const override;
+    void SelectPrintWindow() override;
 
 private:
     TBMPViewForm *FView;

@@ -57,6 +57,7 @@
 #include "maps/PlotterOutput.h"
 #include "maps/RunnerRoutes.h"
 #include "maps/ui/PlotrDef.h"
+#include "maps/ui/PrintWindow.h"
 #include "maps/ui/PrnToBmp.h"
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
@@ -137,6 +138,19 @@ void TMainForm::buildMenuCommands()
     on("Readdatafrombackup1", [this] { Readdatafrombackup1Click(); });
     on("Opentemplate1", [this] { Opentemplate1Click(); });
     on("Closetemplate1", [this] { Closetemplate1Click(); });
+    on("FilePrintItem", [this] {
+        const int answer
+            = RunMenuTarget("AskPrintWindow", [this] { return int(AskPrintWindow(this)); });
+        if (answer == pwCancelled) return;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        TPrintWindowRect rect;
+        // The two answers that measure the view need one; the typed size is stored already.
+        if (MapView && MapView->ViewCorners(x0, y0, x1, y1)
+            && PrintWindowForAnswer(answer, x0, y0, x1, y1, rect))
+            EventSettingsBuf.PrintWindowRect
+                = TRealRect {rect.Left, rect.Top, rect.Right, rect.Bottom};
+        if (MapView) MapView->SelectPrintWindow();
+    });
 
     // View menu
     onView("Refresh1", [this] { RunMenuTarget("Redraw", [this] { MapView->Redraw(); }); });

@@ -12,10 +12,12 @@
 #include "common/SubWin.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
+#include "maps/PrintOutput.h"
 #include "maps/ui/BMPViewForm.h"
 #include "platform/InOutError.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QVBoxLayout>
@@ -61,6 +63,9 @@ void TMainForm::buildMapView()
     if (MdiArea) layout->setStretchFactor(MdiArea, 1);
     templateViewServer = std::make_unique<TBMPTemplateView>(view);
     MapView = templateViewServer.get();
+    // Printed maps copy the template from the view they see; a view gone leaves none.
+    SetPrintTemplateSource(
+        [shown = QPointer<TBMPViewForm>(view)]() -> const TBMPViewState * { return shown.data(); });
 
     // The commands of the template and the View menu are wired with the other menu commands;
     // the view brings its own "Undo view".

@@ -12,6 +12,7 @@
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/ui/OptEvent.h"
+#include "maps/ui/PrintWindow.h"
 #include "platform/MyIniFile.h"
 #include "support/EventStore.h"
 #include "support/FakeMapView.h"
@@ -24,7 +25,9 @@
 #include <QtGui/QCloseEvent>
 #include <QtPrintSupport/QPageSetupDialog>
 #include <QtTest/QTest>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QPushButton>
@@ -464,6 +467,55 @@ private Q_SLOTS:
         QVERIFY(width > height);
         QVERIFY(qAbs(window.Right - window.Left - width) < 1e-9);
         QVERIFY(qAbs((window.Left + window.Right) / 2 - 200) < 1e-9);
+    }
+
+    // File > Print window: the view less a tenth on each side, the typed size as typed, and
+    // the map shows the new window.
+    void printWindowCommand_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QList<double>>("window");
+        QTest::newRow("80% of the view") << 1 << QList<double> {120, 380, 280, 220};
+        QTest::newRow("size in mm") << 3 << QList<double> {20, 250, 290, 70};
+        QTest::newRow("cancelled") << 0 << QList<double> {1, 2, 3, 4};
+    }
+    void printWindowCommand()
+    {
+        QFETCH(int, choice);
+        QFETCH(QList<double>, window);
+        struct MeasuredView : FakeMapView
+        {
+            int selected = 0;
+            bool ViewCorners(double &x0, double &y0, double &x1, double &y1) const override
+            {
+                x0 = 100;
+                y0 = 400;
+                x1 = 300;
+                y1 = 200;
+                return true;
+            }
+            void SelectPrintWindow() override { ++selected; }
+        } view;
+        TMainForm form;
+        form.MapView = &view;
+        EventSettingsBuf.PrintWindowRect = TRealRect {1, 2, 3, 4};
+        QVERIFY(WithModal<TPrintWindow>(
+            [&form] { form.MenuItem(QStringLiteral("FilePrintItem"))->trigger(); },
+            [choice](TPrintWindow &dialog) {
+                if (choice == 0) {
+                    dialog.btCancel->click();
+                    return;
+                }
+                dialog.rgSizeButtons->button(choice)->click();
+                dialog.edTop->setText(QStringLiteral("250"));
+                dialog.edLeft->setText(QStringLiteral("20"));
+                dialog.edHeight->setText(QStringLiteral("180"));
+                dialog.edWidth->setText(QStringLiteral("270"));
+                dialog.btOK->click();
+            }));
+        const TRealRect &now = EventSettingsBuf.PrintWindowRect;
+        QCOMPARE((QList<double> {now.Left, now.Top, now.Right, now.Bottom}), window);
+        QCOMPARE(view.selected, choice == 0 ? 0 : 1);
     }
 };
 

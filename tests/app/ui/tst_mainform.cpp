@@ -127,7 +127,6 @@ const QHash<QString, QString> &missingCommands()
         add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
                 "OptSpectators1"},
             "networking and public information");
-        add({"FilePrintItem"}, "print window (needs the map window)");
         add({"FinishReports1"}, "hidden, no command of its own");
         return m;
     }();
@@ -722,6 +721,7 @@ private Q_SLOTS:
         const QString report = store.dataFolder() + QStringLiteral("/list.QER");
         QHash<QString, Expected> expected = {
             {"Importstage1", {{"ImportStageData()"}}},
+            {"FilePrintItem", {{"AskPrintWindow()"}}},
             {"Compressdata1", {{"ConfirmAndCompressData()"}}},
             {"Readdatafrombackup1", {{"ReadDataFromBackup()"}}},
             {"Opentemplate1",
