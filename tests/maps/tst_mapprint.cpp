@@ -288,9 +288,10 @@ private Q_SLOTS:
         options.Dpi = 20;
         QVERIFY(PrintItemList(entries, options));
         QVERIFY(files.requests.isEmpty());
-        const QStringList expected = QStringList {"MAP-_1", "D21-3_T3_L1", "D21-3_T3_L2",
-            "D21-3_T3_L3", "H21--2", "Group-1", "Cont_5"}.replaceInStrings(
-            QRegularExpression("$"), QLatin1Char('.') + ext);
+        QStringList expected;
+        for (const char *stem :
+            {"MAP-_1", "D21-3_T3_L1", "D21-3_T3_L2", "D21-3_T3_L3", "H21--2", "Group-1", "Cont_5"})
+            expected << QString::fromLatin1(stem) + QLatin1Char('.') + ext;
         QCOMPARE(fileNames(LastPrintedFiles()), expected);
         const QString folder = kind == 2 ? exports : QDir(GetDataFolder()).canonicalPath();
         for (const QString &file : LastPrintedFiles()) {
