@@ -62,12 +62,6 @@ int stage()
     return qBound(1, int(CurrentStage), MaxStages);
 }
 
-bool stageHasTemplate()
-{
-    const QString &file = EventSettingsBuf.MapFileName[stage()];
-    return !file.isEmpty() && MyFileExists(file);
-}
-
 double readReal(size_t at)
 {
     Real48Bytes bytes {};

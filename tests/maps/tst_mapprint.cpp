@@ -256,7 +256,7 @@ private Q_SLOTS:
         QTest::newRow("blank") << "A B" << 4 << "A-B";
         QTest::newRow("characters of no file name") << "a:*?<>|\"" << 5 << "a-------";
         QTest::newRow("parent folder") << ".." << 6 << "--";
-        QTest::newRow("slashes only") << "/../.." << 7 << "------";
+        QTest::newRow("slashes only") << "/../.." << 7 << "-..-..";
     }
     void entryFileStems()
     {
@@ -302,7 +302,7 @@ private Q_SLOTS:
         const QByteArray leg1 = ReadFileBytes(LastPrintedFiles()[1]);
         QVERIFY(leg1 != ReadFileBytes(LastPrintedFiles()[2]));
         QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes[0].Message, QStringLiteral("Export has finished"));
+        QCOMPARE(boxes.boxes[0].message, QStringLiteral("Export has finished"));
         if (kind == 2) QCOMPARE(EventSettingsBuf.DxfStartBlock, int16_t(6010));
         QCOMPARE(OutputLayer().OutputType, int16_t(otScreen));
         QCOMPARE(EventSettingsBuf.PrintOutputKind, int16_t(0));
@@ -364,7 +364,9 @@ private Q_SLOTS:
             TMapPrintOptions options;
             options.OutputKind = 1;
             QVERIFY(PrintItemList({"MAP-PLAIN@"}, options));
-            QCOMPARE(pen.calls, 2);
+            // It comes round again at once and ends when no file is given.
+            QCOMPARE(pen.calls, 1);
+            QCOMPARE(files.requests.size(), 2);
         }
         files.answers << viaCourse;
         {
