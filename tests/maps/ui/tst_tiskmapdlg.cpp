@@ -86,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.Rows(), 2);
         QVERIFY(dialog.seOverX->isEnabled());
         QVERIFY(!dialog.gbDpi->isEnabled());
+        saveShot(dialog, QStringLiteral("print-dialog-sheets.png"));
         dialog.cbScale->setEditText(QStringLiteral("5000"));
         QCOMPARE(dialog.meZoom->text(), QStringLiteral(" 3.00"));
         QCOMPARE(PrintZoomSetting(), 3.0);
