@@ -384,6 +384,12 @@ private Q_SLOTS:
         const int firstMove = list.indexOf("PR");
         QVERIFY(firstMove >= 0);
         const QByteArray move = list.mid(firstMove, list.indexOf(';', firstMove) - firstMove);
+        // About 10 mm across and up at 40 steps a mm: from the adjust point (90, 90) to the
+        // start at (100, 100), not from the sheet's corner.
+        const QList<QByteArray> steps = move.mid(2).split(',');
+        QCOMPARE(steps.size(), 2);
+        QVERIFY2(qAbs(steps[0].toInt() - 400) <= 10 && qAbs(steps[1].toInt() - 400) <= 10,
+            move.constData());
         const int courseMove = course.indexOf("PR");
         QCOMPARE(course.mid(courseMove, move.size()), move);
         QVERIFY(!OutputLayer().PrintAborted);
