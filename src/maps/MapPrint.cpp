@@ -238,8 +238,8 @@ void CountPrintSheets(double width, double height, double pageWidth, double page
     rows = roundedCount(height, pageHeight, overlapY);
 }
 
-TSheetLayout ComputeSheetLayout(const TRealRect &window, const TRealRect *templateRect,
-    double zoom, double pageWidth, double pageHeight, double overlapX, double overlapY)
+TSheetLayout ComputeSheetLayout(const TRealRect &window, const TRealRect *templateRect, double zoom,
+    double pageWidth, double pageHeight, double overlapX, double overlapY)
 {
     TSheetLayout layout;
     const double z = zoom > 0 ? zoom : 1.0;
@@ -299,8 +299,8 @@ void GetCoursePrintCounts(const QString &className, int &teams, int &legs)
 
 QString PrintEntryFileStem(const QString &entry, int index)
 {
-    QString stem = entry.size() > 8 ? entry.left(4) + QLatin1Char('_') + QString::number(index)
-                                    : entry;
+    QString stem
+        = entry.size() > 8 ? entry.left(4) + QLatin1Char('_') + QString::number(index) : entry;
     // An entry is event data: it names one file inside the output folder and nothing else.
     static const QString forbidden = QStringLiteral(" \\/:*?\"<>|");
     for (QChar &c : stem) {
@@ -510,8 +510,8 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
                     if (DxfPrintItem(file, draw, first, last) && last) printedFiles << file;
                     break;
                 case otPrinter:
-                    PrintItemOnPrinter(*options.Printer, print, draw, options.Columns,
-                        options.Rows, range);
+                    PrintItemOnPrinter(
+                        *options.Printer, print, draw, options.Columns, options.Rows, range);
                     break;
                 case otBmp:
                     file = chosenFile.isEmpty() ? ItemBitmapFileName(item.FileStem) : chosenFile;

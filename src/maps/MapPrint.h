@@ -63,8 +63,8 @@ struct TSheetLayout
     TRealRect Sheets;
     TRealRect Bounds;
 };
-TSheetLayout ComputeSheetLayout(const TRealRect &window, const TRealRect *templateRect,
-    double zoom, double pageWidth, double pageHeight, double overlapX, double overlapY);
+TSheetLayout ComputeSheetLayout(const TRealRect &window, const TRealRect *templateRect, double zoom,
+    double pageWidth, double pageHeight, double overlapX, double overlapY);
 
 // Kilobytes of a bitmap of the print window at `dpi` and `zoom` with `bits` per pixel.
 int BitmapSizeKB(const TRealRect &window, double zoom, int dpi, int bits);

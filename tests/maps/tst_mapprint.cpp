@@ -129,7 +129,7 @@ private Q_SLOTS:
         ResetPlotterDefinition();
         ResetOverprintState();
         ResetWorkCourse();
-        SetMapPrintEventHook([] { });
+        SetMapPrintEventHook([] {});
     }
     void cleanup()
     {
@@ -217,11 +217,9 @@ private Q_SLOTS:
         QTest::newRow("course") << "MAP-PLAIN@" << QStringList {"3 0/0 1 0 "};
         QTest::newRow("forked course: a map a leg")
             << "MAP-RELAY@" << QStringList {"3 0/0 1 0 _L1", "3 0/0 2 0 _L2", "3 0/0 3 0 _L3"};
-        QTest::newRow("relay class: leg 1 of every team")
-            << "REL" << QStringList {"3 1/0 1 0 "};
+        QTest::newRow("relay class: leg 1 of every team") << "REL" << QStringList {"3 1/0 1 0 "};
         QTest::newRow("team of a relay class: its legs")
-            << "D21\\3"
-            << QStringList {"3 3/3 1 0 _T3_L1", "3 3/3 2 0 _T3_L2", "3 3/3 3 0 _T3_L3"};
+            << "D21\\3" << QStringList {"3 3/3 1 0 _T3_L1", "3 3/3 2 0 _T3_L2", "3 3/3 3 0 _T3_L3"};
         QTest::newRow("one leg") << "D21\\3\\2" << QStringList {"3 3/3 2 0 "};
         QTest::newRow("map part") << "H21\\/2" << QStringList {"3 1/0 1 2 "};
         QTest::newRow("group") << "Group 1" << QStringList {"2 0/0 1 0 "};
@@ -281,8 +279,8 @@ private Q_SLOTS:
         QFETCH(QString, ext);
         ScriptedDialogs boxes;
         ScriptedFileDialog files;
-        const QStringList entries {"MAP-PLAIN@", "D21\\3", "H21\\/2", "Group 1", "Control 31",
-            "Control 99"};
+        const QStringList entries {
+            "MAP-PLAIN@", "D21\\3", "H21\\/2", "Group 1", "Control 31", "Control 99"};
         TMapPrintOptions options;
         options.OutputKind = kind;
         options.Dpi = 20;
@@ -373,8 +371,8 @@ private Q_SLOTS:
             PenOnce pen;
             QVERIFY(PlotterPrintItem(
                 [] {
-                    DrawCourse(FindCourse(1, QStringLiteral("MAP-PLAIN")), 0, ShownCourseColor,
-                        false);
+                    DrawCourse(
+                        FindCourse(1, QStringLiteral("MAP-PLAIN")), 0, ShownCourseColor, false);
                 },
                 true, true));
         }
@@ -410,8 +408,7 @@ private Q_SLOTS:
         EventSettingsBuf.PrintWindowRect = TRealRect {50, 350, 350, 50};
         QVERIFY(PrintItemList({"MAP-PLAIN@", "Control 31"}, options));
         // One job per sheet, both items on each.
-        QCOMPARE(printer.events,
-            (QStringList {"begin MAP-_1", "end", "begin MAP-_1", "end"}));
+        QCOMPARE(printer.events, (QStringList {"begin MAP-_1", "end", "begin MAP-_1", "end"}));
         // Sheet filter: only sheet 2.
         printer.events.clear();
         options.Range.SheetFrom = options.Range.SheetTo = 2;
@@ -444,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(!PrintAbortDialogOpen());
         QVERIFY(!MapPrintBusy());
         // The next run shows a new dialog and prints again.
-        SetMapPrintEventHook([] { });
+        SetMapPrintEventHook([] {});
         printer.events.clear();
         QVERIFY(PrintItemList({"Control 31"}, options));
         QCOMPARE(printer.events.size(), 2);

@@ -37,8 +37,8 @@ TPrintAbortWindow abortWindow;
 TFPrintAbort::TFPrintAbort(QWidget *parent) : TKBXForm(parent), BitBtn1(new QPushButton(this))
 {
     setObjectName(QStringLiteral("FPrintAbort"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowStaysOnTopHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(181, 93);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

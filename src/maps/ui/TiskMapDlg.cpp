@@ -150,9 +150,10 @@ TTiskMapDlg::TTiskMapDlg(int entries, bool wizard, QWidget *parent)
       lbHorOverlap(new QLabel(gbOverLaps)), seOverX(new QSpinBox(gbOverLaps)),
       lbVertOverlap(new QLabel(gbOverLaps)), seOverY(new QSpinBox(gbOverLaps)),
       gbDpi(new QGroupBox(this)), lbDpi(new QLabel(gbDpi)), meDpi(new QLineEdit(gbDpi)),
-      lbSizeOfBMP(new QLabel(gbDpi)), lbSizeBMP(new QLabel(gbDpi)), chbPrintMap(new QCheckBox(this)),
-      chbOnePage(new QCheckBox(this)), OKBtn(new QPushButton(this)),
-      CancelBtn(new QPushButton(this)), Bevel2(new TSheetPreview(this))
+      lbSizeOfBMP(new QLabel(gbDpi)), lbSizeBMP(new QLabel(gbDpi)),
+      chbPrintMap(new QCheckBox(this)), chbOnePage(new QCheckBox(this)),
+      OKBtn(new QPushButton(this)), CancelBtn(new QPushButton(this)),
+      Bevel2(new TSheetPreview(this))
 {
     setObjectName(QStringLiteral("TiskMapDlg"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -186,8 +187,8 @@ TTiskMapDlg::TTiskMapDlg(int entries, bool wizard, QWidget *parent)
     lbZoom->setText(LangText("Lupa", "Zoom"));
     lbScale->setText(LangText("Měřítko", "Scale"));
     cbScale->setEditable(true);
-    cbScale->addItems({"1000", "2000", "5000", "7500", "10000", "15000", "20000", "25000",
-        "30000", "50000"});
+    cbScale->addItems(
+        {"1000", "2000", "5000", "7500", "10000", "15000", "20000", "25000", "30000", "50000"});
     cbScale->setValidator(new QIntValidator(0, 9999999, cbScale));
     btMapSize->setText(LangText("Celou mapu", "To bitmap size"));
     btPaperSize->setText(LangText("Celý papír", "To paper size"));
@@ -404,8 +405,8 @@ void TTiskMapDlg::FormPaint()
     const int dpi = BitmapDpiSetting();
     if (bmp && dpi != 0) {
         static const int bits = OutputBitmapBitCount();
-        lbSizeBMP->setText(QString::number(BitmapSizeKB(window, zoom, dpi, bits))
-            + QStringLiteral(" kB"));
+        lbSizeBMP->setText(
+            QString::number(BitmapSizeKB(window, zoom, dpi, bits)) + QStringLiteral(" kB"));
     } else {
         lbSizeBMP->clear();
     }

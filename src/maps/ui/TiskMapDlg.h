@@ -127,7 +127,8 @@ struct TMapPrintChoice
 
 // The dialog, modal; true when confirmed, with the choice. The output choice is remembered for
 // the next dialog.
-bool ShowMapPrintDialog(int entries, bool wizard, TMapPrintChoice &choice, QWidget *parent = nullptr);
+bool ShowMapPrintDialog(
+    int entries, bool wizard, TMapPrintChoice &choice, QWidget *parent = nullptr);
 
 // The dialog and the run of the print list; false when cancelled or nothing was put out.
 bool PrintMapList(const QStringList &entries, bool wizard = false, QWidget *parent = nullptr);

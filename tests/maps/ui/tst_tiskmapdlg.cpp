@@ -124,8 +124,7 @@ private Q_SLOTS:
     void confirmedChoiceIsRemembered()
     {
         TMapPrintChoice choice;
-        QVERIFY(WithModal<TTiskMapDlg>(
-            [&] { QVERIFY(ShowMapPrintDialog(1, true, choice)); },
+        QVERIFY(WithModal<TTiskMapDlg>([&] { QVERIFY(ShowMapPrintDialog(1, true, choice)); },
             [](TTiskMapDlg &dialog) {
                 QCOMPARE(dialog.OKBtn->text(), QStringLiteral("Finish"));
                 QVERIFY(!dialog.chbOnePage->isEnabled());
