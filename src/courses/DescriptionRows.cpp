@@ -228,26 +228,7 @@ private:
     std::array<int, MaxSheetsAcross> used {};
 };
 
-struct TClassItem
-{
-    QString Name;
-    int Team = 0; // 0 none
-    int Leg = 0; // 0 none
-    int Part = 0;
-};
-
-// "<class>[\<team>[\<leg>]][\/<part>]"
-TClassItem parseClassItem(const QString &item)
-{
-    QStringList elements = item.split(QLatin1Char('\\'));
-    TClassItem parsed;
-    parsed.Name = elements.takeFirst();
-    if (!elements.isEmpty() && elements.last().startsWith(QLatin1Char('/')))
-        parsed.Part = elements.takeLast().mid(1).trimmed().toInt();
-    if (!elements.isEmpty()) parsed.Team = elements.takeFirst().trimmed().toInt();
-    if (!elements.isEmpty()) parsed.Leg = elements.takeFirst().trimmed().toInt();
-    return parsed;
-}
+using TClassItem = TPrintListClassItem;
 
 // Sheets of a class: one per entry unless the course has at most one variant; legs of the
 // class in the stage.
@@ -262,6 +243,20 @@ void classSheetCopies(const TClassRecord &cls, int &copies, int &legs)
 }
 
 } // namespace
+
+// ---- Print list entries
+
+TPrintListClassItem ParsePrintListClassItem(const QString &item)
+{
+    QStringList elements = item.split(QLatin1Char('\\'));
+    TPrintListClassItem parsed;
+    parsed.Name = elements.takeFirst();
+    if (!elements.isEmpty() && elements.last().startsWith(QLatin1Char('/')))
+        parsed.Part = elements.takeLast().mid(1).trimmed().toInt();
+    if (!elements.isEmpty()) parsed.Team = elements.takeFirst().trimmed().toInt();
+    if (!elements.isEmpty()) parsed.Leg = elements.takeFirst().trimmed().toInt();
+    return parsed;
+}
 
 // ---- Rows
 
@@ -688,7 +683,7 @@ void PlaceDescriptionsOnPages(TPikRows &view, const QStringList &items, bool one
                 AddWorkCourseSheet(view, row, column, 0, QString());
             }
         } else {
-            const TClassItem parsed = parseClassItem(item);
+            const TClassItem parsed = ParsePrintListClassItem(item);
             if (parsed.Part != 0) SelPart = parsed.Part;
             const int32_t classId = FindClassId(parsed.Name);
             TClassRecord cls;
