@@ -497,6 +497,9 @@ bool MenuCommandBuilt(const QString &name)
         // Controls taken with the plotter pen.
         for (const char *name : {"Takecoordinatesbyplotter1"})
             names.insert(QLatin1String(name));
+        // The print selection of descriptions and maps.
+        for (const char *name : {"Descriptions", "Maps"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

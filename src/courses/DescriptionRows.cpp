@@ -3,6 +3,7 @@
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
+#include "courses/PrintListItem.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ControlRecord.h"
@@ -227,27 +228,6 @@ private:
     int page = 1;
     std::array<int, MaxSheetsAcross> used {};
 };
-
-struct TClassItem
-{
-    QString Name;
-    int Team = 0; // 0 none
-    int Leg = 0; // 0 none
-    int Part = 0;
-};
-
-// "<class>[\<team>[\<leg>]][\/<part>]"
-TClassItem parseClassItem(const QString &item)
-{
-    QStringList elements = item.split(QLatin1Char('\\'));
-    TClassItem parsed;
-    parsed.Name = elements.takeFirst();
-    if (!elements.isEmpty() && elements.last().startsWith(QLatin1Char('/')))
-        parsed.Part = elements.takeLast().mid(1).trimmed().toInt();
-    if (!elements.isEmpty()) parsed.Team = elements.takeFirst().trimmed().toInt();
-    if (!elements.isEmpty()) parsed.Leg = elements.takeFirst().trimmed().toInt();
-    return parsed;
-}
 
 // Sheets of a class: one per entry unless the course has at most one variant; legs of the
 // class in the stage.
@@ -650,29 +630,28 @@ void PlaceDescriptionsOnPages(TPikRows &view, const QStringList &items, bool one
     int controlRow = 1;
     GaugeStart(LangText("Rozmísťuji piktogramy na stránky", "Placing descriptions on pages"),
         int(items.size()));
-    const QString groupPrefix = QStringLiteral("Group ");
-    const QString controlPrefix = QStringLiteral("Control ");
     int row = 0;
     int column = 0;
     for (int index = 0; index < items.size(); ++index) {
         const QString &item = items[index];
-        if (item == QLatin1String("All-controls")) {
+        const PrintListItem parsed = PrintListItem::Parse(item);
+        if (parsed.Kind == PrintListItem::AllControls) {
             AddAllControlsSheet(view);
-        } else if (item == QLatin1String("Optim-Classes")) {
+        } else if (parsed.Kind == PrintListItem::OptimClasses) {
             PlaceClassesOnPages(view);
-        } else if (item.startsWith(groupPrefix)) {
-            const int group = item.mid(groupPrefix.size()).trimmed().toInt();
+        } else if (parsed.Kind == PrintListItem::Group) {
+            const int group = parsed.Number;
             placer.FindSheetPlace(GroupSheetRowCount(group), row, column);
             AddGroupSheet(view, group, row, column);
-        } else if (item.startsWith(controlPrefix)) {
+        } else if (parsed.Kind == PrintListItem::Control) {
             TSheetControl control;
-            if (stageControl(item.mid(controlPrefix.size()).trimmed().toInt(), control)) {
+            if (stageControl(parsed.Number, control)) {
                 view.PutSheetCellPlain(controlRow++, 1, pkControlRow, int16_t(control.Number),
                     QString::number(index + 1), 0, 0, plThin, plThin, EventSettingsBuf.DescAsText);
                 if (putRouteRow(view, controlRow, 1, control, 0)) ++controlRow;
             }
-        } else if (item.contains(QLatin1Char('@'))) {
-            const QString name = item.left(item.indexOf(QLatin1Char('@')));
+        } else if (parsed.Kind == PrintListItem::Course) {
+            const QString &name = parsed.Name;
             const int32_t id = IsValidStage(CurrentStage) ? FindCourse(CurrentStage, name) : 0;
             int legs = 1;
             if (id > 0 && ReadRecordById(rkCourse, id)) legs = std::max(1, int(CourseBuf.Legs));
@@ -688,7 +667,6 @@ void PlaceDescriptionsOnPages(TPikRows &view, const QStringList &items, bool one
                 AddWorkCourseSheet(view, row, column, 0, QString());
             }
         } else {
-            const TClassItem parsed = parseClassItem(item);
             if (parsed.Part != 0) SelPart = parsed.Part;
             const int32_t classId = FindClassId(parsed.Name);
             TClassRecord cls;
