@@ -64,7 +64,7 @@ private Q_SLOTS:
         EventSettingsBuf.MapCornerX[1] = 60;
         EventSettingsBuf.MapCornerY[1] = 150;
         EventSettingsBuf.MapFileName[1] = QStringLiteral("map.bmp");
-        EventSettingsBuf.PrintWindowRect = TRealRect {110, 260, 260, 110};
+        EventSettingsBuf.PrintWindowRect = TRealRect {90, 260, 260, 110};
         SetPrintTemplateSource([this]() -> const TBMPViewState * { return &picture; });
         SetPreviewDrawEntries([this](const QStringList &entries) {
             drawn << entries;
@@ -97,21 +97,23 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("Preview"));
         QVERIFY(!window->btPrint->isVisible());
         QCOMPARE(view->GetNumPages(), 1);
-        QCOMPARE(view->TextW, 150.0);
+        QCOMPARE(view->TextW, 170.0);
         QCOMPARE(view->TextH, 150.0);
         QImage image = view->grab().toImage();
         saveShot(window.get(), QStringLiteral("preview.png"));
         QVERIFY(!drawn.isEmpty());
         QCOMPARE(drawn.last(), entries);
-        // Map (150, 245): page (40, 15), on the template's right half.
         const auto pixelAt = [&](double mapX, double mapY) {
             const TRealRect &p = EventSettingsBuf.PrintWindowRect;
             return image.pixelColor(view->MMToX(mapX - p.Left), view->MMToY(p.Top - mapY));
         };
+        // The template's halves: map x 60..110 red, 110..160 blue; the print window starts
+        // at 90.
+        QCOMPARE(pixelAt(100, 245), QColor(Qt::red));
         QCOMPARE(pixelAt(150, 245), QColor(Qt::blue));
-        QCOMPARE(pixelAt(120, 245), QColor(Qt::red));
-        // Past the template's right edge the page stays white.
-        QCOMPARE(pixelAt(215, 255), QColor(Qt::white));
+        // Past the template's right and top edges the page stays white.
+        QCOMPARE(pixelAt(215, 245), QColor(Qt::white));
+        QCOMPARE(pixelAt(150, 255), QColor(Qt::white));
         // The course's magenta is on the page.
         bool magenta = false;
         for (int y = 0; y < image.height() && !magenta; ++y)
