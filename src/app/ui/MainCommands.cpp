@@ -191,7 +191,7 @@ void TMainForm::buildMenuCommands()
     // three commands stay locked while it is open.
     on("Descriptions", [this] { DescriptionsClick(); });
     on("Maps", [this] { MapsClick(); });
-    on("Cards", [this] { CardsClick(); });
+    // Cards is wired with the control cards, which its print selection hands the list to.
     PrintSelection = [this](int kind) { ShowPrintSelection(kind, this); };
     TPrintSelectionHooks printHooks;
     printHooks.LockPrintCommands = [form = QPointer<TMainForm>(this)](bool lock) {
