@@ -243,6 +243,15 @@ void classSheetCopies(const TClassRecord &cls, int &copies, int &legs)
 
 } // namespace
 
+// ---- Print list entries
+
+TPrintListClassItem ParsePrintListClassItem(const QString &item)
+{
+    // The one reader of the entries; a class entry's numbers as the print loop takes them.
+    const PrintListItem parsed = PrintListItem::Parse(item);
+    return TPrintListClassItem {parsed.Name, parsed.Team, parsed.Leg, parsed.Part};
+}
+
 // ---- Rows
 
 QList<TPikRadek> TPikRows::Row(int r) const

@@ -19,6 +19,17 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 
+// A class entry of a print list: "<class>[\<team>[\<leg>]][\/<part>]"; 0 where a number is
+// not given.
+struct TPrintListClassItem
+{
+    QString Name;
+    int Team = 0;
+    int Leg = 0;
+    int Part = 0;
+};
+TPrintListClassItem ParsePrintListClassItem(const QString &item);
+
 // Kinds of row.
 enum : int16_t { pkControlRow = 1, pkHeadingRow = 2, pkFinishRouteRow = 3 };
 // Subtypes (Number) of a heading row.

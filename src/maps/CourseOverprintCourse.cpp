@@ -279,7 +279,18 @@ void DrawCourse(int32_t courseId, int part, uint32_t colour, bool useShownColour
     if (useShownColour && colour == PlainColor && course.ShownOnMap != 0) colour = ShownCourseColor;
     const TEventSettings &s = EventSettingsBuf;
     courseStyle(colour);
+    // The plotter's pen stands where its start synchronised it (the adjust point); declaring it
+    // at the sheet's corner would shift everything plotted by that point's position.
+    TOutputLayerState &layer = OutputLayer();
+    const TOutputLayerState pen = layer;
     ResetOutputState();
+    if (pen.OutputType == otPlotter) {
+        SetCurrentPoint(pen.CurrentPointX, pen.CurrentPointY);
+        layer.LastPlotX = pen.LastPlotX;
+        layer.LastPlotY = pen.LastPlotY;
+        layer.PlotterPosX = pen.PlotterPosX;
+        layer.PlotterPosY = pen.PlotterPosY;
+    }
     if (course.Branches <= 1) {
         LoadWorkCourse(course.Legs > 1, true, courseId, 0, 1, 0, 1, 0);
         CurrentBranch = 1;
