@@ -540,6 +540,20 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
     return complete;
 }
 
+void DrawPrintListOnPage(const QStringList &entries)
+{
+    if (runBusy) return;
+    TOutputLayerState &layer = OutputLayer();
+    const int16_t type = layer.OutputType;
+    for (const TMapPrintItem &item : ExpandPrintList(entries)) {
+        loadItem(item);
+        layer.OutputType = type;
+        drawPrintItem(item);
+    }
+    CurrentPart = 0;
+    CurrentTeam = 0;
+}
+
 // ---- The abort dialog
 
 void SetPrintAbortUi(TPrintAbortUi *ui)

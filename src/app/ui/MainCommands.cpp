@@ -62,6 +62,7 @@
 #include "maps/ui/PrintControlsDlg.h"
 #include "maps/ui/PrintWindow.h"
 #include "maps/ui/PrnToBmp.h"
+#include "maps/ui/TiskMapDlg.h"
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
 #include "net/ui/PrintSplits.h"
@@ -199,6 +200,17 @@ void TMainForm::buildMenuCommands()
     };
     printHooks.ShowDescriptionSheets = [](const QStringList &list, bool oneForClass) {
         ShowDescriptionSheets(dsPrintList, list, oneForClass);
+    };
+    printHooks.ShowMapPrintDialog
+        = [this](const QStringList &list, bool print, TMapPrintSettings &settings) {
+              TMapPrintChoice choice;
+              if (!ShowMapPrintDialog(int(list.size()), print, choice, this)) return false;
+              settings = MapPrintSettingsOf(choice);
+              if (print) PrintMapListWith(list, choice);
+              return true;
+          };
+    printHooks.PrintItemList = [](const QStringList &list, const TMapPrintSettings &settings) {
+        PrintMapListWith(list, MapPrintChoiceOf(settings));
     };
     SetPrintSelectionHooks(printHooks);
     on("Lockcontrols1", [this] { Lockcontrols1Click(); });

@@ -4,6 +4,7 @@
 #include "common/SubLan.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
+#include "maps/MapPrint.h"
 #include "maps/OutputDevices.h"
 #include "maps/OutputLayer.h"
 #include "maps/PrintOutput.h"
@@ -88,7 +89,10 @@ void TPreview::PaintRectMM(int firstPage, int lastPage, double x0, double y0, do
         SetPreviewGeometry(VisibleX0, VisibleY0, MMPerPixX, MMPerPixY);
         InstallOutputDevice(otPreview, &device);
         ++DrawnPaints;
-        if (drawEntries()) drawEntries()(Entries);
+        if (drawEntries())
+            drawEntries()(Entries);
+        else
+            DrawPrintListOnPage(Entries);
         InstallOutputDevice(otPreview, savedDevice);
     }
     layer.PrintZoom = savedZoom;

@@ -13,9 +13,9 @@
 
 #include <functional>
 
-// Draws the entries on the preview page. When it is called the layer is the preview's: a run
-// of the preview type holds it, its device paints on the view, drawing is clipped to the print
-// window at print zoom 1. The print loop installs it.
+// Draws the entries on the preview page in place of the print loop (tests). When it is called
+// the layer is the preview's: a run of the preview type holds it, its device paints on the
+// view, drawing is clipped to the print window at print zoom 1.
 using TPreviewDrawEntries = std::function<void(const QStringList &entries)>;
 void SetPreviewDrawEntries(TPreviewDrawEntries draw);
 

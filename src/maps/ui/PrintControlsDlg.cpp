@@ -7,6 +7,7 @@
 #include "data/EventSettings.h"
 #include "maps/PrintSelection.h"
 #include "maps/ui/Preview.h"
+#include "maps/ui/TiskMapDlg.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QButtonGroup>
@@ -60,6 +61,34 @@ QToolButton *speedButton(const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+TMapPrintSettings MapPrintSettingsOf(const TMapPrintChoice &choice)
+{
+    TMapPrintSettings settings;
+    settings.Zoom = choice.Zoom;
+    settings.Across = choice.Columns;
+    settings.Down = choice.Rows;
+    settings.Dpi = choice.Dpi;
+    settings.PrintMap = choice.PrintTemplate;
+    settings.OnePage = choice.OneSheet;
+    settings.OutputKind = OutputKindOfChoice(choice.Output);
+    return settings;
+}
+
+TMapPrintChoice MapPrintChoiceOf(const TMapPrintSettings &settings)
+{
+    TMapPrintChoice choice;
+    for (const int output : {moPrinter, moPlotter, moBmp, moDxf}) {
+        if (OutputKindOfChoice(output) == settings.OutputKind) choice.Output = output;
+    }
+    choice.Zoom = settings.Zoom;
+    choice.Columns = settings.Across;
+    choice.Rows = settings.Down;
+    choice.Dpi = settings.Dpi;
+    choice.PrintTemplate = settings.PrintMap;
+    choice.OneSheet = settings.OnePage;
+    return choice;
+}
 
 void SetPrintSelectionHooks(TPrintSelectionHooks installed)
 {
@@ -386,8 +415,7 @@ void TPrintControlsDlg::btPrintClick()
     case psMaps:
         if (!settingsKept) {
             TMapPrintSettings answer = settings;
-            if (!hooks().ShowMapPrintDialog
-                || !hooks().ShowMapPrintDialog(int(entries.size()), true, answer))
+            if (!hooks().ShowMapPrintDialog || !hooks().ShowMapPrintDialog(entries, true, answer))
                 return;
             answer.OutputKind = EventSettingsBuf.PrintOutputKind;
             settings = answer;
@@ -407,8 +435,7 @@ void TPrintControlsDlg::btPrintClick()
 void TPrintControlsDlg::btSetupClick()
 {
     TMapPrintSettings answer = settings;
-    if (!hooks().ShowMapPrintDialog
-        || !hooks().ShowMapPrintDialog(int(DstList->count()), false, answer))
+    if (!hooks().ShowMapPrintDialog || !hooks().ShowMapPrintDialog(Entries(), false, answer))
         return;
     answer.OutputKind = EventSettingsBuf.PrintOutputKind;
     settings = answer;

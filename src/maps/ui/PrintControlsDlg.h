@@ -34,14 +34,20 @@ struct TMapPrintSettings
     int OutputKind = 0;
 };
 
+struct TMapPrintChoice;
+// Between the map print dialog's answer and the settings the selection keeps.
+TMapPrintSettings MapPrintSettingsOf(const TMapPrintChoice &choice);
+TMapPrintChoice MapPrintChoiceOf(const TMapPrintSettings &settings);
+
 struct TPrintSelectionHooks
 {
     // Locks (true) or frees the main window's three print commands.
     std::function<void(bool lock)> LockPrintCommands;
     std::function<void(const QStringList &items, bool oneForClass)> ShowDescriptionSheets;
-    // The map print dialog for `entries` entries; with `print` it prints when confirmed.
-    // False when cancelled.
-    std::function<bool(int entries, bool print, TMapPrintSettings &settings)> ShowMapPrintDialog;
+    // The map print dialog for the entries; with `print` they are printed when it is
+    // confirmed. False when cancelled.
+    std::function<bool(const QStringList &entries, bool print, TMapPrintSettings &settings)>
+        ShowMapPrintDialog;
     std::function<void(const QStringList &items, const TMapPrintSettings &settings)> PrintItemList;
     std::function<void(const QStringList &items)> ShowPunchCardsForList;
 };

@@ -8,6 +8,7 @@
 #include "maps/BMPViewState.h"
 #include "maps/CourseOverprint.h"
 #include "maps/CourseOverprintCourse.h"
+#include "maps/MapPrint.h"
 #include "maps/OutputLayer.h"
 #include "maps/PrintOutput.h"
 #include "maps/ui/Preview.h"
@@ -64,16 +65,9 @@ private Q_SLOTS:
         EventSettingsBuf.MapCornerX[1] = 60;
         EventSettingsBuf.MapCornerY[1] = 150;
         EventSettingsBuf.MapFileName[1] = QStringLiteral("map.bmp");
-        EventSettingsBuf.PrintWindowRect = TRealRect {90, 260, 260, 110};
+        EventSettingsBuf.PrintWindowRect = TRealRect {90, 260, 300, 110};
         SetPrintTemplateSource([this]() -> const TBMPViewState * { return &picture; });
-        SetPreviewDrawEntries([this](const QStringList &entries) {
-            drawn << entries;
-            for (const QString &entry : entries) {
-                const PrintListItem item = PrintListItem::Parse(entry);
-                if (item.Kind == PrintListItem::Course)
-                    DrawCourse(FindCourse(CurrentStage, item.Name), 0, 0xFF00FF, false);
-            }
-        });
+        installDrawing();
     }
     void init()
     {
@@ -97,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("Preview"));
         QVERIFY(!window->btPrint->isVisible());
         QCOMPARE(view->GetNumPages(), 1);
-        QCOMPARE(view->TextW, 170.0);
+        QCOMPARE(view->TextW, 210.0);
         QCOMPARE(view->TextH, 150.0);
         QImage image = view->grab().toImage();
         saveShot(window.get(), QStringLiteral("preview.png"));
@@ -127,35 +121,47 @@ private Q_SLOTS:
     void drawingStaysInsideThePrintWindow_data()
     {
         QTest::addColumn<bool>("withTemplate");
-        QTest::newRow("with template") << true;
-        QTest::newRow("without template") << false;
+        QTest::addColumn<bool>("printLoop");
+        QTest::newRow("with template") << true << false;
+        QTest::newRow("without template") << false << false;
+        QTest::newRow("the print loop's maps") << false << true;
     }
     void drawingStaysInsideThePrintWindow()
     {
         QFETCH(bool, withTemplate);
+        QFETCH(bool, printLoop);
+        if (printLoop) SetPreviewDrawEntries(nullptr);
         std::unique_ptr<Tfm_Preview> window(
-            ShowPrintPreview({"MAP-PLAIN@", "MAP-RELAY@&"}, withTemplate));
+            ShowPrintPreview({"MAP-PLAIN@", "MAP-RELAY@&", "REL\\2"}, withTemplate));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         TPreview *view = window->Preview;
         view->SetZoom(0.5);
         const QImage image = view->grab().toImage();
         saveShot(window.get(),
-            withTemplate ? QStringLiteral("preview-zoomed-out.png")
-                         : QStringLiteral("preview-no-template.png"));
+            printLoop          ? QStringLiteral("preview-print-loop.png")
+                : withTemplate ? QStringLiteral("preview-zoomed-out.png")
+                               : QStringLiteral("preview-no-template.png"));
+        if (printLoop) installDrawing();
         // The page with its red frame, a pixel either way.
         const QRect page(QPoint(view->MMToX(0) - 1, view->MMToY(0) - 1),
             QPoint(view->MMToX(view->TextW) + 1, view->MMToY(view->TextH) + 1));
         QVERIFY(page.width() < image.width() - 10);
         int outside = 0;
+        int inside = 0;
         int blue = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
                 if (c == QColor(Qt::blue)) ++blue;
-                if (!page.contains(x, y) && c != QColor(Qt::white)) ++outside;
+                if (c == QColor(Qt::white)) continue;
+                if (!page.contains(x, y))
+                    ++outside;
+                else if (page.adjusted(2, 2, -2, -2).contains(x, y))
+                    ++inside;
             }
         }
         QCOMPARE(outside, 0);
+        QVERIFY(inside > 0);
         QCOMPARE(blue > 0, withTemplate);
     }
 
@@ -187,6 +193,19 @@ private Q_SLOTS:
     }
 
 private:
+    // The test's own drawing: the courses of the entries, and the lists it was given.
+    void installDrawing()
+    {
+        SetPreviewDrawEntries([this](const QStringList &entries) {
+            drawn << entries;
+            for (const QString &entry : entries) {
+                const PrintListItem item = PrintListItem::Parse(entry);
+                if (item.Kind == PrintListItem::Course)
+                    DrawCourse(FindCourse(CurrentStage, item.Name), 0, 0xFF00FF, false);
+            }
+        });
+    }
+
     EventStore store;
     PictureView picture;
     QList<QStringList> drawn;

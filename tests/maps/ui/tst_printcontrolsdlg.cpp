@@ -79,11 +79,12 @@ private Q_SLOTS:
         hooks.ShowDescriptionSheets = [r](const QStringList &list, bool oneForClass) {
             r->calls << "descriptions " + list.join('|') + (oneForClass ? " one" : "");
         };
-        hooks.ShowMapPrintDialog = [r](int entries, bool print, TMapPrintSettings &settings) {
-            r->calls << QStringLiteral("map dialog %1 %2").arg(entries).arg(print);
-            settings.Across = 2;
-            return r->confirmMapDialog;
-        };
+        hooks.ShowMapPrintDialog
+            = [r](const QStringList &entries, bool print, TMapPrintSettings &settings) {
+                  r->calls << QStringLiteral("map dialog %1 %2").arg(entries.size()).arg(print);
+                  settings.Across = 2;
+                  return r->confirmMapDialog;
+              };
         hooks.PrintItemList = [r](const QStringList &list, const TMapPrintSettings &settings) {
             r->calls << QStringLiteral("print %1 across %2 kind %3")
                             .arg(list.join('|'))
