@@ -132,7 +132,7 @@ TPrintControlsDlg::TPrintControlsDlg(int kind, QWidget *owner) : QDialog(owner),
     DstList->setFlow(QListView::TopToBottom);
     DstList->setWrapping(true);
     DstList->setResizeMode(QListView::Adjust);
-    DstList->setGridSize(QSize(90, 18));
+    DstList->setGridSize(QSize(130, 18));
 
     RadioGroup1 = new QGroupBox(this);
     RadioGroup1Buttons = new QButtonGroup(RadioGroup1);

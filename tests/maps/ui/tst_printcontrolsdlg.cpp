@@ -10,6 +10,7 @@
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -214,6 +215,12 @@ private Q_SLOTS:
         dialog->btExpandList->click();
         QCOMPARE(dialog->btExpandList->text(), QStringLiteral("Expand list"));
         QVERIFY(!nodeOf(dialog->SrcList, QStringLiteral("MAP-RELAY"))->isExpanded());
+        // A look for the lead: the relay open down to its legs, all courses in the list.
+        dialog->btExpandList->click();
+        dialog->SrcList->expandAll();
+        dialog->btAllCourses->click();
+        QDir().mkpath(QStringLiteral("/tmp/shots/85"));
+        dialog->grab().save(QStringLiteral("/tmp/shots/85/selection-%1.png").arg(kind));
     }
 
     void printHandsTheListOn()
