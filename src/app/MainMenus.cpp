@@ -506,6 +506,9 @@ bool MenuCommandBuilt(const QString &name)
         // The map's moves of the template and of all controls.
         for (const char *name : {"Movemap1", "Movecontrols1"})
             names.insert(QLatin1String(name));
+        // The print selection of descriptions, maps and control cards.
+        for (const char *name : {"Descriptions", "Maps", "Cards"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

@@ -3,6 +3,7 @@
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
+#include "courses/PrintListItem.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ControlRecord.h"
@@ -228,8 +229,6 @@ private:
     std::array<int, MaxSheetsAcross> used {};
 };
 
-using TClassItem = TPrintListClassItem;
-
 // Sheets of a class: one per entry unless the course has at most one variant; legs of the
 // class in the stage.
 void classSheetCopies(const TClassRecord &cls, int &copies, int &legs)
@@ -248,14 +247,9 @@ void classSheetCopies(const TClassRecord &cls, int &copies, int &legs)
 
 TPrintListClassItem ParsePrintListClassItem(const QString &item)
 {
-    QStringList elements = item.split(QLatin1Char('\\'));
-    TPrintListClassItem parsed;
-    parsed.Name = elements.takeFirst();
-    if (!elements.isEmpty() && elements.last().startsWith(QLatin1Char('/')))
-        parsed.Part = elements.takeLast().mid(1).trimmed().toInt();
-    if (!elements.isEmpty()) parsed.Team = elements.takeFirst().trimmed().toInt();
-    if (!elements.isEmpty()) parsed.Leg = elements.takeFirst().trimmed().toInt();
-    return parsed;
+    // The one reader of the entries; a class entry's numbers as the print loop takes them.
+    const PrintListItem parsed = PrintListItem::Parse(item);
+    return TPrintListClassItem {parsed.Name, parsed.Team, parsed.Leg, parsed.Part};
 }
 
 // ---- Rows
@@ -645,29 +639,28 @@ void PlaceDescriptionsOnPages(TPikRows &view, const QStringList &items, bool one
     int controlRow = 1;
     GaugeStart(LangText("Rozmísťuji piktogramy na stránky", "Placing descriptions on pages"),
         int(items.size()));
-    const QString groupPrefix = QStringLiteral("Group ");
-    const QString controlPrefix = QStringLiteral("Control ");
     int row = 0;
     int column = 0;
     for (int index = 0; index < items.size(); ++index) {
         const QString &item = items[index];
-        if (item == QLatin1String("All-controls")) {
+        const PrintListItem parsed = PrintListItem::Parse(item);
+        if (parsed.Kind == PrintListItem::AllControls) {
             AddAllControlsSheet(view);
-        } else if (item == QLatin1String("Optim-Classes")) {
+        } else if (parsed.Kind == PrintListItem::OptimClasses) {
             PlaceClassesOnPages(view);
-        } else if (item.startsWith(groupPrefix)) {
-            const int group = item.mid(groupPrefix.size()).trimmed().toInt();
+        } else if (parsed.Kind == PrintListItem::Group) {
+            const int group = parsed.Number;
             placer.FindSheetPlace(GroupSheetRowCount(group), row, column);
             AddGroupSheet(view, group, row, column);
-        } else if (item.startsWith(controlPrefix)) {
+        } else if (parsed.Kind == PrintListItem::Control) {
             TSheetControl control;
-            if (stageControl(item.mid(controlPrefix.size()).trimmed().toInt(), control)) {
+            if (stageControl(parsed.Number, control)) {
                 view.PutSheetCellPlain(controlRow++, 1, pkControlRow, int16_t(control.Number),
                     QString::number(index + 1), 0, 0, plThin, plThin, EventSettingsBuf.DescAsText);
                 if (putRouteRow(view, controlRow, 1, control, 0)) ++controlRow;
             }
-        } else if (item.contains(QLatin1Char('@'))) {
-            const QString name = item.left(item.indexOf(QLatin1Char('@')));
+        } else if (parsed.Kind == PrintListItem::Course) {
+            const QString &name = parsed.Name;
             const int32_t id = IsValidStage(CurrentStage) ? FindCourse(CurrentStage, name) : 0;
             int legs = 1;
             if (id > 0 && ReadRecordById(rkCourse, id)) legs = std::max(1, int(CourseBuf.Legs));
@@ -683,7 +676,6 @@ void PlaceDescriptionsOnPages(TPikRows &view, const QStringList &items, bool one
                 AddWorkCourseSheet(view, row, column, 0, QString());
             }
         } else {
-            const TClassItem parsed = ParsePrintListClassItem(item);
             if (parsed.Part != 0) SelPart = parsed.Part;
             const int32_t classId = FindClassId(parsed.Name);
             TClassRecord cls;

@@ -6,6 +6,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "courses/DescriptionRows.h"
+#include "courses/PrintListItem.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ControlRecord.h"
@@ -323,29 +324,27 @@ QString WithItemSuffix(const QString &fileName, const QString &suffix)
 QList<TMapPrintItem> ExpandPrintList(const QStringList &entries)
 {
     QList<TMapPrintItem> items;
-    const QString groupText = QStringLiteral("Group ");
-    const QString controlText = QStringLiteral("Control ");
     for (int e = 1; e <= entries.size(); ++e) {
         const QString &entry = entries[e - 1];
+        const PrintListItem listed = PrintListItem::Parse(entry);
         TMapPrintItem base;
         base.Entry = e;
         base.FileStem = PrintEntryFileStem(entry, e);
-        if (entry == QLatin1String("All-controls")) {
+        if (listed.Kind == PrintListItem::AllControls) {
             base.Kind = mpAllControls;
             items << base;
-        } else if (entry.contains(groupText)) {
+        } else if (listed.Kind == PrintListItem::Group) {
             base.Kind = mpGroup;
-            base.Number = entry.mid(entry.indexOf(groupText) + groupText.size()).trimmed().toInt();
+            base.Number = listed.Number;
             items << base;
-        } else if (entry.contains(controlText)) {
+        } else if (listed.Kind == PrintListItem::Control) {
             base.Kind = mpControl;
-            base.Number
-                = entry.mid(entry.indexOf(controlText) + controlText.size()).trimmed().toInt();
+            base.Number = listed.Number;
             if (SeekControl(stage(), base.Number)) items << base;
-        } else if (entry.contains(QLatin1Char('@'))) {
+        } else if (listed.Kind == PrintListItem::Course) {
             base.Kind = mpCourse;
             base.ByCourse = true;
-            base.Name = entry.left(entry.indexOf(QLatin1Char('@')));
+            base.Name = listed.Name;
             int legs = 1;
             if (SeekCourse(base.Name)) legs = std::max(1, int(CourseBuf.Legs));
             for (int l = 1; l <= legs; ++l) {
@@ -356,7 +355,7 @@ QList<TMapPrintItem> ExpandPrintList(const QStringList &entries)
                 items << item;
             }
         } else {
-            const TPrintListClassItem parsed = ParsePrintListClassItem(entry);
+            const TPrintListClassItem parsed {listed.Name, listed.Team, listed.Leg, listed.Part};
             base.Kind = mpCourse;
             base.Name = parsed.Name;
             base.Part = parsed.Part;
@@ -538,6 +537,20 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
     ReturnToScreenOutput();
     SetDrawStyle(ShownCourseColor, EventSettingsBuf.LineWidth, EventSettingsBuf.CourseFontHeight);
     return complete;
+}
+
+void DrawPrintListOnPage(const QStringList &entries)
+{
+    if (runBusy) return;
+    TOutputLayerState &layer = OutputLayer();
+    const int16_t type = layer.OutputType;
+    for (const TMapPrintItem &item : ExpandPrintList(entries)) {
+        loadItem(item);
+        layer.OutputType = type;
+        drawPrintItem(item);
+    }
+    CurrentPart = 0;
+    CurrentTeam = 0;
 }
 
 // ---- The abort dialog

@@ -138,6 +138,9 @@ bool MapPrintBusy();
 void SetMapPrintEventHook(std::function<void()> hook);
 // The file names written by the last DXF or BMP run (for tests and the final message).
 QStringList LastPrintedFiles();
+// Draws every map of the list, one over the other, on the device of the output type the
+// caller's run has set (the preview's page); nothing while a print run is going.
+void DrawPrintListOnPage(const QStringList &entries);
 
 // ---- The abort dialog
 

@@ -8,6 +8,7 @@
 #include "maps/MapOverlay.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QList>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 
@@ -15,11 +16,13 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
 TOutputLayerState state;
 std::function<void(double)> waitHook;
+QList<std::function<void()>> afterRun;
 
 constexpr double Pi = std::numbers::pi;
 constexpr double DefaultPlotterStep = 0.0249;
@@ -150,6 +153,7 @@ void ResetOutputLayer()
 {
     state = TOutputLayerState();
     waitHook = nullptr;
+    afterRun.clear();
 }
 
 void InstallOutputDevice(int type, TOutputDevice *device)
@@ -683,9 +687,23 @@ TOutputRun::~TOutputRun()
     if (!started) return;
     ReturnToScreenOutput();
     state.RunActive = false;
+    // Taken first: a waiting window may start a run of its own from here.
+    const QList<std::function<void()>> waiting = std::exchange(afterRun, {});
+    for (const std::function<void()> &fn : waiting)
+        fn();
 }
 
 bool OutputRunActive()
 {
     return state.RunActive;
+}
+
+void CallAfterOutputRun(std::function<void()> fn)
+{
+    if (!fn) return;
+    if (!state.RunActive) {
+        fn();
+        return;
+    }
+    afterRun.append(std::move(fn));
 }

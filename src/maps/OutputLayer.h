@@ -217,3 +217,6 @@ private:
 
 // True while a run holds the layer: the map window then paints nothing of its own.
 bool OutputRunActive();
+// Calls `fn` once when the run that holds the layer ends (at once when none does): a window
+// whose repaint was held back repaints then.
+void CallAfterOutputRun(std::function<void()> fn);

@@ -487,6 +487,7 @@ void TMainForm::ApplyMenuCaptions()
         if (!isMenu && !MenuCommandBuilt(it.key())) enabled = false;
         action->setEnabled(enabled);
     }
+    if (printCommandsLocked) LockPrintCommands(true);
     for (const TMenuCaption &c : MainMenuCaptions()) {
         QAction *action = items.value(QLatin1String(c.Name));
         if (!action) continue;

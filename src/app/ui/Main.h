@@ -103,6 +103,7 @@ public:
     void CardsClick();
     // While a print selection is open, the print commands and their buttons are disabled.
     void LockPrintCommands(bool lock);
+    bool printCommandsLocked = false;
     // The map window's course overprint installs it: the control of that number is selected
     // and drawn highlighted on the map.
     std::function<void(int number)> HighlightControl;

@@ -16,6 +16,7 @@
 #include "courses/ControlOperations.h"
 #include "courses/ControlRows.h"
 #include "courses/CourseImport.h"
+#include "courses/DescriptionSheet.h"
 #include "courses/ImportStage.h"
 #include "courses/PunchPattern.h"
 #include "courses/ui/EKontrol.h"
@@ -23,6 +24,7 @@
 #include "courses/ui/EditTrati.h"
 #include "courses/ui/FTrateStv.h"
 #include "courses/ui/Fm_PikEdi.h"
+#include "courses/ui/Fm_pikto.h"
 #include "courses/ui/ImportStage.h"
 #include "courses/ui/PunchEditDlg.h"
 #include "data/Competitors.h"
@@ -61,9 +63,11 @@
 #include "maps/ui/LineSelect.h"
 #include "maps/ui/Map_form.h"
 #include "maps/ui/PlotrDef.h"
+#include "maps/ui/PrintControlsDlg.h"
 #include "maps/ui/PrintWindow.h"
 #include "maps/ui/PrnToBmp.h"
 #include "maps/ui/ViewPunch.h"
+#include "maps/ui/TiskMapDlg.h"
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
 #include "net/ui/PrintSplits.h"
@@ -79,6 +83,7 @@
 #include "reports/ui/SelectStartlists.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QKeySequence>
@@ -190,8 +195,32 @@ void TMainForm::buildMenuCommands()
     on("Other1", [this] { Other1Click(); });
 
     // Course setting menu
-    // Descriptions, Maps and Cards are wired by the print selection window, which brings the
-    // target of their handlers.
+    // The print selection of descriptions, maps and control cards; one at a time, and the
+    // three commands stay locked while it is open.
+    on("Descriptions", [this] { DescriptionsClick(); });
+    on("Maps", [this] { MapsClick(); });
+    on("Cards", [this] { CardsClick(); });
+    PrintSelection = [this](int kind) { ShowPrintSelection(kind, this); };
+    TPrintSelectionHooks printHooks;
+    printHooks.LockPrintCommands = [form = QPointer<TMainForm>(this)](bool lock) {
+        if (form) form->LockPrintCommands(lock);
+    };
+    printHooks.ShowDescriptionSheets = [](const QStringList &list, bool oneForClass) {
+        ShowDescriptionSheets(dsPrintList, list, oneForClass);
+    };
+    printHooks.ShowMapPrintDialog
+        = [this](const QStringList &list, bool print, TMapPrintSettings &settings) {
+              TMapPrintChoice choice;
+              if (!ShowMapPrintDialog(int(list.size()), print, choice, this)) return false;
+              settings = MapPrintSettingsOf(choice);
+              if (print) PrintMapListWith(list, choice);
+              return true;
+          };
+    printHooks.PrintItemList = [](const QStringList &list, const TMapPrintSettings &settings) {
+        PrintMapListWith(list, MapPrintChoiceOf(settings));
+    };
+    printHooks.ShowPunchCardsForList = [](const QStringList &list) { ShowPunchCardsForList(list); };
+    SetPrintSelectionHooks(printHooks);
     on("Lockcontrols1", [this] { Lockcontrols1Click(); });
     on("Findcontrol1", [this] { Findcontrol1Click(); });
     on("Importcoordinates1", [this] {
@@ -727,6 +756,8 @@ void TMainForm::CardsClick()
 
 void TMainForm::LockPrintCommands(bool lock)
 {
+    // Kept, as the menus' enabled states are set afresh later and the lock must hold.
+    printCommandsLocked = lock;
     for (const char *name : {"Descriptions", "Maps", "Cards"}) {
         const QString item = QLatin1String(name);
         // The buttons follow their items.

@@ -438,6 +438,12 @@ bool PrintMapList(const QStringList &entries, bool wizard, QWidget *parent)
     if (MapPrintBusy() || entries.isEmpty()) return false;
     TMapPrintChoice choice;
     if (!ShowMapPrintDialog(int(entries.size()), wizard, choice, parent)) return false;
+    return PrintMapListWith(entries, choice);
+}
+
+bool PrintMapListWith(const QStringList &entries, const TMapPrintChoice &choice)
+{
+    if (MapPrintBusy() || entries.isEmpty()) return false;
     InstallPrintAbortDialog();
     TMapPrintOptions options;
     options.Columns = choice.Columns;

@@ -132,6 +132,8 @@ bool ShowMapPrintDialog(
 
 // The dialog and the run of the print list; false when cancelled or nothing was put out.
 bool PrintMapList(const QStringList &entries, bool wizard = false, QWidget *parent = nullptr);
+// The run of the print list with a choice made before (kept by the print selection).
+bool PrintMapListWith(const QStringList &entries, const TMapPrintChoice &choice);
 
 // Tests: the printer a run prints on (nullptr: the program's printer), and the page-range
 // dialog (from and to hold the offered range on the way in; false: cancelled).

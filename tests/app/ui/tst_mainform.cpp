@@ -122,7 +122,7 @@ const QHash<QString, QString> &missingCommands()
                 "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1", "OptAnalysis1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
-        add({"Showmap1", "Descriptions", "Maps", "Cards"},
+        add({"Showmap1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
         add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
@@ -723,6 +723,10 @@ private Q_SLOTS:
         QHash<QString, Expected> expected = {
             {"Importstage1", {{"ImportStageData()"}}},
             {"FilePrintItem", {{"AskPrintWindow()"}}},
+            {"Descriptions", {{"ShowPrintSelection(1)"}}},
+            {"Cards", {{"ShowPrintSelection(3)"}}},
+            // The print window is not set: maps only warn.
+            {"Maps", {{}}},
             {"Compressdata1", {{"ConfirmAndCompressData()"}}},
             {"Readdatafrombackup1", {{"ReadDataFromBackup()"}}},
             {"Opentemplate1",
@@ -1030,6 +1034,28 @@ private Q_SLOTS:
             QStringList(
                 {"ShowPrintSelection(1)", "ShowPrintSelection(3)", "ShowPrintSelection(2)"}));
         QCOMPARE(dialogs.boxes.size(), 1);
+    }
+
+    // An open print selection keeps the print commands and their buttons locked, also when
+    // the menus are set afresh; control cards stay off until they are built.
+    void printLockHoldsThroughMenuCaptions()
+    {
+        TMainForm form;
+        form.ApplyMenuCaptions();
+        const auto enabled = [&form](const char *item, const char *button) {
+            QAction *b = form.findChild<QAction *>(QLatin1String(button));
+            return QList<bool> {form.MenuItem(QLatin1String(item))->isEnabled(), b->isEnabled()};
+        };
+        QCOMPARE(enabled("Descriptions", "tbDescriptions"), QList<bool>({true, true}));
+        QCOMPARE(enabled("Cards", "tbCards"), QList<bool>({true, true}));
+        form.LockPrintCommands(true);
+        form.ApplyMenuCaptions();
+        for (const auto &[item, button] : {std::pair {"Descriptions", "tbDescriptions"},
+                 std::pair {"Maps", "tbMaps"}, std::pair {"Cards", "tbCards"}})
+            QCOMPARE(enabled(item, button), QList<bool>({false, false}));
+        form.LockPrintCommands(false);
+        QCOMPARE(enabled("Maps", "tbMaps"), QList<bool>({true, true}));
+        QCOMPARE(enabled("Cards", "tbCards"), QList<bool>({true, true}));
     }
 
     void stageInputSwitchesOnlyToAStage_data()
