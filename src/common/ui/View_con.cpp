@@ -1,5 +1,7 @@
 #include "common/ui/View_con.h"
 
+#include "common/ui/PageRangeDialog.h"
+
 #include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
@@ -7,6 +9,7 @@
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "common/TrknConfig.h"
+#include "common/ui/PageRangeDialog.h"
 #include "common/ui/PrinterPage.h"
 #include "platform/FileCase.h"
 
@@ -49,17 +52,7 @@ TViewControl::TPrintDialog &printDialog()
 bool showPrintDialog(QWidget *parent, QPrinter &printer, int &from, int &to)
 {
     if (printDialog()) return printDialog()(printer, from, to);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(from, to);
-    printer.setFromTo(from, to);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    RememberChosenPrinter(printer);
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
-    return true;
+    return ChoosePrinterAndPages(parent, printer, from, to);
 }
 
 // The "view" messages of an impossible position: shown once, later only a beep.
@@ -104,6 +97,21 @@ TViewControl::TViewControl(QWidget *owner)
 void TViewControl::SetPrintDialog(TPrintDialog dialog)
 {
     printDialog() = std::move(dialog);
+}
+
+bool ChoosePrinterAndPages(QWidget *parent, QPrinter &printer, int &from, int &to)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(from, to);
+    printer.setFromTo(from, to);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    RememberChosenPrinter(printer);
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    return true;
 }
 
 void TViewControl::CreateView(bool fit)

@@ -3,6 +3,7 @@
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
+#include "common/ui/PageRangeDialog.h"
 #include "common/ui/PrinterPage.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
@@ -13,7 +14,6 @@
 
 #include <QtGui/QIntValidator>
 #include <QtGui/QPainter>
-#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -57,17 +57,7 @@ bool templateExtent(TRealRect &rect)
 bool showPageDialog(QPrinter &printer, int &from, int &to)
 {
     if (pageDialog) return pageDialog(printer, from, to);
-    QPrintDialog dialog(&printer);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(from, to);
-    printer.setFromTo(from, to);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    RememberChosenPrinter(printer);
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
-    return true;
+    return ChoosePrinterAndPages(nullptr, printer, from, to);
 }
 
 } // namespace
