@@ -1,5 +1,6 @@
-// The map window's mouse and keyboard: hit testing, selection, the drags of points, legs and
-// the print window, the moves of the template and of all controls, and Delete.
+// The map window's mouse and keyboard: hit testing, selection, the drags of points, legs, line
+// points and the print window, the moves of the template and of all controls, lines drawn
+// freehand, and Delete.
 #include "maps/ui/Map_form.h"
 
 #include "common/TrknConfig.h"
@@ -11,6 +12,7 @@
 #include "data/EventSettings.h"
 #include "data/LineRecord.h"
 #include "data/UTMCalibration.h"
+#include "maps/LineDrawing.h"
 #include "maps/MapEditState.h"
 #include "maps/MapHitTest.h"
 #include "maps/ui/MapPopupMenus.h"
@@ -29,6 +31,9 @@
 namespace {
 
 const QString LegRubberKey = QStringLiteral("LegRubber");
+const QString LinePathKey = QStringLiteral("LinePath");
+const QString LineRubberKey = QStringLiteral("LineRubber");
+const QString DraggedLinePointKey = QStringLiteral("DraggedLinePoint");
 
 // Cursor slots of MapCursors.
 constexpr int CursorMoveControl = 1;
@@ -122,6 +127,7 @@ void TMapForm::keyReleaseEvent(QKeyEvent *event)
 void TMapForm::FormMouseDown(QMouseEvent *event)
 {
     ButtonDown = true;
+    if (LineDrawing && CurrentToolMode != tmAddLine) DropLineDrawing();
     if (ZoomFrameActive) {
         TBMPViewForm::mousePressEvent(event);
         return;
@@ -143,6 +149,7 @@ void TMapForm::FormMouseDown(QMouseEvent *event)
     PointDragged = false;
     LegRubberDrawn = false;
     PrintWindowDragged = false;
+    LinePointDragged = false;
     const double mapX = ScreenToMapX(x);
     const double mapY = ScreenToMapY(y);
 
@@ -195,7 +202,7 @@ void TMapForm::FormMouseDown(QMouseEvent *event)
         SetMapCursor(CurrentToolMode == tmMoveTemplate ? CursorMoveMap : CursorMoveCoordinates);
         return;
     case tmAddLine:
-        // Drawing lines is not handled by the mouse yet.
+        if (event->button() == Qt::LeftButton) startLine(x, y);
         return;
     case tmPickMarkedRoute: {
         const qint32 line = lineAt(x, y, mapX, mapY, clickDistance());
@@ -381,13 +388,16 @@ bool TMapForm::pressShownCourses(int x, int y)
 
 bool TMapForm::pressLine(QMouseEvent *event, int x, int y)
 {
-    if (SelectionKind == skLine && event->button() == Qt::RightButton) {
-        popupMenus->Popup(TMapPopupMenus::pmLine, mapToGlobal(QPoint(x, y)));
-        return true;
+    if (SelectionKind == skLine) {
+        if (event->button() == Qt::RightButton) {
+            popupMenus->Popup(TMapPopupMenus::pmLine, mapToGlobal(QPoint(x, y)));
+            return true;
+        }
+        if (pressSelectedLine(SelectionId, x, y)) return true;
     }
     const qint32 id = lineAt(x, y, ScreenToMapX(x), ScreenToMapY(y), clickDistance());
     if (id <= 0) return false;
-    if (!(SelectionKind == skLine && SelectionId == id)) {
+    if (!(SelectionKind == skLine && SelectionId == id && SelectionDetail1 == 0)) {
         ClearSelection(0);
         SetSelection(skLine, id, 0, 0, 0, 0, id);
         DrawLineVertexHandles(id);
@@ -396,6 +406,37 @@ bool TMapForm::pressLine(QMouseEvent *event, int x, int y)
     if (event->button() == Qt::RightButton)
         popupMenus->Popup(TMapPopupMenus::pmLine, mapToGlobal(QPoint(x, y)));
     return true;
+}
+
+bool TMapForm::pressSelectedLine(qint32 lineId, int x, int y)
+{
+    const std::unique_ptr<TLinie> line(LoadLineById(lineId));
+    if (!line) return false;
+    const int count = line->PointCount();
+    const auto px = [&line, this](int n) {
+        double mx = 0, my = 0;
+        line->GetPoint(n, mx, my);
+        return QPoint(MapToScreenX(mx), MapToScreenY(my));
+    };
+    QPoint old;
+    const bool pointWasSelected
+        = SelectionDetail1 == 2 && linePointPx(lineId, SelectionDetail2, old);
+    if (const int n = LinePointAt(*line, x, y, clickDistance())) {
+        if (pointWasSelected) ToggleVertexHandle(old.x(), old.y(), false);
+        const QPoint at = px(n);
+        ToggleVertexHandle(at.x(), at.y(), true);
+        SelectedLinePointPx = at;
+        SetSelection(skLine, lineId, 2, n, 0, 0, -1);
+        RubberEndPx = {n > 1 ? px(n - 1) : QPoint(), n < count ? px(n + 1) : QPoint()};
+        return true;
+    }
+    if (const int n = LineSegmentAt(*line, x, y, clickDistance())) {
+        if (pointWasSelected) ToggleVertexHandle(old.x(), old.y(), false);
+        SetSelection(skLine, lineId, 13, n, 0, 0, -1);
+        RubberEndPx = {px(n), px(n + 1)};
+        return true;
+    }
+    return false;
 }
 
 TOverlayMark TMapForm::legRubberMark(const QPoint &mouse) const
@@ -415,6 +456,165 @@ void TMapForm::drawLegRubberBand(const QPoint &mouse)
 void TMapForm::restoreDragMarks()
 {
     if (LegRubberDrawn) overlay.Show(LegRubberKey, legRubberMark(LegRubberMouse));
+    if (LinePointDragged && SelectionKind == skLine) {
+        QPoint at;
+        if (SelectionDetail1 == 2 && linePointPx(SelectionId, SelectionDetail2, at)) {
+            DrawVertexHandle(at.x(), at.y(), true);
+            overlay.Show(DraggedLinePointKey,
+                vertexMark(SelectedLinePointPx.x(), SelectedLinePointPx.y(), true));
+        }
+        overlay.Show(LegRubberKey, legRubberMark(SelectedLinePointPx));
+    }
+    if (LineDrawing) {
+        overlay.Show(LinePathKey, linePathMark());
+        if (ButtonDown && LineMoved) {
+            TOverlayMark rubber;
+            addPixelLine(rubber, LinePressPx.x(), LinePressPx.y(), LineLastPx.x(), LineLastPx.y());
+            overlay.Show(LineRubberKey, rubber);
+        }
+    }
+}
+
+// ---- Line points dragged, put in and deleted
+
+void TMapForm::moveLinePointDrag(const QPoint &mouse)
+{
+    if (SelectionDetail1 == 2) {
+        // The selected handle leaves the point's place and follows the mouse.
+        if (!LinePointDragged)
+            DrawVertexHandle(SelectedLinePointPx.x(), SelectedLinePointPx.y(), true);
+        overlay.Show(DraggedLinePointKey, vertexMark(mouse.x(), mouse.y(), true));
+    }
+    SelectedLinePointPx = mouse;
+    overlay.Show(LegRubberKey, legRubberMark(mouse));
+    LinePointDragged = true;
+    viewport()->update();
+}
+
+void TMapForm::dropLinePoint(int x, int y)
+{
+    overlay.Hide(LegRubberKey);
+    overlay.Hide(DraggedLinePointKey);
+    const double mapX = ScreenToMapX(x);
+    const double mapY = ScreenToMapY(y);
+    if (SelectionDetail1 == 2) {
+        MoveLinePoint(SelectionId, SelectionDetail2, mapX, mapY);
+    } else if (const int n = InsertLinePointAfter(SelectionId, SelectionDetail2, mapX, mapY)) {
+        SetSelection(skLine, SelectionId, 2, n, 0, 0, -1);
+    }
+    SelectedLinePointPx = QPoint();
+    LinePointDragged = false;
+    InvalidateBacking();
+}
+
+void TMapForm::deleteLinePoint()
+{
+    if (SelectionDetail1 == 2 || SelectionDetail1 == 13) {
+        DeleteLinePoint(SelectionId, SelectionDetail2);
+        SetSelection(skLine, SelectionId, 0, 0, 0, 0, -1);
+    } else {
+        DeleteLineObject(SelectionId);
+        SetSelection(skNone, 0);
+    }
+    InvalidateBacking();
+}
+
+// ---- Lines drawn freehand (tool mode 8)
+
+TOverlayMark TMapForm::linePathMark() const
+{
+    TOverlayMark mark;
+    for (qsizetype k = 1; k < LinePointList.size(); ++k) {
+        const TLinePointEntry &a = LinePointList[k - 1];
+        const TLinePointEntry &b = LinePointList[k];
+        addPixelLine(mark, a.X, a.Y, b.X, b.Y);
+    }
+    return mark;
+}
+
+void TMapForm::startLine(int x, int y)
+{
+    if (!LineDrawing) {
+        AddLinePoint(LinePointList, x, y, true);
+    } else if (!LinePointList.isEmpty() && LinePointList.last().X == x
+        && LinePointList.last().Y == y) {
+        LinePointList.last().Vertex = true;
+    } else {
+        // A straight piece starts where it is pressed, so its start stays in the line.
+        AddLinePoint(LinePointList, x, y, true);
+    }
+    LinePressPx = LineLastPx = QPoint(x, y);
+    LineDrawing = true;
+    LineMoved = false;
+    overlay.Show(LinePathKey, linePathMark());
+    viewport()->update();
+}
+
+void TMapForm::lineMouseMove(QMouseEvent *event, int x, int y)
+{
+    const QPoint at(x, y);
+    if (!LineDrawing || (!LineMoved && at == LinePressPx)) return;
+    if (event->buttons() & Qt::LeftButton) {
+        TOverlayMark rubber;
+        addPixelLine(rubber, LinePressPx.x(), LinePressPx.y(), x, y);
+        overlay.Show(LineRubberKey, rubber);
+    } else {
+        if (at != LineReleasePx) AddLinePoint(LinePointList, x, y, false);
+        overlay.Show(LinePathKey, linePathMark());
+    }
+    LineMoved = true;
+    LineLastPx = at;
+    viewport()->update();
+}
+
+void TMapForm::lineRelease(int x, int y)
+{
+    const QPoint at(x, y);
+    if (LineDrawing) {
+        overlay.Hide(LineRubberKey);
+        if (at != LinePressPx) {
+            AddLinePoint(LinePointList, x, y, true);
+            overlay.Show(LinePathKey, linePathMark());
+        } else if (LinePointList.size() > 1) {
+            finishLine(x, y);
+        }
+        viewport()->update();
+    }
+    LineMoved = false;
+    LineReleasePx = at;
+}
+
+void TMapForm::finishLine(int x, int y)
+{
+    overlay.Hide(LinePathKey);
+    overlay.Hide(LineRubberKey);
+    SmoothLinePoints(LinePointList, TrknConfig.Smooth);
+    QList<QPointF> points;
+    for (const TLinePointEntry &e : std::as_const(LinePointList))
+        if (e.Used()) points << QPointF(ScreenToMapX(e.X), ScreenToMapY(e.Y));
+    LinePointList.clear();
+    LineDrawing = false;
+    if (LineMode == 1 || SelectionKind != skLine) {
+        // Without a line selected to change, the stroke is kept as a line of its own.
+        StoreNewLine(points, ScreenToMapX(x), ScreenToMapY(y));
+    } else {
+        ReplaceLinePart(SelectionId, points);
+        SetSelection(skLine, SelectionId, 0, 0, 0, 0, SelectionId);
+        LineMode = 1;
+        CurrentToolMode = tmEdit;
+        SetMapCursor(0);
+    }
+    InvalidateBacking();
+}
+
+void TMapForm::DropLineDrawing()
+{
+    LinePointList.clear();
+    LineDrawing = false;
+    LineMoved = false;
+    overlay.Hide(LinePathKey);
+    overlay.Hide(LineRubberKey);
+    viewport()->update();
 }
 
 void TMapForm::FormMouseMove(QMouseEvent *event)
@@ -423,8 +623,13 @@ void TMapForm::FormMouseMove(QMouseEvent *event)
     if (TrknConfig.ShowCoordinates && CoordinatesSink)
         CoordinatesSink(MouseCoordinateText(
             ScreenToMapX(at.x()), ScreenToMapY(at.y()), event->modifiers() & Qt::ShiftModifier));
+    if (LineDrawing && CurrentToolMode != tmAddLine) DropLineDrawing();
     if (CurrentToolMode == tmMoveTemplate || CurrentToolMode == tmMoveControls) return;
-    if (!(event->buttons() & Qt::LeftButton) || ZoomFrameActive || CurrentToolMode == tmAddLine) {
+    if (CurrentToolMode == tmAddLine && !ZoomFrameActive) {
+        lineMouseMove(event, at.x(), at.y());
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton) || ZoomFrameActive) {
         TBMPViewForm::mouseMoveEvent(event);
         return;
     }
@@ -444,6 +649,8 @@ void TMapForm::FormMouseMove(QMouseEvent *event)
         DrawPrintWindow(true, PrintWindowPx.left(), PrintWindowPx.top(), PrintWindowPx.right(),
             PrintWindowPx.bottom());
         PrintWindowDragged = true;
+    } else if (SelectionKind == skLine && (SelectionDetail1 == 2 || SelectionDetail1 == 13)) {
+        moveLinePointDrag(at);
     } else {
         TBMPViewForm::mouseMoveEvent(event);
     }
@@ -453,6 +660,7 @@ void TMapForm::FormMouseUp(QMouseEvent *event)
 {
     ButtonDown = false;
     const QPoint at = event->position().toPoint();
+    if (LineDrawing && CurrentToolMode != tmAddLine) DropLineDrawing();
     if (CurrentToolMode == tmMoveTemplate || CurrentToolMode == tmMoveControls) {
         const double dx = ScreenToMapX(at.x()) - PressMapX;
         const double dy = ScreenToMapY(at.y()) - PressMapY;
@@ -469,7 +677,11 @@ void TMapForm::FormMouseUp(QMouseEvent *event)
         RestoreToolMode();
         return;
     }
-    if (CurrentToolMode == tmAddLine || CurrentToolMode == tmCutCircle) return;
+    if (CurrentToolMode == tmAddLine) {
+        if (event->button() == Qt::LeftButton) lineRelease(at.x(), at.y());
+        return;
+    }
+    if (CurrentToolMode == tmCutCircle) return;
     if (CurrentToolMode == tmEdit) SetMapCursor(0);
     // The size cursor of a print-window handle lasts for the drag.
     if (printWindowCursor) {
@@ -490,6 +702,10 @@ void TMapForm::FormMouseUp(QMouseEvent *event)
     }
     if (SelectionKind == skCourseElement && SelectionDetail1 != ceControl && LegRubberDrawn) {
         releaseLeg(at.x(), at.y());
+        return;
+    }
+    if (SelectionKind == skLine && LinePointDragged) {
+        dropLinePoint(at.x(), at.y());
         return;
     }
     TBMPViewForm::mouseReleaseEvent(event);
@@ -542,6 +758,8 @@ void TMapForm::FormKeyDown(QKeyEvent *event)
     } else if (SelectionKind == skCourseElement && SelectionDetail1 == ceControl) {
         if (!courseLocked())
             popupMenus->Item(QStringLiteral("Removecontrolfromcourse1"))->trigger();
+    } else if (SelectionKind == skLine) {
+        deleteLinePoint();
     }
 }
 

@@ -312,6 +312,8 @@ void TMapForm::DrawCoordinateGrid(QPainter &painter)
 
 void TMapForm::SetMapCursor(int slot)
 {
+    // Every change of the tool mode sets the cursor: a line being drawn does not outlive its mode.
+    if (LineDrawing && CurrentToolMode != tmAddLine) DropLineDrawing();
     if (slot >= 1 && slot <= int(MapCursors.size()))
         viewport()->setCursor(slotCursor(slot));
     else

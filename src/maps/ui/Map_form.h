@@ -9,6 +9,7 @@
 // One window in the program, MapForm; the tool bar, the main window and the map's own editing
 // reach it there.
 
+#include "maps/LineDrawing.h"
 #include "maps/MapOverlay.h"
 #include "maps/ui/BMPViewForm.h"
 
@@ -75,6 +76,8 @@ public:
     virtual void FormMouseUp(QMouseEvent *event);
     virtual void FormKeyDown(QKeyEvent *event);
     virtual void FormKeyUp(QKeyEvent *event);
+    // The line being drawn is dropped, its marks with it.
+    void DropLineDrawing();
     // The print window selected with its handles, as a press on it would.
     void SelectPrintWindow();
     // The window's pop-up menus; app installs their hooks.
@@ -88,6 +91,18 @@ public:
     bool ShiftHeld = false;
     // 1: the next finished line is a new line object; else it replaces part of the selected one.
     quint8 LineMode = 1;
+    // The line being drawn (tool mode 8): its points in window pixels as the mouse left them.
+    TLinePointList LinePointList;
+    bool LineDrawing = false;
+    // The mouse moved since the last press or release of the line being drawn.
+    bool LineMoved = false;
+    // The last press, the last release and the last drawn point of the line being drawn.
+    QPoint LinePressPx;
+    QPoint LineReleasePx;
+    QPoint LineLastPx;
+    // A selected line point or segment was dragged; where the dragged point is now.
+    bool LinePointDragged = false;
+    QPoint SelectedLinePointPx;
     // The map point of the press that moves the template or the controls.
     double PressMapX = 0;
     double PressMapY = 0;
@@ -149,6 +164,17 @@ private:
     bool pressPoint(QMouseEvent *event, int x, int y);
     bool pressShownCourses(int x, int y);
     bool pressLine(QMouseEvent *event, int x, int y);
+    // A point or segment of the selected line object under the mouse becomes the selection.
+    bool pressSelectedLine(qint32 lineId, int x, int y);
+    // Freehand line drawing: a press, a move and a release in tool mode 8.
+    void startLine(int x, int y);
+    void lineMouseMove(QMouseEvent *event, int x, int y);
+    void lineRelease(int x, int y);
+    void finishLine(int x, int y);
+    TOverlayMark linePathMark() const;
+    void moveLinePointDrag(const QPoint &mouse);
+    void dropLinePoint(int x, int y);
+    void deleteLinePoint();
     void drawLegRubberBand(const QPoint &mouse);
     TOverlayMark legRubberMark(const QPoint &mouse) const;
     // The marks of a drag under way survive the backing drawn anew.

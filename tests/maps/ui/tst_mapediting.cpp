@@ -1,12 +1,14 @@
 // The map window driven by the mouse and the keyboard on the fixture event (offscreen): points
 // found in turn, the print window's handles and drag, a leg dragged onto a control, a point
-// dragged, Delete, the marked-route pick and the move of all controls. With TRELKIN_SHOTS set
+// dragged, Delete, the marked-route pick, the move of all controls, lines drawn freehand and
+// their points dragged, put in and deleted. With TRELKIN_SHOTS set
 // to a folder, the rubber band of a dragged leg is saved there as a picture.
 #include "common/TrknConfig.h"
 #include "data/ControlRecord.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
+#include "data/LineRecord.h"
 #include "maps/CourseOverprint.h"
 #include "maps/MapEditState.h"
 #include "maps/MapHitTest.h"
@@ -40,6 +42,23 @@ QPointF pointXY(int number)
 {
     if (!SeekControl(CurrentStage, number)) return QPointF(-1, -1);
     return QPointF(ControlBuf.X, ControlBuf.Y);
+}
+
+QList<QPointF> linePoints(qint32 id)
+{
+    std::unique_ptr<TLinie> line(LoadLineById(id));
+    QList<QPointF> points;
+    for (int n = 1; line && n <= line->PointCount(); ++n) {
+        double x = 0, y = 0;
+        line->GetPoint(n, x, y);
+        points << QPointF(x, y);
+    }
+    return points;
+}
+
+bool near(const QPointF &a, const QPointF &b)
+{
+    return qAbs(a.x() - b.x()) < 1e-6 && qAbs(a.y() - b.y()) < 1e-6;
 }
 
 QList<int> codes(qint32 id)
@@ -84,6 +103,26 @@ class TestMapEditing : public QObject
         send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, {}, modifiers);
     }
+    // The map point of window pixel p.
+    QPointF mapAt(QPoint p) const
+    {
+        return QPointF(form->ScreenToMapX(p.x()), form->ScreenToMapY(p.y()));
+    }
+    void moveTo(QPoint at, Qt::MouseButtons buttons = {})
+    {
+        send(QEvent::MouseMove, at, Qt::NoButton, buttons);
+    }
+    // Tool mode 8: a click where the stroke begins, the mouse along it with no button held,
+    // and a click on its last point.
+    void stroke(const QList<QPoint> &points)
+    {
+        click(points.first());
+        for (qsizetype k = 1; k < points.size(); ++k)
+            moveTo(points[k]);
+        click(points.last());
+    }
+    QString lineRubber() const { return QStringLiteral("LineRubber"); }
+    QString linePath() const { return QStringLiteral("LinePath"); }
     void showAt(double x, double y, double zoom = 0.5)
     {
         form->resize(520, 440);
@@ -97,6 +136,8 @@ private Q_SLOTS:
     {
         event = std::make_unique<EventStore>();
         QVERIFY(event->open(StoreMode::OwnFiles, 3));
+        // As an opening does: the key list of the line points follows the new event.
+        LoadLinePointKeys();
         dialogs = std::make_unique<ScriptedDialogs>();
         CourseFixture::addMapEvent();
         // Only MAP-PLAIN is shown: its legs are the ones a press finds.
@@ -362,6 +403,169 @@ private Q_SLOTS:
         QVERIFY(qAbs(pointXY(801).x() - (before.x() + dx)) < 0.01);
         QCOMPARE(pointXY(801).y(), before.y());
         QCOMPARE(CurrentToolMode, qint16(tmEdit));
+    }
+
+    void freehandStrokeMakesALine()
+    {
+        showAt(150, 200);
+        TrknConfig.Smooth = 2;
+        CurrentToolMode = tmAddLine;
+        const qint32 id = PhysicalRecordCount(rkLine) + 1;
+        const QPoint start = px(150, 200) - QPoint(100, 0);
+        QList<QPoint> points;
+        for (int dx = 0; dx <= 200; ++dx)
+            points << start + QPoint(dx, 0);
+        click(points.first());
+        for (qsizetype k = 1; k < points.size(); ++k)
+            moveTo(points[k]);
+        QCOMPARE(form->Overlay().Mark(linePath()).Lines.size(), 200);
+        click(points.last());
+        QVERIFY(!form->LineDrawing);
+        QVERIFY(form->Overlay().Mark(linePath()).Lines.isEmpty());
+        // Smoothing level 2 keeps a point of a straight stroke every 70 pixels.
+        const QList<QPointF> kept = linePoints(id);
+        QCOMPARE(kept.size(), 4);
+        for (int k = 0; k < 4; ++k)
+            QVERIFY(near(kept[k], mapAt(start + QPoint(std::min(70 * k, 200), 0))));
+        QCOMPARE(CurrentToolMode, qint16(tmAddLine));
+
+        // Dragged with the button held, a piece goes straight from the press to the release.
+        const QPoint a = px(150, 230), b = a + QPoint(30, 0), c = b + QPoint(0, -40);
+        click(a);
+        moveTo(a + QPoint(15, 0));
+        moveTo(b);
+        send(QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton);
+        moveTo(b + QPoint(0, -20), Qt::LeftButton);
+        QCOMPARE(form->Overlay().Mark(lineRubber()).Lines.size(), 1);
+        moveTo(c, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, c, Qt::LeftButton, {});
+        QVERIFY(form->Overlay().Mark(lineRubber()).Lines.isEmpty());
+        click(c);
+        const QList<QPointF> corner = linePoints(id + 1);
+        QCOMPARE(corner.size(), 3);
+        QVERIFY(near(corner[0], mapAt(a)));
+        QVERIFY(near(corner[1], mapAt(b)));
+        QVERIFY(near(corner[2], mapAt(c)));
+    }
+
+    void changePartOfALine()
+    {
+        // Points 1..8 along y = 250.
+        QList<QPointF> eight;
+        for (int k = 0; k < 8; ++k)
+            eight << QPointF(100 + 10 * k, 250);
+        CourseFixture::addLine(eight, 3);
+        const qint32 id = PhysicalRecordCount(rkLine);
+        showAt(135, 250);
+        click(px(125, 250));
+        QCOMPARE(form->SelectionKind, int(skLine));
+        QCOMPARE(form->SelectionId, id);
+        form->PopupMenus()->Item(QStringLiteral("Changepart1"))->trigger();
+        QCOMPARE(CurrentToolMode, qint16(tmAddLine));
+        QCOMPARE(int(form->LineMode), 2);
+
+        // A stroke a little off the line from beside point 2 to beside point 6.
+        const QPoint from = px(110, 250) + QPoint(2, -6);
+        const QPoint to = px(150, 250) + QPoint(-2, -6);
+        QList<QPoint> path;
+        for (int x = from.x(); x <= to.x(); ++x)
+            path << QPoint(x, from.y());
+        stroke(path);
+        const QList<QPointF> after = linePoints(id);
+        QVERIFY(after.size() >= 6);
+        QCOMPARE(after.mid(0, 2), eight.mid(0, 2));
+        QVERIFY(near(after[2], mapAt(from)));
+        QVERIFY(near(after[after.size() - 4], mapAt(to)));
+        QCOMPARE(after.mid(after.size() - 3), eight.mid(5));
+        for (const QPointF &p : after.mid(2, after.size() - 5))
+            QVERIFY(p.y() != 250);
+        QCOMPARE(int(form->LineMode), 1);
+        QCOMPARE(CurrentToolMode, qint16(tmEdit));
+        QCOMPARE(form->SelectionKind, int(skLine));
+        QCOMPARE(form->SelectionId, id);
+    }
+
+    void toolChangeMidStrokeLeavesNoLine()
+    {
+        showAt(150, 200);
+        const qint32 lines = PhysicalRecordCount(rkLine);
+        CurrentToolMode = tmAddLine;
+        const QPoint a = px(150, 200);
+        click(a);
+        for (int dx = 1; dx <= 40; ++dx)
+            moveTo(a + QPoint(dx, dx / 2));
+        QVERIFY(form->LineDrawing);
+        // A right press leaves tool mode 8 for editing.
+        click(a + QPoint(40, 20), Qt::RightButton);
+        QCOMPARE(CurrentToolMode, qint16(tmEdit));
+        QVERIFY(!form->LineDrawing);
+        QVERIFY(form->LinePointList.isEmpty());
+        QVERIFY(form->Overlay().Mark(linePath()).Lines.isEmpty());
+
+        // Back in mode 8 a new stroke starts afresh, whatever changed the mode.
+        CurrentToolMode = tmAddLine;
+        const QPoint b = px(160, 230);
+        stroke({b, b + QPoint(10, 0), b + QPoint(20, 0)});
+        QCOMPARE(PhysicalRecordCount(rkLine), lines + 1);
+        QVERIFY(near(linePoints(lines + 1).first(), mapAt(b)));
+        click(a);
+        moveTo(a + QPoint(5, 5));
+        CurrentToolMode = tmEdit;
+        moveTo(a + QPoint(6, 6));
+        QVERIFY(!form->LineDrawing);
+        QCOMPARE(PhysicalRecordCount(rkLine), lines + 1);
+    }
+
+    // The marked route 2: (220, 170) (240, 190) (250, 220).
+    void linePointsDraggedInsertedDeleted()
+    {
+        showAt(235, 195);
+        click(px(230, 180));
+        QCOMPARE(form->SelectionKind, int(skLine));
+        QCOMPARE(form->SelectionId, RouteLine);
+        QCOMPARE(form->SelectionDetail1, 0);
+
+        const QPoint second = px(240, 190);
+        click(second);
+        QCOMPARE(form->SelectionDetail1, 2);
+        QCOMPARE(form->SelectionDetail2, 2);
+        QCOMPARE(form->RubberEndPx, (std::array<QPoint, 2> {px(220, 170), px(250, 220)}));
+        const QPoint to = second + QPoint(15, -10);
+        send(QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton);
+        moveTo(to, Qt::LeftButton);
+        QVERIFY(form->LinePointDragged);
+        QCOMPARE(form->Overlay().Mark(QStringLiteral("LegRubber")).Lines.size(), 2);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, {});
+        QVERIFY(!form->LinePointDragged);
+        QVERIFY(form->Overlay().Mark(QStringLiteral("LegRubber")).Lines.isEmpty());
+        QList<QPointF> points = linePoints(RouteLine);
+        QCOMPARE(points.size(), 3);
+        QVERIFY(near(points[1], mapAt(to)));
+
+        // A segment dragged gets a new point there, which becomes the selected one.
+        const QPoint middle = (px(220, 170) + to) / 2;
+        QVERIFY(QLineF(middle, px(220, 170)).length() > 10 && QLineF(middle, to).length() > 10);
+        click(middle);
+        QCOMPARE(form->SelectionDetail1, 13);
+        QCOMPARE(form->SelectionDetail2, 1);
+        const QPoint bend = middle + QPoint(-12, -12);
+        drag(middle, bend);
+        points = linePoints(RouteLine);
+        QCOMPARE(points.size(), 4);
+        QVERIFY(near(points[1], mapAt(bend)));
+        QCOMPARE(form->SelectionDetail1, 2);
+        QCOMPARE(form->SelectionDetail2, 2);
+
+        // Delete takes the selected point, then with the whole line selected the line.
+        QTest::keyClick(form.get(), Qt::Key_Delete);
+        QCOMPARE(linePoints(RouteLine).size(), 3);
+        QVERIFY(near(linePoints(RouteLine)[1], mapAt(to)));
+        QCOMPARE(form->SelectionKind, int(skLine));
+        QCOMPARE(form->SelectionDetail1, 0);
+        QTest::keyClick(form.get(), Qt::Key_Delete);
+        QVERIFY(!ReadRecordById(rkLine, RouteLine));
+        QVERIFY(linePoints(RouteLine).isEmpty());
+        QCOMPARE(form->SelectionKind, int(skNone));
     }
 };
 
