@@ -1948,6 +1948,20 @@ bool ScanStageRunRows(int stage, const std::function<void()> &visit)
     return visitRows(rkRun, *t, reader, visit);
 }
 
+bool StoredPunchNumbers(int stage, int32_t cardNo, int cardUse, std::bitset<256> &numbers)
+{
+    numbers.reset();
+    TDbTable *t = TableOfKind(rkPunch);
+    if (!t || !t->Active()) return false;
+    TDbBulkReader reader(*t, {QStringLiteral("PunchNo")},
+        {{QStringLiteral("StageNo"), stage}, {QStringLiteral("ChipNo"), cardNo},
+            {QStringLiteral("ChipUse"), cardUse}},
+        {QStringLiteral("PunchNo")});
+    while (reader.Step())
+        numbers.set(size_t(uint8_t(reader.Integer(0))));
+    return !readFailed(*t, reader);
+}
+
 bool ScanSplitLegTimes(
     const std::function<void(int32_t idRun, int contNo, TPackedTime splitTime)> &visit)
 {

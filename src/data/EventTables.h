@@ -25,6 +25,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <bitset>
 
 class QIODevice;
 
@@ -148,6 +149,10 @@ bool ScanTableRows(TRecordKind kind, const std::function<void()> &visit);
 // The runs of one stage, read as ScanTableRows reads, in the order of the run key; the buffer is
 // as before afterwards.
 bool ScanStageRunRows(int stage, const std::function<void()> &visit);
+// The punch numbers (0..255) that the card use has stored in the stage, read in one pass: a
+// card's punches are written without looking up, one by one, the numbers it does not have.
+// False when the table is not open or cannot be read (logged).
+bool StoredPunchNumbers(int stage, int32_t cardNo, int cardUse, std::bitset<256> &numbers);
 // The run, position and leg time of every split row as they lie, without the rest of the row:
 // the best legs of an opening read millions of them.
 bool ScanSplitLegTimes(

@@ -14,6 +14,7 @@
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/FinishQueueRecord.h"
 #include "data/FormatS.h"
 #include "data/ResultStatus.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <optional>
 
 namespace {
@@ -107,9 +109,12 @@ TMinSec noFinishTime()
 
 // ---- Punch records
 
-void writePunch(int32_t cardNo, int cardUse, int punchNo, int code, TMinSec time)
+// `maybeStored`: the card use may have this punch already; false, it is added without a look.
+void writePunch(
+    int32_t cardNo, int cardUse, int punchNo, int code, TMinSec time, bool maybeStored = true)
 {
-    const bool exists = FindPunch(CurrentStage, cardNo, cardUse, punchNo);
+    const bool exists = maybeStored && FindPunch(CurrentStage, cardNo, cardUse, punchNo);
+    if (!maybeStored) InitPunchBuffer();
     if (!exists) {
         PunchBuf.StageNo = uint8_t(CurrentStage);
         PunchBuf.ChipNo = cardNo;
@@ -130,6 +135,13 @@ int storeCardPunches(int32_t cardNo, int cardUse, const TECardRecord &card)
 {
     TPunchWorkspace &w = PunchWorkspace;
     const int count = std::clamp(card.PunchCount, 0, MaxECardPunches);
+    // In a table each look-up of a punch is a query of its own: one query tells which numbers
+    // are there. Otherwise every number is looked up, and so on a network, where another
+    // program may store this card's punches meanwhile.
+    std::bitset<256> stored;
+    if (!KindUsesTable[rkPunch] || NetworkMode
+        || !StoredPunchNumbers(CurrentStage, cardNo, cardUse, stored))
+        stored.set();
     int last = 0;
     for (int i = 1; i <= MaxECardPunches; ++i) {
         const bool onCard = i <= count;
@@ -138,16 +150,17 @@ int storeCardPunches(int32_t cardNo, int cardUse, const TECardRecord &card)
         w.PunchCodes[size_t(i)] = code;
         w.PunchTimes[size_t(i)] = time;
         if (code <= 0) continue;
-        writePunch(cardNo, cardUse, i, code, time);
+        writePunch(cardNo, cardUse, i, code, time, stored.test(size_t(i)));
         last = i;
     }
-    writePunch(cardNo, cardUse, CheckPunchNo, 0, card.CheckEntry.Time);
-    writePunch(cardNo, cardUse, StartPunchNo, 0, card.StartEntry.Time);
-    writePunch(cardNo, cardUse, FinishPunchNo, 0, card.FinishEntry.Time);
+    writePunch(cardNo, cardUse, CheckPunchNo, 0, card.CheckEntry.Time, stored.test(CheckPunchNo));
+    writePunch(cardNo, cardUse, StartPunchNo, 0, card.StartEntry.Time, stored.test(StartPunchNo));
+    writePunch(
+        cardNo, cardUse, FinishPunchNo, 0, card.FinishEntry.Time, stored.test(FinishPunchNo));
     // What an earlier, longer read of this card use left behind; the check, start and finish
     // just written stay.
     for (int n = last + 1; n <= MaxECardPunches; ++n) {
-        if (isFixedPunchNo(n)) continue;
+        if (isFixedPunchNo(n) || !stored.test(size_t(n))) continue;
         if (FindPunch(CurrentStage, cardNo, cardUse, n)) DeleteRecord(rkPunch);
     }
     return last;

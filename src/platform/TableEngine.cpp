@@ -171,6 +171,7 @@ bool TDbDatabase::Open(const QString &name, bool shared)
     Q_UNUSED(noMemoryStatistics);
     connectionName = QStringLiteral("trelkin-tables-%1").arg(++connectionCounter);
     fileName = name;
+    this->shared = shared;
     bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -835,6 +836,74 @@ bool TDbTable::runEdit(const std::function<bool(TDbError &)> &attempt)
     }
 }
 
+namespace {
+
+// The value would be stored as the field holds it already: the same kind of value and the same
+// value. Anything else (a null, another kind, a text that binds as null) counts as a change.
+bool sameStoredValue(const QVariant &stored, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return stored.typeId() == QMetaType::LongLong && stored.toLongLong() == value.toLongLong();
+    case QMetaType::Double:
+        return stored.typeId() == QMetaType::Double && stored.toDouble() == value.toDouble();
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return !text.isNull() && stored.typeId() == QMetaType::QString && stored.toString() == text;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int TDbTable::postChangedFields(int64_t id, const QVariantList &values)
+{
+    const int idField = def.IdField();
+    sqlite3_stmt *q = reader(Statement::FindId, 0, [&]() {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+            .arg(selectList(), quoted(def.Name), quoted(def.Fields[idField].Name));
+    });
+    QList<QVariantList> rows;
+    if (!fetch(q, {qlonglong(id)}, 1, rows) || rows.size() != 1) return -1;
+    QByteArray changed(values.size(), '\0');
+    QList<int> fields;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i == idField || sameStoredValue(rows.first()[i], values[i])) continue;
+        changed[i] = 1;
+        fields.append(i);
+    }
+    if (fields.isEmpty()) return 1;
+    auto slot = fieldSets.constFind(changed);
+    if (slot == fieldSets.constEnd()) slot = fieldSets.insert(changed, quint32(fieldSets.size()));
+    const bool written = runEdit([&](TDbError &error) {
+        QSqlQuery &update = query(Statement::UpdateFields, int(*slot & 0xffff), [&]() {
+            QStringList sets;
+            for (int f : std::as_const(fields))
+                sets.append(quoted(def.Fields[f].Name) + QStringLiteral("=?"));
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                .arg(quoted(def.Name), sets.join(QLatin1Char(',')),
+                    quoted(def.Fields[idField].Name));
+        });
+        int at = 0;
+        for (int f : std::as_const(fields))
+            update.bindValue(at++, values[f]);
+        update.bindValue(at, qlonglong(id));
+        if (update.exec()) return true;
+        error = errorOf(update.lastError());
+        update.finish();
+        return false;
+    });
+    return written ? 1 : 0;
+}
+
 bool TDbTable::Post(const QVariantList &values)
 {
     const int idField = def.IdField();
@@ -843,6 +912,22 @@ bool TDbTable::Post(const QVariantList &values)
         return false;
     }
     const int64_t id = CurrentId();
+    // Writing a whole row rewrites every index of the table; most of a big table's indexes hold
+    // none of the fields that change. The row is read back and only what differs is written,
+    // where nothing can write between the reading and the writing: the file is this program's
+    // alone, or a transaction holds it. A set of more than 65536 field sets writes whole rows.
+    const bool readThenWrite = database && database->IsOpen()
+        && (!database->Shared() || database->InTransaction()) && fieldSets.size() < 0x10000;
+    const int posted = readThenWrite ? postChangedFields(id, values) : -1;
+    if (posted == 0) return false;
+    if (posted == 1) {
+        lastError = TDbError();
+        QVariantList written = values;
+        written[idField] = qlonglong(id);
+        forgetAhead();
+        setRow(written);
+        return true;
+    }
     const auto sql = [&]() {
         QStringList sets;
         for (const TDbFieldDef &f : def.Fields) {
@@ -1186,8 +1271,7 @@ bool TDbBulkInsert::store(std::vector<Value> &rowValues, int count)
         const int n = whole ? perBlock : 1;
         if (!prepare(n, statement)) break;
         int param = 1;
-        for (size_t i = size_t(done) * size_t(fields); i < size_t(done + n) * size_t(fields);
-             ++i) {
+        for (size_t i = size_t(done) * size_t(fields); i < size_t(done + n) * size_t(fields); ++i) {
             const Value &v = rowValues[i];
             switch (v.Type) {
             case Value::Integer:
@@ -1313,6 +1397,15 @@ TDbBulkReader::TDbBulkReader(TDbTable &table)
 
 TDbBulkReader::TDbBulkReader(TDbTable &table, const QStringList &fields, const QString &equalField,
     qint64 value, const QStringList &orderFields)
+    : TDbBulkReader(table, fields,
+        equalField.isEmpty() ? QList<std::pair<QString, qint64>>()
+                             : QList<std::pair<QString, qint64>> {{equalField, value}},
+        orderFields)
+{
+}
+
+TDbBulkReader::TDbBulkReader(TDbTable &table, const QStringList &fields,
+    const QList<std::pair<QString, qint64>> &equal, const QStringList &orderFields)
 {
     handle = table.Database() ? table.Database()->Handle() : nullptr;
     const int idField = table.Def().IdField();
@@ -1321,7 +1414,7 @@ TDbBulkReader::TDbBulkReader(TDbTable &table, const QStringList &fields, const Q
     const auto known = [&](const QString &name) { return table.Def().FieldIndex(name) >= 0; };
     const bool namesKnown = std::all_of(fields.begin(), fields.end(), known)
         && std::all_of(orderFields.begin(), orderFields.end(), known)
-        && (equalField.isEmpty() || known(equalField));
+        && std::all_of(equal.begin(), equal.end(), [&](const auto &e) { return known(e.first); });
     if (!handle || idField < 0 || fields.isEmpty() || !namesKnown) {
         lastError = {TDbErrorKind::Other, SQLITE_MISUSE,
             handle ? QStringLiteral("unknown field") : QStringLiteral("database not open")};
@@ -1329,12 +1422,16 @@ TDbBulkReader::TDbBulkReader(TDbTable &table, const QStringList &fields, const Q
     }
     QString sql
         = QStringLiteral("SELECT %1 FROM %2").arg(quotedList(fields), quoted(table.TableName()));
-    if (!equalField.isEmpty()) sql += QStringLiteral(" WHERE %1 = ?").arg(quoted(equalField));
+    QStringList terms;
+    for (const auto &e : equal)
+        terms.append(quoted(e.first) + QStringLiteral(" = ?"));
+    if (!terms.isEmpty()) sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY %1")
                .arg(orderFields.isEmpty() ? quoted(table.Def().Fields[idField].Name)
                                           : quotedList(orderFields));
     prepare(sql.toUtf8());
-    if (statement && !equalField.isEmpty()) sqlite3_bind_int64(statement, 1, value);
+    for (int i = 0; statement && i < int(equal.size()); ++i)
+        sqlite3_bind_int64(statement, i + 1, equal[i].second);
 }
 
 void TDbBulkReader::prepare(const QByteArray &sql)

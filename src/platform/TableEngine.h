@@ -110,6 +110,8 @@ public:
     bool Commit();
     void Rollback();
     bool InTransaction() const { return transaction; }
+    // Opened for other programs as well.
+    bool Shared() const { return shared; }
     // Runs a statement without values; false (with LastError) when it fails.
     bool Exec(const QString &sql);
     // The native handle of the connection; nullptr when not open.
@@ -125,6 +127,7 @@ private:
     friend class TDbTable;
     QString connectionName;
     QString fileName;
+    bool shared = false;
     bool transaction = false;
     TDbError lastError;
     QList<TDbTable *> tables;
@@ -240,8 +243,15 @@ private:
         Sequence,
         SetSequence,
         AddSequence,
-        MaxId
+        MaxId,
+        // Updates of some fields only; the key's low bits number the set of fields.
+        UpdateFields
     };
+    // The numbers given to the sets of fields that Post has written alone.
+    QHash<QByteArray, quint32> fieldSets;
+    // Post writing only the fields that change: 1 written, 0 the write failed, -1 the row could
+    // not be read back (the whole row is written then).
+    int postChangedFields(int64_t id, const QVariantList &values);
     QHash<quint32, sqlite3_stmt *> readers;
     template<class Build> QSqlQuery &query(Statement op, int values, Build &&build);
     template<class Build> sqlite3_stmt *reader(Statement op, int values, Build &&build);
@@ -362,6 +372,9 @@ public:
     // id when empty). Fewer fields and rows make a big table's pass much shorter.
     TDbBulkReader(TDbTable &table, const QStringList &fields, const QString &equalField,
         qint64 value, const QStringList &orderFields);
+    // As above, of the rows whose fields hold all the values given for them.
+    TDbBulkReader(TDbTable &table, const QStringList &fields,
+        const QList<std::pair<QString, qint64>> &equal, const QStringList &orderFields);
     ~TDbBulkReader();
     TDbBulkReader(const TDbBulkReader &) = delete;
     TDbBulkReader &operator=(const TDbBulkReader &) = delete;

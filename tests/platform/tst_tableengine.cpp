@@ -1,0 +1,155 @@
+// Rewriting a row of a table file (a real SQLite file in a temporary folder): whatever part of
+// the row changes, and whether the file is the program's alone or shared, the row stored is the
+// row posted, and a write the file refuses is reported once.
+#include "platform/TableEngine.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace {
+
+TDbTableDef cardDef()
+{
+    return {QStringLiteral("CARD"),
+        {{QStringLiteral("Id"), TDbFieldType::AutoInc, 0},
+            {QStringLiteral("Stage"), TDbFieldType::Short, 0},
+            {QStringLiteral("Card"), TDbFieldType::Long, 0},
+            {QStringLiteral("Time"), TDbFieldType::Number, 0},
+            {QStringLiteral("Name"), TDbFieldType::Text, 20}},
+        {{QString(), {QStringLiteral("Stage"), QStringLiteral("Card")}, true, false},
+            {QStringLiteral("Id"), {QStringLiteral("Id")}, false, true},
+            {QStringLiteral("Name"), {QStringLiteral("Name")}, false, true}}};
+}
+
+using Row = QVariantList;
+
+} // namespace
+
+class TestTableEngine : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<TDbDatabase> db;
+    std::unique_ptr<TDbTable> table;
+
+    void open(bool shared)
+    {
+        db = std::make_unique<TDbDatabase>();
+        QVERIFY(db->Open(dir.filePath(QStringLiteral("card.db")), shared));
+        table = std::make_unique<TDbTable>(cardDef());
+        table->SetDatabase(db.get());
+        QVERIFY(table->CreateTable());
+        QVERIFY(table->Open());
+    }
+    // The row with the id as the file holds it, read by a connection of its own.
+    Row stored(int64_t id)
+    {
+        TDbTable reader(cardDef());
+        reader.SetDatabase(db.get());
+        if (!reader.Open() || !reader.FindId(id)) return {};
+        return reader.Row();
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        table.reset();
+        db.reset();
+    }
+
+    void postStoresTheRowPosted_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<Row>("posted");
+        QTest::addColumn<Row>("expected");
+        const Row same {0, 1, 100, 12.5, QStringLiteral("Anna")};
+        for (const bool shared : {false, true}) {
+            for (const bool inTransaction : {false, true}) {
+                const QByteArray mode = QByteArray(shared ? "shared" : "alone")
+                    + (inTransaction ? ", in a transaction" : "");
+                QTest::newRow(mode + ": nothing changes")
+                    << shared << inTransaction << same << Row {1, 1, 100, 12.5, "Anna"};
+                QTest::newRow(mode + ": a time")
+                    << shared << inTransaction << Row {0, 1, 100, 13.25, QStringLiteral("Anna")}
+                    << Row {1, 1, 100, 13.25, "Anna"};
+                QTest::newRow(mode + ": the key and the name")
+                    << shared << inTransaction << Row {0, 2, 7, 12.5, QStringLiteral("Bea")}
+                    << Row {1, 2, 7, 12.5, "Bea"};
+                QTest::newRow(mode + ": an empty name")
+                    << shared << inTransaction << Row {0, 1, 100, 12.5, QString(QLatin1String(""))}
+                    << Row {1, 1, 100, 12.5, QString(QLatin1String(""))};
+                QTest::newRow(mode + ": no name")
+                    << shared << inTransaction << Row {0, 1, 100, 12.5, QVariant()}
+                    << Row {1, 1, 100, 12.5, QVariant()};
+                QTest::newRow(mode + ": a whole time in a number field")
+                    << shared << inTransaction << Row {0, 1, 100, 12.0, QStringLiteral("Anna")}
+                    << Row {1, 1, 100, 12.0, "Anna"};
+            }
+        }
+    }
+    void postStoresTheRowPosted()
+    {
+        QFETCH(bool, shared);
+        QFETCH(bool, inTransaction);
+        QFETCH(Row, posted);
+        QFETCH(Row, expected);
+        open(shared);
+        int64_t id = 0;
+        QVERIFY(table->Append({0, 1, 100, 12.5, QStringLiteral("Anna")}, id));
+        QVERIFY(table->Append({0, 1, 101, 14.0, QString(QLatin1String(""))}, id));
+        QVERIFY(table->FindId(1));
+        if (inTransaction) QVERIFY(db->Begin());
+        QVERIFY(table->Post(posted));
+        if (inTransaction) QVERIFY(db->Commit());
+        // The row as posted, its id kept, in the cursor and in the file; the other row as it was.
+        const auto typed = [](Row row) {
+            for (QVariant &v : row) {
+                if (v.typeId() == QMetaType::Int) v = QVariant(qlonglong(v.toInt()));
+            }
+            return row;
+        };
+        QCOMPARE(stored(1), typed(expected));
+        QCOMPARE(table->Row(), typed(expected));
+        QCOMPARE(stored(2), typed(Row {2, 1, 101, 14.0, QString(QLatin1String(""))}));
+        // The changed row is found by its new key and its old key is free.
+        QVERIFY(table->FindKey({expected[1], expected[2]}));
+        QCOMPARE(table->CurrentId(), int64_t(1));
+        // A null text over an empty one is a change: the field becomes null.
+        QVERIFY(table->FindId(2));
+        QVERIFY(table->Post({0, 1, 101, 14.0, QString()}));
+        QCOMPARE(stored(2), typed(Row {2, 1, 101, 14.0, QVariant()}));
+    }
+
+    // A post that breaks the unique key is refused once, through the edit-error handler, and
+    // the row stays as it was.
+    void refusedPostIsReportedOnce_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("alone") << false;
+        QTest::newRow("shared") << true;
+    }
+    void refusedPostIsReportedOnce()
+    {
+        QFETCH(bool, shared);
+        open(shared);
+        int64_t id = 0;
+        QVERIFY(table->Append({0, 1, 100, 12.5, QStringLiteral("Anna")}, id));
+        QVERIFY(table->Append({0, 1, 101, 14.0, QStringLiteral("Bea")}, id));
+        int reports = 0;
+        table->OnEditError = [&reports](TDbTable &, const TDbError &error) {
+            if (error.Kind == TDbErrorKind::Constraint) ++reports;
+            return TDbEditAction::Fail;
+        };
+        QVERIFY(table->FindId(2));
+        QVERIFY(!table->Post({0, 1, 100, 14.0, QStringLiteral("Bea")}));
+        QCOMPARE(reports, 1);
+        QCOMPARE(table->LastError().Kind, TDbErrorKind::Constraint);
+        QCOMPARE(stored(2), (Row {qlonglong(2), qlonglong(1), qlonglong(101), 14.0, "Bea"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableEngine)
+#include "tst_tableengine.moc"
