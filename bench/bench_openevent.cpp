@@ -5,7 +5,8 @@
 // read out (no order at all). Each opening starts from a fresh copy of the event file, saved
 // either in own-file mode or in table mode, and is opened in either mode.
 //
-// Figures per opening: wall time, and the peak memory of the process during the opening.
+// Figures per opening: wall time, and the peak memory of the process during the opening, as a
+// program that has made no other event would hold it.
 #include "common/MyMessageDlg.h"
 #include "support/BigEvent.h"
 #include "support/EventFrame.h"
@@ -29,15 +30,15 @@ namespace {
 
 using namespace BigEvent;
 
-// The peak resident memory of the process since the last reset, in MB; the reset makes the
-// next opening's peak its own.
-double peakMegabytes()
+// A figure of /proc/self/status in MB ("VmHWM:" the peak resident memory since the last reset,
+// "VmRSS:" the resident memory now).
+double statusMegabytes(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
 }
@@ -46,6 +47,14 @@ void resetPeak()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// What the process holds before it makes any event: a program that opens the event holds that
+// much, and not what making the events of other benchmarks left behind.
+double &baseMegabytes()
+{
+    static double base = 0;
+    return base;
 }
 
 // Arguments: the file saved in table mode (1) or own-file mode (0), opened in table mode (1)
@@ -71,13 +80,15 @@ void BM_OpenEvent(benchmark::State &state)
         // opening's own, whichever benchmark ran before.
         malloc_trim(0);
         resetPeak();
+        const double before = statusMegabytes("VmRSS:");
         state.ResumeTiming();
 
         const bool opened
             = main.CanIInitData(CurrentEventName + Product::EventFileExt) && main.InitData();
 
         state.PauseTiming();
-        peak = std::max(peak, peakMegabytes());
+        // The opening's own growth on top of a fresh program, whatever ran before it.
+        peak = std::max(peak, baseMegabytes() + statusMegabytes("VmHWM:") - before);
         const bool whole = opened && RecordCount(rkRun) == Stages * state.range(2);
         main.DoneData(false);
         CloseEventDatabase();
@@ -108,10 +119,10 @@ BENCHMARK(BM_OpenEvent)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
-    ->ComputeStatistics("min",
-        [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics("max",
-        [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics(
+        "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics(
+        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
     ->UseRealTime();
 
 } // namespace
@@ -122,6 +133,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     AutoAnswerDialogs = true;
     InstallEventTables();
+    baseMegabytes() = statusMegabytes("VmRSS:");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
