@@ -5,6 +5,7 @@
 #include "data/LineRecord.h"
 #include "maps/LineDrawing.h"
 #include "maps/LineObjects.h"
+#include "support/CourseFixture.h"
 #include "support/EventStore.h"
 
 #include <QtTest/QTest>
@@ -33,20 +34,6 @@ QList<int> keptIndexes(const Stroke &stroke, int smooth, const QList<int> &verti
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list[i].Used()) kept << int(i);
     return kept;
-}
-
-// The points of the stored line, read back from the store.
-QList<QPointF> storedPoints(qint32 id)
-{
-    std::unique_ptr<TLinie> line(LoadLineById(id));
-    QList<QPointF> points;
-    if (!line) return points;
-    for (int n = 1; n <= line->PointCount(); ++n) {
-        double x = 0, y = 0;
-        line->GetPoint(n, x, y);
-        points << QPointF(x, y);
-    }
-    return points;
 }
 
 // Points 1..8 at x = 0, 10, .. 70 on y = 0.
@@ -147,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(int(LineBuf.PointCount), 3);
         QCOMPARE(QRectF(QPointF(LineBuf.Left, LineBuf.Bottom), QPointF(LineBuf.Right, LineBuf.Top)),
             QRectF(QPointF(5, 5), QPointF(20, 30)));
-        QCOMPARE(storedPoints(id), (QList<QPointF> {{5, 5}, {20, 8}, {12, 30}}));
+        QCOMPARE(CourseFixture::linePoints(id), (QList<QPointF> {{5, 5}, {20, 8}, {12, 30}}));
     }
 
     // A stroke from near point `from` to near point `to` of the eight-point line.
@@ -179,7 +166,7 @@ private Q_SLOTS:
         QFETCH(QList<QPointF>, line);
         const qint32 id = eightPointLine();
         QVERIFY(ReplaceLinePart(id, stroke));
-        QCOMPARE(storedPoints(id), line);
+        QCOMPARE(CourseFixture::linePoints(id), line);
         QVERIFY(ReadRecordById(rkLine, id));
         QCOMPARE(int(LineBuf.PointCount), int(line.size()));
         QVERIFY(!ReplaceLinePart(id + 1, stroke));
@@ -200,17 +187,18 @@ private Q_SLOTS:
         QVERIFY(!MoveLinePoint(id, 4, 1, 1));
 
         QCOMPARE(InsertLinePointAfter(id, 1, 5, -3), 2);
-        QCOMPARE(storedPoints(id), (QList<QPointF> {{0, 0}, {5, -3}, {10, 0}, {5, 5}}));
+        QCOMPARE(
+            CourseFixture::linePoints(id), (QList<QPointF> {{0, 0}, {5, -3}, {10, 0}, {5, 5}}));
         QVERIFY(DeleteLinePoint(id, 3));
-        QCOMPARE(storedPoints(id), (QList<QPointF> {{0, 0}, {5, -3}, {5, 5}}));
+        QCOMPARE(CourseFixture::linePoints(id), (QList<QPointF> {{0, 0}, {5, -3}, {5, 5}}));
 
         const qint32 other = StoreNewLine({{50, 50}, {60, 60}}, 50, 50);
         QVERIFY(DeleteLineObject(id));
         QVERIFY(!ReadRecordById(rkLine, id));
-        QVERIFY(storedPoints(id).isEmpty());
+        QVERIFY(CourseFixture::linePoints(id).isEmpty());
         for (const QString &key : LinePointKeys())
             QCOMPARE(key.left(8).trimmed().toInt() / 1000, other);
-        QCOMPARE(storedPoints(other), (QList<QPointF> {{50, 50}, {60, 60}}));
+        QCOMPARE(CourseFixture::linePoints(other), (QList<QPointF> {{50, 50}, {60, 60}}));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "data/UTMCalibration.h"
 #include "maps/RunnerRoutes.h"
 #include "platform/CodePage.h"
+#include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
@@ -25,19 +26,6 @@ namespace {
 using LinePtr = std::unique_ptr<TLinie>;
 
 const QString Fixture = QStringLiteral(TRELKIN_FIXTURES "/routes/two-routes.rts");
-
-QList<QPointF> pointsOf(int32_t lineId)
-{
-    LinePtr line(LoadLineById(lineId));
-    QList<QPointF> points;
-    if (!line) return points;
-    for (int n = 1; n <= line->PointCount(); ++n) {
-        double x = 0, y = 0;
-        line->GetPoint(n, x, y);
-        points << QPointF(x, y);
-    }
-    return points;
-}
 
 int32_t storeLine(const QList<QPointF> &points)
 {
@@ -125,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(LineBuf.RunnerLeg, uint8_t(2));
         QCOMPARE(LineBuf.DashLength, uint8_t(25));
         QCOMPARE(LineBuf.GapLength, uint8_t(10));
-        QCOMPARE(pointsOf(2), QList<QPointF>({{30, 40}, {31.5, 42}}));
+        QCOMPARE(CourseFixture::linePoints(2), QList<QPointF>({{30, 40}, {31.5, 42}}));
         QCOMPARE(routeOfRun(novakRun), 1);
         QCOMPARE(routeOfRun(legRun), 2);
 
@@ -216,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(ReadRecordById(rkLine, 1));
         QCOMPARE(int(LineBuf.RunnerId), runnerId);
         QCOMPARE(int(LineBuf.GapLength), gap);
-        QCOMPARE(pointsOf(1), points);
+        QCOMPARE(CourseFixture::linePoints(1), points);
         QCOMPARE(routeOfRun(novakRun), runnerId == 1 ? 1 : 0);
     }
 
@@ -274,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(name).split('\n').mid(2, 2),
             QList<QByteArray>({"500500.00,6000200.00\r", "500100.00,6000000.00\r"}));
         QVERIFY(ImportRunnerRoutes(name, false));
-        const QList<QPointF> points = pointsOf(id + 1);
+        const QList<QPointF> points = CourseFixture::linePoints(id + 1);
         QCOMPARE(points.size(), 2);
         QVERIFY(QLineF(points[0], QPointF(150, 120)).length() < 1e-6);
         QVERIFY(QLineF(points[1], QPointF(110, 100)).length() < 1e-6);
@@ -335,8 +323,8 @@ private Q_SLOTS:
         EventSettingsBuf.MapCornerY[1] = 60;
         const int32_t id = storeLine({{60, 60}, {50, 70}, {40, 60}});
         QVERIFY(CorrectLinePoints(id, TLineCorrection {100, 100, 0, 0, 90}));
-        QCOMPARE(pointsOf(id).size(), 3);
-        const QList<QPointF> turned = pointsOf(id);
+        QCOMPARE(CourseFixture::linePoints(id).size(), 3);
+        const QList<QPointF> turned = CourseFixture::linePoints(id);
         const QList<QPointF> want {{50, 50}, {60, 60}, {50, 70}};
         for (qsizetype i = 0; i < 3; ++i)
             QVERIFY(QLineF(turned[i], want[i]).length() < 1e-9);
@@ -346,9 +334,9 @@ private Q_SLOTS:
 
         const int32_t plain = storeLine({{1, 1}, {2, 2}, {3, 3}});
         QVERIFY(ReverseLinePoints(plain));
-        QCOMPARE(pointsOf(plain), QList<QPointF>({{3, 3}, {2, 2}, {1, 1}}));
+        QCOMPARE(CourseFixture::linePoints(plain), QList<QPointF>({{3, 3}, {2, 2}, {1, 1}}));
         QVERIFY(ReverseLinePoints(plain));
-        QCOMPARE(pointsOf(plain), QList<QPointF>({{1, 1}, {2, 2}, {3, 3}}));
+        QCOMPARE(CourseFixture::linePoints(plain), QList<QPointF>({{1, 1}, {2, 2}, {3, 3}}));
         QVERIFY(!ReverseLinePoints(99));
         QVERIFY(!CorrectLinePoints(99, TLineCorrection()));
     }

@@ -233,6 +233,19 @@ inline void addLine(const QList<QPointF> &points, int areaStyle)
         QVERIFY(line->InsertPoint(n++, true, p.x(), p.y()));
 }
 
+// The points of the stored line in map mm, read back from the store; none when it is missing.
+inline QList<QPointF> linePoints(int32_t lineId)
+{
+    std::unique_ptr<TLinie> line(LoadLineById(lineId));
+    QList<QPointF> points;
+    for (int n = 1; line && n <= line->PointCount(); ++n) {
+        double x = 0, y = 0;
+        line->GetPoint(n, x, y);
+        points << QPointF(x, y);
+    }
+    return points;
+}
+
 inline int32_t storeInStage(int stage, const TCourseRecord &course)
 {
     TCourseRecord c = course;

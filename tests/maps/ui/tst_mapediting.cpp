@@ -44,18 +44,6 @@ QPointF pointXY(int number)
     return QPointF(ControlBuf.X, ControlBuf.Y);
 }
 
-QList<QPointF> linePoints(qint32 id)
-{
-    std::unique_ptr<TLinie> line(LoadLineById(id));
-    QList<QPointF> points;
-    for (int n = 1; line && n <= line->PointCount(); ++n) {
-        double x = 0, y = 0;
-        line->GetPoint(n, x, y);
-        points << QPointF(x, y);
-    }
-    return points;
-}
-
 bool near(const QPointF &a, const QPointF &b)
 {
     return qAbs(a.x() - b.x()) < 1e-6 && qAbs(a.y() - b.y()) < 1e-6;
@@ -423,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(!form->LineDrawing);
         QVERIFY(form->Overlay().Mark(linePath()).Lines.isEmpty());
         // Smoothing level 2 keeps a point of a straight stroke every 70 pixels.
-        const QList<QPointF> kept = linePoints(id);
+        const QList<QPointF> kept = CourseFixture::linePoints(id);
         QCOMPARE(kept.size(), 4);
         for (int k = 0; k < 4; ++k)
             QVERIFY(near(kept[k], mapAt(start + QPoint(std::min(70 * k, 200), 0))));
@@ -441,7 +429,7 @@ private Q_SLOTS:
         send(QEvent::MouseButtonRelease, c, Qt::LeftButton, {});
         QVERIFY(form->Overlay().Mark(lineRubber()).Lines.isEmpty());
         click(c);
-        const QList<QPointF> corner = linePoints(id + 1);
+        const QList<QPointF> corner = CourseFixture::linePoints(id + 1);
         QCOMPARE(corner.size(), 3);
         QVERIFY(near(corner[0], mapAt(a)));
         QVERIFY(near(corner[1], mapAt(b)));
@@ -471,7 +459,7 @@ private Q_SLOTS:
         for (int x = from.x(); x <= to.x(); ++x)
             path << QPoint(x, from.y());
         stroke(path);
-        const QList<QPointF> after = linePoints(id);
+        const QList<QPointF> after = CourseFixture::linePoints(id);
         QVERIFY(after.size() >= 6);
         QCOMPARE(after.mid(0, 2), eight.mid(0, 2));
         QVERIFY(near(after[2], mapAt(from)));
@@ -507,7 +495,7 @@ private Q_SLOTS:
         const QPoint b = px(160, 230);
         stroke({b, b + QPoint(10, 0), b + QPoint(20, 0)});
         QCOMPARE(PhysicalRecordCount(rkLine), lines + 1);
-        QVERIFY(near(linePoints(lines + 1).first(), mapAt(b)));
+        QVERIFY(near(CourseFixture::linePoints(lines + 1).first(), mapAt(b)));
         click(a);
         moveTo(a + QPoint(5, 5));
         CurrentToolMode = tmEdit;
@@ -538,7 +526,7 @@ private Q_SLOTS:
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, {});
         QVERIFY(!form->LinePointDragged);
         QVERIFY(form->Overlay().Mark(QStringLiteral("LegRubber")).Lines.isEmpty());
-        QList<QPointF> points = linePoints(RouteLine);
+        QList<QPointF> points = CourseFixture::linePoints(RouteLine);
         QCOMPARE(points.size(), 3);
         QVERIFY(near(points[1], mapAt(to)));
 
@@ -550,7 +538,7 @@ private Q_SLOTS:
         QCOMPARE(form->SelectionDetail2, 1);
         const QPoint bend = middle + QPoint(-12, -12);
         drag(middle, bend);
-        points = linePoints(RouteLine);
+        points = CourseFixture::linePoints(RouteLine);
         QCOMPARE(points.size(), 4);
         QVERIFY(near(points[1], mapAt(bend)));
         QCOMPARE(form->SelectionDetail1, 2);
@@ -558,13 +546,13 @@ private Q_SLOTS:
 
         // Delete takes the selected point, then with the whole line selected the line.
         QTest::keyClick(form.get(), Qt::Key_Delete);
-        QCOMPARE(linePoints(RouteLine).size(), 3);
-        QVERIFY(near(linePoints(RouteLine)[1], mapAt(to)));
+        QCOMPARE(CourseFixture::linePoints(RouteLine).size(), 3);
+        QVERIFY(near(CourseFixture::linePoints(RouteLine)[1], mapAt(to)));
         QCOMPARE(form->SelectionKind, int(skLine));
         QCOMPARE(form->SelectionDetail1, 0);
         QTest::keyClick(form.get(), Qt::Key_Delete);
         QVERIFY(!ReadRecordById(rkLine, RouteLine));
-        QVERIFY(linePoints(RouteLine).isEmpty());
+        QVERIFY(CourseFixture::linePoints(RouteLine).isEmpty());
         QCOMPARE(form->SelectionKind, int(skNone));
     }
 };
