@@ -226,25 +226,21 @@ bool THpglDevice::Begin(int mode)
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const bool found0 = FindRegistrationCross(0, x0, y0);
     const bool found1 = FindRegistrationCross(1, x1, y1);
+    // A point that is missing is said; one that is there must lie in the print window.
+    const auto usable = [](bool found, int n, double x, double y, const QString &missing) {
+        if (found) return CheckPointInPrintWindow(n, x, y);
+        MyMessageDlg(QString(), missing, mtError, mbOK, 0);
+        return false;
+    };
     bool ok = false;
     if (adjustWithPen() || mode == 1) {
-        ok = found1;
-        if (!found1)
-            MyMessageDlg(QString(),
-                LangText("Lícovací křížek č.1 nebyl zadán.",
-                    "The registration cross No.1 was not found"),
-                mtError, mbOK, 0);
-        else
-            ok = CheckPointInPrintWindow(1, x1, y1);
+        ok = usable(found1, 1, x1, y1,
+            LangText(
+                "Lícovací křížek č.1 nebyl zadán.", "The registration cross No.1 was not found"));
     } else {
-        ok = found0;
-        if (!found0)
-            MyMessageDlg(QString(),
-                LangText("Základní pozice pera plotru nebyla zadána",
-                    "The basic position of plotter pen was not found"),
-                mtError, mbOK, 0);
-        else
-            ok = CheckPointInPrintWindow(0, x0, y0);
+        ok = usable(found0, 0, x0, y0,
+            LangText("Základní pozice pera plotru nebyla zadána",
+                "The basic position of plotter pen was not found"));
         if (ok) {
             bool anyCross = false;
             double x = 0, y = 0;

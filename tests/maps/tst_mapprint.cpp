@@ -21,6 +21,7 @@
 #include "maps/PrintOutput.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
+#include "support/PrintFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"
@@ -29,30 +30,8 @@
 
 namespace {
 
-struct RecordingSheets : TPrintSheetJobs
-{
-    TRecordingDevice device;
-    QStringList events;
-    bool open = false;
-
-    bool BeginSheet(const QString &itemName) override
-    {
-        events << QStringLiteral("begin ") + itemName;
-        open = true;
-        return true;
-    }
-    TOutputDevice *Device() override { return open ? &device : nullptr; }
-    void EndSheet() override
-    {
-        events << QStringLiteral("end");
-        open = false;
-    }
-};
-
-TPrinterPage a4Page()
-{
-    return TPrinterPage {2100, 2970, 254, 254};
-}
+using PrintFixture::a4Page;
+using PrintFixture::RecordingSheets;
 
 // The pen-moving dialog: OK once at the adjust point, then cancelled.
 struct PenOnce
@@ -102,13 +81,7 @@ private Q_SLOTS:
         ClassBuf.EntryCount = 4;
         QVERIFY(AppendCurrentRecord(rkClass));
         settings = EventSettingsBuf;
-        exports = QDir(store.dataFolder()).filePath(QStringLiteral("../export"));
-        QVERIFY(QDir().mkpath(exports));
-        exports = QDir(exports).canonicalPath();
-        QVERIFY(QDir().mkpath(GetDriversFolder()));
-        ResetPlotterDefinition();
-        CurrentPlotterDefinition().SetConnection(pmFile);
-        QVERIFY(SavePlotterDefinition(QStringLiteral("TXPFILE")));
+        PrintFixture::plotterWritesFiles(store, exports);
     }
     void init()
     {

@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
+#include "support/PrintFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"
@@ -114,14 +115,7 @@ private Q_SLOTS:
         CourseFixture::addMapEvent();
         if (QTest::currentTestFailed()) return;
         settings = EventSettingsBuf;
-        exports = QDir(store.dataFolder()).filePath(QStringLiteral("../export"));
-        QVERIFY(QDir().mkpath(exports));
-        exports = QDir(exports).canonicalPath();
-        // A copy of the built-in definition that writes a plotter file.
-        QVERIFY(QDir().mkpath(GetDriversFolder()));
-        ResetPlotterDefinition();
-        CurrentPlotterDefinition().SetConnection(pmFile);
-        QVERIFY(SavePlotterDefinition(QStringLiteral("TXPFILE")));
+        PrintFixture::plotterWritesFiles(store, exports);
     }
     void init()
     {

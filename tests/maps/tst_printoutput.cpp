@@ -8,6 +8,7 @@
 #include "maps/OutputDevices.h"
 #include "maps/OutputLayer.h"
 #include "maps/PrintOutput.h"
+#include "support/PrintFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TemplateBitmap.h"
 
@@ -23,32 +24,8 @@
 
 namespace {
 
-// A printer that keeps what each sheet got.
-struct RecordingSheets : TPrintSheetJobs
-{
-    TRecordingDevice device;
-    QStringList events;
-    bool open = false;
-
-    bool BeginSheet(const QString &itemName) override
-    {
-        events << QStringLiteral("begin ") + itemName;
-        open = true;
-        return true;
-    }
-    TOutputDevice *Device() override { return open ? &device : nullptr; }
-    void EndSheet() override
-    {
-        events << QStringLiteral("end");
-        open = false;
-    }
-};
-
-// A page of exactly 210 x 297 mm at 254 dpi (10 dots a mm).
-TPrinterPage a4Page()
-{
-    return TPrinterPage {2100, 2970, 254, 254};
-}
+using PrintFixture::a4Page;
+using PrintFixture::RecordingSheets;
 
 // Draws vertical lines at these map x, over the whole height of the print window.
 TDrawPrintItem verticalLines(QList<double> xs)

@@ -13,6 +13,7 @@
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ModalDialog.h"
+#include "support/PrintFixture.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -28,10 +29,7 @@
 
 namespace {
 
-TPrinterPage a4Page()
-{
-    return TPrinterPage {2100, 2970, 254, 254};
-}
+using PrintFixture::a4Page;
 
 void saveShot(QWidget &widget, const QString &name)
 {
