@@ -1911,11 +1911,12 @@ bool visitRows(
     const int idField = t.Def().IdField();
     return keepingBuffer(kind, [&]() {
         const BulkSource source {reader};
-        while (reader.Step()) {
+        reader.ForEachRow([&] {
             rowToBuffer(kind, source);
             SetBufferId(kind, int32_t(reader.Integer(idField)));
             visit();
-        }
+            return true;
+        });
         return !readFailed(t, reader);
     });
 }
@@ -1970,9 +1971,11 @@ bool ScanSplitLegTimes(
     TDbBulkReader reader(*t,
         {QStringLiteral("Id_Run"), QStringLiteral("ContNo"), QStringLiteral("SplitTime")},
         QString(), 0, {});
-    while (reader.Step())
+    reader.ForEachRow([&] {
         visit(int32_t(reader.Integer(0)), int(uint8_t(reader.Integer(1))),
             MinSecToPacked(reader.Real(2)));
+        return true;
+    });
     return !readFailed(*t, reader);
 }
 
@@ -2052,16 +2055,18 @@ QString dumpRows(TDbBulkReader &reader, int idField, qint64 count, const Record 
     };
     const BulkSource source {reader};
     int64_t next = 1;
-    while (reader.Step()) {
+    reader.ForEachRow([&] {
         const int64_t id = reader.Integer(idField);
         for (; next < id; ++next) {
-            if (!putDeleted(next)) return fault;
+            if (!putDeleted(next)) return false;
         }
         Record record = blank;
         fromRow(source, record);
-        if (!put(record, id)) return fault;
+        if (!put(record, id)) return false;
         next = id + 1;
-    }
+        return true;
+    });
+    if (!fault.isEmpty()) return fault;
     if (reader.Failed()) return QStringLiteral("cannot be read: %1").arg(reader.LastError().Text);
     for (; next <= count; ++next) {
         if (!putDeleted(next)) return fault;

@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -19,6 +21,10 @@ constexpr int LargestBlock = 1024;
 // A read that finds the file locked by another program's commit tries again for this long.
 constexpr int ReadRetries = 300;
 constexpr int ReadRetryMs = 10;
+
+// The function a bulk reader's pass calls for every row, and the type of the reader's pointer.
+constexpr const char *RowFunction = "trelkin_pass_row";
+constexpr const char *RowReaderType = "trelkin-bulk-reader";
 
 QString quoted(const QString &name)
 {
@@ -39,6 +45,15 @@ QString placeholders(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         marks.append(QStringLiteral("?"));
     return marks.join(QLatin1Char(','));
+}
+
+// A pass over every row of a table: the row function takes the reader and the fields, and
+// as it returns 0 no row comes back.
+QByteArray passStatement(const QString &table, const QStringList &fields, const QString &order)
+{
+    return QStringLiteral("SELECT 0 FROM %1 WHERE %2(?1,%3) ORDER BY %4")
+        .arg(quoted(table), QLatin1String(RowFunction), quotedList(fields), order)
+        .toUtf8();
 }
 
 TDbError errorOf(const QSqlError &error)
@@ -194,7 +209,11 @@ bool TDbDatabase::Open(const QString &name, bool shared)
     lastError = TDbError();
     // The file may have come inside an event file from anywhere: nothing in it may run code
     // of its own or damage the file on purpose.
-    if (sqlite3 *h = Handle()) sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (sqlite3 *h = Handle()) {
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        // Without it bulk readers step row by row.
+        TDbBulkReader::addRowFunction(h);
+    }
     if (!Exec(QStringLiteral("PRAGMA trusted_schema=OFF"))) {
         const TDbError failed = lastError;
         Close();
@@ -1389,10 +1408,11 @@ TDbBulkReader::TDbBulkReader(TDbTable &table)
         lastError = {TDbErrorKind::Other, SQLITE_MISUSE, QStringLiteral("database not open")};
         return;
     }
+    const QString order = quoted(table.Def().Fields[idField].Name);
     prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                .arg(quotedList(names), quoted(table.TableName()),
-                    quoted(table.Def().Fields[idField].Name))
+                .arg(quotedList(names), quoted(table.TableName()), order)
                 .toUtf8());
+    passSql = passStatement(table.TableName(), names, order);
 }
 
 TDbBulkReader::TDbBulkReader(TDbTable &table, const QStringList &fields, const QString &equalField,
@@ -1426,10 +1446,11 @@ TDbBulkReader::TDbBulkReader(TDbTable &table, const QStringList &fields,
     for (const auto &e : equal)
         terms.append(quoted(e.first) + QStringLiteral(" = ?"));
     if (!terms.isEmpty()) sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY %1")
-               .arg(orderFields.isEmpty() ? quoted(table.Def().Fields[idField].Name)
-                                          : quotedList(orderFields));
+    const QString order = orderFields.isEmpty() ? quoted(table.Def().Fields[idField].Name)
+                                                : quotedList(orderFields);
+    sql += QStringLiteral(" ORDER BY %1").arg(order);
     prepare(sql.toUtf8());
+    if (equal.isEmpty()) passSql = passStatement(table.TableName(), fields, order);
     for (int i = 0; statement && i < int(equal.size()); ++i)
         sqlite3_bind_int64(statement, i + 1, equal[i].second);
 }
@@ -1465,19 +1486,113 @@ bool TDbBulkReader::Step()
     return false;
 }
 
+bool TDbBulkReader::addRowFunction(sqlite3 *handle)
+{
+    // Only statements of the program call it: never a view or a trigger of a file.
+    return sqlite3_create_function_v2(handle, RowFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+               nullptr, &TDbBulkReader::passRow, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+// The reader comes as a pointer value, which only a statement of the program can make.
+void TDbBulkReader::passRow(sqlite3_context *context, int count, sqlite3_value **values)
+{
+    auto *reader = count > 0
+        ? static_cast<TDbBulkReader *>(sqlite3_value_pointer(values[0], RowReaderType))
+        : nullptr;
+    if (!reader || !reader->rowTaker) {
+        sqlite3_result_error(context, "no reader takes the row", -1);
+        return;
+    }
+    reader->rowValues = values + 1;
+    reader->passTook = true;
+    bool goOn = false;
+    try {
+        goOn = (*reader->rowTaker)();
+    } catch (...) {
+        reader->rowFault = std::current_exception();
+    }
+    reader->rowValues = nullptr;
+    if (goOn) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    reader->passStopped = true;
+    sqlite3_result_error(context, "the read ends", -1);
+}
+
+// Null when the pass cannot be made or would not hand the rows over in the reader's order.
+sqlite3_stmt *TDbBulkReader::preparePass()
+{
+    if (passSql.isEmpty() || !handle) return nullptr;
+    sqlite3_stmt *plan = nullptr;
+    const QByteArray explain = QByteArrayLiteral("EXPLAIN QUERY PLAN ") + passSql;
+    if (sqlite3_prepare_v2(handle, explain.constData(), int(explain.size()), &plan, nullptr)
+        != SQLITE_OK)
+        return nullptr;
+    // A sort would call the row function in the table's order, not the order asked for.
+    bool sorted = false;
+    while (!sorted && sqlite3_step(plan) == SQLITE_ROW) {
+        const auto *detail = reinterpret_cast<const char *>(sqlite3_column_text(plan, 3));
+        sorted = detail && std::strstr(detail, "TEMP B-TREE");
+    }
+    sqlite3_finalize(plan);
+    if (sorted) return nullptr;
+    sqlite3_stmt *pass = nullptr;
+    if (sqlite3_prepare_v2(handle, passSql.constData(), int(passSql.size()), &pass, nullptr)
+        != SQLITE_OK)
+        return nullptr;
+    sqlite3_bind_pointer(pass, 1, this, RowReaderType, nullptr);
+    return pass;
+}
+
+bool TDbBulkReader::ForEachRow(const std::function<bool()> &row)
+{
+    sqlite3_stmt *pass = statement && !started ? preparePass() : nullptr;
+    if (!pass) {
+        while (Step()) {
+            if (!row()) break;
+        }
+        return !Failed();
+    }
+    started = true;
+    rowTaker = &row;
+    passStopped = false;
+    passTook = false;
+    rowFault = nullptr;
+    int rc = sqlite3_step(pass);
+    // Before the first row the file may still be locked for another program's commit.
+    for (int attempt = 0; rc == SQLITE_BUSY && !passTook && attempt < ReadRetries; ++attempt) {
+        sqlite3_reset(pass);
+        QThread::msleep(ReadRetryMs);
+        rc = sqlite3_step(pass);
+    }
+    rowTaker = nullptr;
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW && !passStopped) lastError = errorOf(handle, rc);
+    sqlite3_finalize(pass);
+    if (rowFault) std::rethrow_exception(std::exchange(rowFault, nullptr));
+    return !Failed();
+}
+
 qint64 TDbBulkReader::Integer(int field) const
 {
+    if (rowValues) return sqlite3_value_int64(rowValues[field]);
     return sqlite3_column_int64(statement, field);
 }
 
 double TDbBulkReader::Real(int field) const
 {
+    if (rowValues) return sqlite3_value_double(rowValues[field]);
     return sqlite3_column_double(statement, field);
 }
 
 QString TDbBulkReader::Text(int field) const
 {
-    const void *text = sqlite3_column_text16(statement, field);
+    const void *text = rowValues ? sqlite3_value_text16(rowValues[field])
+                                 : sqlite3_column_text16(statement, field);
     if (!text) return QString();
-    return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(statement, field) / 2);
+    // The length is asked after the text: the conversion to UTF-16 may change it.
+    const int bytes = rowValues ? sqlite3_value_bytes16(rowValues[field])
+                                : sqlite3_column_bytes16(statement, field);
+    return QString(static_cast<const QChar *>(text), bytes / 2);
 }

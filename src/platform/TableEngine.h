@@ -28,6 +28,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -380,6 +383,12 @@ public:
     TDbBulkReader &operator=(const TDbBulkReader &) = delete;
     // To the next row; false at the end or on an error.
     bool Step();
+    // Every row in the reader's order, each handed to `row`, which reads its fields as after
+    // Step and returns false to end the read there. A reader of all the rows lets SQLite walk
+    // the table without coming back between rows, which makes a big table's pass several
+    // times shorter; a reader of some rows steps. False when the read failed; an exception
+    // thrown by `row` ends the read and is thrown on.
+    bool ForEachRow(const std::function<bool()> &row);
     // Fields of the row, by number in the definition; null reads as 0 or empty.
     qint64 Integer(int field) const;
     double Real(int field) const;
@@ -388,11 +397,24 @@ public:
     TDbError LastError() const { return lastError; }
 
 private:
+    friend class TDbDatabase;
+    // Makes the row function that hands a pass's rows over known to a connection.
+    static bool addRowFunction(sqlite3 *handle);
+    static void passRow(sqlite3_context *context, int count, sqlite3_value **values);
     void prepare(const QByteArray &sql);
+    sqlite3_stmt *preparePass();
     sqlite3 *handle = nullptr;
     sqlite3_stmt *statement = nullptr;
     bool started = false;
     TDbError lastError;
+    // The statement of a pass, when the rows may be read by one.
+    QByteArray passSql;
+    // While a pass hands a row over: its fields, and what takes them.
+    sqlite3_value **rowValues = nullptr;
+    const std::function<bool()> *rowTaker = nullptr;
+    bool passStopped = false;
+    bool passTook = false;
+    std::exception_ptr rowFault;
 };
 
 // The kind of an SQLite result code (extended codes included).

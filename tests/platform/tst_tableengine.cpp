@@ -1,12 +1,14 @@
 // Rewriting a row of a table file (a real SQLite file in a temporary folder): whatever part of
 // the row changes, and whether the file is the program's alone or shared, the row stored is the
-// row posted, and a write the file refuses is reported once.
+// row posted, and a write the file refuses is reported once. A bulk reader hands every row over
+// in the order asked for, row by row or in one pass.
 #include "platform/TableEngine.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -148,6 +150,110 @@ private Q_SLOTS:
         QCOMPARE(reports, 1);
         QCOMPARE(table->LastError().Kind, TDbErrorKind::Constraint);
         QCOMPARE(stored(2), (Row {qlonglong(2), qlonglong(1), qlonglong(101), 14.0, "Bea"}));
+    }
+
+    // Whether the reader walks the table in one pass or steps (a filter, an order the table
+    // does not keep), the rows come in the order asked for with their values, a null text as
+    // empty; a taker that says stop ends the read there, one that throws ends it too, and
+    // the table reads whole again afterwards.
+    void readerHandsEveryRowOverInOrder_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("equalField");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all {QStringLiteral("Id"), QStringLiteral("Stage"),
+            QStringLiteral("Card"), QStringLiteral("Time"), QStringLiteral("Name")};
+        QTest::newRow("every row, by id")
+            << all << QString() << QStringList()
+            << QStringList {"1 1 300 1.5 Cleo", "3 2 100 3.25 ", "4 1 200 -2 Anna", "5 2 50 0 "};
+        QTest::newRow("every row, by time: sorted")
+            << QStringList {QStringLiteral("Time"), QStringLiteral("Id")} << QString()
+            << QStringList {QStringLiteral("Time"), QStringLiteral("Id")}
+            << QStringList {"-2 4", "0 5", "1.5 1", "3.25 3"};
+        QTest::newRow("every row, by name: its index")
+            << QStringList {QStringLiteral("Name"), QStringLiteral("Id")} << QString()
+            << QStringList {QStringLiteral("Name"), QStringLiteral("Id")}
+            << QStringList {" 5", " 3", "Anna 4", "Cleo 1"};
+        QTest::newRow("the rows of a stage, by card")
+            << QStringList {QStringLiteral("Card"), QStringLiteral("Id")} << QStringLiteral("Stage")
+            << QStringList {QStringLiteral("Stage"), QStringLiteral("Card")}
+            << QStringList {"200 4", "300 1"};
+    }
+    void readerHandsEveryRowOverInOrder()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, equalField);
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, expected);
+        open(false);
+        int64_t id = 0;
+        for (const Row &row : {Row {0, 1, 300, 1.5, "Cleo"}, Row {0, 1, 250, 9.0, "Gone"},
+                 Row {0, 2, 100, 3.25, QString(QLatin1String(""))}, Row {0, 1, 200, -2.0, "Anna"},
+                 Row {0, 2, 50, 0.0, QVariant()}})
+            QVERIFY(table->Append(row, id));
+        QVERIFY(table->FindId(2));
+        QVERIFY(table->Delete());
+
+        const auto line = [&](const TDbBulkReader &r) {
+            QStringList values;
+            for (int f = 0; f < fields.size(); ++f) {
+                const QString &name = fields[f];
+                values << (name == QLatin1String("Time") ? QString::number(r.Real(f))
+                        : name == QLatin1String("Name")  ? r.Text(f)
+                                                         : QString::number(r.Integer(f)));
+            }
+            return values.join(QLatin1Char(' '));
+        };
+        QStringList stepped;
+        TDbBulkReader stepping(*table, fields, equalField, 1, order);
+        while (stepping.Step())
+            stepped << line(stepping);
+        QVERIFY(!stepping.Failed());
+        QCOMPARE(stepped, expected);
+
+        QStringList passed;
+        TDbBulkReader reader(*table, fields, equalField, 1, order);
+        QVERIFY(reader.ForEachRow([&] {
+            passed << line(reader);
+            return true;
+        }));
+        QCOMPARE(passed, expected);
+
+        QStringList firstTwo;
+        TDbBulkReader stopped(*table, fields, equalField, 1, order);
+        QVERIFY(stopped.ForEachRow([&] {
+            firstTwo << line(stopped);
+            return firstTwo.size() < 2;
+        }));
+        QCOMPARE(firstTwo, expected.mid(0, 2));
+
+        int taken = 0;
+        {
+            TDbBulkReader throwing(*table, fields, equalField, 1, order);
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, throwing.ForEachRow([&]() -> bool {
+                ++taken;
+                throw std::runtime_error("taker failed");
+            }));
+        }
+        QCOMPARE(taken, 1);
+        int64_t added = 0;
+        QVERIFY(table->Append({0, 3, 1, 1.0, "After"}, added));
+        QCOMPARE(table->RecordCount(), int64_t(5));
+    }
+
+    // The pass's row function takes only a reader the program hands it: called from a
+    // statement without one, or from a view stored in a file, it refuses and nothing runs.
+    void rowFunctionRefusesCallsFromOutside()
+    {
+        open(false);
+        int64_t id = 0;
+        QVERIFY(table->Append({0, 1, 300, 1.5, "Cleo"}, id));
+        QVERIFY(!db->Exec(QStringLiteral("SELECT trelkin_pass_row(1, 2)")));
+        QVERIFY(!db->Exec(QStringLiteral("SELECT trelkin_pass_row(NULL)")));
+        QVERIFY(db->Exec(
+            QStringLiteral("CREATE VIEW outside AS SELECT trelkin_pass_row(NULL, Id) FROM CARD")));
+        QVERIFY(!db->Exec(QStringLiteral("SELECT * FROM outside")));
     }
 };
 
