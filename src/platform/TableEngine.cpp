@@ -25,6 +25,10 @@ constexpr int ReadRetryMs = 10;
 // The function a bulk reader's pass calls for every row, and the type of the reader's pointer.
 constexpr const char *RowFunction = "trelkin_pass_row";
 constexpr const char *RowReaderType = "trelkin-bulk-reader";
+// The table a bulk insert's rows come through, its columns, and the type of the rows' pointer.
+constexpr const char *FeedModule = "trelkin_feed";
+constexpr int FeedColumns = 128;
+constexpr const char *FeedRowsType = "trelkin-bulk-feed";
 
 QString quoted(const QString &name)
 {
@@ -211,8 +215,9 @@ bool TDbDatabase::Open(const QString &name, bool shared)
     // of its own or damage the file on purpose.
     if (sqlite3 *h = Handle()) {
         sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        // Without it bulk readers step row by row.
+        // Without them bulk readers step row by row and bulk inserts bind every value.
         TDbBulkReader::addRowFunction(h);
+        TDbBulkInsert::addFeedModule(h);
     }
     if (!Exec(QStringLiteral("PRAGMA trusted_schema=OFF"))) {
         const TDbError failed = lastError;
@@ -1169,6 +1174,7 @@ TDbBulkInsert::TDbBulkInsert(TDbTable &t, sqlite3 *h, bool beside) : table(t), h
 TDbBulkInsert::~TDbBulkInsert()
 {
     stopWriter();
+    if (fed) sqlite3_finalize(fed);
     if (block) sqlite3_finalize(block);
     if (single) sqlite3_finalize(single);
 }
@@ -1249,6 +1255,173 @@ void TDbBulkInsert::stopWriter()
     writer.join();
 }
 
+// An eponymous table of the connection that reads the rows handed to it as its argument, a
+// pointer only the program's statements can make: SQLite takes each value where it lies,
+// where binding copies every value into the statement first.
+struct TDbBulkInsert::Feed
+{
+    struct Rows
+    {
+        const Value *values = nullptr;
+        int fields = 0;
+        int count = 0;
+    };
+    struct Cursor
+    {
+        sqlite3_vtab_cursor base;
+        const Rows *rows = nullptr;
+        int row = 0;
+    };
+
+    static int connect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **table, char **)
+    {
+        QByteArray schema = "CREATE TABLE x(";
+        for (int i = 0; i < FeedColumns; ++i)
+            schema += 'c' + QByteArray::number(i) + ',';
+        schema += "rows HIDDEN)";
+        const int rc = sqlite3_declare_vtab(db, schema.constData());
+        if (rc != SQLITE_OK) return rc;
+        // Never from a view or a trigger of a file.
+        sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
+        *table = new sqlite3_vtab {};
+        return SQLITE_OK;
+    }
+    static int disconnect(sqlite3_vtab *table)
+    {
+        delete table;
+        return SQLITE_OK;
+    }
+    // Only with the rows given.
+    static int bestIndex(sqlite3_vtab *, sqlite3_index_info *info)
+    {
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto &c = info->aConstraint[i];
+            if (c.iColumn == FeedColumns && c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.usable) {
+                info->aConstraintUsage[i].argvIndex = 1;
+                info->aConstraintUsage[i].omit = 1;
+                info->estimatedCost = 1;
+                return SQLITE_OK;
+            }
+        }
+        return SQLITE_CONSTRAINT;
+    }
+    static int open(sqlite3_vtab *, sqlite3_vtab_cursor **cursor)
+    {
+        *cursor = &(new Cursor {})->base;
+        return SQLITE_OK;
+    }
+    static int close(sqlite3_vtab_cursor *cursor)
+    {
+        delete reinterpret_cast<Cursor *>(cursor);
+        return SQLITE_OK;
+    }
+    static int filter(
+        sqlite3_vtab_cursor *cursor, int, const char *, int count, sqlite3_value **arguments)
+    {
+        auto *c = reinterpret_cast<Cursor *>(cursor);
+        c->rows = count > 0
+            ? static_cast<const Rows *>(sqlite3_value_pointer(arguments[0], FeedRowsType))
+            : nullptr;
+        c->row = 0;
+        return SQLITE_OK;
+    }
+    static int next(sqlite3_vtab_cursor *cursor)
+    {
+        ++reinterpret_cast<Cursor *>(cursor)->row;
+        return SQLITE_OK;
+    }
+    static int eof(sqlite3_vtab_cursor *cursor)
+    {
+        const auto *c = reinterpret_cast<Cursor *>(cursor);
+        return !c->rows || c->row >= c->rows->count;
+    }
+    static int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int column)
+    {
+        const auto *c = reinterpret_cast<Cursor *>(cursor);
+        if (column >= c->rows->fields) {
+            sqlite3_result_null(context);
+            return SQLITE_OK;
+        }
+        const Value &v = c->rows->values[size_t(c->row) * size_t(c->rows->fields) + size_t(column)];
+        switch (v.Type) {
+        case Value::Integer:
+            sqlite3_result_int64(context, v.Int);
+            break;
+        case Value::Real:
+            sqlite3_result_double(context, v.Dbl);
+            break;
+        case Value::Text:
+            // The buffer outlives the statement's step.
+            sqlite3_result_text16(context, v.Str.utf16(), int(v.Str.size() * 2), SQLITE_STATIC);
+            break;
+        case Value::Null:
+            sqlite3_result_null(context);
+            break;
+        }
+        return SQLITE_OK;
+    }
+    static int rowid(sqlite3_vtab_cursor *cursor, sqlite3_int64 *id)
+    {
+        *id = reinterpret_cast<Cursor *>(cursor)->row;
+        return SQLITE_OK;
+    }
+    static sqlite3_module module()
+    {
+        sqlite3_module m {};
+        m.xConnect = connect;
+        m.xBestIndex = bestIndex;
+        m.xDisconnect = disconnect;
+        m.xOpen = open;
+        m.xClose = close;
+        m.xFilter = filter;
+        m.xNext = next;
+        m.xEof = eof;
+        m.xColumn = column;
+        m.xRowid = rowid;
+        return m;
+    }
+};
+
+bool TDbBulkInsert::addFeedModule(sqlite3 *handle)
+{
+    // Without xCreate the table exists only by its name, as a table-valued function.
+    static const sqlite3_module module = Feed::module();
+    return sqlite3_create_module_v2(handle, FeedModule, &module, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool TDbBulkInsert::prepareFed()
+{
+    if (fed) return true;
+    if (noFeed || fields > FeedColumns) return false;
+    QStringList names;
+    QStringList columns;
+    for (const TDbFieldDef &f : table.Def().Fields) {
+        columns.append(QStringLiteral("c%1").arg(names.size()));
+        names.append(f.Name);
+    }
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4(?1)")
+                               .arg(quoted(table.TableName()), quotedList(names),
+                                   columns.join(QLatin1Char(',')), QLatin1String(FeedModule))
+                               .toUtf8();
+    noFeed
+        = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &fed, nullptr) != SQLITE_OK;
+    if (noFeed) fed = nullptr;
+    return !noFeed;
+}
+
+bool TDbBulkInsert::storeFed(const std::vector<Value> &rowValues, int count)
+{
+    const Feed::Rows rows {rowValues.data(), fields, count};
+    sqlite3_bind_pointer(fed, 1, const_cast<Feed::Rows *>(&rows), FeedRowsType, nullptr);
+    const int rc = sqlite3_step(fed);
+    sqlite3_reset(fed);
+    sqlite3_clear_bindings(fed);
+    if (rc == SQLITE_DONE) return true;
+    lastError = errorOf(handle, rc);
+    failed = true;
+    return false;
+}
+
 bool TDbBulkInsert::prepare(int count, sqlite3_stmt *&statement)
 {
     if (statement) return true;
@@ -1283,7 +1456,9 @@ bool TDbBulkInsert::flush()
 // The first `count` rows of `rowValues`, which are left null for the next rows.
 bool TDbBulkInsert::store(std::vector<Value> &rowValues, int count)
 {
-    int done = 0;
+    const bool viaFeed = count > 0 && !failed && prepareFed();
+    if (viaFeed) storeFed(rowValues, count);
+    int done = viaFeed ? count : 0;
     while (done < count && !failed) {
         const bool whole = count - done >= perBlock;
         sqlite3_stmt *&statement = whole ? block : single;

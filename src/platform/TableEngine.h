@@ -295,6 +295,10 @@ public:
 
 private:
     friend class TDbIndexBuild;
+    friend class TDbDatabase;
+    // The table through which one statement takes many rows straight from the buffer.
+    struct Feed;
+    static bool addFeedModule(sqlite3 *handle);
     // On a connection's handle taken beforehand: the index build's thread may not ask the
     // connection for it. With `beside`, a thread of the insert's own stores the rows while the
     // caller makes the next ones; only that thread uses the connection until Finish.
@@ -312,9 +316,14 @@ private:
     void storeHandedOver();
     void stopWriter();
     bool prepare(int rows, sqlite3_stmt *&statement);
+    bool prepareFed();
+    bool storeFed(const std::vector<Value> &rowValues, int count);
     Value &at(int field);
     TDbTable &table;
     sqlite3 *handle = nullptr;
+    // Rows through the feed, when the connection has it; else many rows in a statement.
+    sqlite3_stmt *fed = nullptr;
+    bool noFeed = false;
     sqlite3_stmt *block = nullptr;
     sqlite3_stmt *single = nullptr;
     int fields = 0;

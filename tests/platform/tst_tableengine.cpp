@@ -1,7 +1,7 @@
 // Rewriting a row of a table file (a real SQLite file in a temporary folder): whatever part of
 // the row changes, and whether the file is the program's alone or shared, the row stored is the
-// row posted, and a write the file refuses is reported once. A bulk reader hands every row over
-// in the order asked for, row by row or in one pass.
+// row posted, and a write the file refuses is reported once. A bulk insert stores every value as
+// given; a bulk reader hands every row over in the order asked for, row by row or in one pass.
 #include "platform/TableEngine.h"
 
 #include <QtCore/QTemporaryDir>
@@ -150,6 +150,61 @@ private Q_SLOTS:
         QCOMPARE(reports, 1);
         QCOMPARE(table->LastError().Kind, TDbErrorKind::Constraint);
         QCOMPARE(stored(2), (Row {qlonglong(2), qlonglong(1), qlonglong(101), 14.0, "Bea"}));
+    }
+
+    // Rows over several statements' worth, each kind of value (a null text apart from an empty
+    // one, text beyond Latin-1), land as given with their ids; a row that breaks the unique key
+    // fails the insert, and the rows before it stay within the caller's transaction.
+    void bulkInsertStoresEveryValue()
+    {
+        open(false);
+        QVERIFY(db->Begin());
+        {
+            TDbBulkInsert bulk(*table);
+            for (int n = 1; n <= 300; ++n) {
+                bulk.SetInteger(0, n * 2);
+                bulk.SetInteger(1, n % 3);
+                bulk.SetInteger(2, n);
+                if (n % 5 != 0) bulk.SetReal(3, n + 0.25);
+                if (n % 4 == 1) bulk.SetText(4, QStringLiteral("Žofie %1").arg(n));
+                if (n % 4 == 2) bulk.SetText(4, QString(QLatin1String("")));
+                QVERIFY(bulk.EndRow());
+            }
+            QVERIFY(bulk.Finish());
+        }
+        QVERIFY(db->Commit());
+        QCOMPARE(table->RecordCount(), int64_t(300));
+        QCOMPARE(stored(2), (Row {qlonglong(2), qlonglong(1), qlonglong(1), 1.25, "Žofie 1"}));
+        QCOMPARE(stored(4), (Row {qlonglong(4), qlonglong(2), qlonglong(2), 2.25, ""}));
+        QCOMPARE(
+            stored(10), (Row {qlonglong(10), qlonglong(2), qlonglong(5), QVariant(), "Žofie 5"}));
+        QCOMPARE(stored(600),
+            (Row {qlonglong(600), qlonglong(0), qlonglong(300), QVariant(), QVariant()}));
+        QVERIFY(stored(3).isEmpty());
+
+        QVERIFY(db->Begin());
+        TDbBulkInsert clash(*table);
+        clash.SetInteger(0, 1001);
+        clash.SetInteger(1, 1);
+        clash.SetInteger(2, 1);
+        QVERIFY(clash.EndRow());
+        QVERIFY(!clash.Finish());
+        QCOMPARE(clash.LastError().Kind, TDbErrorKind::Constraint);
+        db->Rollback();
+        QCOMPARE(table->RecordCount(), int64_t(300));
+    }
+
+    // The table the rows come through takes only rows the program hands it: read without
+    // them, or from a view stored in a file, it gives nothing.
+    void feedGivesNothingToOutside()
+    {
+        open(false);
+        QVERIFY(!db->Exec(QStringLiteral("SELECT * FROM trelkin_feed")));
+        QVERIFY(db->Exec(QStringLiteral(
+            "INSERT INTO CARD (Stage, Card) SELECT c0, c1 FROM trelkin_feed(NULL)")));
+        QCOMPARE(table->RecordCount(), int64_t(0));
+        QVERIFY(db->Exec(QStringLiteral("CREATE VIEW fed AS SELECT c0 FROM trelkin_feed(NULL)")));
+        QVERIFY(!db->Exec(QStringLiteral("SELECT * FROM fed")));
     }
 
     // Whether the reader walks the table in one pass or steps (a filter, an order the table
