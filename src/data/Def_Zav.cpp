@@ -1162,12 +1162,13 @@ void CreateAllIndexes()
 {
     // The competitors' kinds hold millions of records in a big event. Each is read from its own
     // file through its own buffer into its own index, so they are built beside the small kinds,
-    // which are built here. The split and punch keys are each tens of megabytes: those two are
-    // built one after the other into one key list, so that only one is held at a time. A failed
-    // read is thrown here, as if built one after another.
+    // which are built here. The splits and the punches, the two biggest, each have a thread:
+    // their key lists (tens of megabytes each) are held at once, which the opening's memory
+    // bears, and the longest build no longer waits for the other. A failed read is thrown
+    // here, as if built one after another.
     IndexFilesEnabled = true;
-    const std::array<std::array<TRecordKind, 2>, 2> bigKinds {
-        {{rkSplit, rkPunch}, {rkPerson, rkRun}}};
+    const std::array<std::vector<TRecordKind>, 3> bigKinds {
+        {{rkSplit}, {rkPunch}, {rkPerson, rkRun}}};
     std::array<std::exception_ptr, bigKinds.size()> faults;
     std::vector<std::thread> builds;
     for (size_t i = 0; i < bigKinds.size(); ++i)
