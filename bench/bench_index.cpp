@@ -41,17 +41,20 @@ std::vector<int64_t> punchKeys(int count)
     return keys;
 }
 
+// As an opening builds it: the keys with their record numbers collected, then filed in one go.
 bool buildIndex(const QString &fileName, const std::vector<int64_t> &keys)
 {
     if (!CreateIndexFile(kPunches, 1, fileName, ikInt64)) return false;
+    TIndexNumberKeys collected;
+    collected.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
-        IndexInsertKey(kPunches, 1, keys[i], int32_t(i + 1));
-    return true;
+        collected.push_back({keys[i], int32_t(i + 1)});
+    return IndexLoadKeys(kPunches, 1, collected);
 }
 
 } // namespace
 
-// Building the punch index when an event is opened: every key inserted, the file written.
+// Building the punch index when an event is opened: the keys sorted and filed, the file written.
 static void BM_IndexBuildPunches(benchmark::State &state)
 {
     const std::vector<int64_t> keys = punchKeys(int(state.range(0)));

@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -408,6 +409,67 @@ std::vector<int> nodeSizes(size_t count)
 // Writes `count` keys, sorted, as a new tree: the leaves from node 1 on, then each level of
 // separators above them, the root last. `put(i, entry)` writes the pointer, flag and key of
 // leaf entry i.
+// Number keys in the order of their key, equal keys from the last record to the first, sorted
+// in place byte by byte from the top: millions of punch or split keys sort in a few passes
+// over them where comparing sorts take twenty, and no second list is needed.
+using NumberKey = std::pair<int64_t, int32_t>;
+
+// Byte `digit` of a key's sort value, 11 the highest: the key with its sign turned so that
+// negative keys come first, then the record number turned round (record numbers are positive).
+inline unsigned sortByte(const NumberKey &k, int digit)
+{
+    if (digit >= 4) {
+        const uint64_t key = uint64_t(k.first) ^ (uint64_t(1) << 63);
+        return unsigned(key >> (8 * (digit - 4))) & 0xFF;
+    }
+    return unsigned(~uint32_t(k.second) >> (8 * digit)) & 0xFF;
+}
+
+bool numberKeyBefore(const NumberKey &a, const NumberKey &b)
+{
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
+}
+
+void sortNumberKeys(NumberKey *keys, size_t count, int digit)
+{
+    // Small parts sort faster by comparing.
+    constexpr size_t ComparedBelow = 64;
+    for (; digit >= 0 && count >= ComparedBelow; --digit) {
+        std::array<size_t, 256> sizes {};
+        for (size_t i = 0; i < count; ++i)
+            ++sizes[sortByte(keys[i], digit)];
+        // A byte all keys share splits nothing.
+        if (std::find(sizes.begin(), sizes.end(), count) != sizes.end()) continue;
+        std::array<size_t, 256> next {};
+        std::array<size_t, 256> end {};
+        size_t at = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            next[b] = at;
+            at += sizes[b];
+            end[b] = at;
+        }
+        // Each key is swapped straight into the part of its byte.
+        for (size_t b = 0; b < 256; ++b) {
+            while (next[b] < end[b]) {
+                NumberKey k = keys[next[b]];
+                unsigned d = sortByte(k, digit);
+                while (d != b) {
+                    std::swap(k, keys[next[d]++]);
+                    d = sortByte(k, digit);
+                }
+                keys[next[b]++] = k;
+            }
+        }
+        size_t start = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            sortNumberKeys(keys + start, sizes[b], digit - 1);
+            start += sizes[b];
+        }
+        return;
+    }
+    if (digit >= 0) std::sort(keys, keys + count, numberKeyBefore);
+}
+
 template<class Put> void loadSorted(IndexFile &f, size_t count, Put put)
 {
     if (count == 0) return;
@@ -768,9 +830,7 @@ bool IndexLoadKeys(int kind, int n, TIndexNumberKeys &keys)
         return true;
     };
     keys.erase(std::remove_if(keys.begin(), keys.end(), unfit), keys.end());
-    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first < b.first : a.second > b.second;
-    });
+    sortNumberKeys(keys.data(), keys.size(), 11);
     const bool wide = f->keyType == ikInt64;
     loadSorted(*f, keys.size(), [&](size_t i, uint8_t *e) {
         putI32(e, keys[i].second);
