@@ -406,12 +406,6 @@ std::vector<int> nodeSizes(size_t count)
     return sizes;
 }
 
-// Writes `count` keys, sorted, as a new tree: the leaves from node 1 on, then each level of
-// separators above them, the root last. `put(i, entry)` writes the pointer, flag and key of
-// leaf entry i.
-// Number keys in the order of their key, equal keys from the last record to the first, sorted
-// in place byte by byte from the top: millions of punch or split keys sort in a few passes
-// over them where comparing sorts take twenty, and no second list is needed.
 using NumberKey = std::pair<int64_t, int32_t>;
 
 // Byte `digit` of a key's sort value, 11 the highest: the key with its sign turned so that
@@ -430,6 +424,9 @@ bool numberKeyBefore(const NumberKey &a, const NumberKey &b)
     return a.first != b.first ? a.first < b.first : a.second > b.second;
 }
 
+// Number keys in the order of their key, equal keys from the last record to the first, sorted
+// in place byte by byte from the top: millions of punch or split keys sort in a few passes
+// over them where comparing sorts take twenty, and no second list is needed.
 void sortNumberKeys(NumberKey *keys, size_t count, int digit)
 {
     // Small parts sort faster by comparing.
@@ -470,6 +467,9 @@ void sortNumberKeys(NumberKey *keys, size_t count, int digit)
     if (digit >= 0) std::sort(keys, keys + count, numberKeyBefore);
 }
 
+// Writes `count` keys, sorted, as a new tree: the leaves from node 1 on, then each level of
+// separators above them, the root last. `put(i, entry)` writes the pointer, flag and key of
+// leaf entry i.
 template<class Put> void loadSorted(IndexFile &f, size_t count, Put put)
 {
     if (count == 0) return;
