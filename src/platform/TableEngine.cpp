@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -29,6 +30,19 @@ constexpr const char *RowReaderType = "trelkin-bulk-reader";
 constexpr const char *FeedModule = "trelkin_feed";
 constexpr int FeedColumns = 128;
 constexpr const char *FeedRowsType = "trelkin-bulk-feed";
+
+// Until the statement has handed over a row the file may still be locked for another
+// program's commit: the step is tried again for a while.
+int stepWaitingForLock(sqlite3_stmt *statement, const std::function<bool()> &beforeRows)
+{
+    int rc = sqlite3_step(statement);
+    for (int attempt = 0; rc == SQLITE_BUSY && beforeRows() && attempt < ReadRetries; ++attempt) {
+        sqlite3_reset(statement);
+        QThread::msleep(ReadRetryMs);
+        rc = sqlite3_step(statement);
+    }
+    return rc;
+}
 
 QString quoted(const QString &name)
 {
@@ -1648,13 +1662,8 @@ TDbBulkReader::~TDbBulkReader()
 bool TDbBulkReader::Step()
 {
     if (!statement) return false;
-    int rc = sqlite3_step(statement);
-    // Before the first row the file may still be locked for another program's commit.
-    for (int attempt = 0; !started && rc == SQLITE_BUSY && attempt < ReadRetries; ++attempt) {
-        sqlite3_reset(statement);
-        QThread::msleep(ReadRetryMs);
-        rc = sqlite3_step(statement);
-    }
+    const bool first = !started;
+    const int rc = stepWaitingForLock(statement, [first] { return first; });
     started = true;
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) lastError = errorOf(handle, rc);
@@ -1735,13 +1744,7 @@ bool TDbBulkReader::ForEachRow(const std::function<bool()> &row)
     passStopped = false;
     passTook = false;
     rowFault = nullptr;
-    int rc = sqlite3_step(pass);
-    // Before the first row the file may still be locked for another program's commit.
-    for (int attempt = 0; rc == SQLITE_BUSY && !passTook && attempt < ReadRetries; ++attempt) {
-        sqlite3_reset(pass);
-        QThread::msleep(ReadRetryMs);
-        rc = sqlite3_step(pass);
-    }
+    const int rc = stepWaitingForLock(pass, [this] { return !passTook; });
     rowTaker = nullptr;
     if (rc != SQLITE_DONE && rc != SQLITE_ROW && !passStopped) lastError = errorOf(handle, rc);
     sqlite3_finalize(pass);
