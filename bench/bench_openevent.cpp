@@ -70,6 +70,9 @@ void BM_OpenEvent(benchmark::State &state)
         state.PauseTiming();
         QFile::remove(e.open() + Product::EventFileExt);
         QFile::copy(file + Product::EventFileExt, e.open() + Product::EventFileExt);
+        // The user's event file lies on the disk already: the opening does not wait on the
+        // writing of this copy (or of the event just made).
+        ::sync();
         ResetRecordStore();
         InstallEventTables();
         ResetEventFiles();

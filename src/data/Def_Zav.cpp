@@ -752,24 +752,74 @@ QString RecordFileName(TRecordKind kind)
 
 // ---- Buffer
 
+namespace {
+
+// Records `first` to `end` - 1 of the kind's file opened as `file`, in large blocks.
+void scanRecords(QFile &file, TRecordKind kind, int64_t first, int64_t end,
+    const std::function<void(int32_t id, const QByteArray &bytes)> &visit)
+{
+    const int size = kindInfo(kind)->ops.recordSize;
+    constexpr int ScanBytes = 1 << 20;
+    const int64_t perBlock = std::max(1, ScanBytes / size);
+    QByteArray block;
+    for (int64_t at = first; at < end; at += perBlock) {
+        const int64_t n = std::min(perBlock, end - at);
+        block.resize(qsizetype(n * size));
+        if (!file.seek(at * size) || file.read(block.data(), block.size()) != block.size())
+            ioError(kind, file.errorString());
+        for (int64_t i = 0; i < n; ++i)
+            visit(int32_t(at + i + 1), QByteArray::fromRawData(block.constData() + i * size, size));
+    }
+}
+
+} // namespace
+
 void ScanRecordFile(
     TRecordKind kind, const std::function<void(int32_t id, const QByteArray &bytes)> &visit)
 {
     if (!IsStoreKind(kind) || usesTable(kind)) return;
     OwnFile &f = openFile(kind);
-    const int size = kindInfo(kind)->ops.recordSize;
-    constexpr int ScanBytes = 1 << 20;
-    const int64_t perBlock = std::max(1, ScanBytes / size);
-    QByteArray block;
-    for (int64_t first = 0; first < f.count; first += perBlock) {
-        const int64_t n = std::min(perBlock, f.count - first);
-        block.resize(qsizetype(n * size));
-        if (!f.file.seek(first * size) || f.file.read(block.data(), block.size()) != block.size())
-            ioError(kind, f.file.errorString());
-        for (int64_t i = 0; i < n; ++i)
-            visit(int32_t(first + i + 1),
-                QByteArray::fromRawData(block.constData() + i * size, size));
+    scanRecords(f.file, kind, 0, f.count, visit);
+}
+
+void ScanRecordFileInParts(TRecordKind kind, int parts,
+    const std::function<void(int part, int32_t id, const QByteArray &bytes)> &visit)
+{
+    if (!IsStoreKind(kind) || usesTable(kind)) return;
+    const OwnFile &f = openFile(kind);
+    parts = std::max(1, parts);
+    const int64_t span = (f.count + parts - 1) / parts;
+    const QString name = f.file.fileName();
+    std::vector<std::exception_ptr> faults(static_cast<size_t>(parts));
+    {
+        std::vector<std::thread> threads;
+        struct Join
+        {
+            std::vector<std::thread> &threads;
+            ~Join()
+            {
+                for (std::thread &t : threads)
+                    t.join();
+            }
+        } join {threads};
+        for (int part = 0; part < parts; ++part) {
+            const int64_t first = std::min(f.count, part * span);
+            const int64_t end = std::min(f.count, first + span);
+            threads.emplace_back([&, part, first, end] {
+                try {
+                    // Writes go straight to the file, so another handle reads what is stored.
+                    QFile in(name);
+                    if (!in.open(QIODevice::ReadOnly)) ioError(kind, in.errorString());
+                    scanRecords(in, kind, first, end,
+                        [&](int32_t id, const QByteArray &bytes) { visit(part, id, bytes); });
+                } catch (...) {
+                    faults[size_t(part)] = std::current_exception();
+                }
+            });
+        }
     }
+    for (const std::exception_ptr &fault : faults)
+        if (fault) std::rethrow_exception(fault);
 }
 
 void ClearRecord(TRecordKind kind)

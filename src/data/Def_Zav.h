@@ -237,6 +237,11 @@ QString RecordFileName(TRecordKind kind);
 // EInOutError.
 void ScanRecordFile(
     TRecordKind kind, const std::function<void(int32_t id, const QByteArray &bytes)> &visit);
+// The same in `parts` ranges of records read side by side, each through a handle of its own,
+// `visit` called on each range's thread with the range's number. An input error of any range
+// throws once every range has ended.
+void ScanRecordFileInParts(TRecordKind kind, int parts,
+    const std::function<void(int part, int32_t id, const QByteArray &bytes)> &visit);
 
 // Buffer.
 void ClearRecord(TRecordKind kind);

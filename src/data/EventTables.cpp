@@ -1979,6 +1979,20 @@ bool ScanSplitLegTimes(
     return !readFailed(*t, reader);
 }
 
+bool ScanSplitLegTimesInParts(int parts,
+    const std::function<void(int part, int32_t idRun, int contNo, TPackedTime splitTime)> &visit)
+{
+    TDbTable *t = TableOfKind(rkSplit);
+    if (!t || !t->Active()) return false;
+    return TDbBulkReader::ForEachRowInParts(*t,
+        {QStringLiteral("Id_Run"), QStringLiteral("ContNo"), QStringLiteral("SplitTime")}, parts,
+        [&](int part, const TDbBulkReader &reader) {
+            visit(part, int32_t(reader.Integer(0)), int(uint8_t(reader.Integer(1))),
+                MinSecToPacked(reader.Real(2)));
+            return true;
+        });
+}
+
 namespace {
 
 // The kind's cleared record, as ClearRecord leaves the buffer; the buffer stays as it was.

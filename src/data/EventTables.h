@@ -157,6 +157,11 @@ bool StoredPunchNumbers(int stage, int32_t cardNo, int cardUse, std::bitset<256>
 // the best legs of an opening read millions of them.
 bool ScanSplitLegTimes(
     const std::function<void(int32_t idRun, int contNo, TPackedTime splitTime)> &visit);
+// The same in `parts` ranges of rows read side by side, `visit` called on each range's thread
+// with the range's number. False when the table cannot be read so now (held for a write, in a
+// transaction, shared with other programs): the caller reads it in one pass.
+bool ScanSplitLegTimesInParts(int parts,
+    const std::function<void(int part, int32_t idRun, int contNo, TPackedTime splitTime)> &visit);
 // Writes the kind's records, ids 1 .. TablePartRecordCount, a missing row as a deleted record.
 bool DumpTablePart(TRecordKind kind, QIODevice &out);
 // The same for several kinds side by side, each into its file (made anew); false, logged, when

@@ -17,6 +17,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QLocale>
+#include <QtCore/QThread>
 
 #include <algorithm>
 #include <climits>
@@ -32,6 +33,8 @@ constexpr int KeyWidth = 10;
 constexpr int MaxPosition = 255;
 constexpr int GaugeEvery = 100;
 constexpr double FirstStatus = rsWrongPunch;
+// Ranges of the splits read side by side: beyond a few, the reads wait on memory, not work.
+constexpr int MaxReadParts = 4;
 
 QString lineKey(const QString &line)
 {
@@ -142,45 +145,84 @@ void BuildPlaceLists()
     WriteLog(QStringLiteral("TFFinishQueue.FormCreate 6c"), 3);
     // The best leg of a class and position is the least leg time whatever order the times are
     // offered in (UpdateBestSplit keeps the least as its list shows it), so the splits are read
-    // in the order they lie, in large blocks, and each best time goes in once.
-    std::vector<std::vector<TMinSec>> best; // by class id, then position
-    done = 0;
-    const auto takeLeg = [&](int32_t idRun, int position, TPackedTime splitTime) {
-        if (++done % (GaugeEvery * 100) == 0) GaugeStep(done);
-        if (idRun <= 0) return;
-        const size_t run = size_t(idRun);
-        const int classId = run < classOfRun.size() ? classOfRun[run] : 0;
-        if (classId == 0 || splitTime.Minutes == NoTime.Minutes) return;
-        const TMinSec time = PackedToMinSec(splitTime);
-        if (position < 1 || time <= 0 || time >= FirstStatus) return;
-        if (best.size() <= size_t(classId)) best.resize(size_t(classId) + 1);
-        std::vector<TMinSec> &legs = best[size_t(classId)];
-        if (legs.size() <= size_t(position)) legs.resize(size_t(position) + 1, 0);
-        if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
-            legs[size_t(position)] = time;
-    };
-    const auto take = [&](const TSplitRecord &split) {
-        if (split.Header.Deleted == 0) takeLeg(split.Id_Run, split.ContNo, split.SplitTime);
-    };
-    const auto takeRecordByRecord = [&] {
-        for (int32_t id = FirstRecord(rkSplit); id > 0 && !RecordsEof(rkSplit);
-             id = NextRecord(rkSplit)) {
-            ReadCurrentRecord(rkSplit);
-            take(SplitBuf);
-        }
-    };
-    if (KindUsesTable[rkSplit]) {
-        // Straight from the table; going over the rows again after a failed read does no harm,
-        // as only the least time of each leg is kept.
-        if (!ScanSplitLegTimes(takeLeg)) takeRecordByRecord();
-    } else if (!RecordFileOpen(rkSplit)) {
-        takeRecordByRecord();
-    } else {
-        TSplitRecord split;
-        ScanRecordFile(rkSplit, [&](int32_t, const QByteArray &bytes) {
+    // in the order they lie, in large blocks, and each best time goes in once. A big event's
+    // splits are read in ranges side by side, each range keeping its own least times.
+    using BestLegs = std::vector<std::vector<TMinSec>>; // by class id, then position
+    const auto keepLeg
+        = [&classOfRun](BestLegs &best, int32_t idRun, int position, TPackedTime splitTime) {
+              if (idRun <= 0) return;
+              const size_t run = size_t(idRun);
+              const int classId = run < classOfRun.size() ? classOfRun[run] : 0;
+              if (classId == 0 || splitTime.Minutes == NoTime.Minutes) return;
+              const TMinSec time = PackedToMinSec(splitTime);
+              if (position < 1 || time <= 0 || time >= FirstStatus) return;
+              if (best.size() <= size_t(classId)) best.resize(size_t(classId) + 1);
+              std::vector<TMinSec> &legs = best[size_t(classId)];
+              if (legs.size() <= size_t(position)) legs.resize(size_t(position) + 1, 0);
+              if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
+                  legs[size_t(position)] = time;
+          };
+    const int parts = std::clamp(QThread::idealThreadCount(), 1, MaxReadParts);
+    std::vector<BestLegs> partBest(static_cast<size_t>(parts));
+    bool inParts = false;
+    if (parts > 1 && KindUsesTable[rkSplit]) {
+        // Going over the rows again after a failed read does no harm: only least times are kept.
+        inParts = ScanSplitLegTimesInParts(
+            parts, [&](int part, int32_t idRun, int position, TPackedTime splitTime) {
+                keepLeg(partBest[size_t(part)], idRun, position, splitTime);
+            });
+    } else if (parts > 1 && RecordFileOpen(rkSplit)) {
+        std::vector<TSplitRecord> splits(static_cast<size_t>(parts));
+        ScanRecordFileInParts(rkSplit, parts, [&](int part, int32_t, const QByteArray &bytes) {
+            TSplitRecord &split = splits[size_t(part)];
             split.decode(bytes);
-            take(split);
+            if (split.Header.Deleted == 0)
+                keepLeg(partBest[size_t(part)], split.Id_Run, split.ContNo, split.SplitTime);
         });
+        inParts = true;
+    }
+    if (!inParts) {
+        BestLegs &best = partBest.front();
+        done = 0;
+        const auto takeLeg = [&](int32_t idRun, int position, TPackedTime splitTime) {
+            if (++done % (GaugeEvery * 100) == 0) GaugeStep(done);
+            keepLeg(best, idRun, position, splitTime);
+        };
+        const auto take = [&](const TSplitRecord &split) {
+            if (split.Header.Deleted == 0) takeLeg(split.Id_Run, split.ContNo, split.SplitTime);
+        };
+        const auto takeRecordByRecord = [&] {
+            for (int32_t id = FirstRecord(rkSplit); id > 0 && !RecordsEof(rkSplit);
+                 id = NextRecord(rkSplit)) {
+                ReadCurrentRecord(rkSplit);
+                take(SplitBuf);
+            }
+        };
+        if (KindUsesTable[rkSplit]) {
+            if (!ScanSplitLegTimes(takeLeg)) takeRecordByRecord();
+        } else if (!RecordFileOpen(rkSplit)) {
+            takeRecordByRecord();
+        } else {
+            TSplitRecord split;
+            ScanRecordFile(rkSplit, [&](int32_t, const QByteArray &bytes) {
+                split.decode(bytes);
+                take(split);
+            });
+        }
+    }
+    // The least of the ranges' times of each class and position goes in.
+    BestLegs &best = partBest.front();
+    for (size_t part = 1; part < partBest.size(); ++part) {
+        for (size_t classId = 1; classId < partBest[part].size(); ++classId) {
+            const std::vector<TMinSec> &legs = partBest[part][classId];
+            if (best.size() <= classId) best.resize(classId + 1);
+            std::vector<TMinSec> &into = best[classId];
+            if (into.size() < legs.size()) into.resize(legs.size(), 0);
+            for (size_t position = 1; position < legs.size(); ++position) {
+                if (legs[position] > 0 && (into[position] == 0 || legs[position] < into[position]))
+                    into[position] = legs[position];
+            }
+        }
     }
     for (size_t classId = 1; classId < best.size(); ++classId) {
         for (size_t position = 1; position < best[classId].size(); ++position) {

@@ -67,10 +67,12 @@ QString placeholders(qsizetype n)
 
 // A pass over every row of a table: the row function takes the reader and the fields, and
 // as it returns 0 no row comes back.
-QByteArray passStatement(const QString &table, const QStringList &fields, const QString &order)
+QByteArray passStatement(const QString &table, const QStringList &fields, const QString &order,
+    const QString &where = QString())
 {
-    return QStringLiteral("SELECT 0 FROM %1 WHERE %2(?1,%3) ORDER BY %4")
-        .arg(quoted(table), QLatin1String(RowFunction), quotedList(fields), order)
+    return QStringLiteral("SELECT 0 FROM %1 WHERE %2%3(?1,%4) ORDER BY %5")
+        .arg(quoted(table), where.isEmpty() ? QString() : where + QStringLiteral(" AND "),
+            QLatin1String(RowFunction), quotedList(fields), order)
         .toUtf8();
 }
 
@@ -1642,6 +1644,118 @@ TDbBulkReader::TDbBulkReader(TDbTable &table, const QStringList &fields,
     if (equal.isEmpty()) passSql = passStatement(table.TableName(), fields, order);
     for (int i = 0; statement && i < int(equal.size()); ++i)
         sqlite3_bind_int64(statement, i + 1, equal[i].second);
+}
+
+TDbBulkReader::TDbBulkReader(sqlite3 *handle, const QString &tableName, const QString &idField,
+    const QStringList &fields, qint64 first, qint64 last)
+    : handle(handle)
+{
+    const QString id = quoted(idField);
+    const QString range = QStringLiteral("%1 BETWEEN %2 AND %3")
+                              .arg(id, QString::number(first), QString::number(last));
+    prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                .arg(quotedList(fields), quoted(tableName), range, id)
+                .toUtf8());
+    passSql = passStatement(tableName, fields, id, range);
+}
+
+bool TDbBulkReader::ForEachRowInParts(TDbTable &table, const QStringList &fields, int parts,
+    const std::function<bool(int part, const TDbBulkReader &reader)> &row)
+{
+    TDbDatabase *db = table.Database();
+    const int idField = table.Def().IdField();
+    const auto known = [&](const QString &name) { return table.Def().FieldIndex(name) >= 0; };
+    // A file shared with other programs could change between the ranges' reads, and one in a
+    // transaction holds what no other connection sees.
+    if (parts < 2 || !db || !db->IsOpen() || db->Shared() || db->InTransaction() || idField < 0
+        || fields.isEmpty() || !std::all_of(fields.begin(), fields.end(), known))
+        return false;
+    const QString tableName = table.TableName();
+    const QString id = table.Def().Fields[idField].Name;
+    qint64 low = 0;
+    qint64 high = 0;
+    {
+        sqlite3_stmt *span = nullptr;
+        // Apart, each is one step down the table's tree; together they would read every row.
+        const QByteArray sql
+            = QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)")
+                  .arg(quoted(id), quoted(tableName))
+                  .toUtf8();
+        if (sqlite3_prepare_v2(db->Handle(), sql.constData(), int(sql.size()), &span, nullptr)
+            != SQLITE_OK)
+            return false;
+        const bool read = sqlite3_step(span) == SQLITE_ROW;
+        const bool empty = !read || sqlite3_column_type(span, 0) == SQLITE_NULL;
+        if (!empty) {
+            low = sqlite3_column_int64(span, 0);
+            high = sqlite3_column_int64(span, 1);
+        }
+        sqlite3_finalize(span);
+        if (!read) return false;
+        if (empty) return true;
+    }
+
+    // Each range's connection takes its read lock here, before any row is handed over: a file
+    // locked for a write (the table's connection keeps its lock after writing) is refused at
+    // once instead of waited for.
+    struct Sides
+    {
+        std::vector<sqlite3 *> handles;
+        ~Sides()
+        {
+            for (sqlite3 *h : handles) {
+                sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close_v2(h);
+            }
+        }
+    } sides;
+    const QByteArray file = db->FileName().toUtf8();
+    const auto exec = [](sqlite3 *h, const char *sql) {
+        return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    for (int part = 0; part < parts; ++part) {
+        sqlite3 *h = nullptr;
+        const int rc = sqlite3_open_v2(
+            file.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (h) sides.handles.push_back(h);
+        if (rc != SQLITE_OK) return false;
+        // As the table's own connection: nothing in the file runs code of its own.
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        if (!addRowFunction(h) || !exec(h, "PRAGMA trusted_schema=OFF") || !exec(h, "BEGIN")
+            || !exec(h, "SELECT count(*) FROM sqlite_master"))
+            return false;
+    }
+
+    const qint64 span = (high - low) / parts + 1;
+    std::vector<char> failed(size_t(parts), 0);
+    std::vector<std::exception_ptr> faults(static_cast<size_t>(parts));
+    {
+        std::vector<std::thread> threads;
+        struct Join
+        {
+            std::vector<std::thread> &threads;
+            ~Join()
+            {
+                for (std::thread &t : threads)
+                    t.join();
+            }
+        } join {threads};
+        for (int part = 0; part < parts; ++part) {
+            const qint64 first = low + part * span;
+            const qint64 last = part == parts - 1 ? high : first + span - 1;
+            threads.emplace_back([&, part, first, last, h = sides.handles[size_t(part)]] {
+                try {
+                    TDbBulkReader reader(h, tableName, id, fields, first, last);
+                    failed[size_t(part)] = !reader.ForEachRow([&] { return row(part, reader); });
+                } catch (...) {
+                    faults[size_t(part)] = std::current_exception();
+                }
+            });
+        }
+    }
+    for (const std::exception_ptr &fault : faults)
+        if (fault) std::rethrow_exception(fault);
+    return std::find(failed.begin(), failed.end(), 1) == failed.end();
 }
 
 void TDbBulkReader::prepare(const QByteArray &sql)

@@ -398,6 +398,15 @@ public:
     // times shorter; a reader of some rows steps. False when the read failed; an exception
     // thrown by `row` ends the read and is thrown on.
     bool ForEachRow(const std::function<bool()> &row);
+    // The named fields of every row, read in `parts` ranges of ids side by side, each by a
+    // connection and thread of its own: `row` is called on the range's thread with its number
+    // and the reader (calls for one range never overlap; those for different ranges do) and
+    // returns false to end its range there. Only for a file that this program holds alone and
+    // that is in no transaction, so every range sees what the table's connection sees. False
+    // (with or without rows handed over) when the rows cannot be read so: the caller then reads
+    // them in one pass. An exception thrown by `row` is thrown on once every range has ended.
+    static bool ForEachRowInParts(TDbTable &table, const QStringList &fields, int parts,
+        const std::function<bool(int part, const TDbBulkReader &reader)> &row);
     // Fields of the row, by number in the definition; null reads as 0 or empty.
     qint64 Integer(int field) const;
     double Real(int field) const;
@@ -410,6 +419,9 @@ private:
     // Makes the row function that hands a pass's rows over known to a connection.
     static bool addRowFunction(sqlite3 *handle);
     static void passRow(sqlite3_context *context, int count, sqlite3_value **values);
+    // The fields of the rows with ids from `first` to `last`, by the connection `handle`.
+    TDbBulkReader(sqlite3 *handle, const QString &tableName, const QString &idField,
+        const QStringList &fields, qint64 first, qint64 last);
     void prepare(const QByteArray &sql);
     sqlite3_stmt *preparePass();
     sqlite3 *handle = nullptr;

@@ -4,6 +4,7 @@
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/EventTables.h"
 #include "finish/PlaceLists.h"
 #include "platform/CodePage.h"
 #include "support/EventStore.h"
@@ -262,12 +263,17 @@ private Q_SLOTS:
     void builtListsMatchResultsAddedInTurn_data()
     {
         QTest::addColumn<StoreMode>("mode");
-        QTest::newRow("own files") << StoreMode::OwnFiles;
-        QTest::newRow("tables") << StoreMode::Tables;
+        // Tables opened again have not been written since: their splits are read in ranges
+        // side by side, as when an event opens.
+        QTest::addColumn<bool>("openedAgain");
+        QTest::newRow("own files") << StoreMode::OwnFiles << false;
+        QTest::newRow("tables") << StoreMode::Tables << false;
+        QTest::newRow("tables opened again") << StoreMode::Tables << true;
     }
     void builtListsMatchResultsAddedInTurn()
     {
         QFETCH(StoreMode, mode);
+        QFETCH(bool, openedAgain);
         event.close();
         QVERIFY(event.open(mode, 2));
         const int classes[] = {addClass(QStringLiteral("H21")), addClass(QStringLiteral("D21")),
@@ -287,6 +293,10 @@ private Q_SLOTS:
         for (int32_t run : readout) {
             for (int q = 1; q <= 3; ++q)
                 QVERIFY(StoreSplit(1, run, q, q * 3.0, 2.00 + (run * q) % 7 / 10.0));
+        }
+        if (openedAgain) {
+            CloseEventDatabase();
+            QVERIFY(OpenEventDatabase(CurrentEventName));
         }
         BuildPlaceLists();
         const QHash<int, QStringList> built = ResultLists;

@@ -1,7 +1,8 @@
 // Rewriting a row of a table file (a real SQLite file in a temporary folder): whatever part of
 // the row changes, and whether the file is the program's alone or shared, the row stored is the
 // row posted, and a write the file refuses is reported once. A bulk insert stores every value as
-// given; a bulk reader hands every row over in the order asked for, row by row or in one pass.
+// given; a bulk reader hands every row over in the order asked for, row by row or in one pass,
+// or in ranges side by side.
 #include "platform/TableEngine.h"
 
 #include <QtCore/QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,17 @@ class TestTableEngine : public QObject
         table = std::make_unique<TDbTable>(cardDef());
         table->SetDatabase(db.get());
         QVERIFY(table->CreateTable());
+        QVERIFY(table->Open());
+    }
+    // The file opened anew: its connection has not written since, so it holds no write lock.
+    void reopen()
+    {
+        const QString name = db->FileName();
+        table.reset();
+        db = std::make_unique<TDbDatabase>();
+        QVERIFY(db->Open(name, false));
+        table = std::make_unique<TDbTable>(cardDef());
+        table->SetDatabase(db.get());
         QVERIFY(table->Open());
     }
     // The row with the id as the file holds it, read by a connection of its own.
@@ -295,6 +308,104 @@ private Q_SLOTS:
         int64_t added = 0;
         QVERIFY(table->Append({0, 3, 1, 1.0, "After"}, added));
         QCOMPARE(table->RecordCount(), int64_t(5));
+    }
+
+    // Read in ranges side by side, every row comes once, with its values, each range's rows in
+    // id order and the ranges one after another; whatever the rows and ranges.
+    void partsHandEveryRowOnce_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<bool>("withGaps"); // every third row deleted
+        QTest::newRow("1000 rows in 3 ranges") << 1000 << 3 << false;
+        QTest::newRow("1000 rows with gaps in 4 ranges") << 1000 << 4 << true;
+        QTest::newRow("5 rows in 8 ranges") << 5 << 8 << false;
+        QTest::newRow("1 row in 2 ranges") << 1 << 2 << false;
+        QTest::newRow("no rows") << 0 << 4 << false;
+    }
+    void partsHandEveryRowOnce()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, parts);
+        QFETCH(bool, withGaps);
+        open(false);
+        {
+            TDbBulkInsert bulk(*table);
+            for (int n = 1; n <= rows; ++n) {
+                bulk.SetInteger(0, n);
+                bulk.SetInteger(1, 1);
+                bulk.SetInteger(2, n);
+                bulk.SetReal(3, n / 4.0);
+                QVERIFY(bulk.EndRow());
+            }
+            QVERIFY(bulk.Finish());
+        }
+        if (withGaps) QVERIFY(db->Exec(QStringLiteral("DELETE FROM CARD WHERE Id % 3 = 0")));
+        reopen();
+
+        std::vector<std::vector<std::pair<qint64, double>>> seen(static_cast<size_t>(parts));
+        QVERIFY(TDbBulkReader::ForEachRowInParts(*table,
+            {QStringLiteral("Id"), QStringLiteral("Card"), QStringLiteral("Time")}, parts,
+            [&](int part, const TDbBulkReader &r) {
+                if (r.Integer(0) == r.Integer(1))
+                    seen[size_t(part)].emplace_back(r.Integer(0), r.Real(2));
+                return true;
+            }));
+        QList<qint64> ids;
+        for (const auto &range : seen) {
+            for (const auto &[id, time] : range) {
+                QCOMPARE(time, id / 4.0);
+                ids.append(id);
+            }
+        }
+        QList<qint64> expected;
+        for (int n = 1; n <= rows; ++n)
+            if (!withGaps || n % 3 != 0) expected.append(n);
+        QCOMPARE(ids, expected);
+    }
+
+    // Ranges are read only where every connection sees what the table's own sees, and never
+    // waited for: a file shared with other programs, a transaction, or the write lock that the
+    // connection keeps after writing make the call refuse at once, and the caller reads in one
+    // pass. A taker that throws ends the read; the file is free for writes afterwards.
+    void partsOnlyWhereEveryConnectionSeesTheSame()
+    {
+        open(true);
+        int64_t id = 0;
+        QVERIFY(table->Append({0, 1, 300, 1.5, "Cleo"}, id));
+        QVERIFY(table->Append({0, 1, 200, 2.5, "Anna"}, id));
+        const QStringList fields {QStringLiteral("Id")};
+        const auto none = [](int, const TDbBulkReader &) { return true; };
+        QVERIFY(!TDbBulkReader::ForEachRowInParts(*table, fields, 2, none));
+
+        cleanup();
+        open(false);
+        QVERIFY(table->Append({0, 1, 300, 1.5, "Cleo"}, id));
+        QVERIFY(table->Append({0, 1, 200, 2.5, "Anna"}, id));
+        QVERIFY(!TDbBulkReader::ForEachRowInParts(*table, fields, 2, none));
+        reopen();
+        QVERIFY(!TDbBulkReader::ForEachRowInParts(*table, fields, 1, none));
+        QVERIFY(!TDbBulkReader::ForEachRowInParts(
+            *table, {QStringLiteral("Id\" FROM CARD; --")}, 2, none));
+        QVERIFY(db->Begin());
+        QVERIFY(!TDbBulkReader::ForEachRowInParts(*table, fields, 2, none));
+        db->Rollback();
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+            TDbBulkReader::ForEachRowInParts(
+                *table, fields, 2, [](int part, const TDbBulkReader &) -> bool {
+                    if (part == 1) throw std::runtime_error("taker failed");
+                    return true;
+                }));
+        int taken = 0;
+        QVERIFY(
+            TDbBulkReader::ForEachRowInParts(*table, fields, 2, [&](int, const TDbBulkReader &) {
+                ++taken;
+                return true;
+            }));
+        QCOMPARE(taken, 2);
+        QVERIFY(table->Append({0, 2, 100, 3.5, "After"}, id));
+        QCOMPARE(table->RecordCount(), int64_t(3));
     }
 
     // The pass's row function takes only a reader the program hands it: called from a
