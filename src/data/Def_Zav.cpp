@@ -16,6 +16,7 @@
 #include "data/TeamRecords.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
+#include "platform/SideBySide.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -790,36 +791,16 @@ void ScanRecordFileInParts(TRecordKind kind, int parts,
     parts = std::max(1, parts);
     const int64_t span = (f.count + parts - 1) / parts;
     const QString name = f.file.fileName();
-    std::vector<std::exception_ptr> faults(static_cast<size_t>(parts));
-    {
-        std::vector<std::thread> threads;
-        struct Join
-        {
-            std::vector<std::thread> &threads;
-            ~Join()
-            {
-                for (std::thread &t : threads)
-                    t.join();
-            }
-        } join {threads};
-        for (int part = 0; part < parts; ++part) {
-            const int64_t first = std::min(f.count, part * span);
-            const int64_t end = std::min(f.count, first + span);
-            threads.emplace_back([&, part, first, end] {
-                try {
-                    // Writes go straight to the file, so another handle reads what is stored.
-                    QFile in(name);
-                    if (!in.open(QIODevice::ReadOnly)) ioError(kind, in.errorString());
-                    scanRecords(in, kind, first, end,
-                        [&](int32_t id, const QByteArray &bytes) { visit(part, id, bytes); });
-                } catch (...) {
-                    faults[size_t(part)] = std::current_exception();
-                }
-            });
-        }
-    }
-    for (const std::exception_ptr &fault : faults)
-        if (fault) std::rethrow_exception(fault);
+    const int64_t count = f.count;
+    RunSideBySide(parts, [&](int part) {
+        const int64_t first = std::min(count, part * span);
+        const int64_t end = std::min(count, first + span);
+        // Writes go straight to the file, so another handle reads what is stored.
+        QFile in(name);
+        if (!in.open(QIODevice::ReadOnly)) ioError(kind, in.errorString());
+        scanRecords(in, kind, first, end,
+            [&](int32_t id, const QByteArray &bytes) { visit(part, id, bytes); });
+    });
 }
 
 void ClearRecord(TRecordKind kind)

@@ -1,5 +1,7 @@
 #include "platform/TableEngine.h"
 
+#include "platform/SideBySide.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QThread>
 #include <QtSql/QSqlDatabase>
@@ -1728,33 +1730,12 @@ bool TDbBulkReader::ForEachRowInParts(TDbTable &table, const QStringList &fields
 
     const qint64 span = (high - low) / parts + 1;
     std::vector<char> failed(size_t(parts), 0);
-    std::vector<std::exception_ptr> faults(static_cast<size_t>(parts));
-    {
-        std::vector<std::thread> threads;
-        struct Join
-        {
-            std::vector<std::thread> &threads;
-            ~Join()
-            {
-                for (std::thread &t : threads)
-                    t.join();
-            }
-        } join {threads};
-        for (int part = 0; part < parts; ++part) {
-            const qint64 first = low + part * span;
-            const qint64 last = part == parts - 1 ? high : first + span - 1;
-            threads.emplace_back([&, part, first, last, h = sides.handles[size_t(part)]] {
-                try {
-                    TDbBulkReader reader(h, tableName, id, fields, first, last);
-                    failed[size_t(part)] = !reader.ForEachRow([&] { return row(part, reader); });
-                } catch (...) {
-                    faults[size_t(part)] = std::current_exception();
-                }
-            });
-        }
-    }
-    for (const std::exception_ptr &fault : faults)
-        if (fault) std::rethrow_exception(fault);
+    RunSideBySide(parts, [&](int part) {
+        const qint64 first = low + part * span;
+        const qint64 last = part == parts - 1 ? high : first + span - 1;
+        TDbBulkReader reader(sides.handles[size_t(part)], tableName, id, fields, first, last);
+        failed[size_t(part)] = !reader.ForEachRow([&] { return row(part, reader); });
+    });
     return std::find(failed.begin(), failed.end(), 1) == failed.end();
 }
 
