@@ -755,9 +755,10 @@ QString RecordFileName(TRecordKind kind)
 
 namespace {
 
-// Records `first` to `end` - 1 of the kind's file opened as `file`, in large blocks.
-void scanRecords(QFile &file, TRecordKind kind, int64_t first, int64_t end,
-    const std::function<void(int32_t id, const QByteArray &bytes)> &visit)
+// Records `first` to `end` - 1 of the kind's file opened as `file`, in large blocks. The
+// visitor is called straight, not through a function object: it runs for millions of records.
+template<class Visit>
+void scanRecords(QFile &file, TRecordKind kind, int64_t first, int64_t end, Visit &&visit)
 {
     const int size = kindInfo(kind)->ops.recordSize;
     constexpr int ScanBytes = 1 << 20;

@@ -172,9 +172,10 @@ void BuildPlaceLists()
                 keepLeg(partBest[size_t(part)], idRun, position, splitTime);
             });
     } else if (parts > 1 && RecordFileOpen(rkSplit)) {
-        std::vector<TSplitRecord> splits(static_cast<size_t>(parts));
         ScanRecordFileInParts(rkSplit, parts, [&](int part, int32_t, const QByteArray &bytes) {
-            TSplitRecord &split = splits[size_t(part)];
+            // A record of the range's own: records of several ranges side by side in one array
+            // would share cache lines that every decode writes.
+            TSplitRecord split;
             split.decode(bytes);
             if (split.Header.Deleted == 0)
                 keepLeg(partBest[size_t(part)], split.Id_Run, split.ContNo, split.SplitTime);
