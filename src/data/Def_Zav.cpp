@@ -390,6 +390,16 @@ StoreKey textKey(const QString &s)
     return k;
 }
 
+int64_t splitKey(const TSplitRecord &r)
+{
+    return TMezicasy::MakeKey(CurrentStage, r.Id_Run, r.ContNo);
+}
+
+int64_t punchKey(const TPunchRecord &r)
+{
+    return TPunches::MakeKey(r.StageNo, r.ChipNo, r.ChipUse, r.PunchNo);
+}
+
 // The key of the record in the kind's buffer. Teams are filed by their id, so their walk goes
 // in id order as the table's does.
 StoreKey bufferKey(TRecordKind kind)
@@ -418,10 +428,9 @@ StoreKey bufferKey(TRecordKind kind)
         return numberKey(
             TCasy::MakeKey(RunBuf.StageNo, RunBuf.Id_Team, RunBuf.Id_Comp, RunBuf.Leg));
     case rkSplit:
-        return numberKey(TMezicasy::MakeKey(CurrentStage, SplitBuf.Id_Run, SplitBuf.ContNo));
+        return numberKey(splitKey(SplitBuf));
     case rkPunch:
-        return numberKey(TPunches::MakeKey(
-            PunchBuf.StageNo, PunchBuf.ChipNo, PunchBuf.ChipUse, PunchBuf.PunchNo));
+        return numberKey(punchKey(PunchBuf));
     case rkFinishQueue:
         return numberKey(TCilFronta::MakeKey(
             FinishBuf.StageNo, FinishBuf.FinishNo, FinishBuf.Status, FinishBuf.NoInQueue));
@@ -1113,6 +1122,29 @@ int32_t BoundedIndexKey(int64_t key)
 
 namespace {
 
+// The keys of the split or punch file read in ranges side by side, each record decoded into a
+// record of its range's own, in the order of the records as one pass collects them. A key goes
+// in at its record's place, so the ranges write apart; the places of deleted records are
+// dropped afterwards.
+void collectKeysInParts(TRecordKind kind, int32_t count, TIndexNumberKeys &numbers)
+{
+    numbers.assign(size_t(count), {0, 0});
+    ScanRecordFileInParts(kind, SideBySideParts(), [&](int, int32_t id, const QByteArray &bytes) {
+        if (kind == rkSplit) {
+            TSplitRecord split;
+            split.decode(bytes);
+            if (split.Header.Deleted != 1) numbers[size_t(id - 1)] = {splitKey(split), id};
+        } else {
+            TPunchRecord punch;
+            punch.decode(bytes);
+            if (punch.Header.Deleted != 1) numbers[size_t(id - 1)] = {punchKey(punch), id};
+        }
+    });
+    numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
+                      [](const std::pair<int64_t, int32_t> &k) { return k.second == 0; }),
+        numbers.end());
+}
+
 // `numbers` is room for the keys that a caller rebuilding many indexes passes from one to the
 // next: the key list of a big split or punch file is tens of megabytes, and fresh memory is
 // slow to come by.
@@ -1141,6 +1173,13 @@ void rebuildIndex(TRecordKind kind, int n, TIndexNumberKeys &numbers)
         texts.reserve(size_t(count));
     else
         numbers.reserve(size_t(count));
+    if (n == 1 && (kind == rkSplit || kind == rkPunch) && count >= SideBySideFrom
+        && SideBySideParts() > 1) {
+        collectKeysInParts(kind, count, numbers);
+        GotoRecord(kind, count + 1);
+        IndexLoadKeys(kind, n, numbers);
+        return;
+    }
     // Each record passes through the kind's buffer, which the keys are made from.
     ScanRecordFile(kind, [&](int32_t id, const QByteArray &bytes) {
         info->ops.decode(bytes);

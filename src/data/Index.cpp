@@ -1,6 +1,7 @@
 #include "data/Index.h"
 
 #include "common/SubUtil.h"
+#include "platform/SideBySide.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -8,9 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 bool IndexFilesEnabled = false;
@@ -424,15 +428,16 @@ bool numberKeyBefore(const NumberKey &a, const NumberKey &b)
     return a.first != b.first ? a.first < b.first : a.second > b.second;
 }
 
-// Number keys in the order of their key, equal keys from the last record to the first, sorted
-// in place byte by byte from the top: millions of punch or split keys sort in a few passes
-// over them where comparing sorts take twenty, and no second list is needed.
-void sortNumberKeys(NumberKey *keys, size_t count, int digit)
+// Small parts sort faster by comparing.
+constexpr size_t ComparedBelow = 64;
+
+// Moves the keys into the parts of their byte at the highest digit, from `digit` down, that
+// tells them apart, each key swapped straight into its part; that digit, with the parts' sizes
+// in `sizes`, or -1 when no digit splits them (all keys are equal).
+int partByDigit(NumberKey *keys, size_t count, int digit, std::array<size_t, 256> &sizes)
 {
-    // Small parts sort faster by comparing.
-    constexpr size_t ComparedBelow = 64;
-    for (; digit >= 0 && count >= ComparedBelow; --digit) {
-        std::array<size_t, 256> sizes {};
+    for (; digit >= 0; --digit) {
+        sizes.fill(0);
         for (size_t i = 0; i < count; ++i)
             ++sizes[sortByte(keys[i], digit)];
         // A byte all keys share splits nothing.
@@ -445,7 +450,6 @@ void sortNumberKeys(NumberKey *keys, size_t count, int digit)
             at += sizes[b];
             end[b] = at;
         }
-        // Each key is swapped straight into the part of its byte.
         for (size_t b = 0; b < 256; ++b) {
             while (next[b] < end[b]) {
                 NumberKey k = keys[next[b]];
@@ -457,14 +461,88 @@ void sortNumberKeys(NumberKey *keys, size_t count, int digit)
                 keys[next[b]++] = k;
             }
         }
-        size_t start = 0;
-        for (size_t b = 0; b < 256; ++b) {
-            sortNumberKeys(keys + start, sizes[b], digit - 1);
-            start += sizes[b];
-        }
+        return digit;
+    }
+    return -1;
+}
+
+// Number keys in the order of their key, equal keys from the last record to the first, sorted
+// in place byte by byte from the top: millions of punch or split keys sort in a few passes
+// over them where comparing sorts take twenty, and no second list is needed.
+void sortNumberKeys(NumberKey *keys, size_t count, int digit)
+{
+    if (digit < 0) return;
+    if (count < ComparedBelow) {
+        std::sort(keys, keys + count, numberKeyBefore);
         return;
     }
-    if (digit >= 0) std::sort(keys, keys + count, numberKeyBefore);
+    std::array<size_t, 256> sizes {};
+    const int at = partByDigit(keys, count, digit, sizes);
+    if (at < 0) return;
+    size_t start = 0;
+    for (size_t b = 0; b < 256; ++b) {
+        sortNumberKeys(keys + start, sizes[b], at - 1);
+        start += sizes[b];
+    }
+}
+
+// The same order, the parts sorted side by side: a part of more than a sixteenth of the keys
+// is split by its next byte and its parts queued, a smaller one is sorted whole by the thread
+// that takes it. Each part is sorted as one sort would sort it, so the order is the same.
+void sortNumberKeysSideBySide(NumberKey *keys, size_t count)
+{
+    const int threads = SideBySideParts();
+    if (threads < 2 || count < SideBySideFrom) {
+        sortNumberKeys(keys, count, 11);
+        return;
+    }
+    struct Part
+    {
+        NumberKey *keys;
+        size_t count;
+        int digit;
+    };
+    const size_t big = count / 16;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Part> queued {{keys, count, 11}};
+    int working = 0;
+    RunSideBySide(threads, [&](int) {
+        std::unique_lock guard(lock);
+        for (;;) {
+            changed.wait(guard, [&] { return !queued.empty() || working == 0; });
+            if (queued.empty()) return;
+            const Part part = queued.back();
+            queued.pop_back();
+            ++working;
+            guard.unlock();
+            std::vector<Part> split;
+            std::exception_ptr fault;
+            try {
+                std::array<size_t, 256> sizes {};
+                const int at = part.count > big && part.digit >= 0
+                    ? partByDigit(part.keys, part.count, part.digit, sizes)
+                    : -2;
+                if (at == -2) sortNumberKeys(part.keys, part.count, part.digit);
+                for (size_t b = 0, start = 0; at >= 0 && b < 256; start += sizes[b++])
+                    if (sizes[b] > 1) split.push_back({part.keys + start, sizes[b], at - 1});
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            guard.lock();
+            --working;
+            if (!fault) {
+                try {
+                    queued.insert(queued.end(), split.begin(), split.end());
+                } catch (...) {
+                    fault = std::current_exception();
+                }
+            }
+            // The others must not wait for a part that failed.
+            changed.notify_all();
+            if (fault) std::rethrow_exception(fault);
+        }
+    });
 }
 
 // Writes `count` keys, sorted, as a new tree: the leaves from node 1 on, then each level of
@@ -830,7 +908,7 @@ bool IndexLoadKeys(int kind, int n, TIndexNumberKeys &keys)
         return true;
     };
     keys.erase(std::remove_if(keys.begin(), keys.end(), unfit), keys.end());
-    sortNumberKeys(keys.data(), keys.size(), 11);
+    sortNumberKeysSideBySide(keys.data(), keys.size());
     const bool wide = f->keyType == ikInt64;
     loadSorted(*f, keys.size(), [&](size_t i, uint8_t *e) {
         putI32(e, keys[i].second);

@@ -13,11 +13,11 @@
 #include "data/ResultStatus.h"
 #include "data/TeamRecords.h"
 #include "finish/ECardRecord.h"
+#include "platform/SideBySide.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QLocale>
-#include <QtCore/QThread>
 
 #include <algorithm>
 #include <climits>
@@ -33,8 +33,6 @@ constexpr int KeyWidth = 10;
 constexpr int MaxPosition = 255;
 constexpr int GaugeEvery = 100;
 constexpr double FirstStatus = rsWrongPunch;
-// Ranges of the splits read side by side: beyond a few, the reads wait on memory, not work.
-constexpr int MaxReadParts = 4;
 
 QString lineKey(const QString &line)
 {
@@ -162,7 +160,7 @@ void BuildPlaceLists()
               if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
                   legs[size_t(position)] = time;
           };
-    const int parts = std::clamp(QThread::idealThreadCount(), 1, MaxReadParts);
+    const int parts = SideBySideParts();
     std::vector<BestLegs> partBest(static_cast<size_t>(parts));
     bool inParts = false;
     if (parts > 1 && KindUsesTable[rkSplit]) {

@@ -1,5 +1,7 @@
 #include "platform/SideBySide.h"
 
+#include <QtCore/QThread>
+
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -32,4 +34,9 @@ void RunSideBySide(int parts, const std::function<void(int part)> &work)
     }
     for (const std::exception_ptr &fault : faults)
         if (fault) std::rethrow_exception(fault);
+}
+
+int SideBySideParts()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
 }

@@ -1,11 +1,11 @@
 #include "data/Index.h"
 
+#include "support/RunLogCapture.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
-#include "support/RunLogCapture.h"
 
 #include <QtTest/QTest>
 
@@ -318,9 +318,12 @@ private Q_SLOTS:
     {
         runLog.clear();
         QVERIFY(!CreateIndexFile(kControls, 1, QStringLiteral("i01.iox"), ikInteger));
-        QVERIFY(runLog.lines().join(QLatin1Char('\n')).contains(QStringLiteral("not an absolute path")));
+        QVERIFY(runLog.lines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("not an absolute path")));
         QVERIFY(!CreateIndexFile(kControls, 1, path("missing/i01.iox"), ikInteger));
-        QVERIFY(runLog.lines().join(QLatin1Char('\n')).contains(QStringLiteral("cannot be created")));
+        QVERIFY(
+            runLog.lines().join(QLatin1Char('\n')).contains(QStringLiteral("cannot be created")));
         QCOMPARE(OpenIndexCount(kControls), 0);
         QVERIFY(!IndexInsertKey(kControls, 1, 5, 1));
         QCOMPARE(IndexFirst(kControls), -1);
@@ -659,8 +662,8 @@ private Q_SLOTS:
     void loadedTextKeysSortByBytes()
     {
         QVERIFY(CreateIndexFile(kClasses, 1, path("text.iox"), ikText));
-        std::vector<std::pair<QByteArray, int32_t>> keys {{"B", 1}, {"AB", 2}, {"b", 3},
-            {"A", 4}, {QByteArray(25, 'Z'), 5}, {"AB", 6}};
+        std::vector<std::pair<QByteArray, int32_t>> keys {
+            {"B", 1}, {"AB", 2}, {"b", 3}, {"A", 4}, {QByteArray(25, 'Z'), 5}, {"AB", 6}};
         QVERIFY(IndexLoadKeys(kClasses, 1, keys));
         QVERIFY(validated(kClasses, 1, "text.iox").version > 0);
         QCOMPARE(walk(kClasses), (QList<qint32> {4, 6, 2, 1, 5, 3}));
@@ -677,6 +680,9 @@ private Q_SLOTS:
         QTest::newRow("integer, loaded first") << ikInteger << 30000;
         QTest::newRow("text, loaded first") << ikText << 30000;
         QTest::newRow("64-bit, loaded first") << ikInt64 << 30000;
+        // Enough keys to be sorted in parts side by side.
+        QTest::newRow("integer, most loaded first") << ikInteger << 90000;
+        QTest::newRow("64-bit, most loaded first") << ikInt64 << 90000;
     }
     void randomizedAgainstMultimap()
     {
@@ -690,13 +696,16 @@ private Q_SLOTS:
                 keyType, random,
                 [](QRandomGenerator &r) { return qint64(r.bounded(-30000, 30000)); }, loaded);
         } else {
-            randomizedRun<qint64>(keyType, random, [](QRandomGenerator &r) {
-                static const qint64 edges[] = {std::numeric_limits<qint64>::min(),
-                    std::numeric_limits<qint64>::max(), 0, -1, 4294967296LL};
-                if (r.bounded(50) == 0) return edges[r.bounded(5)];
-                // Keys sharing their low 32 bits in many stages.
-                return qint64(r.bounded(-5, 10)) * 4294967296LL + r.bounded(8000);
-            }, loaded);
+            randomizedRun<qint64>(
+                keyType, random,
+                [](QRandomGenerator &r) {
+                    static const qint64 edges[] = {std::numeric_limits<qint64>::min(),
+                        std::numeric_limits<qint64>::max(), 0, -1, 4294967296LL};
+                    if (r.bounded(50) == 0) return edges[r.bounded(5)];
+                    // Keys sharing their low 32 bits in many stages.
+                    return qint64(r.bounded(-5, 10)) * 4294967296LL + r.bounded(8000);
+                },
+                loaded);
         }
     }
 };

@@ -677,6 +677,79 @@ private Q_SLOTS:
         QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(1, 1, 0, 1)), 1);
     }
 
+    // A big split or punch file has its keys read in ranges side by side and sorted in parts:
+    // the index must be the one a single pass files, every record that is not deleted once,
+    // equal keys newest first.
+    void bigFilesIndexAsOnePassWould_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("punches") << int(rkPunch);
+        QTest::newRow("splits") << int(rkSplit);
+    }
+    void bigFilesIndexAsOnePassWould()
+    {
+        QFETCH(int, kind);
+        const auto k = TRecordKind(kind);
+        openStore(StoreMode::OwnFiles);
+        CurrentStage = 2;
+        CloseRecordFile(k);
+        constexpr int32_t Count = 70001;
+        QByteArray image;
+        std::vector<std::pair<int64_t, int32_t>> expected;
+        for (int32_t id = 1; id <= Count; ++id) {
+            QByteArray bytes;
+            // Many records share a key; some are deleted, the last one among them.
+            const bool deleted = id % 13 == 0 || id == Count;
+            int64_t key = 0;
+            if (k == rkPunch) {
+                TPunchRecord r;
+                r.Header.Id = id;
+                r.Header.Deleted = deleted ? 1 : 0;
+                r.StageNo = uint8_t(1 + id % 3);
+                r.ChipNo = (id * 7919) % 5000 + (id % 5 == 0 ? 8000000 : 0);
+                r.ChipUse = uint8_t(id % 2);
+                r.PunchNo = uint8_t(id % 7);
+                QVERIFY(r.encode(bytes));
+                key = TPunches::MakeKey(r.StageNo, r.ChipNo, r.ChipUse, r.PunchNo);
+            } else {
+                TSplitRecord r;
+                r.Header.Id = id;
+                r.Header.Deleted = deleted ? 1 : 0;
+                r.Id_Run = (id * 7919) % 9000 + 1;
+                r.ContNo = uint8_t(id % 11);
+                QVERIFY(r.encode(bytes));
+                key = TMezicasy::MakeKey(CurrentStage, r.Id_Run, r.ContNo);
+            }
+            image += bytes;
+            if (!deleted) expected.push_back({key, id});
+        }
+        std::sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first < b.first : a.second > b.second;
+        });
+        QList<int32_t> expectedIds;
+        for (const auto &e : expected)
+            expectedIds.append(e.second);
+        QFile file(workingFile(k));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(image), image.size());
+        file.close();
+        QVERIFY(OpenRecordFile(k, workingFile(k), false));
+
+        CreateAllIndexes();
+        QCOMPARE(RecordCount(k), qint32(expected.size()));
+        QList<int32_t> ids;
+        for (int32_t id = FirstRecord(k); id > 0 && !RecordsEof(k); id = NextRecord(k))
+            ids.append(id);
+        QCOMPARE(ids, expectedIds);
+        // A key finds its newest record.
+        for (const size_t at : {size_t(0), expected.size() / 2, expected.size() - 1}) {
+            const int64_t key = expected[at].first;
+            const auto newest = std::find_if(
+                expected.begin(), expected.end(), [key](const auto &e) { return e.first == key; });
+            QCOMPARE(SeekIndex(k, key), newest->second);
+        }
+    }
+
     void classIsWrittenOnlyAtItsOwnId()
     {
         openStore(StoreMode::OwnFiles);
