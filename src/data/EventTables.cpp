@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
+#include "platform/SideBySide.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -2035,6 +2037,47 @@ template<class Work> QString withKindRecord(TRecordKind kind, Work &&work)
     }
 }
 
+// Records written to a device in blocks, one after another from where it stands.
+template<class Record> struct RecordBlocks
+{
+    QIODevice &out;
+    const Record &blank;
+    QByteArray block;
+    QByteArray bytes;
+    QString fault;
+
+    bool put(Record &record, int64_t id)
+    {
+        constexpr qsizetype BlockBytes = 1 << 16;
+        record.Header.Id = int32_t(id);
+        if (!record.encode(bytes)) {
+            fault = QStringLiteral("record %1 cannot be stored").arg(id);
+            return false;
+        }
+        block += bytes;
+        return block.size() < BlockBytes || flush();
+    }
+    // Deleted records for the ids from `from` up to `to` - 1.
+    bool putDeleted(int64_t from, int64_t to)
+    {
+        for (int64_t id = from; id < to; ++id) {
+            Record gap = blank;
+            gap.Header.Deleted = 1;
+            if (!put(gap, id)) return false;
+        }
+        return true;
+    }
+    bool flush()
+    {
+        if (!block.isEmpty() && out.write(block) != block.size()) {
+            fault = QStringLiteral("the part cannot be written: %1").arg(out.errorString());
+            return false;
+        }
+        block.clear();
+        return true;
+    }
+};
+
 // The reader's rows as own-file records: record n (from 0) is id n + 1 up to `count`, an id
 // missing among the rows a deleted record. What went wrong, empty when all is written. It
 // touches no buffer of the program, so it may run on a thread.
@@ -2042,51 +2085,84 @@ template<class Record, class FromRow>
 QString dumpRows(TDbBulkReader &reader, int idField, qint64 count, const Record &blank,
     FromRow fromRow, QIODevice &out)
 {
-    QByteArray block;
-    QByteArray bytes;
-    constexpr qsizetype BlockBytes = 1 << 16;
-    QString fault;
-    const auto put = [&](Record &record, int64_t id) {
-        record.Header.Id = int32_t(id);
-        if (!record.encode(bytes)) {
-            fault = QStringLiteral("record %1 cannot be stored").arg(id);
-            return false;
-        }
-        block += bytes;
-        if (block.size() >= BlockBytes) {
-            if (out.write(block) != block.size()) {
-                fault = QStringLiteral("the part cannot be written: %1").arg(out.errorString());
-                return false;
-            }
-            block.clear();
-        }
-        return true;
-    };
-    const auto putDeleted = [&](int64_t id) {
-        Record gap = blank;
-        gap.Header.Deleted = 1;
-        return put(gap, id);
-    };
+    RecordBlocks<Record> blocks {out, blank, {}, {}, {}};
     const BulkSource source {reader};
     int64_t next = 1;
     reader.ForEachRow([&] {
         const int64_t id = reader.Integer(idField);
-        for (; next < id; ++next) {
-            if (!putDeleted(next)) return false;
-        }
+        if (!blocks.putDeleted(next, id)) return false;
         Record record = blank;
         fromRow(source, record);
-        if (!put(record, id)) return false;
+        if (!blocks.put(record, id)) return false;
         next = id + 1;
         return true;
     });
-    if (!fault.isEmpty()) return fault;
+    if (!blocks.fault.isEmpty()) return blocks.fault;
     if (reader.Failed()) return QStringLiteral("cannot be read: %1").arg(reader.LastError().Text);
-    for (; next <= count; ++next) {
-        if (!putDeleted(next)) return fault;
+    if (!blocks.putDeleted(next, count + 1) || !blocks.flush()) return blocks.fault;
+    return QString();
+}
+
+// The same through reads in ranges side by side into the file `target`, made anew: each range
+// writes its records where they lie in the file, through a handle of its own, and the ids that
+// no range holds (before its first row, between the ranges, after the last) become deleted
+// records afterwards. `read` is false when a range could not be read: the caller dumps the
+// table again in one pass.
+template<class Record, class FromRow>
+QString dumpRowsInParts(TDbRangeReads &reads, int idField, qint64 count, const Record &blank,
+    FromRow fromRow, const QString &target, bool &read)
+{
+    const auto opened = [](QFile &file, int64_t id, QIODevice::OpenMode mode) {
+        return file.open(mode) && file.seek((id - 1) * Record::RecordSize);
+    };
+    QFile whole(target);
+    if (!opened(whole, 1, QIODevice::ReadWrite | QIODevice::Truncate)) return whole.errorString();
+    struct Range
+    {
+        std::unique_ptr<QFile> file;
+        std::unique_ptr<RecordBlocks<Record>> blocks;
+        int64_t first = 0; // the id of its first row; 0 until a row came
+        int64_t next = 0; // the id after its last row
+    };
+    std::vector<Range> ranges(size_t(reads.Parts()));
+    read = reads.ForEachRow([&](int part, const TDbBulkReader &reader) {
+        Range &r = ranges[size_t(part)];
+        const int64_t id = reader.Integer(idField);
+        if (!r.file) {
+            r.file = std::make_unique<QFile>(target);
+            r.blocks.reset(new RecordBlocks<Record> {*r.file, blank, {}, {}, {}});
+            if (!opened(*r.file, id, QIODevice::ReadWrite)) {
+                r.blocks->fault = r.file->errorString();
+                return false;
+            }
+            r.first = r.next = id;
+        }
+        if (!r.blocks->putDeleted(r.next, id)) return false;
+        Record record = blank;
+        fromRow(BulkSource {reader}, record);
+        if (!r.blocks->put(record, id)) return false;
+        r.next = id + 1;
+        return true;
+    });
+    for (Range &r : ranges) {
+        if (!r.blocks) continue;
+        if (r.blocks->fault.isEmpty() && r.blocks->flush() && !r.file->flush())
+            r.blocks->fault = r.file->errorString();
+        if (!r.blocks->fault.isEmpty()) return r.blocks->fault;
     }
-    if (!block.isEmpty() && out.write(block) != block.size())
-        return QStringLiteral("the part cannot be written: %1").arg(out.errorString());
+    if (!read) return QString();
+    RecordBlocks<Record> gaps {whole, blank, {}, {}, {}};
+    int64_t next = 1;
+    for (const Range &r : ranges) {
+        if (r.first == 0) continue;
+        if (!whole.seek((next - 1) * Record::RecordSize) || !gaps.putDeleted(next, r.first)
+            || !gaps.flush())
+            return gaps.fault.isEmpty() ? whole.errorString() : gaps.fault;
+        next = r.next;
+    }
+    if (!whole.seek((next - 1) * Record::RecordSize) || !gaps.putDeleted(next, count + 1)
+        || !gaps.flush() || !whole.flush())
+        return gaps.fault.isEmpty() ? whole.errorString() : gaps.fault;
     return QString();
 }
 
@@ -2096,6 +2172,16 @@ QString dumpKind(TRecordKind kind, TDbTable &t, TDbBulkReader &reader, qint64 co
     const int idField = t.Def().IdField();
     return withKindRecord(kind, [&](const auto &blank, auto fromRow) {
         return dumpRows(reader, idField, count, blank, fromRow, out);
+    });
+}
+
+// The same through range reads made beforehand on the caller's thread.
+QString dumpKindInParts(TRecordKind kind, TDbTable &t, TDbRangeReads &reads, qint64 count,
+    const QString &target, bool &read)
+{
+    const int idField = t.Def().IdField();
+    return withKindRecord(kind, [&](const auto &blank, auto fromRow) {
+        return dumpRowsInParts(reads, idField, count, blank, fromRow, target, read);
     });
 }
 
@@ -2121,6 +2207,7 @@ bool DumpTableParts(const QList<std::pair<TRecordKind, QString>> &parts)
         TDbTable *table;
         qint64 count;
         std::unique_ptr<TDbBulkReader> reader;
+        std::unique_ptr<TDbRangeReads> ranges;
         QString fault;
         std::thread worker;
     };
@@ -2137,11 +2224,20 @@ bool DumpTableParts(const QList<std::pair<TRecordKind, QString>> &parts)
         // Made here: only this thread may ask the connection for its handle.
         d.count = TablePartRecordCount(d.kind);
         d.reader = std::make_unique<TDbBulkReader>(*d.table);
+        // A big table is read in ranges side by side as well.
+        if (d.count >= SideBySideFrom)
+            d.ranges = TDbRangeReads::Open(*d.table, fieldNames(d.table->Def()), SideBySideParts());
     }
     // Each table has a connection of its own, so the dumps go side by side.
     for (Dump &d : dumps) {
         if (!d.reader) continue;
         d.worker = std::thread([&d]() {
+            bool read = false;
+            if (d.ranges) {
+                d.fault = dumpKindInParts(d.kind, *d.table, *d.ranges, d.count, d.target, read);
+                d.ranges.reset();
+                if (read || !d.fault.isEmpty()) return;
+            }
             QFile out(d.target);
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 d.fault = out.errorString();

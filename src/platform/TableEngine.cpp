@@ -1664,6 +1664,13 @@ TDbBulkReader::TDbBulkReader(sqlite3 *handle, const QString &tableName, const QS
 bool TDbBulkReader::ForEachRowInParts(TDbTable &table, const QStringList &fields, int parts,
     const std::function<bool(int part, const TDbBulkReader &reader)> &row)
 {
+    const std::unique_ptr<TDbRangeReads> reads = TDbRangeReads::Open(table, fields, parts);
+    return reads && reads->ForEachRow(row);
+}
+
+std::unique_ptr<TDbRangeReads> TDbRangeReads::Open(
+    TDbTable &table, const QStringList &fields, int parts)
+{
     TDbDatabase *db = table.Database();
     const int idField = table.Def().IdField();
     const auto known = [&](const QString &name) { return table.Def().FieldIndex(name) >= 0; };
@@ -1671,46 +1678,35 @@ bool TDbBulkReader::ForEachRowInParts(TDbTable &table, const QStringList &fields
     // transaction holds what no other connection sees.
     if (parts < 2 || !db || !db->IsOpen() || db->Shared() || db->InTransaction() || idField < 0
         || fields.isEmpty() || !std::all_of(fields.begin(), fields.end(), known))
-        return false;
-    const QString tableName = table.TableName();
-    const QString id = table.Def().Fields[idField].Name;
-    qint64 low = 0;
-    qint64 high = 0;
+        return nullptr;
+    std::unique_ptr<TDbRangeReads> reads(new TDbRangeReads);
+    reads->tableName = table.TableName();
+    reads->idName = table.Def().Fields[idField].Name;
+    reads->fields = fields;
     {
         sqlite3_stmt *span = nullptr;
         // Apart, each is one step down the table's tree; together they would read every row.
         const QByteArray sql
             = QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)")
-                  .arg(quoted(id), quoted(tableName))
+                  .arg(quoted(reads->idName), quoted(reads->tableName))
                   .toUtf8();
         if (sqlite3_prepare_v2(db->Handle(), sql.constData(), int(sql.size()), &span, nullptr)
             != SQLITE_OK)
-            return false;
+            return nullptr;
         const bool read = sqlite3_step(span) == SQLITE_ROW;
-        const bool empty = !read || sqlite3_column_type(span, 0) == SQLITE_NULL;
-        if (!empty) {
-            low = sqlite3_column_int64(span, 0);
-            high = sqlite3_column_int64(span, 1);
+        reads->empty = !read || sqlite3_column_type(span, 0) == SQLITE_NULL;
+        if (!reads->empty) {
+            reads->low = sqlite3_column_int64(span, 0);
+            reads->high = sqlite3_column_int64(span, 1);
         }
         sqlite3_finalize(span);
-        if (!read) return false;
-        if (empty) return true;
+        if (!read) return nullptr;
+        if (reads->empty) return reads;
     }
 
     // Each range's connection takes its read lock here, before any row is handed over: a file
     // locked for a write (the table's connection keeps its lock after writing) is refused at
     // once instead of waited for.
-    struct Sides
-    {
-        std::vector<sqlite3 *> handles;
-        ~Sides()
-        {
-            for (sqlite3 *h : handles) {
-                sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-                sqlite3_close_v2(h);
-            }
-        }
-    } sides;
     const QByteArray file = db->FileName().toUtf8();
     const auto exec = [](sqlite3 *h, const char *sql) {
         return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -1719,21 +1715,36 @@ bool TDbBulkReader::ForEachRowInParts(TDbTable &table, const QStringList &fields
         sqlite3 *h = nullptr;
         const int rc = sqlite3_open_v2(
             file.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (h) sides.handles.push_back(h);
-        if (rc != SQLITE_OK) return false;
+        if (h) reads->handles.push_back(h);
+        if (rc != SQLITE_OK) return nullptr;
         // As the table's own connection: nothing in the file runs code of its own.
         sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        if (!addRowFunction(h) || !exec(h, "PRAGMA trusted_schema=OFF") || !exec(h, "BEGIN")
-            || !exec(h, "SELECT count(*) FROM sqlite_master"))
-            return false;
+        if (!TDbBulkReader::addRowFunction(h) || !exec(h, "PRAGMA trusted_schema=OFF")
+            || !exec(h, "BEGIN") || !exec(h, "SELECT count(*) FROM sqlite_master"))
+            return nullptr;
     }
+    return reads;
+}
 
+TDbRangeReads::~TDbRangeReads()
+{
+    for (sqlite3 *h : handles) {
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(h);
+    }
+}
+
+bool TDbRangeReads::ForEachRow(
+    const std::function<bool(int part, const TDbBulkReader &reader)> &row)
+{
+    if (empty) return true;
+    const int parts = int(handles.size());
     const qint64 span = (high - low) / parts + 1;
     std::vector<char> failed(size_t(parts), 0);
     RunSideBySide(parts, [&](int part) {
         const qint64 first = low + part * span;
         const qint64 last = part == parts - 1 ? high : first + span - 1;
-        TDbBulkReader reader(sides.handles[size_t(part)], tableName, id, fields, first, last);
+        TDbBulkReader reader(handles[size_t(part)], tableName, idName, fields, first, last);
         failed[size_t(part)] = !reader.ForEachRow([&] { return row(part, reader); });
     });
     return std::find(failed.begin(), failed.end(), 1) == failed.end();

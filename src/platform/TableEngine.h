@@ -416,6 +416,7 @@ public:
 
 private:
     friend class TDbDatabase;
+    friend class TDbRangeReads;
     // Makes the row function that hands a pass's rows over known to a connection.
     static bool addRowFunction(sqlite3 *handle);
     static void passRow(sqlite3_context *context, int count, sqlite3_value **values);
@@ -436,6 +437,34 @@ private:
     bool passStopped = false;
     bool passTook = false;
     std::exception_ptr rowFault;
+};
+
+// The reads of ForEachRowInParts, set up apart from their run: the set-up asks the table's
+// connection, which only the thread that opened it may do; the read may then run on any one
+// thread, beside other work of that thread's.
+class TDbRangeReads
+{
+public:
+    // Null when the rows cannot be read so (as ForEachRowInParts is false without reading).
+    static std::unique_ptr<TDbRangeReads> Open(
+        TDbTable &table, const QStringList &fields, int parts);
+    ~TDbRangeReads();
+    TDbRangeReads(const TDbRangeReads &) = delete;
+    TDbRangeReads &operator=(const TDbRangeReads &) = delete;
+    // Once: the rows as ForEachRowInParts hands them over; false when a range's read failed.
+    bool ForEachRow(const std::function<bool(int part, const TDbBulkReader &reader)> &row);
+    // The ranges, numbered from 0 (none when the table is empty).
+    int Parts() const { return int(handles.size()); }
+
+private:
+    TDbRangeReads() = default;
+    std::vector<sqlite3 *> handles;
+    QString tableName;
+    QString idName;
+    QStringList fields;
+    qint64 low = 0;
+    qint64 high = 0;
+    bool empty = false;
 };
 
 // The kind of an SQLite result code (extended codes included).

@@ -600,6 +600,54 @@ private Q_SLOTS:
         QCOMPARE(GetBufferId(rkPunch), 6);
     }
 
+    // A big table is dumped in ranges read side by side, each writing where its records lie:
+    // the file must be the one a single pass writes, the ids no row holds (first, around the
+    // ranges' bounds, last) deleted records.
+    void bigTableDumpsAsOnePassWould()
+    {
+        openTables();
+        constexpr int Count = 70001;
+        const auto deleted = [](int n) {
+            return n <= 3 || n % 97 == 0 || (n >= 17000 && n <= 18000) || (n >= 34990 && n <= 35010)
+                || n > Count - 10;
+        };
+        QByteArray part;
+        for (int n = 1; n <= Count; ++n) {
+            fillCarried(rkPunch, n % 50 + 1);
+            PunchBuf.ChipNo = 1000000 + n;
+            SetBufferId(rkPunch, n);
+            if (deleted(n)) MarkRecordDeleted(rkPunch);
+            part += bufferBytes(rkPunch);
+        }
+        QBuffer in(&part);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(LoadTableParts({{rkPunch, &in, part.size()}}));
+        // Opened again, as an event is before its tables are dumped: the load's connection
+        // holds the file for its writes, and ranges are read only where it does not.
+        CloseEventDatabase();
+        QVERIFY(OpenEventDatabase(CurrentEventName));
+
+        QByteArray onePass;
+        QBuffer dump(&onePass);
+        QVERIFY(dump.open(QIODevice::WriteOnly));
+        QVERIFY(DumpTablePart(rkPunch, dump));
+        QCOMPARE(onePass.size(), qsizetype(Count) * TPunchRecord::RecordSize);
+        const QString target = dir.filePath(QStringLiteral("ranges.dump"));
+        // A file already there is replaced whole.
+        WriteFileBytes(target, QByteArray(Count * 40, 'x'));
+        QVERIFY(DumpTableParts({{rkPunch, target}}));
+        const QByteArray ranges = ReadFileBytes(target);
+        QCOMPARE(ranges.size(), onePass.size());
+        QVERIFY(ranges == onePass);
+        for (int n : {1, 3, 4, 17000, 18001, 35010, Count - 10, Count}) {
+            const QByteArray record
+                = ranges.mid(qsizetype(n - 1) * TPunchRecord::RecordSize, TPunchRecord::RecordSize);
+            QCOMPARE(readRecordHeader(RecordCodec::bytesOf(record)).Id, n);
+            QCOMPARE(readRecordHeader(RecordCodec::bytesOf(record)).Deleted,
+                uint8_t(deleted(n) ? 1 : 0));
+        }
+    }
+
     // The passes of an opening read a stage's runs alone, in the order of the run key, and
     // the legs of the splits without the rest of their rows; a field the table lacks makes
     // no statement at all.
@@ -754,8 +802,8 @@ private Q_SLOTS:
         }));
         QVERIFY(valuesHold);
         QCOMPARE(seen, kept);
-        QCOMPARE(SeekIndex(rkPunch, TPunches::MakeKey(3, 1000000 + Count, 2, Count % 50 + 1)),
-            Count);
+        QCOMPARE(
+            SeekIndex(rkPunch, TPunches::MakeKey(3, 1000000 + Count, 2, Count % 50 + 1)), Count);
         CloseEventFiles();
         DeleteWorkingFiles(base);
     }
