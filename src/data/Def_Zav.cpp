@@ -26,10 +26,8 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
-#include <array>
-#include <exception>
+#include <iterator>
 #include <limits>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -1232,48 +1230,28 @@ void RebuildKindIndexes(TRecordKind kind)
 void CreateAllIndexes()
 {
     // The competitors' kinds hold millions of records in a big event. Each is read from its own
-    // file through its own buffer into its own index, so they are built beside the small kinds,
-    // which are built here. The splits and the punches, the two biggest, each have a thread:
-    // their key lists (tens of megabytes each) are held at once, which the opening's memory
-    // bears, and the longest build no longer waits for the other. A failed read is thrown
-    // here, as if built one after another.
+    // file through its own buffer into its own index, so they are built beside the small kinds.
+    // The splits and the punches, the two biggest, each have a part: their key lists (tens of
+    // megabytes each) are held at once, which the opening's memory bears, and the longest build
+    // no longer waits for the other. A failed read is thrown here, the small kinds' first, as
+    // if built one after another.
     IndexFilesEnabled = true;
-    const std::array<std::vector<TRecordKind>, 3> bigKinds {
-        {{rkSplit}, {rkPunch}, {rkPerson, rkRun}}};
-    std::array<std::exception_ptr, bigKinds.size()> faults;
-    std::vector<std::thread> builds;
-    for (size_t i = 0; i < bigKinds.size(); ++i)
-        builds.emplace_back([kinds = bigKinds[i], &fault = faults[i]]() {
-            try {
-                TIndexNumberKeys keys;
-                for (TRecordKind kind : kinds)
-                    rebuildIndex(kind, 1, keys);
-            } catch (...) {
-                fault = std::current_exception();
-            }
-        });
-    struct JoinBuilds
-    {
-        std::vector<std::thread> &builds;
-        ~JoinBuilds()
-        {
-            for (std::thread &build : builds)
-                build.join();
+    static const std::vector<TRecordKind> bigKinds[] = {{rkSplit}, {rkPunch}, {rkPerson, rkRun}};
+    RunSideBySide(1 + int(std::size(bigKinds)), [](int part) {
+        TIndexNumberKeys keys;
+        if (part > 0) {
+            for (TRecordKind kind : bigKinds[part - 1])
+                rebuildIndex(kind, 1, keys);
+            return;
         }
-    } join {builds};
-    TIndexNumberKeys numbers;
-    rebuildIndex(rkControl, 1, numbers);
-    rebuildIndex(rkControl, 2, numbers);
-    rebuildIndex(rkCourse, 1, numbers);
-    rebuildIndex(rkCourse, 2, numbers);
-    for (TRecordKind kind :
-        {rkClass, rkTeamVariant, rkLegClimb, rkLine, rkLinePoint, rkClub, rkFinishQueue, rkTeam})
-        rebuildIndex(kind, 1, numbers);
-    for (std::thread &build : builds)
-        build.join();
-    builds.clear();
-    for (const std::exception_ptr &fault : faults)
-        if (fault) std::rethrow_exception(fault);
+        rebuildIndex(rkControl, 1, keys);
+        rebuildIndex(rkControl, 2, keys);
+        rebuildIndex(rkCourse, 1, keys);
+        rebuildIndex(rkCourse, 2, keys);
+        for (TRecordKind kind : {rkClass, rkTeamVariant, rkLegClimb, rkLine, rkLinePoint, rkClub,
+                 rkFinishQueue, rkTeam})
+            rebuildIndex(kind, 1, keys);
+    });
 }
 
 void CloseAllIndexes()

@@ -2152,18 +2152,19 @@ QString dumpRowsInParts(TDbRangeReads &reads, int idField, qint64 count, const R
     }
     if (!read) return QString();
     RecordBlocks<Record> gaps {whole, blank, {}, {}, {}};
+    // Deleted records for the ids from `from` up to `to` - 1.
+    const auto filled = [&](int64_t from, int64_t to) {
+        return whole.seek((from - 1) * Record::RecordSize) && gaps.putDeleted(from, to)
+            && gaps.flush() && whole.flush();
+    };
+    const auto fault = [&] { return gaps.fault.isEmpty() ? whole.errorString() : gaps.fault; };
     int64_t next = 1;
     for (const Range &r : ranges) {
         if (r.first == 0) continue;
-        if (!whole.seek((next - 1) * Record::RecordSize) || !gaps.putDeleted(next, r.first)
-            || !gaps.flush())
-            return gaps.fault.isEmpty() ? whole.errorString() : gaps.fault;
+        if (!filled(next, r.first)) return fault();
         next = r.next;
     }
-    if (!whole.seek((next - 1) * Record::RecordSize) || !gaps.putDeleted(next, count + 1)
-        || !gaps.flush() || !whole.flush())
-        return gaps.fault.isEmpty() ? whole.errorString() : gaps.fault;
-    return QString();
+    return filled(next, count + 1) ? QString() : fault();
 }
 
 // The dump of a kind's table through a reader made beforehand on the caller's thread.
