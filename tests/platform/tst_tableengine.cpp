@@ -6,6 +6,7 @@
 #include "platform/TableEngine.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -205,6 +206,76 @@ private Q_SLOTS:
         QCOMPARE(clash.LastError().Kind, TDbErrorKind::Constraint);
         db->Rollback();
         QCOMPARE(table->RecordCount(), int64_t(300));
+    }
+
+    // An index build over more keys than one sort block holds (sorted in blocks on other
+    // threads and merged): the index holds every row in key order, a key two rows share is
+    // found however far apart they lie (the index is then made without uniqueness), and the
+    // connection sorts and reads as before once the build has ended.
+    void indexBuildOverManyBlocks_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("every key once") << false;
+        QTest::newRow("first and last row share a key") << true;
+    }
+    void indexBuildOverManyBlocks()
+    {
+        QFETCH(bool, shared);
+        open(false);
+        QVERIFY(table->DropIndexes());
+        const auto pragmas = [&] {
+            QStringList values;
+            QSqlQuery q(db->Connection());
+            for (const char *name : {"cache_size", "mmap_size", "threads"}) {
+                if (q.exec(QStringLiteral("PRAGMA ") + QLatin1String(name)) && q.next())
+                    values.append(q.value(0).toString());
+            }
+            return values;
+        };
+        const QStringList before = pragmas();
+        QCOMPARE(before.size(), 3);
+
+        // About three blocks of keys; the first key field repeats as the stage does in punches.
+        constexpr int Count = 400000;
+        QVERIFY(db->Begin());
+        TDbIndexBuild build(*table, [&](TDbBulkInsert &bulk) {
+            for (int n = 1; n <= Count; ++n) {
+                const int keyOf = shared && n == Count ? 1 : n;
+                bulk.SetInteger(0, n);
+                bulk.SetInteger(1, keyOf % 5);
+                bulk.SetInteger(2, int((int64_t(keyOf) * 7919) % Count) + 1);
+                if (n % 1000 == 0) bulk.SetText(4, QStringLiteral("N%1").arg(Count - n));
+                if (!bulk.EndRow()) return bulk.LastError().Text;
+            }
+            return bulk.Finish() ? QString() : bulk.LastError().Text;
+        });
+        QVERIFY(build.Wait());
+        QVERIFY(db->Commit());
+        QCOMPARE(build.MadeNonUnique(), shared);
+        QCOMPARE(pragmas(), before);
+        QCOMPARE(table->RecordCount(), int64_t(Count));
+
+        QSqlQuery q(db->Connection());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        q.finish();
+        QVERIFY(table->Open());
+        for (const TDbIndexDef &index : cardDef().Indexes)
+            QVERIFY(table->HasIndex(index));
+        // Walked by the key index, the rows come in key order.
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT Stage, Card FROM CARD INDEXED BY CARD_PK ORDER BY Stage, Card")));
+        int rows = 0;
+        std::pair<int, int> last {-1, -1};
+        bool ordered = true;
+        while (q.next()) {
+            const std::pair<int, int> key {q.value(0).toInt(), q.value(1).toInt()};
+            ordered = ordered && (key > last || (shared && key == last));
+            last = key;
+            ++rows;
+        }
+        QVERIFY(ordered);
+        QCOMPARE(rows, Count);
     }
 
     // The table the rows come through takes only rows the program hands it: read without
