@@ -1381,9 +1381,9 @@ bool readKindPart(TRecordKind kind, QIODevice &in, qint64 size)
     TDbDatabase &db = databaseOf(kind);
     if (!db.IsOpen()) return false;
     if (!db.InTransaction()) {
-        // A load appends rows and builds its indexes from sorted runs of the cache's size, so
-        // it needs a small cache, and several tables' caches are full at once. The tables are
-        // closed when the load ends and open again with the whole cache.
+        // A load only appends rows, so it needs a small cache, and several tables' caches are
+        // full at once. The tables are closed when the load ends and open again with the whole
+        // cache.
         if (!db.Exec(QStringLiteral("PRAGMA cache_size=-16384")) || !db.Begin()) {
             WriteLog(QStringLiteral("Tables cannot be loaded: %1").arg(db.LastError().Text), 1);
             rollBackLoad();
