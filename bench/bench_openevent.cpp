@@ -21,6 +21,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -110,11 +111,16 @@ void BM_OpenEvent(benchmark::State &state)
 void openArguments(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"savedInTables", "openInTables", "competitors"});
-    for (int competitors : {2500, 25000, 60000}) {
-        b->Args({0, 0, competitors}); // own files
-        b->Args({1, 1, competitors}); // tables
-        b->Args({0, 1, competitors}); // own-file event opened in table mode
-        b->Args({1, 0, competitors}); // table event opened in own-file mode
+    // The sizes of one way of opening run one after the other, so the growth from one size to
+    // the next is measured on the machine as it is at that moment.
+    for (const auto &[savedInTables, openInTables] : {
+             std::pair {0, 0}, // own files
+             std::pair {1, 1}, // tables
+             std::pair {0, 1}, // own-file event opened in table mode
+             std::pair {1, 0}, // table event opened in own-file mode
+         }) {
+        for (int competitors : {2500, 25000, 60000})
+            b->Args({savedInTables, openInTables, competitors});
     }
 }
 BENCHMARK(BM_OpenEvent)
