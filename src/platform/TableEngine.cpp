@@ -170,9 +170,9 @@ bool setPragma(sqlite3 *handle, const char *name, qint64 value)
 
 // Sorting the keys of millions of rows is the longest step of a conversion. Sorted in blocks
 // of 4 MB that other threads sort and merge while the connection's thread reads on, and read
-// through the cache instead of the memory map, the keys of 2.5 million punches take half the
-// time one sorter with the whole cache takes, in a tenth of the memory. The connection is set
-// back as it was afterwards: its cache and map serve every read after the build.
+// through the cache instead of the memory map, the keys of 2.5 million punches take about half
+// the time one sorter with the whole cache takes, in a fraction of the memory. The connection
+// is set back as it was afterwards: its cache and map serve every read after the build.
 class SortInBlocks
 {
 public:
