@@ -1323,7 +1323,8 @@ QString loadRows(TRecordKind kind, TDbTable &t, TDbBulkInsert &bulk, QIODevice &
             bulk.EndRow();
         }
     }
-    if (!bulk.Finish())
+    // The ids of deleted records at the end are not given again either.
+    if (!bulk.Finish() || !bulk.RaiseSequence(count))
         return QStringLiteral("records cannot be stored: %1").arg(bulk.LastError().Text);
     return QString();
 }
@@ -1342,8 +1343,9 @@ bool loadPart(const TRecordPart &part, bool beside = false)
                      .arg(t->TableName())
                      .arg(part.Size % size),
             1);
-    // The sequence is set first: rows that go in with lower ids leave it as it is.
-    if (!t->DropIndexes() || !t->DeleteAll() || !t->SetSequence(count)) return false;
+    // The rows go in on an empty sequence, so SQLite appends the rows whose ids follow on
+    // without seeking them; the sequence then goes up to the part's last record.
+    if (!t->DropIndexes() || !t->DeleteAll() || !t->SetSequence(0)) return false;
     const auto *file = beside ? qobject_cast<const QFile *>(part.Device) : nullptr;
     if (file && !file->fileName().isEmpty()) {
         const QString name = file->fileName();

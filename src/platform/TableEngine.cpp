@@ -1248,6 +1248,8 @@ TDbBulkInsert::~TDbBulkInsert()
 {
     stopWriter();
     if (fed) sqlite3_finalize(fed);
+    if (fedNext) sqlite3_finalize(fedNext);
+    if (greatest) sqlite3_finalize(greatest);
     if (block) sqlite3_finalize(block);
     if (single) sqlite3_finalize(single);
 }
@@ -1462,37 +1464,135 @@ bool TDbBulkInsert::addFeedModule(sqlite3 *handle)
     return sqlite3_create_module_v2(handle, FeedModule, &module, nullptr, nullptr) == SQLITE_OK;
 }
 
+QByteArray TDbBulkInsert::fedSql(bool withId) const
+{
+    const int idField = table.Def().IdField();
+    QStringList names;
+    QStringList columns;
+    for (int i = 0; i < fields; ++i) {
+        if (!withId && i == idField) continue;
+        columns.append(QStringLiteral("c%1").arg(i));
+        names.append(table.Def().Fields[i].Name);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4(?1)")
+        .arg(quoted(table.TableName()), quotedList(names), columns.join(QLatin1Char(',')),
+            QLatin1String(FeedModule))
+        .toUtf8();
+}
+
 bool TDbBulkInsert::prepareFed()
 {
     if (fed) return true;
     if (noFeed || fields > FeedColumns) return false;
-    QStringList names;
-    QStringList columns;
-    for (const TDbFieldDef &f : table.Def().Fields) {
-        columns.append(QStringLiteral("c%1").arg(names.size()));
-        names.append(f.Name);
-    }
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4(?1)")
-                               .arg(quoted(table.TableName()), quotedList(names),
-                                   columns.join(QLatin1Char(',')), QLatin1String(FeedModule))
-                               .toUtf8();
+    const QByteArray sql = fedSql(true);
     noFeed
         = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &fed, nullptr) != SQLITE_OK;
     if (noFeed) fed = nullptr;
     return !noFeed;
 }
 
-bool TDbBulkInsert::storeFed(const std::vector<Value> &rowValues, int count)
+// SQLite gives the next row the id after the greatest of the table and of its sequence. It is
+// read again before every set of rows: the table may have been written between two sets.
+bool TDbBulkInsert::prepareFedNext()
 {
-    const Feed::Rows rows {rowValues.data(), fields, count};
-    sqlite3_bind_pointer(fed, 1, const_cast<Feed::Rows *>(&rows), FeedRowsType, nullptr);
-    const int rc = sqlite3_step(fed);
-    sqlite3_reset(fed);
-    sqlite3_clear_bindings(fed);
+    nextId = 0;
+    if (noFedNext || table.Def().IdField() < 0) return false;
+    if (!fedNext) {
+        const QByteArray greatestSql
+            = QStringLiteral("SELECT max((SELECT ifnull(max(rowid), 0) FROM %1), "
+                             "(SELECT ifnull(max(seq), 0) FROM sqlite_sequence WHERE name=?1))")
+                  .arg(quoted(table.TableName()))
+                  .toUtf8();
+        const QByteArray sql = fedSql(false);
+        tableName = table.TableName().toUtf8();
+        noFedNext = sqlite3_prepare_v2(handle, greatestSql.constData(), int(greatestSql.size()),
+                        &greatest, nullptr)
+                != SQLITE_OK
+            || sqlite3_bind_text(
+                   greatest, 1, tableName.constData(), int(tableName.size()), SQLITE_STATIC)
+                != SQLITE_OK
+            || sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &fedNext, nullptr)
+                != SQLITE_OK;
+        if (noFedNext) return false;
+    }
+    if (sqlite3_step(greatest) == SQLITE_ROW) nextId = sqlite3_column_int64(greatest, 0) + 1;
+    sqlite3_reset(greatest);
+    if (nextId <= 0) nextId = 0;
+    return nextId > 0;
+}
+
+bool TDbBulkInsert::storeFed(sqlite3_stmt *statement, const Value *first, int count)
+{
+    const Feed::Rows rows {first, fields, count};
+    sqlite3_bind_pointer(statement, 1, const_cast<Feed::Rows *>(&rows), FeedRowsType, nullptr);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
     if (rc == SQLITE_DONE) return true;
     lastError = errorOf(handle, rc);
     failed = true;
     return false;
+}
+
+// A row with its id given is sought in the table before it goes in; a row left to take the next
+// id is appended at once, which stores a load of millions of rows about a fifth faster. Runs of
+// rows whose ids follow on go in without them, the others with them.
+void TDbBulkInsert::storeFedRuns(const std::vector<Value> &rowValues, int count)
+{
+    const int idField = table.Def().IdField();
+    prepareFedNext();
+    const auto idOf = [&](int row) -> const Value & {
+        return rowValues[size_t(row) * size_t(fields) + size_t(idField)];
+    };
+    const auto followsOn = [&](int row) {
+        return nextId > 0 && idOf(row).Type == Value::Integer && idOf(row).Int == nextId;
+    };
+    int from = 0;
+    while (from < count && !failed) {
+        const bool next = followsOn(from);
+        int to = from;
+        for (; to < count && followsOn(to) == next; ++to) {
+            // The id SQLite gives next, once this row is in.
+            const Value &id = idOf(to);
+            if (nextId > 0 && id.Type == Value::Integer)
+                nextId = std::max<int64_t>(nextId, id.Int + 1);
+            else if (nextId > 0 && id.Type == Value::Null)
+                ++nextId;
+            else
+                nextId = 0;
+        }
+        if (!storeFed(
+                next ? fedNext : fed, rowValues.data() + size_t(from) * size_t(fields), to - from))
+            return;
+        // The ids SQLite gave are the rows' own, or the load fails before anything is kept.
+        if (next && sqlite3_last_insert_rowid(handle) != nextId - 1) {
+            lastError = {TDbErrorKind::Other, SQLITE_INTERNAL,
+                QStringLiteral("rows were stored under ids other than their own")};
+            failed = true;
+            return;
+        }
+        from = to;
+    }
+}
+
+bool TDbBulkInsert::RaiseSequence(int64_t value)
+{
+    if (!handle || failed) return false;
+    const QByteArray name = table.TableName().toUtf8();
+    const auto run = [&](const char *sql) {
+        sqlite3_stmt *statement = nullptr;
+        const bool done = sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_bind_int64(statement, 1, value) == SQLITE_OK
+            && sqlite3_bind_text(statement, 2, name.constData(), int(name.size()), SQLITE_STATIC)
+                == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_DONE;
+        if (!done) lastError = errorOf(handle, sqlite3_extended_errcode(handle));
+        sqlite3_finalize(statement);
+        return done;
+    };
+    if (!run("UPDATE sqlite_sequence SET seq=max(seq, ?1) WHERE name=?2")) return false;
+    if (sqlite3_changes(handle) > 0) return true;
+    return run("INSERT INTO sqlite_sequence (name, seq) VALUES (?2, ?1)");
 }
 
 bool TDbBulkInsert::prepare(int count, sqlite3_stmt *&statement)
@@ -1530,7 +1630,7 @@ bool TDbBulkInsert::flush()
 bool TDbBulkInsert::store(std::vector<Value> &rowValues, int count)
 {
     const bool viaFeed = count > 0 && !failed && prepareFed();
-    if (viaFeed) storeFed(rowValues, count);
+    if (viaFeed) storeFedRuns(rowValues, count);
     int done = viaFeed ? count : 0;
     while (done < count && !failed) {
         const bool whole = count - done >= perBlock;

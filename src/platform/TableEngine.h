@@ -292,6 +292,9 @@ public:
     bool Finish();
     bool Failed() const { return failed; }
     TDbError LastError() const { return lastError; }
+    // After Finish: the table's sequence goes up to `value` where it is lower, so no id up to
+    // it is given again.
+    bool RaiseSequence(int64_t value);
 
 private:
     friend class TDbIndexBuild;
@@ -317,13 +320,23 @@ private:
     void stopWriter();
     bool prepare(int rows, sqlite3_stmt *&statement);
     bool prepareFed();
-    bool storeFed(const std::vector<Value> &rowValues, int count);
+    bool prepareFedNext();
+    QByteArray fedSql(bool withId) const;
+    bool storeFed(sqlite3_stmt *statement, const Value *first, int count);
+    void storeFedRuns(const std::vector<Value> &rowValues, int count);
     Value &at(int field);
     TDbTable &table;
     sqlite3 *handle = nullptr;
     // Rows through the feed, when the connection has it; else many rows in a statement.
     sqlite3_stmt *fed = nullptr;
     bool noFeed = false;
+    // Rows whose id is the one SQLite gives next go through a statement that leaves the id out;
+    // `nextId` is that id, 0 where it is not known.
+    sqlite3_stmt *fedNext = nullptr;
+    sqlite3_stmt *greatest = nullptr;
+    QByteArray tableName;
+    bool noFedNext = false;
+    int64_t nextId = 0;
     sqlite3_stmt *block = nullptr;
     sqlite3_stmt *single = nullptr;
     int fields = 0;

@@ -208,6 +208,75 @@ private Q_SLOTS:
         QCOMPARE(table->RecordCount(), int64_t(300));
     }
 
+    // Rows whose ids follow on are appended without their ids, the others go in with them:
+    // whatever the order, the gaps, the rows already there or the sequence, every row is
+    // stored under its own id, a row without one under the id SQLite gives next, and the
+    // sequence is raised, never lowered.
+    void bulkInsertKeepsEveryId_data()
+    {
+        QTest::addColumn<QList<qlonglong>>("ids"); // 0: no id given
+        QTest::addColumn<qlonglong>("sequence"); // before; -1: a row with id 5 is there too
+        QTest::addColumn<QList<qlonglong>>("stored");
+        QList<qlonglong> run;
+        for (qlonglong id = 1; id <= 1000; ++id)
+            run.append(id);
+        QTest::newRow("ids run on") << run << qlonglong(0) << run;
+        const QList<qlonglong> gaps {1, 2, 3, 10, 11, 12, 5, 4, 13, 30, 31, 6};
+        QTest::newRow("gaps, and ids below the last") << gaps << qlonglong(0) << gaps;
+        QTest::newRow("rows without ids") << QList<qlonglong> {1, 2, 0, 0, 10, 0, 5} << qlonglong(0)
+                                          << QList<qlonglong> {1, 2, 3, 4, 10, 11, 5};
+        QTest::newRow("a sequence above the ids") << QList<qlonglong> {
+            1, 2, 21, 22, 0, 3} << qlonglong(20) << QList<qlonglong> {1, 2, 21, 22, 23, 3};
+        QTest::newRow("a row there already") << QList<qlonglong> {6, 7, 0, 3, 9} << qlonglong(-1)
+                                             << QList<qlonglong> {6, 7, 8, 3, 9};
+    }
+    void bulkInsertKeepsEveryId()
+    {
+        QFETCH(QList<qlonglong>, ids);
+        QFETCH(qlonglong, sequence);
+        QFETCH(QList<qlonglong>, stored);
+        open(false);
+        if (sequence < 0)
+            QVERIFY(
+                db->Exec(QStringLiteral("INSERT INTO CARD (Id, Stage, Card) VALUES (5, 9, 5)")));
+        else
+            QVERIFY(table->SetSequence(sequence));
+        QVERIFY(db->Begin());
+        {
+            TDbBulkInsert bulk(*table);
+            for (qsizetype row = 0; row < ids.size(); ++row) {
+                if (ids[row] > 0) bulk.SetInteger(0, ids[row]);
+                bulk.SetInteger(1, 1);
+                bulk.SetInteger(2, row + 1);
+                QVERIFY(bulk.EndRow());
+            }
+            QVERIFY(bulk.Finish());
+            QVERIFY(bulk.RaiseSequence(2));
+        }
+        QVERIFY(db->Commit());
+        QList<qlonglong> got;
+        QSqlQuery q(db->Connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT Id FROM CARD WHERE Stage=1 ORDER BY Card")));
+        while (q.next())
+            got.append(q.value(0).toLongLong());
+        QCOMPARE(got, stored);
+
+        // The sequence stays where the rows took it; raised higher, the next row takes the id
+        // after it.
+        QVERIFY(db->Begin());
+        {
+            TDbBulkInsert bulk(*table);
+            QVERIFY(bulk.RaiseSequence(5000));
+            bulk.SetInteger(1, 2);
+            bulk.SetInteger(2, 1);
+            QVERIFY(bulk.EndRow());
+            QVERIFY(bulk.Finish());
+        }
+        QVERIFY(db->Commit());
+        QVERIFY(q.exec(QStringLiteral("SELECT Id FROM CARD WHERE Stage=2")) && q.next());
+        QCOMPARE(q.value(0).toLongLong(), qlonglong(5001));
+    }
+
     // An index build over more keys than one sort block holds (sorted in blocks on other
     // threads and merged): the index holds every row in key order, a key two rows share is
     // found however far apart they lie (the index is then made without uniqueness), and the
