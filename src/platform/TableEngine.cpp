@@ -1224,6 +1224,7 @@ TDbBulkInsert::TDbBulkInsert(TDbTable &t)
 TDbBulkInsert::TDbBulkInsert(TDbTable &t, sqlite3 *h, bool beside) : table(t), handle(h)
 {
     fields = int(table.Def().Fields.size());
+    tableName = table.TableName().toUtf8();
     // Many rows a statement: every statement also brings the sequence up to date.
     perBlock = std::max(1, std::min(128, 30000 / std::max(1, fields)));
     perHandOver = perBlock;
@@ -1504,7 +1505,6 @@ bool TDbBulkInsert::prepareFedNext()
                   .arg(quoted(table.TableName()))
                   .toUtf8();
         const QByteArray sql = fedSql(false);
-        tableName = table.TableName().toUtf8();
         noFedNext = sqlite3_prepare_v2(handle, greatestSql.constData(), int(greatestSql.size()),
                         &greatest, nullptr)
                 != SQLITE_OK
@@ -1544,6 +1544,12 @@ void TDbBulkInsert::storeFedRuns(const std::vector<Value> &rowValues, int count)
     const auto idOf = [&](int row) -> const Value & {
         return rowValues[size_t(row) * size_t(fields) + size_t(idField)];
     };
+    // The id SQLite gives next once a row with this id is in; 0 where it cannot be told.
+    const auto idAfter = [&](const Value &id) -> int64_t {
+        if (id.Type == Value::Integer) return std::max<int64_t>(nextId, id.Int + 1);
+        if (id.Type == Value::Null) return nextId + 1;
+        return 0;
+    };
     const auto followsOn = [&](int row) {
         return nextId > 0 && idOf(row).Type == Value::Integer && idOf(row).Int == nextId;
     };
@@ -1552,14 +1558,7 @@ void TDbBulkInsert::storeFedRuns(const std::vector<Value> &rowValues, int count)
         const bool next = followsOn(from);
         int to = from;
         for (; to < count && followsOn(to) == next; ++to) {
-            // The id SQLite gives next, once this row is in.
-            const Value &id = idOf(to);
-            if (nextId > 0 && id.Type == Value::Integer)
-                nextId = std::max<int64_t>(nextId, id.Int + 1);
-            else if (nextId > 0 && id.Type == Value::Null)
-                ++nextId;
-            else
-                nextId = 0;
+            if (nextId > 0) nextId = idAfter(idOf(to));
         }
         if (!storeFed(
                 next ? fedNext : fed, rowValues.data() + size_t(from) * size_t(fields), to - from))
@@ -1578,12 +1577,12 @@ void TDbBulkInsert::storeFedRuns(const std::vector<Value> &rowValues, int count)
 bool TDbBulkInsert::RaiseSequence(int64_t value)
 {
     if (!handle || failed) return false;
-    const QByteArray name = table.TableName().toUtf8();
     const auto run = [&](const char *sql) {
         sqlite3_stmt *statement = nullptr;
         const bool done = sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK
             && sqlite3_bind_int64(statement, 1, value) == SQLITE_OK
-            && sqlite3_bind_text(statement, 2, name.constData(), int(name.size()), SQLITE_STATIC)
+            && sqlite3_bind_text(
+                   statement, 2, tableName.constData(), int(tableName.size()), SQLITE_STATIC)
                 == SQLITE_OK
             && sqlite3_step(statement) == SQLITE_DONE;
         if (!done) lastError = errorOf(handle, sqlite3_extended_errcode(handle));
