@@ -255,36 +255,77 @@ void ownRead(TRecordKind kind)
 struct CardMap
 {
     bool valid = false;
-    QHash<uint64_t, QList<int32_t>> runsOf;
+    // The first run of each entry, with the others chained from it by id: a big event has
+    // hundreds of thousands of entries, and a list of its own for each cost most of the build.
+    QHash<uint64_t, int32_t> firstOf;
     std::vector<uint64_t> entryOf; // by id; 0 when the run is in no entry
+    std::vector<int32_t> nextOf; // by id; the next run of the same entry, 0 after the last
 
     static uint64_t entry(int stage, int32_t cardNo)
     {
         return uint64_t(uint32_t(stage)) << 32 | uint32_t(cardNo);
     }
+    static uint64_t entryOfRun(bool deleted, int stage, int32_t cardNo)
+    {
+        return deleted || cardNo == 0 ? 0 : entry(stage, cardNo);
+    }
     void clear()
     {
         valid = false;
-        runsOf.clear();
+        firstOf.clear();
         entryOf.clear();
+        nextOf.clear();
+    }
+    void link(uint64_t at, int32_t id)
+    {
+        auto it = firstOf.find(at);
+        if (it == firstOf.end()) {
+            firstOf.insert(at, id);
+        } else {
+            nextOf[size_t(id)] = *it;
+            *it = id;
+        }
+    }
+    void unlink(uint64_t at, int32_t id)
+    {
+        auto it = firstOf.find(at);
+        if (it == firstOf.end()) return;
+        if (*it == id) {
+            if (nextOf[size_t(id)] != 0)
+                *it = nextOf[size_t(id)];
+            else
+                firstOf.erase(it);
+        } else {
+            for (int32_t p = *it; nextOf[size_t(p)] != 0; p = nextOf[size_t(p)]) {
+                if (nextOf[size_t(p)] == id) {
+                    nextOf[size_t(p)] = nextOf[size_t(id)];
+                    break;
+                }
+            }
+        }
+        nextOf[size_t(id)] = 0;
     }
     // The run `id` as it now stands in the file.
     void note(int32_t id, bool deleted, int stage, int32_t cardNo)
     {
         if (id < 1) return;
-        if (entryOf.size() <= size_t(id)) entryOf.resize(size_t(id) + 1, 0);
-        const uint64_t now = deleted || cardNo == 0 ? 0 : entry(stage, cardNo);
-        uint64_t &was = entryOf[size_t(id)];
-        if (was == now) return;
-        if (was != 0) {
-            auto it = runsOf.find(was);
-            if (it != runsOf.end()) {
-                it->removeOne(id);
-                if (it->isEmpty()) runsOf.erase(it);
-            }
+        if (entryOf.size() <= size_t(id)) {
+            entryOf.resize(size_t(id) + 1, 0);
+            nextOf.resize(size_t(id) + 1, 0);
         }
-        if (now != 0) runsOf[now].append(id);
-        was = now;
+        const uint64_t now = entryOfRun(deleted, stage, cardNo);
+        const uint64_t was = entryOf[size_t(id)];
+        if (was == now) return;
+        if (was != 0) unlink(was, id);
+        if (now != 0) link(now, id);
+        entryOf[size_t(id)] = now;
+    }
+    QList<int32_t> runsOf(uint64_t at) const
+    {
+        QList<int32_t> ids;
+        for (int32_t id = firstOf.value(at); id != 0; id = nextOf[size_t(id)])
+            ids.append(id);
+        return ids;
     }
 };
 
@@ -293,11 +334,26 @@ CardMap cardMap;
 void buildCardMap()
 {
     cardMap.clear();
-    TRunRecord run;
-    ScanRecordFile(rkRun, [&](int32_t id, const QByteArray &bytes) {
+    const int32_t count = PhysicalRecordCount(rkRun);
+    cardMap.entryOf.assign(size_t(count) + 1, 0);
+    cardMap.nextOf.assign(size_t(count) + 1, 0);
+    const auto noteEntry = [](int32_t id, const QByteArray &bytes) {
+        TRunRecord run;
         run.decode(bytes);
-        cardMap.note(id, run.Header.Deleted != 0, run.StageNo, run.ChipNo);
-    });
+        cardMap.entryOf[size_t(id)]
+            = CardMap::entryOfRun(run.Header.Deleted != 0, run.StageNo, run.ChipNo);
+    };
+    // Each part fills the entries of its own ids only.
+    if (count >= SideBySideFrom && SideBySideParts() > 1)
+        ScanRecordFileInParts(rkRun, SideBySideParts(),
+            [&](int, int32_t id, const QByteArray &bytes) { noteEntry(id, bytes); });
+    else
+        ScanRecordFile(rkRun, noteEntry);
+    cardMap.firstOf.reserve(qsizetype(count));
+    // From the last id down, so that each entry's chain runs in the order of the ids.
+    for (int32_t id = count; id >= 1; --id) {
+        if (cardMap.entryOf[size_t(id)] != 0) cardMap.link(cardMap.entryOf[size_t(id)], id);
+    }
     cardMap.valid = true;
 }
 
@@ -1107,7 +1163,7 @@ QList<int32_t> RunIdsOfCard(int stage, int32_t cardNo)
 {
     if (usesTable(rkRun) || !RecordFileOpen(rkRun) || cardNo == 0) return {};
     if (!cardMap.valid) buildCardMap();
-    return cardMap.runsOf.value(CardMap::entry(stage, cardNo));
+    return cardMap.runsOf(CardMap::entry(stage, cardNo));
 }
 
 // ---- Index maintenance

@@ -280,6 +280,49 @@ private Q_SLOTS:
         QCOMPARE(runsOf(2, 500), QList<int32_t> {a});
     }
 
+    // A run file as big as a large event's is read in ranges side by side for its card map:
+    // each card is held by a run in the first half and one in the second, so its runs come
+    // from different ranges.
+    void cardLookUpsOfABigRunFile()
+    {
+        QVERIFY(event.open(StoreMode::OwnFiles, 2));
+        constexpr int32_t Runs = 70000;
+        constexpr int32_t Half = Runs / 2;
+        const auto cardOf = [](int32_t id) { return 100000 + (id - 1) % Half; };
+        for (int32_t id = 1; id <= Runs; ++id) {
+            // Every 1001st run is in the second stage, every 999th without a card.
+            const int stage = id % 1001 == 0 ? 2 : 1;
+            QCOMPARE(runWithCard(stage, id % 60000 + 1, id % 999 == 0 ? 0 : cardOf(id), 0), id);
+        }
+        QVERIFY(GetRecordById(rkRun, 5));
+        DeleteRecord(rkRun);
+        // Opened again, the file builds the map afresh.
+        const QString name = RecordFileName(rkRun);
+        CloseRecordFile(rkRun);
+        QVERIFY(OpenRecordFile(rkRun, name, false));
+
+        const auto sorted = [](QList<int32_t> ids) {
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        QCOMPARE(sorted(RunIdsOfCard(1, cardOf(1))), (QList<int32_t> {1, Half + 1}));
+        QCOMPARE(sorted(RunIdsOfCard(1, cardOf(Runs))), (QList<int32_t> {Half, Runs}));
+        QCOMPARE(RunIdsOfCard(1, cardOf(1001)), QList<int32_t> {Half + 1001});
+        QCOMPARE(RunIdsOfCard(2, cardOf(1001)), QList<int32_t> {1001});
+        QCOMPARE(RunIdsOfCard(1, cardOf(5)), QList<int32_t> {Half + 5});
+        // Run 999 has no card, so its card's other run stands alone.
+        QCOMPARE(RunIdsOfCard(1, cardOf(999)), QList<int32_t> {Half + 999});
+        QVERIFY(RunIdsOfCard(1, 99).isEmpty());
+        QVERIFY(RunIdsOfCard(1, 0).isEmpty());
+
+        // The map built in ranges follows later writes as any other.
+        QVERIFY(GetRecordById(rkRun, Half + 1));
+        RunBuf.ChipNo = 99;
+        WriteCurrentRecord(rkRun);
+        QCOMPARE(RunIdsOfCard(1, cardOf(1)), QList<int32_t> {1});
+        QCOMPARE(RunIdsOfCard(1, 99), QList<int32_t> {Half + 1});
+    }
+
     // ---- Writing
 
     void competitorsAreAddedInEveryStageAndDeleted_data() { EventStore::modeRows(); }
@@ -323,7 +366,8 @@ private Q_SLOTS:
         QVERIFY(FindRun(3, 17, 2, member));
         DeleteCompetitor(single);
         QVERIFY(!LoadCompetitor(single, false));
-        QCOMPARE(EventStore::runList(), QStringList({"1/17/2/2:5", "1/17/2/8:5", "2/17/2/2:5", "3/17/2/2:5"}));
+        QCOMPARE(EventStore::runList(),
+            QStringList({"1/17/2/2:5", "1/17/2/8:5", "2/17/2/2:5", "3/17/2/2:5"}));
         QCOMPARE(EventStore::liveIds(rkPerson), QList<int32_t>());
     }
 
