@@ -1,6 +1,7 @@
 #include "data/Index.h"
 
 #include "support/RunLogCapture.h"
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
@@ -341,6 +342,26 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path("i01.iox")).size(), 33 + 53);
         QVERIFY(CloseIndexFile(kControls, 1));
         QCOMPARE(OpenIndexCount(kControls), 0);
+    }
+
+    // The big file an earlier opening left is replaced by the empty index at once, and nothing
+    // of the old file is left beside it once the index is closed.
+    void creatingOverABigOldFileEmptiesIt()
+    {
+        {
+            QFile old(path("big.iox"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write(QByteArray(3 << 20, 'x')), qint64(3 << 20));
+        }
+        QVERIFY(CreateIndexFile(kControls, 1, path("big.iox"), ikInteger));
+        QCOMPARE(QFileInfo(path("big.iox")).size(), 33 + 53);
+        for (int i = 1; i <= 9; ++i)
+            QVERIFY(IndexInsertKey(kControls, 1, i, 10 - i));
+        QCOMPARE(IndexFindKey(kControls, 1, 4), 6);
+        QCOMPARE(validated(kControls, 1, "big.iox").keyCount, 9);
+        QVERIFY(CloseIndexFile(kControls, 1));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("big*")}, QDir::Files),
+            QStringList {QStringLiteral("big.iox")});
     }
 
     void fiveAscendingKeysSplitTheRoot()
