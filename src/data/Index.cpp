@@ -1,24 +1,21 @@
 #include "data/Index.h"
 
 #include "common/SubUtil.h"
+#include "platform/OldFiles.h"
 #include "platform/SideBySide.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 bool IndexFilesEnabled = false;
@@ -608,50 +605,6 @@ template<class Put> void loadSorted(IndexFile &f, size_t count, Put put)
     f.headerDirty = true;
 }
 
-// The index files of a big event run to tens of megabytes, and freeing them takes the file
-// system tens of milliseconds (more where it passes each freed block on to the disk), which the
-// next opening of the event would wait for before building its first index. Such a file is moved
-// aside and removed beside that work; a file too small to matter is emptied where it lies.
-constexpr qint64 SetAsideFrom = qint64(1) << 20;
-
-class OldFiles
-{
-public:
-    ~OldFiles() { waitForRemovals(); }
-
-    void setAside(const QString &fileName)
-    {
-        const QFileInfo info(fileName);
-        if (!info.isFile() || info.size() < SetAsideFrom) return;
-        const QString aside = fileName + QStringLiteral(".old");
-        // Left in place, the file is emptied by its truncation as before.
-        if (std::rename(
-                QFile::encodeName(fileName).constData(), QFile::encodeName(aside).constData())
-            != 0)
-            return;
-        std::lock_guard<std::mutex> hold(lock);
-        try {
-            removals.emplace_back([aside] { QFile::remove(aside); });
-        } catch (const std::system_error &) {
-            QFile::remove(aside);
-        }
-    }
-
-    void waitForRemovals()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        for (std::thread &t : removals)
-            t.join();
-        removals.clear();
-    }
-
-private:
-    std::mutex lock;
-    std::vector<std::thread> removals;
-};
-
-OldFiles oldFiles;
-
 std::unique_ptr<IndexFile> Files[IndexKindCount][IndexFilesPerKind];
 TIndexCursor Cursors[IndexKindCount][IndexFilesPerKind];
 int OpenCount[IndexKindCount];
@@ -873,7 +826,8 @@ bool CreateIndexFile(int kind, int n, const QString &fileName, int keyType)
     f->entrySize = 5 + f->keySize;
     f->nodeSize = LinkBytes + EntrySlots * f->entrySize;
     f->appendNode();
-    oldFiles.setAside(fileName);
+    // The file a big event's last opening left is freed beside the build.
+    SetBigFileAside(fileName);
     f->file.setFileName(fileName);
     if (!f->file.open(QIODevice::ReadWrite | QIODevice::Truncate) || !flush(*f)) {
         indexLog(QStringLiteral("Index file %1 cannot be created: %2")
@@ -901,7 +855,7 @@ bool CloseIndexFile(int kind, int n)
     Files[kind - 1][n - 1].reset();
     --OpenCount[kind - 1];
     // Nothing of the event is left being removed once its indexes are closed.
-    oldFiles.waitForRemovals();
+    WaitForFilesSetAside();
     return ok;
 }
 
@@ -1164,6 +1118,6 @@ void ResetIndexes()
         for (int n = 1; n <= IndexFilesPerKind; ++n)
             cursorOf(k, n) = {};
     }
-    oldFiles.waitForRemovals();
+    WaitForFilesSetAside();
     IndexFilesEnabled = false;
 }
