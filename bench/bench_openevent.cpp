@@ -127,7 +127,9 @@ BENCHMARK(BM_OpenEvent)
     ->Apply(openArguments)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3)
+    // Five openings of each: one disturbed by the machine (another process, the disk settling
+    // after the event was made) moves the median less than among three.
+    ->Repetitions(5)
     ->ComputeStatistics(
         "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics(
