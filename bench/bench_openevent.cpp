@@ -21,6 +21,8 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,49 +60,72 @@ double &baseMegabytes()
     return base;
 }
 
+enum class Opened { Whole, RunsLost, Refused };
+
+// One opening of a fresh copy of `file`, timed by `timed`, which runs what it is given; the
+// peak memory of the opening goes into `peak`.
+template<class Timed>
+Opened openFreshCopy(
+    Event &e, const QString &file, bool openInTables, int competitors, double &peak, Timed &&timed)
+{
+    QFile::remove(e.open() + Product::EventFileExt);
+    QFile::copy(file + Product::EventFileExt, e.open() + Product::EventFileExt);
+    // The user's event file lies on the disk already: the opening does not wait on the
+    // writing of this copy (or of the event just made).
+    ::sync();
+    ResetRecordStore();
+    InstallEventTables();
+    ResetEventFiles();
+    useTables(openInTables);
+    CurrentEventName = e.open();
+    HeadlessMainData main;
+    // What making the event left free goes back to the system first: the peak is the
+    // opening's own, whichever benchmark ran before.
+    malloc_trim(0);
+    resetPeak();
+    const double before = statusMegabytes("VmRSS:");
+    bool opened = false;
+    timed([&] {
+        opened = main.CanIInitData(CurrentEventName + Product::EventFileExt) && main.InitData();
+    });
+    // The opening's own growth on top of a fresh program, whatever ran before it.
+    peak = std::max(peak, baseMegabytes() + statusMegabytes("VmHWM:") - before);
+    const bool whole = opened && RecordCount(rkRun) == Stages * competitors;
+    main.DoneData(false);
+    CloseEventDatabase();
+    // What closing wrote reaches the disk before the next opening, which would otherwise
+    // wait on it and measure the close.
+    ::sync();
+    return whole ? Opened::Whole : opened ? Opened::RunsLost : Opened::Refused;
+}
+
 // Arguments: the file saved in table mode (1) or own-file mode (0), opened in table mode (1)
 // or own-file mode (0), and the number of competitors.
 void BM_OpenEvent(benchmark::State &state)
 {
     const bool savedInTables = state.range(0) != 0;
     const bool openInTables = state.range(1) != 0;
-    Event &e = event(int(state.range(2)));
+    const int competitors = int(state.range(2));
+    Event &e = event(competitors);
     const QString file = savedInTables ? e.tab() : e.own();
     double peak = 0;
+    // The first opening of each way and size warms up and is not timed (its memory counts): a
+    // virtual machine that hands memory left unused for a while back to its host makes the first
+    // opening to need more of it than the one before wait for the host to give it back, up to
+    // twice as long as the openings after it, which do the same work.
+    static std::set<std::tuple<bool, bool, int>> warmed;
+    if (warmed.insert({savedInTables, openInTables, competitors}).second)
+        openFreshCopy(e, file, openInTables, competitors, peak, [](const auto &open) { open(); });
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(e.open() + Product::EventFileExt);
-        QFile::copy(file + Product::EventFileExt, e.open() + Product::EventFileExt);
-        // The user's event file lies on the disk already: the opening does not wait on the
-        // writing of this copy (or of the event just made).
-        ::sync();
-        ResetRecordStore();
-        InstallEventTables();
-        ResetEventFiles();
-        useTables(openInTables);
-        CurrentEventName = e.open();
-        HeadlessMainData main;
-        // What making the event left free goes back to the system first: the peak is the
-        // opening's own, whichever benchmark ran before.
-        malloc_trim(0);
-        resetPeak();
-        const double before = statusMegabytes("VmRSS:");
-        state.ResumeTiming();
-
-        const bool opened
-            = main.CanIInitData(CurrentEventName + Product::EventFileExt) && main.InitData();
-
-        state.PauseTiming();
-        // The opening's own growth on top of a fresh program, whatever ran before it.
-        peak = std::max(peak, baseMegabytes() + statusMegabytes("VmHWM:") - before);
-        const bool whole = opened && RecordCount(rkRun) == Stages * state.range(2);
-        main.DoneData(false);
-        CloseEventDatabase();
-        // What closing wrote reaches the disk before the next opening, which would otherwise
-        // wait on it and measure the close.
-        ::sync();
-        if (!whole) {
-            state.SkipWithError(opened ? "runs lost" : "cannot open the event");
+        const Opened opened
+            = openFreshCopy(e, file, openInTables, competitors, peak, [&state](const auto &open) {
+                  state.ResumeTiming();
+                  open();
+                  state.PauseTiming();
+              });
+        if (opened != Opened::Whole) {
+            state.SkipWithError(opened == Opened::RunsLost ? "runs lost" : "cannot open the event");
             break;
         }
         state.ResumeTiming();
