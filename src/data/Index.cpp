@@ -563,7 +563,8 @@ template<class Put> void loadSorted(IndexFile &f, size_t count, Put put)
     f.nodes.clear();
     f.nodes.shrink_to_fit();
     f.nodes.reserve(room * size_t(f.nodeSize));
-    f.nodes.assign(total * size_t(f.nodeSize), 0);
+    f.nodes.resize(total * size_t(f.nodeSize));
+    ZeroBigBlock(f.nodes.data(), f.nodes.size());
     f.dirtyMark.reserve(room);
     f.dirtyMark.assign(total, 1);
     f.dirtyList.reserve(room);

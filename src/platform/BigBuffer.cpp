@@ -1,7 +1,11 @@
 #include "platform/BigBuffer.h"
 
+#include "platform/SideBySide.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/mman.h>
 
@@ -48,4 +52,22 @@ void FreeBigBlock(void *block, std::size_t bytes)
         return;
     }
     ::munmap(block, roundUp(bytes, LargePage));
+}
+
+void ZeroBigBlock(void *block, std::size_t bytes)
+{
+    const int parts = SideBySideParts();
+    if (bytes < BigBlockBytes || parts < 2) {
+        std::memset(block, 0, bytes);
+        return;
+    }
+    // Whole large pages to each part, so that no page is touched by two.
+    const std::size_t span
+        = roundUp((bytes + std::size_t(parts) - 1) / std::size_t(parts), LargePage);
+    auto *start = static_cast<unsigned char *>(block);
+    RunSideBySide(parts, [&](int part) {
+        const std::size_t first = std::min(bytes, std::size_t(part) * span);
+        const std::size_t end = std::min(bytes, first + span);
+        std::memset(start + first, 0, end - first);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 
@@ -47,6 +48,29 @@ private Q_SLOTS:
             }
             FreeBigBlock(block, bytes);
         }
+    }
+
+    // Every byte is zeroed, whatever the size against the large pages and the parts; the bytes
+    // around the range are left alone.
+    void zeroingReachesEveryByte_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("a few bytes") << qint64(7);
+        QTest::newRow("under a big block") << qint64(BigBlockBytes - 1);
+        QTest::newRow("a big block") << qint64(BigBlockBytes);
+        QTest::newRow("large pages and a few bytes") << qint64((size_t(2) << 20) * 9 + 3);
+        QTest::newRow("tens of megabytes") << qint64(size_t(37) << 20);
+    }
+    void zeroingReachesEveryByte()
+    {
+        QFETCH(qint64, bytes);
+        BigVector<unsigned char> block(size_t(bytes) + 2, 0xA5);
+        ZeroBigBlock(block.data() + 1, size_t(bytes));
+        QCOMPARE(int(block.front()), 0xA5);
+        QCOMPARE(int(block.back()), 0xA5);
+        const auto firstSet = std::find_if(
+            block.begin() + 1, block.end() - 1, [](unsigned char b) { return b != 0; });
+        QCOMPARE(firstSet - block.begin(), qint64(bytes) + 1);
     }
 };
 
