@@ -12,6 +12,7 @@
 #include "data/FormatS.h"
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
+#include "platform/SideBySide.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,6 +24,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace RecordCodec;
@@ -656,13 +658,23 @@ bool UnpackEventFile(const QString &base, bool forImport, const QString &target)
         if (checkTables) {
             checked = std::make_unique<QTemporaryDir>(out + QStringLiteral("-XXXXXX"));
             if (!checked->isValid()) throw EInOutError(out, checked->errorString());
+            // The tables of a big event run to hundreds of megabytes: each is copied out on a
+            // thread of its own, through a handle of its own on the event file.
+            std::vector<std::pair<int, QString>> tableParts;
             for (int part = 1; part <= EventFileParts; ++part) {
                 const TRecordKind kind = EventFilePartKind(part);
-                if (kind < rkClub) continue;
-                seekPart(part);
-                extractToFile(
-                    file, checked->filePath(TableStore()->TableFileName(kind)), sizeOf(part));
+                if (kind >= rkClub)
+                    tableParts.emplace_back(
+                        part, checked->filePath(TableStore()->TableFileName(kind)));
             }
+            RunSideBySide(int(tableParts.size()), [&](int i) {
+                const auto &[part, table] = tableParts[size_t(i)];
+                QFile from(name);
+                if (!from.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+                    || (sizeOf(part) > 0 && !from.seek(starts[size_t(part - 1)])))
+                    throw EInOutError(name, from.errorString());
+                extractToFile(from, table, sizeOf(part));
+            });
             tablesOpen = true;
             if (!TableStore()->OpenEventTables(checked->path()))
                 throw EInOutError(name, damagedTablesText());
