@@ -38,5 +38,5 @@ void RunSideBySide(int parts, const std::function<void(int part)> &work)
 
 int SideBySideParts()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
 }

@@ -9,7 +9,7 @@
 void RunSideBySide(int parts, const std::function<void(int part)> &work);
 
 // The parts to split a pass over millions of records into: the threads the machine runs at
-// once, at most four (more gain little on work that shares the memory and the disk).
+// once, at most eight (more gain little on work that shares the memory and the disk).
 int SideBySideParts();
 // Passes over fewer records than this stay in one part: threads would cost more than they save.
 constexpr long long SideBySideFrom = 65536;

@@ -181,7 +181,9 @@ public:
           mmapSize(pragmaValue(h, "mmap_size")), active(SideBySideParts() > 1 && cacheSize != 0)
     {
         if (!active) return;
-        setPragma(handle, "threads", SideBySideParts());
+        // The punch and split indexes of a conversion are built at once, each with its sorter's
+        // threads: more than four each crowd out the connections' own threads.
+        setPragma(handle, "threads", std::min(SideBySideParts(), 4));
         setPragma(handle, "cache_size", -4096);
         setPragma(handle, "mmap_size", 0);
     }
