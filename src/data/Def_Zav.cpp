@@ -44,14 +44,6 @@ bool IsStoreKind(int kind)
     return (kind >= rkEventSettings && kind <= rkLinePoint) || (kind >= rkClub && kind <= rkTeam);
 }
 
-TRecordHeader readRecordHeader(ConstBytes rec, size_t at)
-{
-    TRecordHeader header;
-    header.Deleted = readU8(rec, at);
-    header.Id = int32_t(uint32_t(readU16(rec, at + 1)) << 16 | readU16(rec, at + 3));
-    return header;
-}
-
 void writeRecordHeader(Bytes rec, const TRecordHeader &header, size_t at)
 {
     writeU8(rec, at, header.Deleted);

@@ -58,7 +58,14 @@ struct TRecordHeader
     int32_t Id = 0;
 };
 
-TRecordHeader readRecordHeader(RecordCodec::ConstBytes rec, size_t at = 0);
+inline TRecordHeader readRecordHeader(RecordCodec::ConstBytes rec, size_t at = 0)
+{
+    TRecordHeader header;
+    header.Deleted = RecordCodec::readU8(rec, at);
+    header.Id = int32_t(
+        uint32_t(RecordCodec::readU16(rec, at + 1)) << 16 | RecordCodec::readU16(rec, at + 3));
+    return header;
+}
 void writeRecordHeader(RecordCodec::Bytes rec, const TRecordHeader &header, size_t at = 0);
 
 // ---- The open event's state, fixed by start-up and the event frame, read by every subsystem.

@@ -6,70 +6,14 @@ using namespace RecordCodec;
 
 namespace RecordFields {
 
-void Reader::header(size_t at, TRecordHeader &v)
-{
-    v = readRecordHeader(rec, at);
-}
-
-void Reader::field(size_t at, uint8_t &v)
-{
-    v = readU8(rec, at);
-}
-
-void Reader::field(size_t at, int16_t &v)
-{
-    v = readI16(rec, at);
-}
-
-void Reader::field(size_t at, uint16_t &v)
-{
-    v = readU16(rec, at);
-}
-
-void Reader::field(size_t at, int32_t &v)
-{
-    v = readI32(rec, at);
-}
-
-void Reader::field(size_t at, uint32_t &v)
-{
-    v = readU32(rec, at);
-}
-
-void Reader::field(size_t at, float &v)
-{
-    v = readSingle(rec, at);
-}
-
-void Reader::field(size_t at, bool &v)
-{
-    v = readU8(rec, at) != 0;
-}
-
-void Reader::field(size_t at, TPackedTime &v)
-{
-    v = readPackedTime(rec, at);
-}
-
 void Reader::real48(size_t at, double &v)
 {
     v = readReal48(rec, at);
 }
 
-void Reader::float64(size_t at, double &v)
-{
-    v = readDouble(rec, at);
-}
-
 void Reader::text(size_t at, int capacity, QString &v)
 {
     v = readShortString(rec, at, capacity);
-}
-
-void Reader::bytes(size_t at, uint8_t *v, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        v[i] = readU8(rec, at + i);
 }
 
 void Writer::place(size_t at, size_t size)

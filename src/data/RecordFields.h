@@ -43,22 +43,28 @@ class Reader
 {
 public:
     explicit Reader(RecordCodec::ConstBytes rec) : rec(rec) { }
-    void header(size_t at, TRecordHeader &v);
-    void field(size_t at, uint8_t &v);
-    void field(size_t at, int16_t &v);
-    void field(size_t at, uint16_t &v);
-    void field(size_t at, int32_t &v);
-    void field(size_t at, uint32_t &v);
-    void field(size_t at, float &v);
-    void field(size_t at, bool &v); // a byte, true when not 0
-    void field(size_t at, TPackedTime &v);
+    // Inline, as the codec's fields are: a record is decoded field by field.
+    void header(size_t at, TRecordHeader &v) { v = readRecordHeader(rec, at); }
+    void field(size_t at, uint8_t &v) { v = RecordCodec::readU8(rec, at); }
+    void field(size_t at, int16_t &v) { v = RecordCodec::readI16(rec, at); }
+    void field(size_t at, uint16_t &v) { v = RecordCodec::readU16(rec, at); }
+    void field(size_t at, int32_t &v) { v = RecordCodec::readI32(rec, at); }
+    void field(size_t at, uint32_t &v) { v = RecordCodec::readU32(rec, at); }
+    void field(size_t at, float &v) { v = RecordCodec::readSingle(rec, at); }
+    // A byte, true when not 0.
+    void field(size_t at, bool &v) { v = RecordCodec::readU8(rec, at) != 0; }
+    void field(size_t at, TPackedTime &v) { v = readPackedTime(rec, at); }
     template<size_t N> void field(size_t at, std::array<uint8_t, N> &v) { bytes(at, v.data(), N); }
     void real48(size_t at, double &v);
-    void float64(size_t at, double &v);
+    void float64(size_t at, double &v) { v = RecordCodec::readDouble(rec, at); }
     void text(size_t at, int capacity, QString &v);
 
 private:
-    void bytes(size_t at, uint8_t *v, size_t n);
+    void bytes(size_t at, uint8_t *v, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            v[i] = RecordCodec::readU8(rec, at + i);
+    }
     RecordCodec::ConstBytes rec;
 };
 

@@ -130,15 +130,6 @@ int64_t Round(double x)
     return toInt64(r);
 }
 
-TPackedTime readPackedTime(ConstBytes rec, size_t at)
-{
-    TPackedTime t;
-    t.Minutes = readI16(rec, at);
-    t.Seconds = readI8(rec, at + 2);
-    t.Hundredths = readI8(rec, at + 3);
-    return t;
-}
-
 void writePackedTime(Bytes rec, size_t at, const TPackedTime &time)
 {
     writeI16(rec, at, time.Minutes);
@@ -252,8 +243,8 @@ QString PackedTimeToDayTime(const TPackedTime &time)
     int64_t minutes = 0;
     int64_t seconds = 0;
     minutesAndRoundedSeconds(d, minutes, seconds);
-    return IntToStr2(int(minutes / 60)) + QLatin1Char(':') + IntToStr2(int(minutes % 60)) + QLatin1Char(':')
-        + IntToStr2(int(seconds));
+    return IntToStr2(int(minutes / 60)) + QLatin1Char(':') + IntToStr2(int(minutes % 60))
+        + QLatin1Char(':') + IntToStr2(int(seconds));
 }
 
 QString PackedTimeToText(const TPackedTime &time, bool tenths, bool clock)

@@ -57,7 +57,14 @@ int64_t Trunc(double x);
 double Frac(double x);
 int64_t Round(double x);
 
-TPackedTime readPackedTime(RecordCodec::ConstBytes rec, size_t at);
+inline TPackedTime readPackedTime(RecordCodec::ConstBytes rec, size_t at)
+{
+    TPackedTime t;
+    t.Minutes = RecordCodec::readI16(rec, at);
+    t.Seconds = RecordCodec::readI8(rec, at + 2);
+    t.Hundredths = RecordCodec::readI8(rec, at + 3);
+    return t;
+}
 void writePackedTime(RecordCodec::Bytes rec, size_t at, const TPackedTime &time);
 
 TMinSec PackedToMinSec(const TPackedTime &time);
