@@ -27,8 +27,8 @@ inline ConstBytes bytesOf(const QByteArray &data)
 }
 
 // The fixed-width fields are read and written inline: a big record (a course holds some 1,800
-// of them) is decoded whenever the finish loads it, and a call per field made that the most of
-// the time.
+// of them) is decoded whenever the finish loads it, and a call per field took most of that
+// time.
 namespace Detail {
 
 inline bool fits(size_t size, size_t at, size_t width)
