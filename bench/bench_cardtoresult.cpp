@@ -144,28 +144,19 @@ struct Event
     {
         DocumentsFolder = dir.path();
         SettingsFolder = dir.path();
-        ResetRecordStore();
-        InstallEventTables();
-        ResetEventFiles();
-        useTables(false);
-        CurrentEventName = saved();
-        AssignWorkingFiles();
-        CreateWorkingFiles();
-        InitEventSettingsBuffer();
-        TEventSettings &s = EventSettingsBuf;
-        s.StageCount = Stages;
-        s.ElectronicPunching = 1;
-        s.ReadFinishTime = 1;
-        s.CheckCheckTime = 1;
-        s.CheckMinutes = 3;
-        for (int stage = 1; stage <= Stages; ++stage)
-            s.StageTimes[stage][1].Hour = 10;
-        CurrentStage = CurrentStageNo;
-        SaveEventSettings();
-        CloseEventFiles();
-        writeParts(saved(), competitors);
-        if (!PackEventFile(saved())) qFatal("cannot pack the event");
-        DeleteWorkingFiles(saved());
+        packOwnFileEvent(
+            saved(),
+            [](TEventSettings &s) {
+                s.StageCount = Stages;
+                s.ElectronicPunching = 1;
+                s.ReadFinishTime = 1;
+                s.CheckCheckTime = 1;
+                s.CheckMinutes = 3;
+                for (int stage = 1; stage <= Stages; ++stage)
+                    s.StageTimes[stage][1].Hour = 10;
+                CurrentStage = CurrentStageNo;
+            },
+            [competitors](const QString &base) { writeParts(base, competitors); });
     }
 };
 

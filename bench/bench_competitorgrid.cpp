@@ -99,20 +99,13 @@ struct Event
         // Logs and working files of the run stay in the event's own folder.
         DocumentsFolder = dir.path();
         SettingsFolder = dir.path();
-        ResetRecordStore();
-        ResetEventFiles();
-        useTables(false);
-        CurrentEventName = name();
-        AssignWorkingFiles();
-        CreateWorkingFiles();
-        InitEventSettingsBuffer();
-        EventSettingsBuf.StageCount = Stages;
-        EventSettingsBuf.VisibleColumns = 2147483647;
-        SaveEventSettings();
-        CloseEventFiles();
-        generateEvent(name());
-        if (!PackEventFile(name())) qFatal("cannot pack the generated event");
-        DeleteWorkingFiles(name());
+        packOwnFileEvent(
+            name(),
+            [](TEventSettings &s) {
+                s.StageCount = Stages;
+                s.VisibleColumns = 2147483647;
+            },
+            generateEvent);
     }
 };
 

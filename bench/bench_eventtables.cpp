@@ -1,9 +1,10 @@
 // The entries side of a big event in table mode: 25,000 competitors in 500 clubs, 5 stages,
-// 20 punches and 20 split times a run (2.5 million of each). The event is generated as an
-// own-file event: opening it in table mode loads its own-record parts into the tables and
-// builds their indexes. Saving in table mode packs the table files into the event file, and
-// opening that file copies them back; opening it in own-file mode reads the tables into
-// working files. The look-ups are those of the finish: a run by card, punches and runs by key.
+// 20 punches and 20 split times a run (2.5 million of each), generated as the opening benchmark
+// generates its events, as an own-file event. Opening it in table mode loads its own-record
+// parts into the tables and builds their indexes. Saving in table mode packs the table files
+// into the event file, and opening that file copies them back; opening it in own-file mode
+// reads the tables into working files. The look-ups are those of the finish: a run by card,
+// punches and runs by key.
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
@@ -13,7 +14,7 @@
 #include "data/FinishQueueRecord.h"
 #include "data/Index.h"
 #include "data/TeamRecords.h"
-#include "support/EventFrame.h"
+#include "support/BigEvent.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -21,102 +22,14 @@
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <numeric>
 #include <random>
-#include <vector>
 
 namespace {
 
 constexpr int Competitors = 25000;
-constexpr int Clubs = 500;
-constexpr int Stages = 5;
-constexpr int PunchesPerCard = 20;
-constexpr TRecordKind Kinds[] = {rkClub, rkPerson, rkRun, rkSplit, rkPunch, rkFinishQueue, rkTeam};
-
-int cardOf(int competitor)
-{
-    return 2000000 + competitor * 13;
-}
-
-// The event's parts as an event file written in own-file mode holds them.
-void generateEvent(const QString &base)
-{
-    std::mt19937 random(7);
-    {
-        PartWriter clubs(base, rkClub);
-        for (int c = 1; c <= Clubs; ++c) {
-            ClearRecord(rkClub);
-            ClubBuf.ShortName = QStringLiteral("CLB%1").arg(c);
-            ClubBuf.Name = QStringLiteral("Orienteering club %1").arg(c);
-            clubs.add();
-        }
-    }
-    {
-        PartWriter persons(base, rkPerson);
-        for (int p = 1; p <= Competitors; ++p) {
-            ClearRecord(rkPerson);
-            PersonBuf.Name = QStringLiteral("Competitor %1").arg(p);
-            PersonBuf.NatCode = QStringLiteral("ABC%1").arg(p);
-            PersonBuf.Id_Club = uint16_t(1 + random() % Clubs);
-            persons.add();
-        }
-    }
-    {
-        PartWriter runs(base, rkRun);
-        for (int s = 1; s <= Stages; ++s) {
-            for (int p = 1; p <= Competitors; ++p) {
-                ClearRecord(rkRun);
-                RunBuf.StageNo = uint16_t(s);
-                RunBuf.Id_Comp = uint16_t(p);
-                RunBuf.Id_Categ = uint16_t(1 + p % 40);
-                RunBuf.ChipNo = cardOf(p);
-                RunBuf.StartNo = QString::number(p);
-                RunBuf.StartTime = {int16_t(p % 180), 0, 0};
-                RunBuf.FinishTime = {int16_t(p % 180 + 60), int8_t(p % 60), 0};
-                RunBuf.RunTime = {60, int8_t(p % 60), 0};
-                runs.add();
-            }
-        }
-    }
-    // Cards are read out in no particular order; each leaves its punches and split times.
-    std::vector<int> order(Competitors);
-    std::iota(order.begin(), order.end(), 1);
-    PartWriter punches(base, rkPunch);
-    PartWriter splits(base, rkSplit);
-    for (int s = 1; s <= Stages; ++s) {
-        std::shuffle(order.begin(), order.end(), random);
-        for (int p : order) {
-            const int32_t run = (s - 1) * Competitors + p;
-            for (int n = 1; n <= PunchesPerCard; ++n) {
-                ClearRecord(rkPunch);
-                PunchBuf.StageNo = uint8_t(s);
-                PunchBuf.ChipNo = cardOf(p);
-                PunchBuf.PunchNo = uint8_t(n);
-                PunchBuf.ContCode = uint16_t(30 + n);
-                PunchBuf.PunchTime = {int16_t(n * 3), int8_t(n), 0};
-                punches.add();
-                ClearRecord(rkSplit);
-                SplitBuf.Id_Run = run;
-                SplitBuf.ContNo = uint8_t(n);
-                SplitBuf.AbsTime = {int16_t(n * 3), int8_t(n), 0};
-                SplitBuf.SplitTime = {3, int8_t(n), 0};
-                splits.add();
-            }
-        }
-    }
-    for (TRecordKind kind : {rkFinishQueue, rkTeam}) {
-        QFile f(WorkingFileName(base, kind));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write a part");
-    }
-}
-
-void ownFileMode(bool own)
-{
-    UseDBTables = !own;
-    for (TRecordKind kind : Kinds)
-        KindUsesTable[kind] = !own;
-}
+using BigEvent::cardOf;
+using BigEvent::PunchesPerCard;
+using BigEvent::Stages;
 
 struct Event
 {
@@ -127,18 +40,11 @@ struct Event
     // may have written it.
     Event()
     {
-        ResetRecordStore();
-        ResetEventFiles();
-        ownFileMode(true);
-        CurrentEventName = generated();
-        AssignWorkingFiles();
-        CreateWorkingFiles();
-        InitEventSettingsBuffer();
-        SaveEventSettings();
-        CloseEventFiles();
-        generateEvent(generated());
-        if (!PackEventFile(generated())) qFatal("cannot pack the generated event");
-        DeleteWorkingFiles(generated());
+        DocumentsFolder = dir.path();
+        SettingsFolder = dir.path();
+        packOwnFileEvent(
+            generated(), [](TEventSettings &) {},
+            [](const QString &base) { BigEvent::writeParts(base, Competitors); });
     }
 };
 
@@ -155,7 +61,7 @@ void openEvent(bool tables = true)
 {
     ResetRecordStore();
     ResetEventFiles();
-    ownFileMode(!tables);
+    useTables(tables);
     InstallEventTables();
     CurrentEventName = event().tables();
     if (!UnpackEventFile(CurrentEventName)) qFatal("cannot unpack the event");

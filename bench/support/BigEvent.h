@@ -127,21 +127,13 @@ struct Event
     {
         DocumentsFolder = dir.path();
         SettingsFolder = dir.path();
-        ResetRecordStore();
-        InstallEventTables();
-        ResetEventFiles();
-        useTables(false);
-        CurrentEventName = own();
-        AssignWorkingFiles();
-        CreateWorkingFiles();
-        InitEventSettingsBuffer();
-        EventSettingsBuf.StageCount = Stages;
-        CurrentStage = OpenStage;
-        SaveEventSettings();
-        CloseEventFiles();
-        writeParts(own(), competitors);
-        if (!PackEventFile(own())) qFatal("cannot pack the event");
-        DeleteWorkingFiles(own());
+        packOwnFileEvent(
+            own(),
+            [](TEventSettings &s) {
+                s.StageCount = Stages;
+                CurrentStage = OpenStage;
+            },
+            [competitors](const QString &base) { writeParts(base, competitors); });
 
         // Opened in table mode and saved there: the table files packed whole.
         QFile::copy(own() + Product::EventFileExt, tab() + Product::EventFileExt);

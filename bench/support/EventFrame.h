@@ -7,6 +7,8 @@
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventFile.h"
+#include "data/EventSettings.h"
+#include "data/EventTables.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -66,3 +68,24 @@ private:
     QByteArray block;
     int32_t count = 0;
 };
+
+// A new event saved in own-file mode under `base`: its settings as `settings` leaves the settings
+// buffer, its parts as `parts` writes them into its working files, which are removed once packed.
+template<class Settings, class Parts>
+void packOwnFileEvent(const QString &base, Settings settings, Parts parts)
+{
+    ResetRecordStore();
+    InstallEventTables();
+    ResetEventFiles();
+    useTables(false);
+    CurrentEventName = base;
+    AssignWorkingFiles();
+    CreateWorkingFiles();
+    InitEventSettingsBuffer();
+    settings(EventSettingsBuf);
+    SaveEventSettings();
+    CloseEventFiles();
+    parts(base);
+    if (!PackEventFile(base)) qFatal("cannot pack the event");
+    DeleteWorkingFiles(base);
+}
