@@ -5,15 +5,12 @@
 // into the event file, and opening that file copies them back; opening it in own-file mode
 // reads the tables into working files. The look-ups are those of the finish: a run by card,
 // punches and runs by key.
-#include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
-#include "data/FinishQueueRecord.h"
 #include "data/Index.h"
-#include "data/TeamRecords.h"
 #include "support/BigEvent.h"
 
 #include <QtCore/QCoreApplication>
