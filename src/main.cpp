@@ -2,6 +2,7 @@
 #include "app/RouteLines.h"
 #include "app/TimedResultExport.h"
 #include "app/ui/StartupWindows.h"
+#include "common/Fonts.h"
 #include "common/Product.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/Gauge.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::Title);
+    InstallFontSubstitutions();
     InstallMessageBoxes();
     InstallPlotterMoveDialog();
     InstallFileDialogs();

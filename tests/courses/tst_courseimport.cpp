@@ -125,13 +125,7 @@ class TestCourseImport : public QObject
         return ReadCoursesIofXml(name);
     }
 
-    // The IOF standard's files lie beside the checkout, not in it: where they are missing,
-    // the tests that read them say so and are skipped.
-    static QString iofFile(const QString &name)
-    {
-        const QString path = IofDir + QStringLiteral("/2.0.3/") + name;
-        return QFile::exists(path) ? path : QString();
-    }
+    static QString iofFile(const QString &name) { return IofDir + QStringLiteral("/2.0.3/") + name; }
 
 private Q_SLOTS:
     void init()
@@ -266,7 +260,6 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         const QString example = iofFile(QStringLiteral("examples/CourseData_example1.xml"));
-        if (example.isEmpty()) QSKIP("The IOF example files are not beside the checkout");
         QVERIFY(ReadCoursesIofXml(example));
         // Both courses run through 999, which no control can be: neither is imported.
         QCOMPARE(messages(dialogs), QStringList(2, notImported(QStringLiteral("999"))));
@@ -287,7 +280,6 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         const QString example = iofFile(QStringLiteral("examples/CourseData_example2.xml"));
-        if (example.isEmpty()) QSKIP("The IOF example files are not beside the checkout");
         QVERIFY(ReadCoursesIofXml(example));
         QCOMPARE(messages(dialogs), (QStringList {notImported("XX"), notImported("xx")}));
         QCOMPARE(stageCourses().size(), 1);
@@ -440,17 +432,12 @@ private Q_SLOTS:
                                   "    <DistanceToFinish>120</DistanceToFinish>"));
         QVERIFY(!document.contains("801"));
 
-        const QString dtd = iofFile(QStringLiteral("IOFdata.dtd"));
-        if (dtd.isEmpty()) {
-            qWarning("The IOF DTD is not beside the checkout: the export is not validated");
-        } else {
-            const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-            QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
-            QProcess lint;
-            lint.start(xmllint, {"--noout", "--nonet", "--dtdvalid", dtd, name});
-            QVERIFY(lint.waitForFinished(60000));
-            QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
-        }
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
+        QProcess lint;
+        lint.start(xmllint, {"--noout", "--nonet", "--dtdvalid", iofFile(QStringLiteral("IOFdata.dtd")), name});
+        QVERIFY(lint.waitForFinished(60000));
+        QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
 
         const QStringList courses = stageCourses();
         const QPointF start = pointAt(1);

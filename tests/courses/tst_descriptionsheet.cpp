@@ -13,6 +13,7 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 
@@ -372,6 +373,36 @@ private Q_SLOTS:
             for (int k = 4; k <= 8; ++k)
                 QCOMPARE(ink(image, ColumnX(k, 0, w, 0.2), 0.3, ColumnX(k, 1, w, 0.2), 1.0), 0);
         }
+    }
+
+    // The sheet asks for "Arial"; every machine answers it with Liberation Sans, whose advance
+    // widths are Arial's, so a printed sheet keeps its layout whatever fonts are installed.
+    void rowTextTakesTheArialMetrics()
+    {
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
+        openFixtureEvent();
+        ImageSurface surface(QSize(px(53), px(6.5)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        QCOMPARE(sheet.FontName, QStringLiteral("Arial"));
+        sheet.DrawControlRow(31, QStringLiteral("1"), 0, 0, true, true, 0, 0);
+        const QImage &image = surface.finish();
+        // The inked width of the code "31" in column B, in pixels at 600 dpi.
+        const double w = 6;
+        int first = -1;
+        int last = -1;
+        for (int x = px(ColumnX(2, 1, w, 0.2) + 0.1); x < px(ColumnX(3, 0, w, 0.2) - 0.1); ++x) {
+            for (int y = px(0.3); y < px(5.7); ++y) {
+                const QRgb c = image.pixel(x, y);
+                if (c != Background && c != qRgb(255, 255, 255)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY(first >= 0);
+        QCOMPARE(last - first + 1, 118);
     }
 
     void groupMarks_data()

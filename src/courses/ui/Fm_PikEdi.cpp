@@ -72,6 +72,9 @@ int TPikEdiPicker::DescrY(double y) const
 void TPikEdiPicker::paintVisibleRow(int visibleRow)
 {
     QPainter painter(&FBitmap);
+    // A row draws inside its own band only: text of a wide font that reached into the next
+    // row would stay behind there when the rows move by one on a scroll.
+    painter.setClipRect(QRect(0, visibleRow * Cell, FBitmap.width(), Cell));
     FPainter = &painter;
     paintRow(visibleRow);
     FPainter = nullptr;
