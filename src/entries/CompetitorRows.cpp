@@ -21,6 +21,7 @@
 #include "data/Pickers.h"
 #include "data/TeamRecords.h"
 #include "data/Times.h"
+#include "data/TypedValues.h"
 #include "entries/ClubEdit.h"
 
 #include <QtCore/QHash>
@@ -847,9 +848,15 @@ void TCompetitorRows::SetCellText(int col, int row, const QString &text)
     case zfLic:
         PersonBuf.Lic = text.trimmed().isEmpty() ? 7 : LicLetterToNumber(text.trimmed().left(1));
         break;
-    case zfCard:
-        setCard(c, StrToIntRound(text.trimmed()));
+    case zfCard: {
+        const std::optional<int32_t> cardNo = typedCardNumber(text);
+        if (!cardNo) {
+            MyMessageDlg(QString(), typedCardRefusal(text), mtWarning, mbOK, 0);
+            return;
+        }
+        setCard(c, *cardNo);
         break;
+    }
     case zfLent:
         RunBuf.ChipLent = text == QLatin1String("1");
         break;
@@ -880,9 +887,15 @@ void TCompetitorRows::SetCellText(int col, int row, const QString &text)
     case zfGroup:
         RunBuf.StartGroup = boundedNumber<uint8_t>(text);
         break;
-    case zfStart:
-        RunBuf.StartTime = StrToPackedTime(text);
+    case zfStart: {
+        const std::optional<TPackedTime> start = typedPackedTime(text);
+        if (!start) {
+            MyMessageDlg(QString(), typedTimeRefusal(text), mtWarning, mbOK, 0);
+            return;
+        }
+        RunBuf.StartTime = *start;
         break;
+    }
     case zfStartNo:
         SetStartNoText(text);
         break;

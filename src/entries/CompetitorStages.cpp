@@ -1,5 +1,6 @@
 #include "entries/CompetitorStages.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "data/Classes.h"
@@ -11,6 +12,7 @@
 #include "data/EventSettings.h"
 #include "data/Pickers.h"
 #include "data/Times.h"
+#include "data/TypedValues.h"
 
 #include <algorithm>
 
@@ -118,6 +120,16 @@ void TCompetitorStageCells::SetCellText(int col, int row, const QString &text)
     if (col < 1 || col >= StageColumnCount || row < 1 || row > Count()) return;
     const int stage = row;
     const int compId = StagesCompetitorId;
+    // A start or card the run cannot hold is refused before a run is made for it.
+    const std::optional<TPackedTime> typedStart
+        = col == scStart ? typedPackedTime(text) : std::optional<TPackedTime>(NoTime);
+    const std::optional<int32_t> typedCard
+        = col == scCard ? typedCardNumber(text) : std::optional<int32_t>(0);
+    if (!typedStart || !typedCard) {
+        MyMessageDlg(QString(), typedStart ? typedCardRefusal(text) : typedTimeRefusal(text),
+            mtWarning, mbOK, 0);
+        return;
+    }
     if (!ReadDataBackCasEtaZav(stage, compId)) {
         if (!TCasy::StoreRun(stage, 0, 0, compId, 0)) return;
         if (!ReadDataBackCasEtaZav(stage, compId)) return;
@@ -154,7 +166,7 @@ void TCompetitorStageCells::SetCellText(int col, int row, const QString &text)
         break;
     }
     case scCard: {
-        const int32_t cardNo = StrToIntRound(text.trimmed());
+        const int32_t cardNo = *typedCard;
         // The run's own card typed again is no new use of it.
         if (cardNo == RunBuf.ChipNo) break;
         int use = 0;
@@ -174,8 +186,7 @@ void TCompetitorStageCells::SetCellText(int col, int row, const QString &text)
         break;
     }
     case scStart:
-        RunBuf.StartTime
-            = text.trimmed().isEmpty() ? NoTime : MinSecToPacked(StrToMinSec(text.trimmed()));
+        RunBuf.StartTime = *typedStart;
         break;
     case scWildCard:
         RunBuf.WildCard = byteOf(text);

@@ -11,6 +11,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <memory>
 
 namespace {
@@ -26,14 +27,15 @@ struct TIntervalClass
 
 constexpr int64_t MinuteHundredths = 6000;
 
-bool startsAt(const TIntervalClass &cls, int64_t minute)
+// A start as the user types it: whole minutes alone, otherwise minutes.seconds.
+QString startText(int64_t hundredths)
 {
-    if (minute > cls.Last || minute < cls.First) return false;
-    if (cls.Interval == 0) return minute == cls.First;
-    // Whole hundredths, so an interval of 20 s lands on its minutes exactly.
-    const int64_t interval = qAbs(cls.Interval);
-    const int64_t rest = (minute - cls.First) % interval;
-    return double(rest) / double(interval) < 0.02;
+    const int64_t seconds = hundredths / 100;
+    if (hundredths % MinuteHundredths == 0) return PadLeft(QString::number(seconds / 60), 3);
+    const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
+    return PadLeft(sign + QString::number(qAbs(seconds) / 60) + QLatin1Char('.')
+            + QString::number(qAbs(seconds) % 60).rightJustified(2, QLatin1Char('0')),
+        3);
 }
 
 } // namespace
@@ -62,19 +64,31 @@ QStringList StartIntervalCheckLines()
         if (item.Control > 0) classes.append(item);
     }
 
+    // Starts are minutes.seconds: each class's own starts are walked to the hundredth, so
+    // classes that meet off the whole minute are found too.
+    QMap<int64_t, QList<int>> startsAt; // start -> classes in key order
+    for (int i = 0; i < classes.size(); ++i) {
+        const TIntervalClass &cls = classes.at(i);
+        if (cls.Interval <= 0) {
+            startsAt[cls.First].append(i);
+            continue;
+        }
+        for (int64_t t = cls.First; t <= cls.Last; t += cls.Interval)
+            startsAt[t].append(i);
+    }
+
     QStringList lines;
     bool clash = false;
-    const int64_t lastMinute = Round(double(latest) / MinuteHundredths);
     const QString text = LangText("čas: %s ; kategorie %s používá kontrolu %s spolu s kategorií %s",
         "time: %s ; class %s uses control %s together with class %s");
-    for (int64_t t = 0; t <= lastMinute; ++t) {
+    for (auto at = startsAt.cbegin(); at != startsAt.cend(); ++at) {
         if (latest > 0)
             GaugeStep(classCount
-                + int(Round(double(classCount) * double(t * MinuteHundredths) / double(latest))));
+                + int(Round(double(classCount) * double(qBound<int64_t>(0, at.key(), latest))
+                    / double(latest))));
         QHash<int, int> holder; // control code -> class index
-        for (int i = 0; i < classes.size(); ++i) {
+        for (int i : at.value()) {
             const TIntervalClass &cls = classes.at(i);
-            if (!startsAt(cls, t * MinuteHundredths)) continue;
             const auto held = holder.constFind(cls.Control);
             if (held == holder.constEnd()) {
                 holder.insert(cls.Control, i);
@@ -82,7 +96,7 @@ QStringList StartIntervalCheckLines()
             }
             if (lines.size() < MaxIntervalClashLines) {
                 lines.append(FormatS(text,
-                    {PadLeft(QString::number(t), 3), PadRight(cls.Name, 10),
+                    {startText(at.key()), PadRight(cls.Name, 10),
                         PadLeft(QString::number(cls.Control), 3), classes.at(*held).Name}));
             }
             clash = true;

@@ -1,8 +1,7 @@
 #pragma once
 // The start-interval check: classes of the current stage that send competitors to the same
-// first control in the same start minute. Start times and intervals are minutes.seconds; the
-// check walks whole minutes from 0 to the latest last start, and a class starts in a minute
-// when that minute lies on its start grid (within 2 % of its interval).
+// first control at the same moment. Start times and intervals are minutes.seconds; each class's
+// own starts, from its first to its last, are compared to the hundredth of a second.
 
 #include <QtCore/QStringList>
 

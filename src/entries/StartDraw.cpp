@@ -322,10 +322,13 @@ private:
         case dmRandomSeparateClubs: {
             TClubCensus &club = census[data.ClubId];
             double key;
+            // Every key is spread evenly over the whole range: a club's members keep their even
+            // spacing from a random phase, and a runner alone in a club may land anywhere, so
+            // neither end of the class belongs to either kind.
             if (club.Members <= 1)
-                key = DrawRandom(range);
+                key = DrawRandom(range) + DrawRandom(10000) / 10000.0;
             else
-                key = double(club.Placed + 1) / club.Members * range + club.Offset / 10000.0;
+                key = (club.Placed + club.Offset / 10000.0) / club.Members * range;
             ++club.Placed;
             return roundTo(key, 4);
         }
@@ -605,6 +608,8 @@ void RotateStartGroups()
             LangText("Inkrement", "Increment"), text))
         return;
     const int64_t increment = StrToIntRound(text);
+    // No step leaves every run where it is, those without a group among them.
+    if (increment == 0) return;
     const int groups = EventSettingsBuf.StartGroupCount;
     TTableBatch batch({rkRun});
     GaugeStart(QString(), RecordCount(rkRun));

@@ -1,5 +1,6 @@
 #include "finish/CilFrontaRows.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
@@ -10,6 +11,7 @@
 #include "data/EventSettings.h"
 #include "data/FinishQueueRecord.h"
 #include "data/ResultStatus.h"
+#include "data/TypedValues.h"
 #include "finish/FinishQueue.h"
 
 namespace {
@@ -179,13 +181,20 @@ void TCilFrontaRows::DeleteRowData(int row)
 void TCilFrontaRows::SetCellText(int col, int row, const QString &text)
 {
     if (col != 1 && col != 2) return;
+    // A finish time no field can hold is refused before a queue item is made for it.
+    const std::optional<TPackedTime> finish
+        = col == 1 ? typedPackedTime(text) : std::optional<TPackedTime>(NoTime);
+    if (!finish) {
+        MyMessageDlg(QString(), typedTimeRefusal(text), mtWarning, mbOK, 0);
+        return;
+    }
     if (row > RowCount()) {
         AppendQueueItem(0, NoTimeValue);
         row = RowCount();
     }
     if (!ReadRow(row) || !GetRecordById(rkFinishQueue, FIds.at(row - 1))) return;
     if (col == 1) {
-        FinishBuf.FinishTime = text.trimmed().isEmpty() ? NoTime : StrToPackedTime(text.trimmed());
+        FinishBuf.FinishTime = *finish;
         if (hasTime(FinishBuf.FinishTime)) FLastWithTime = qMax(FLastWithTime, row);
     } else {
         const QString typed = text.trimmed();

@@ -1,10 +1,12 @@
 #include "finish/FinishCompetitor.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/SubUtil.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/TypedValues.h"
 #include "finish/CardToResult.h"
 #include "finish/ECardRecord.h"
 
@@ -37,15 +39,31 @@ int CompetitorStatusOfKind(int kind)
     }
 }
 
+bool typedResultTimes(const TCompetitorResultTexts &texts, TPackedTime &check, TPackedTime &start,
+    TPackedTime &finish)
+{
+    const auto read = [](const QString &text, TPackedTime &time) {
+        const std::optional<TPackedTime> typed = typedPackedTime(text);
+        if (!typed) {
+            MyMessageDlg(QString(), typedTimeRefusal(text), mtWarning, mbOK, 0);
+            return false;
+        }
+        time = *typed;
+        return true;
+    };
+    return read(texts.Check, check) && read(texts.Start, start) && read(texts.Finish, finish);
+}
+
 bool SetCompetitorStatus(int32_t runId, int kind, const TCompetitorResultTexts &texts)
 {
     if (runId <= 0 || !ReadRecordById(rkRun, runId)) return false;
     const TRunRecord run = RunBuf;
     int status = CompetitorStatusOfKind(kind);
     // An empty check box is no check time; as a number it would become 0.00 over the stored one.
-    const TPackedTime check = StrToPackedTime(texts.Check);
-    const TPackedTime start = StrToPackedTime(texts.Start);
-    const TPackedTime finish = StrToPackedTime(texts.Finish);
+    TPackedTime check;
+    TPackedTime start;
+    TPackedTime finish;
+    if (!typedResultTimes(texts, check, start, finish)) return false;
 
     int missing = 0;
     int shortfall = 0;

@@ -34,10 +34,15 @@ struct TCompetitorResultTexts
     QString Points;
 };
 
+// The check, start and finish boxes as times. A box whose time no field can hold is refused
+// with a message, and the answer is false.
+bool typedResultTimes(const TCompetitorResultTexts &texts, TPackedTime &check, TPackedTime &start,
+    TPackedTime &finish);
+
 // Sets the run's result as the kind says, from the boxes: with SPORTident punching the stored
 // punches are checked again with the start and finish of the boxes; an empty time box keeps the
 // stored time (an empty finish is no finish). Then the change log line is appended. False, with
-// nothing changed, when the run does not exist.
+// nothing changed, when the run does not exist or a typed time is refused.
 bool SetCompetitorStatus(int32_t runId, int kind, const TCompetitorResultTexts &texts);
 
 // One change log line: date and time, kind, competitor, leg, run, check, start and finish

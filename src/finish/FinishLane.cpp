@@ -202,9 +202,10 @@ bool SetFinishStatus(int lane, int32_t runId, int button, const TCompetitorResul
 {
     if (runId <= 0 || !ReadRecordById(rkRun, runId)) return false;
     const TRunRecord run = RunBuf;
-    const TPackedTime check = StrToPackedTime(texts.Check);
-    const TPackedTime start = StrToPackedTime(texts.Start);
-    const TPackedTime finish = StrToPackedTime(texts.Finish);
+    TPackedTime check;
+    TPackedTime start;
+    TPackedTime finish;
+    if (!typedResultTimes(texts, check, start, finish)) return false;
     const int mistakes = StrToIntRound(texts.Mistakes);
     const double points = StrToReal(texts.Points);
 

@@ -124,7 +124,8 @@ enum TFinishStatusButton {
 int FinishStatusOfButton(int button);
 // Writes the run's result as the button says from the boxes (mistakes and points as typed),
 // stores the card's punches and splits again with SPORTident punching, and appends the status
-// change line to the lane's change log (and its backup copy). False when the run is missing.
+// change line to the lane's change log (and its backup copy). False when the run is missing or
+// a typed time is refused.
 bool SetFinishStatus(int lane, int32_t runId, int button, const TCompetitorResultTexts &texts);
 
 // ---- Finish times

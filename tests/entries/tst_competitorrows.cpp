@@ -295,6 +295,53 @@ private Q_SLOTS:
         QCOMPARE(runOf(3, id).ChipNo, 500);
     }
 
+    // A start or card the run cannot hold is refused with a message in every stage; the
+    // stored one stays.
+    void startsAndCardsTheRunCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("10.59") << int(zfStart) << "10.59"
+                               << "10.59";
+        QTest::newRow("10.5") << int(zfStart) << "10.5"
+                              << "10.50";
+        QTest::newRow("no time") << int(zfStart) << ""
+                                 << "";
+        for (const char *text : {"10.60", "10.75", "99999", "70000"})
+            QTest::newRow(text) << int(zfStart) << text << "25.30";
+        QTest::newRow("card 9999999999") << int(zfCard) << "9999999999"
+                                         << "4711";
+    }
+    void startsAndCardsTheRunCannotHoldAreRefused()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QVERIFY(open(StoreMode::OwnFiles, 2));
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        const int32_t id = addCompetitor(QStringLiteral("Novák Jan"), 0, h21);
+        for (int stage = 1; stage <= 2; ++stage) {
+            QVERIFY(FindRun(stage, 0, 0, id));
+            RunBuf.StartTime = MinSecToPacked(25.3);
+            RunBuf.ChipNo = 4711;
+            WriteCurrentRecord(rkRun);
+        }
+        TCompetitorRows rows(false);
+        rows.SetupColumns(field == zfStart ? ColumnsDrawing : ColumnsEntries);
+        rows.Fill(0);
+        const int col = rows.FieldColumn(field);
+        QVERIFY(col > 0);
+        rows.SetCellText(col, 1, typed);
+        QCOMPARE(rows.CellText(col, 1).trimmed(), shown);
+        const bool refused = shown == "25.30" || shown == "4711";
+        QCOMPARE(dialogs.boxes.size(), refused ? 1 : 0);
+        QCOMPARE(runOf(2, id).ChipNo, 4711);
+        QCOMPARE(runOf(2, id).StartTime, MinSecToPacked(25.3));
+    }
+
     void cardChecksBeforeItIsTaken()
     {
         QVERIFY(open(StoreMode::OwnFiles, 2));

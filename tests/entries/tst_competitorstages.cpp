@@ -88,6 +88,50 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes.isEmpty());
     }
 
+    // A start or card the run cannot hold is refused with a message; the stored one stays.
+    void startsAndCardsTheRunCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("10.59") << int(scStart) << "10.59" << true;
+        QTest::newRow("10.5") << int(scStart) << "10.5" << true;
+        QTest::newRow("no time") << int(scStart) << "" << true;
+        for (const char *text : {"10.60", "10.75", "99999", "70000"})
+            QTest::newRow(text) << int(scStart) << text << false;
+        QTest::newRow("card 9999999999") << int(scCard) << "9999999999" << false;
+    }
+    void startsAndCardsTheRunCannotHoldAreRefused()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QVERIFY(event.open(StoreMode::OwnFiles, 3));
+        ScriptedDialogs dialogs;
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        const int32_t id = EventStore::addPerson(QStringLiteral("Novák Jan"));
+        const auto stored = [](TRunRecord &r) {
+            r.StartTime = MinSecToPacked(25.3);
+            r.ChipNo = 4711;
+        };
+        EventStore::addRun(1, 0, 0, id, h21, stored);
+        EventStore::addRun(2, 0, 0, id, h21, stored);
+        StagesCompetitorId = id;
+        TCompetitorStageCells cells;
+        cells.SetCellText(col, 2, typed);
+        // Refused in stage 3, no run is made for it.
+        cells.SetCellText(col, 3, typed);
+        QCOMPARE(dialogs.boxes.size(), taken ? 0 : 2);
+        QVERIFY(ReadDataBackCasEtaZav(2, id));
+        QCOMPARE(RunBuf.ChipNo, 4711);
+        if (taken)
+            QCOMPARE(RunBuf.StartTime,
+                typed.isEmpty() ? NoTime : MinSecToPacked(typed == "10.5" ? 10.5 : 10.59));
+        else
+            QCOMPARE(RunBuf.StartTime, MinSecToPacked(25.3));
+        QCOMPARE(ReadDataBackCasEtaZav(3, id), taken);
+    }
+
     void startNumberKeptWithThePersonIsWrittenThere()
     {
         QVERIFY(event.open(StoreMode::OwnFiles, 2));

@@ -34,13 +34,18 @@ void addTimedClass(const TimedClass &c)
     QVERIFY(AppendCurrentRecord(rkClass));
 }
 
-QString clash(int minute, const QString &cls, int control, const QString &other)
+QString clash(const QString &time, const QString &cls, int control, const QString &other)
 {
     return QStringLiteral("time: %1 ; class %2 uses control %3 together with class %4")
-        .arg(minute, 3)
+        .arg(time, 3)
         .arg(cls.leftJustified(10))
         .arg(control, 3)
         .arg(other);
+}
+
+QString clash(int minute, const QString &cls, int control, const QString &other)
+{
+    return clash(QString::number(minute), cls, control, other);
 }
 
 } // namespace
@@ -75,6 +80,13 @@ private Q_SLOTS:
         QTest::newRow("twenty seconds")
             << QList<TimedClass> {{"A", 1, 0, 0.20, 10}, {"B", 2, 1, 1, 3}}
             << QStringList {clash(1, "B", 31, "A"), clash(2, "B", 31, "A"), clash(3, "B", 31, "A")};
+        QTest::newRow("off the whole minute")
+            << QList<TimedClass> {{"A", 1, 10.30, 1, 5}, {"B", 2, 10.30, 1, 5}}
+            << QStringList {clash("10.30", "B", 31, "A"), clash("11.30", "B", 31, "A"),
+                   clash("12.30", "B", 31, "A"), clash("13.30", "B", 31, "A"),
+                   clash("14.30", "B", 31, "A")};
+        QTest::newRow("half a minute apart") << QList<TimedClass> {{"A", 1, 10, 1, 5},
+            {"B", 2, 10.30, 1, 5}} << QStringList {QStringLiteral("All right")};
         QTest::newRow("not checked") << QList<TimedClass> {{"A", 1, 10, 2, 5},
             {"B", 2, 10, 2, 5, false}, {"C", 4, 10, 2, 5}, {"D", 0, 10, 2, 5}}
                                      << QStringList {QStringLiteral("All right")};

@@ -11,6 +11,8 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <cmath>
 #include <functional>
@@ -143,8 +145,8 @@ private Q_SLOTS:
 
     // ---- Keys
 
-    // Members of one club are spread evenly over the range, each club shifted by its own
-    // offset; a club's only member gets a random whole key.
+    // Members of one club are spread evenly over the range from a phase of their own; a club's
+    // only member gets a key anywhere in the range.
     void clubMembersSpreadOverTheRange()
     {
         openEvent();
@@ -171,19 +173,77 @@ private Q_SLOTS:
         for (int32_t id : members)
             keys << keyOf(lines, id);
         std::sort(keys.begin(), keys.end());
-        const double offset = keys[0] - 700.0 / 3;
-        QVERIFY(offset >= 0 && offset < 1);
-        QVERIFY(std::abs(keys[1] - (1400.0 / 3 + offset)) < 1e-3);
-        QVERIFY(std::abs(keys[2] - (700 + offset)) < 1e-3);
+        QVERIFY(keys[0] >= 0 && keys[0] < 700.0 / 3);
+        QVERIFY(std::abs(keys[1] - (keys[0] + 700.0 / 3)) < 1e-3);
+        QVERIFY(std::abs(keys[2] - (keys[0] + 1400.0 / 3)) < 1e-3);
         // Written with 4 decimals.
         QCOMPARE(std::round(keys[0] * 1e4) / 1e4, keys[0]);
 
         const double alone = keyOf(lines, single);
         QVERIFY(alone >= 0 && alone < 700);
-        QCOMPARE(std::floor(alone), alone);
+        QCOMPARE(std::round(alone * 1e4) / 1e4, alone);
         // The lines come back in key order.
         for (int i = 1; i < lines.size(); ++i)
             QVERIFY(lines[i - 1].Key <= lines[i].Key);
+    }
+
+    // Over many seeds, runners alone in their club take their fair share of both ends of the
+    // class, and clubmates meet no more often than the even spread of clubs gives.
+    void separatedDrawIsFair_data()
+    {
+        QTest::addColumn<QList<int>>("clubSizes");
+        QTest::addColumn<double>("neighbourBound");
+        // The bounds are what the draw gave before runners alone were spread fairly.
+        QTest::newRow("4-3-2-1-1-1") << QList<int>({4, 3, 2, 1, 1, 1}) << 0.2;
+        QTest::newRow("40 runners")
+            << QList<int>({4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})
+            << 0.0;
+        QTest::newRow("five clubs of 2") << QList<int>({2, 2, 2, 2, 2}) << 0.0;
+    }
+    void separatedDrawIsFair()
+    {
+        QFETCH(QList<int>, clubSizes);
+        QFETCH(double, neighbourBound);
+        openEvent();
+        const int32_t cls = addDrawClass(QStringLiteral("H21"), 1);
+        QHash<int32_t, int32_t> clubOf;
+        QSet<int32_t> alone;
+        for (int c = 0; c < clubSizes.size(); ++c) {
+            const int32_t club = EventStore::addClub(QStringLiteral("C%1").arg(c));
+            for (int i = 0; i < clubSizes[c]; ++i) {
+                const int32_t id = addRunner(QStringLiteral("R%1-%2").arg(c).arg(i), club, cls);
+                clubOf.insert(id, club);
+                if (clubSizes[c] == 1) alone.insert(id);
+            }
+        }
+        const int seeds = 400;
+        const int ends = 3;
+        int first = 0;
+        int last = 0;
+        int neighbours = 0;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            SeedDrawRandom(uint64_t(seed));
+            TClassLines lines = linesOf(cls);
+            DrawClassKeys(lines, false);
+            const QList<int32_t> ids = order(lines);
+            QCOMPARE(ids.size(), clubOf.size());
+            for (int i = 0; i < ends; ++i) {
+                first += alone.contains(ids[i]);
+                last += alone.contains(ids[ids.size() - 1 - i]);
+            }
+            for (int i = 1; i < ids.size(); ++i)
+                neighbours += clubOf.value(ids[i]) == clubOf.value(ids[i - 1]);
+        }
+        const double fair = 100.0 * alone.size() / clubOf.size();
+        const double firstShare = 100.0 * first / (seeds * ends);
+        const double lastShare = 100.0 * last / (seeds * ends);
+        QVERIFY2(std::abs(firstShare - fair) <= 5,
+            qPrintable(QStringLiteral("first %1 %, fair %2 %").arg(firstShare).arg(fair)));
+        QVERIFY2(std::abs(lastShare - fair) <= 5,
+            qPrintable(QStringLiteral("last %1 %, fair %2 %").arg(lastShare).arg(fair)));
+        const double perDraw = double(neighbours) / seeds;
+        QVERIFY2(perDraw <= neighbourBound,
+            qPrintable(QStringLiteral("%1 clubmate neighbours a draw").arg(perDraw)));
     }
 
     void startRequestsTakeTheEnds_data()
@@ -732,6 +792,8 @@ private Q_SLOTS:
             << 4 << "-1" << QList<int>({1, 3, 4}) << QList<int>({4, 2, 3});
         QTest::newRow("3 groups, +300")
             << 3 << "300" << QList<int>({1, 2, 3}) << QList<int>({1, 2, 3});
+        QTest::newRow("4 groups, +0, one without a group")
+            << 4 << "0" << QList<int>({0, 1, 3, 4}) << QList<int>({0, 1, 3, 4});
     }
     void rotatedGroupsStayInRange()
     {

@@ -909,6 +909,7 @@ void TMainForm::FileNew()
     }
     if (MapView) MapView->Redraw();
     RefreshCourseBar(true);
+    ApplyMenuCaptions();
 }
 
 void TMainForm::FileOpen()

@@ -557,7 +557,12 @@ void TMainForm::buildMenuCommands()
         [this] { RunMenuTarget("TFOptApp", [this] { OptApplication1Click(); }); });
     on("OptEvent1", [this] {
         RunMenuTarget("TFOptEvent", [this] {
-            TFOptEvent dialog(this, [this] { ShowCaption(); });
+            // Stage count and relay flags change what the menus and the course bar offer.
+            TFOptEvent dialog(this, [this] {
+                ShowCaption();
+                ApplyMenuCaptions();
+                RefreshCourseBar(true);
+            });
             dialog.exec();
         });
     });

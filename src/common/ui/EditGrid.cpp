@@ -388,6 +388,14 @@ bool TMyEditGrid::ValidateRow()
     return true;
 }
 
+void TMyEditGrid::discardEdit()
+{
+    FEdit.Discard();
+    if (!FEditor) return;
+    FEditor->setModified(false);
+    loadEditor();
+}
+
 void TMyEditGrid::UpdateInplaceEditor()
 {
     if (!ColEditable(Col())) return;
@@ -751,6 +759,17 @@ void TMyEditGrid::keyPressEvent(QKeyEvent *event)
     int key = event->key();
     GridKeyDown(this, key, event->modifiers());
     if (key == 0) {
+        event->accept();
+        return;
+    }
+    // Enter and Escape belong to the grid: passed on, the window would press its default
+    // button or close over a half-typed cell.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        discardEdit();
         event->accept();
         return;
     }

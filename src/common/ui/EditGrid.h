@@ -179,6 +179,8 @@ private:
     void showEditor();
     void closeEditor();
     void loadEditor();
+    // Escape: the typed text is dropped and the cell shows its stored value again.
+    void discardEdit();
     void editorTextEdited(const QString &text);
     bool editorAcceptsChar(QChar c) const;
     void paintCell(QPainter *painter, const QRect &rect, int col, int row, bool selected);

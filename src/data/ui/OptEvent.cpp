@@ -1,5 +1,6 @@
 #include "data/ui/OptEvent.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
@@ -8,10 +9,13 @@
 #include "data/Def_Zav.h"
 #include "data/EventProperties.h"
 #include "data/EventSettings.h"
+#include "data/FormatS.h"
 #include "platform/FileCase.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QPixmap>
+#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateEdit>
@@ -26,6 +30,15 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
+
+// The settings' fields of the joined places and setters.
+constexpr int kJoinedListLength = 99;
+
+void refuseBar(QLineEdit *edit)
+{
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|]*")), edit));
+}
 
 QLineEdit *lineEdit(QWidget *parent, const QString &name, int maxLength, const QString &text)
 {
@@ -211,6 +224,13 @@ TFOptEvent::TFOptEvent(QWidget *parent, std::function<void()> showCaption)
     connect(dt, &QDateEdit::dateChanged, dtStage[0], &QDateEdit::setDate);
     connect(seHour, &QLineEdit::textChanged, seHourStage[0], &QLineEdit::setText);
     connect(seMin, &QLineEdit::textChanged, seMinStage[0], &QLineEdit::setText);
+    // The places and setters are stored joined by "|": a "|" of their own would shift them.
+    for (QLineEdit *edit : {edPlace, edCS})
+        refuseBar(edit);
+    for (size_t i = 0; i < size_t(MaxStages); ++i) {
+        refuseBar(edPlaceStage[i]);
+        refuseBar(edCSStage[i]);
+    }
     connect(edPlace, &QLineEdit::textChanged, edPlaceStage[0], &QLineEdit::setText);
     connect(edCS, &QLineEdit::textChanged, edCSStage[0], &QLineEdit::setText);
     connect(chbRelay, &QCheckBox::toggled, chbStage[0], &QCheckBox::setChecked);
@@ -245,6 +265,27 @@ void TFOptEvent::seStagesChange()
 
 void TFOptEvent::btOKClick()
 {
+    QStringList places;
+    QStringList setters;
+    for (size_t i = 0; i < size_t(MaxStages); ++i) {
+        places << edPlaceStage[i]->text().left(40).remove(QLatin1Char('|'));
+        setters << edCSStage[i]->text().left(40).remove(QLatin1Char('|'));
+    }
+    // Joined, each list must fit its field whole, or a later stage's entry would be lost.
+    const QString joinedPlaces = JoinPipeList(places);
+    const QString joinedSetters = JoinPipeList(setters);
+    if (joinedPlaces.size() > kJoinedListLength || joinedSetters.size() > kJoinedListLength) {
+        const QString list = joinedPlaces.size() > kJoinedListLength
+            ? LangText("Místa etap", "Stage places")
+            : LangText("Stavitelé tratí etap", "Stage course setters");
+        MyMessageDlg(QString(),
+            FormatS(LangText("%s jsou dohromady delší než %s znaků. Zkraťte je.",
+                        "%s together are longer than %s characters. Shorten them."),
+                {list, QString::number(kJoinedListLength)}),
+            mtWarning, mbOK, 0);
+        return;
+    }
+
     TEventSettings &s = EventSettingsBuf;
     s.Organiser = edClub->text().left(30);
     s.EventName = edNazZav->text().left(40);
@@ -267,20 +308,16 @@ void TFOptEvent::btOKClick()
     s.RankingCoefficient = uint8_t(qBound(0, spinValue(seRankKoef), 255));
     ApplyStageCount(spinValue(seStages));
     s.MultistageKind = uint8_t(qMax(0, rgMultistage->checkedId()));
-    QStringList places;
-    QStringList setters;
     for (int k = 1; k <= MaxStages; ++k) {
         const size_t i = size_t(k - 1);
         const QDate date = dtStage[i]->date();
         s.StageDates[k] = TDateRec {uint16_t(date.day()), uint16_t(date.month()), uint16_t(date.year())};
         s.StageTimes[k][1].Hour = uint8_t(spinValue(seHourStage[i]));
         s.StageTimes[k][1].Minute = uint8_t(spinValue(seMinStage[i]));
-        places << edPlaceStage[i]->text().left(40);
-        setters << edCSStage[i]->text().left(40);
         s.TeamStage[k] = chbStage[i]->isChecked() ? 1 : 0;
     }
-    s.StagePlaces = JoinPipeList(places);
-    s.StageCourseSetters = JoinPipeList(setters);
+    s.StagePlaces = joinedPlaces;
+    s.StageCourseSetters = joinedSetters;
     DataChanged = true;
     if (FShowCaption) FShowCaption();
     accept();

@@ -37,6 +37,7 @@
 #include <QtGui/QEnterEvent>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
@@ -933,6 +934,44 @@ private Q_SLOTS:
             relay ? QStringLiteral("CalculateRelayPlaces1") : QStringLiteral("Classes2")));
         QVERIFY(reached.contains(QStringLiteral("Calculatestages1")));
         QCOMPARE(reached.contains(QStringLiteral("Entire1")), relay);
+    }
+
+    // OK in the event options brings the menus and the course-setting bar up to the new stage
+    // count and relay flags.
+    void eventOptionsRefreshMenusAndCourseBar()
+    {
+        QTemporaryDir settings;
+        SettingsFolder = settings.path();
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.StageCount = 1;
+        EventSettingsBuf.TeamStage[1] = 0;
+        TMainForm form;
+        form.resize(900, 640);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.CreateCourseBar(TMyIniFile(ProgramIniFileName()));
+        QVERIFY(ToolMap);
+        form.ApplyMenuCaptions();
+        QVERIFY(!ToolMap->StageButtons[1]->isEnabled());
+        QVERIFY(!form.MenuItem(QStringLiteral("Calculatestages1"))->isEnabled());
+        QVERIFY(!form.MenuItem(QStringLiteral("Forclassrelay1"))->isEnabled());
+
+        QVERIFY(WithModal<TFOptEvent>(
+            [&form] { form.MenuItem(QStringLiteral("OptEvent1"))->trigger(); },
+            [](TFOptEvent &dialog) {
+                dialog.seStages->SetValue(3);
+                dialog.chbRelay->setChecked(true);
+                dialog.btOKClick();
+            }));
+        QCOMPARE(EventSettingsBuf.StageCount, int16_t(3));
+        QVERIFY(ToolMap->StageButtons[1]->isEnabled());
+        QVERIFY(ToolMap->StageButtons[2]->isEnabled());
+        QVERIFY(!ToolMap->StageButtons[3]->isEnabled());
+        QCOMPARE(form.MenuItem(QStringLiteral("Calculatestages1"))->isEnabled(),
+            MenuCommandBuilt(QStringLiteral("Calculatestages1")));
+        QCOMPARE(form.MenuItem(QStringLiteral("Forclassrelay1"))->isEnabled(),
+            MenuCommandBuilt(QStringLiteral("Forclassrelay1")));
+        form.FormClose();
     }
 
     // The course-setting bar comes docked in the dock panel, follows the main window's stage

@@ -14,6 +14,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -277,6 +278,41 @@ private Q_SLOTS:
         QCOMPARE(grid->writes.size(), 3);
         form->close();
         QCOMPARE(grid->writes.last(), (TWrite {3, 3, "7.5", true}));
+    }
+
+    // Enter commits and stays in the grid; Escape drops the typing and stays too. Neither
+    // reaches the window's default button or closes the window.
+    void enterAndEscapeStayInTheGrid()
+    {
+        QVERIFY(open());
+        auto *button = new QPushButton(QStringLiteral("OK"), form.get());
+        button->setDefault(true);
+        form->layout()->addWidget(button);
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        grid->setFocus();
+        QVERIFY(QTest::qWaitFor([this] { return editor() && editor()->hasFocus(); }));
+
+        grid->SelectCellAt(1, 2);
+        QTest::keyClicks(editor(), "Eva");
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(grid->writes, QList<TWrite>({{1, 2, "Eva", true}}));
+        QTest::keyClick(editor(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks, 0);
+        QVERIFY(form->isVisible());
+        QCOMPARE(grid->rowsAdded, 0);
+
+        QTest::keyClicks(editor(), "XYZ");
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+        QCOMPARE(editor()->text(), QStringLiteral("Eva"));
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+        // Nothing of the dropped text is written on leaving the cell or the window.
+        QTest::keyClick(editor(), Qt::Key_Down);
+        form->close();
+        QCOMPARE(grid->writes.size(), 1);
+        QCOMPARE(grid->data.at(1).at(0), QStringLiteral("Eva"));
     }
 
     void cellsNotDrawnWhileWritingAreDrawnAfterwards()

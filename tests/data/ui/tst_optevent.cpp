@@ -2,6 +2,7 @@
 #include "data/EventSettings.h"
 #include "data/ui/OptEvent.h"
 #include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateEdit>
@@ -46,6 +47,43 @@ private Q_SLOTS:
         QCOMPARE(places.value(0), QStringLiteral("Forest"));
         QCOMPARE(places.value(3), QStringLiteral("D"));
         QCOMPARE(EventStore::runList(), QStringList({"1/0/0/1:1", "4/0/0/1:1"}));
+    }
+
+    // Places and setters are kept joined by "|" in a field of 99 characters: a "|" cannot be
+    // typed, and lists that would not fit are refused with the dialog left open.
+    void stageListsFitTheirField()
+    {
+        QVERIFY(event.open(StoreMode::OwnFiles, 3));
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.StagePlaces = JoinPipeList({QStringLiteral("A"), QStringLiteral("B")});
+        {
+            TFOptEvent dialog(nullptr, [] {});
+            dialog.edPlaceStage[0]->clear();
+            QTest::keyClicks(dialog.edPlaceStage[0], QStringLiteral("Brno|Lesna"));
+            QCOMPARE(dialog.edPlaceStage[0]->text(), QStringLiteral("BrnoLesna"));
+            QTest::keyClicks(dialog.edCS, QStringLiteral("|Novak"));
+            QCOMPARE(dialog.edCSStage[0]->text(), QStringLiteral("Novak"));
+
+            for (int i = 0; i < 3; ++i)
+                dialog.edPlaceStage[size_t(i)]->setText(QString(38, QLatin1Char('a' + i)));
+            dialog.btOKClick();
+            QCOMPARE(dialogs.boxes.size(), 1);
+            QVERIFY(dialogs.boxes.first().message.contains(QStringLiteral("Stage places")));
+            QCOMPARE(dialog.result(), 0);
+            QCOMPARE(SplitPipeList(EventSettingsBuf.StagePlaces).value(1), QStringLiteral("B"));
+
+            // 30 + 30 + 29 characters and ten bars fill the field exactly.
+            dialog.edPlaceStage[2]->setText(QString(29, QLatin1Char('c')));
+            for (int i = 0; i < 2; ++i)
+                dialog.edPlaceStage[size_t(i)]->setText(QString(30, QLatin1Char('a' + i)));
+            dialog.btOKClick();
+            QCOMPARE(dialogs.boxes.size(), 1);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(EventSettingsBuf.StagePlaces.size(), 99);
+        TFOptEvent again(nullptr, [] {});
+        QCOMPARE(again.edPlaceStage[2]->text(), QString(29, QLatin1Char('c')));
+        QCOMPARE(again.edCSStage[0]->text(), QStringLiteral("Novak"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "data/Def_Zav.h"
 #include "entries/ui/ClassesEditor.h"
 #include "support/EventStore.h"
+#include "support/GridKeys.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QPointer>
@@ -66,6 +67,27 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes.at(0).message.contains(QStringLiteral("uses class H21")));
         QVERIFY(ReadRecordById(rkClass, cls));
         QCOMPARE(grid.RowCount(), 2);
+    }
+
+    void enterAndEscapeStayInTheGrid_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("classes") << 1;
+        QTest::newRow("intervals") << 2;
+        QTest::newRow("event classes") << 3;
+    }
+    void enterAndEscapeStayInTheGrid()
+    {
+        QFETCH(int, mode);
+        ScriptedDialogs dialogs;
+        EventStore::addClass(QStringLiteral("H21"));
+        EventStore::addClass(QStringLiteral("D21"));
+        QPointer<TfEditKateg> editor = ShowClassesEditor(mode, nullptr);
+        QVERIFY(editor);
+        const int classes = RecordCount(rkClass);
+        checkEnterAndEscapeStayInTheGrid(editor, dialogs);
+        QCOMPARE(RecordCount(rkClass), classes);
+        delete editor.data();
     }
 
     void eventClassesPages()

@@ -5,6 +5,7 @@
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "support/EventStore.h"
+#include "support/GridKeys.h"
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
 
@@ -15,6 +16,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtTest/QTest>
+#include <memory>
 
 #include "common/ui/MySpin.h"
 
@@ -69,6 +71,18 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes.at(0).message.contains(QStringLiteral("Team 7")));
         QVERIFY(ReadRecordById(rkClub, club));
         QCOMPARE(grid.RowCount(), 2);
+    }
+
+    void editorEnterAndEscapeStayInTheGrid()
+    {
+        ScriptedDialogs dialogs;
+        EventStore::addClub(QStringLiteral("ABC"));
+        EventStore::addClub(QStringLiteral("XYZ"));
+        std::unique_ptr<TfEditOddilu> editor(ShowClubsEditor(nullptr));
+        const int clubs = RecordCount(rkClub);
+        // The name: a short name typed looks the club up in the archive first.
+        checkEnterAndEscapeStayInTheGrid(editor.get(), dialogs, 2);
+        QCOMPARE(RecordCount(rkClub), clubs);
     }
 
     void adminOptionsImportPageOnlyCloses()

@@ -28,6 +28,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -404,6 +405,44 @@ private Q_SLOTS:
                 QStringLiteral("It is not possible to delete a team. Use it for other team or "
                                "let it empty."));
         QCOMPARE(RecordCount(rkTeam), 1);
+    }
+
+    // Enter commits the cell and stays in the grid; Escape drops the typing and keeps the
+    // window open with the stored value.
+    void enterAndEscapeStayInTheGrid()
+    {
+        QVERIFY(openEvent());
+        ScriptedDialogs dialogs;
+        auto w = openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TJednGrid *grid = w->Single;
+        const int rows = grid->Rows.Count();
+        grid->setFocus();
+        for (const auto &[field, typed] : {std::pair<int, QString>(zfClass, QStringLiteral("D21")),
+                 {zfUser, QStringLiteral("AB")}}) {
+            const int col = grid->Rows.FieldColumn(field);
+            grid->SelectCellAt(col, 1);
+            QLineEdit *editor = grid->InplaceEditor();
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(grid->Rows.CellText(col, 1).trimmed(), typed);
+            QVERIFY(w->isVisible());
+            QCOMPARE(grid->Rows.Count(), rows);
+            QVERIFY(dialogs.boxes.isEmpty());
+            QVERIFY(dialogs.queries.isEmpty());
+
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("XYZ"));
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QVERIFY(w->isVisible());
+            QCOMPARE(editor->text().trimmed(), typed);
+            QCOMPARE(grid->Rows.CellText(col, 1).trimmed(), typed);
+        }
+        w->close();
+        QCOMPARE(
+            grid->Rows.CellText(grid->Rows.FieldColumn(zfUser), 1).trimmed(), QStringLiteral("AB"));
     }
 
     void anEmptyEventGetsOneRowAndOneTeam()
