@@ -1,5 +1,6 @@
 #include "maps/PrnToBmp.h"
 
+#include "common/FileDialog.h"
 #include "common/SubLan.h"
 #include "data/FormatS.h"
 #include "platform/InOutError.h"
@@ -447,7 +448,7 @@ uint8_t PclPlaneColours(uint8_t value, int plane)
     return v & planeColour;
 }
 
-void ConvertPrinterFileToBmp(
+TPrnToBmpResult ConvertPrinterFileToBmp(
     const QString &printerFile, uint8_t colours, uint16_t dpi, uint16_t printerFileType)
 {
     if (colours != 2) colours = 16;
@@ -468,6 +469,10 @@ void ConvertPrinterFileToBmp(
                         "The picture would be %s x %s pixels, at most %s x %s can be made."),
                 {QString::number(converter.width), QString::number(converter.height),
                     QString::number(MaxBmpWidth), QString::number(MaxBmpHeight)}));
+    // A bitmap of no width or height is one that image readers refuse; an existing one with
+    // the name stays as it was.
+    if (converter.width == 0 || converter.height == 0) return pbNoGraphics;
+    if (!CanWriteFile(bitmapFile)) return pbNotReplaced;
 
     const int bits = colours == 2 ? 1 : 4;
     const int rowLength = int((converter.width * bits + 31) / 32 * 4);
@@ -496,4 +501,5 @@ void ConvertPrinterFileToBmp(
     if (!bitmap.seek(0)) throw EInOutError(bitmapFile, bitmap.errorString());
     write(header);
     if (!bitmap.flush()) throw EInOutError(bitmapFile, bitmap.errorString());
+    return pbWritten;
 }

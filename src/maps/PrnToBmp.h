@@ -28,9 +28,17 @@ uint8_t EscPColourMap(uint8_t code);
 // The 4-bit value that a pixel of `value` takes when PCL plane `plane` (1..3) sets it.
 uint8_t PclPlaneColours(uint8_t value, int plane);
 
+enum TPrnToBmpResult {
+    pbWritten, // the bitmap was written
+    pbNoGraphics, // the file holds no graphics (or only one cut short): nothing was written
+    pbNotReplaced, // the user kept the bitmap that was there: nothing was written
+};
+
 // Converts the file into PrinterFileBitmapName(printerFile). `colours` is 2 or 16; `dpi` goes
-// into the resolution fields only. Throws EInOutError when a file cannot be opened, read or
-// written, when the printer file would be its own bitmap and when the picture is larger than
-// MaxBmpWidth x MaxBmpHeight; a bitmap already begun stays as far as it was written.
-void ConvertPrinterFileToBmp(
+// into the resolution fields only. The file is measured first; only a picture of some size is
+// written, and an existing bitmap of that name is replaced only when the user says so
+// (CanWriteFile). Throws EInOutError when a file cannot be opened, read or written, when the
+// printer file would be its own bitmap and when the picture is larger than MaxBmpWidth x
+// MaxBmpHeight; a bitmap already begun stays as far as it was written.
+TPrnToBmpResult ConvertPrinterFileToBmp(
     const QString &printerFile, uint8_t colours, uint16_t dpi, uint16_t printerFileType);

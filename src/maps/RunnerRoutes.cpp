@@ -11,9 +11,13 @@
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/FormatS.h"
 #include "data/LineRecord.h"
 #include "data/UTMCalibration.h"
+#include "maps/LineDrawing.h"
 #include "platform/CodePage.h"
+#include "platform/InOutError.h"
+#include "platform/Real48.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointF>
@@ -102,7 +106,23 @@ RouteHeader parseHeader(const QString &text)
     return h;
 }
 
-// Reads one file into the event; see ReadRouteFile.
+// Takes a line that the import began out of the store again, with its points, so that a block
+// either stays whole or leaves nothing. Best effort: it runs after the store has failed.
+void dropLine(int32_t lineId)
+{
+    try {
+        if (DeleteLineObject(lineId)) return;
+    } catch (const EInOutError &) {
+    }
+    try {
+        if (GetRecordById(rkLine, lineId)) DeleteRecord(rkLine);
+    } catch (const EInOutError &) {
+    }
+}
+
+// Reads one file into the event; see ReadRouteFile. A block's points are gathered and checked
+// first and stored only when the whole block can be: a coordinate the stored real cannot hold,
+// or more points than a line holds, refuses the block with nothing of it stored.
 class RouteReader
 {
 public:
@@ -111,19 +131,16 @@ public:
     {
     }
 
-    // False when a line object could not be stored (the store has told the user).
+    // False when the store refused a line (the user has been told): the import ends.
     bool readLine(const QString &text, int lineNo)
     {
         if (text.contains(BlockBegin)) {
-            endBlock();
+            if (!endBlock()) return false;
             state = HeaderExpected;
             accepted = true;
             return true;
         }
-        if (text.trimmed() == BlockEnd) {
-            endBlock();
-            return true;
-        }
+        if (text.trimmed() == BlockEnd) return endBlock();
         switch (state) {
         case Outside:
             return true;
@@ -132,20 +149,23 @@ public:
             headerLine = lineNo;
             accepted = acceptHeader();
             state = PointExpected;
-            pointNo = 1;
             return true;
         case PointExpected:
             // A blank line is no point: it would put one at the sheet's corner.
-            if (!accepted || text.trimmed().isEmpty()) return true;
-            return addPoint(text);
+            if (accepted && !text.trimmed().isEmpty()) addPoint(text, lineNo);
+            return true;
         }
         return true;
     }
 
-    void endBlock()
+    // Stores the block read so far, when it has points and is accepted. False as readLine.
+    bool endBlock()
     {
-        line.reset();
+        const bool store = state == PointExpected && accepted && pointCount > 0;
         state = Outside;
+        const bool ok = !store || storeBlock();
+        clearPoints();
+        return ok;
     }
 
 private:
@@ -180,26 +200,55 @@ private:
         return !withRoutes.contains(header.RunnerId);
     }
 
-    bool addPoint(const QString &text)
+    void addPoint(const QString &text, int lineNo)
     {
         const qsizetype comma = text.indexOf(QLatin1Char(','));
         double x = comma < 0 ? 0 : StrToReal(text.left(comma).trimmed());
         double y = StrToReal((comma < 0 ? text : text.mid(comma + 1)).trimmed());
         if (utm) UTMToMap(x, y, x, y);
-        if (!line && !createLine(x, y)) return false;
-        line->InsertPoint(pointNo++, true, x, y);
-        return true;
+        ++pointCount;
+        if (firstBadLine == 0 && !(FitsReal48(x) && FitsReal48(y))) firstBadLine = lineNo;
+        // Beyond what a line holds the block is refused anyway: the rest is only counted.
+        if (pointCount <= MaxLinePoints) points.append(QPointF(x, y));
     }
 
-    bool createLine(double x, double y)
+    void clearPoints()
     {
+        points.clear();
+        pointCount = 0;
+        firstBadLine = 0;
+    }
+
+    // True when the block was stored or refused for its values; false when the store refused
+    // its line.
+    bool storeBlock()
+    {
+        const QString at = QString::number(headerLine);
+        if (firstBadLine != 0) {
+            result.Refused.append(FormatS(LangText("Postup na řádku %s nebyl načten: souřadnice "
+                                                   "bodu na řádku %s nelze uložit.",
+                                              "The route at line %s was not read: the "
+                                              "coordinates of the point at line %s cannot be "
+                                              "stored."),
+                {at, QString::number(firstBadLine)}));
+            return true;
+        }
+        if (pointCount > MaxLinePoints) {
+            result.Refused.append(FormatS(LangText("Postup na řádku %s nebyl načten: má %s bodů, "
+                                                   "linie jich pojme nejvýše %s.",
+                                              "The route at line %s was not read: it has %s "
+                                              "points, a line holds at most %s."),
+                {at, QString::number(pointCount), QString::number(MaxLinePoints)}));
+            return true;
+        }
+
         QString runnerText = header.RunnerText;
         if (header.RunnerId == 0 && !header.Name.trimmed().isEmpty()
             && CompetitorNameExists(header.Name)) {
             header.RunnerId = GetBufferId(rkPerson);
             runnerText = QString::number(header.RunnerId);
         }
-        line = std::make_unique<TLinie>();
+        LinePtr line = std::make_unique<TLinie>();
         TLineRecord &rec = line->Rec;
         rec.Stage = uint16_t(header.Stage);
         rec.RunnerId = uint16_t(header.RunnerId);
@@ -208,15 +257,27 @@ private:
         rec.DashLength = uint8_t(header.DashLength);
         rec.GapLength = uint8_t(header.GapLength);
         // The box starts at the first point, not at the sheet's corner.
-        rec.Left = rec.Right = x;
-        rec.Top = rec.Bottom = y;
+        rec.Left = rec.Right = points.first().x();
+        rec.Top = rec.Bottom = points.first().y();
         line->StoreToBuffer();
-        if (!AppendCurrentRecord(rkLine)) {
-            line.reset();
-            return false;
-        }
+        if (!AppendCurrentRecord(rkLine)) return false;
         line->LoadFromBuffer();
-        if (header.RunnerId > 0) linkRun(runnerText, line->Rec.Header.Id);
+        const int32_t lineId = line->Rec.Header.Id;
+        try {
+            for (qsizetype i = 0; i < points.size(); ++i) {
+                // Refused only when the point file is full, and the user has been told.
+                if (!line->InsertPoint(int(i) + 1, true, points[i].x(), points[i].y())) {
+                    line.reset();
+                    dropLine(lineId);
+                    return false;
+                }
+            }
+            if (header.RunnerId > 0) linkRun(runnerText, lineId);
+        } catch (const EInOutError &) {
+            line.reset();
+            dropLine(lineId);
+            throw;
+        }
         ++result.Routes;
         return true;
     }
@@ -228,8 +289,9 @@ private:
     bool accepted = false;
     RouteHeader header;
     int headerLine = 0;
-    int pointNo = 1;
-    LinePtr line;
+    QList<QPointF> points;
+    int pointCount = 0;
+    int firstBadLine = 0; // the first point line whose coordinates cannot be stored
 };
 
 } // namespace
@@ -325,14 +387,21 @@ bool ReadRouteFile(const QString &fileName, bool utm, TRouteImportResult &result
             + fileName;
         return false;
     }
-    RouteReader reader(utm, result);
-    const QStringList lines = FromAnsi(bytes).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString text = lines.at(i);
-        if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
-        if (!reader.readLine(text, int(i) + 1)) break;
+    // A store that fails on the way ends the import; the block it was storing is taken out again.
+    try {
+        RouteReader reader(utm, result);
+        const QStringList lines = FromAnsi(bytes).split(QLatin1Char('\n'));
+        bool going = true;
+        for (qsizetype i = 0; i < lines.size() && going; ++i) {
+            QString text = lines.at(i);
+            if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+            going = reader.readLine(text, int(i) + 1);
+        }
+        if (going) reader.endBlock();
+    } catch (const EInOutError &e) {
+        error = e.FileName + QStringLiteral(": ") + e.Reason;
+        return false;
     }
-    reader.endBlock();
     return true;
 }
 

@@ -6,8 +6,10 @@
 // numbers with a full stop. It holds blocks of a "RouteBegin" line, a header "runner,stage,line
 // style,dash,gap[:name]", one "x,y" line per point and "RouteEnd". The runner is a competitor id
 // or a team id and leg as "11-2". Reading stores each accepted block as a line object of the
-// current stage at its first point and links it to the runner's run; what was stored before a
-// failure stays. A dash or gap that its byte field cannot hold is refused, never wrapped.
+// current stage at its first point and links it to the runner's run, a block whole or not at
+// all; blocks stored before a failure stay. A dash or gap that its byte field cannot hold, a
+// coordinate that the stored real cannot hold and more points than a line holds refuse the
+// block, never wrapped or cut.
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -36,11 +38,12 @@ bool ExportLineRoute(int lineId, const QString &runnerText);
 
 struct TRouteImportResult
 {
-    int Routes = 0; // blocks stored
-    QStringList Refused; // one message per block refused for its values
+    int Routes = 0; // blocks stored whole
+    QStringList Refused; // one message per block refused for its values, naming its line
 };
 // Reads every block of the file (points converted from UTM with `utm`). False, with the error
-// in `error`, when the file cannot be read.
+// in `error`, when the file cannot be read or the store fails on the way (the block it was
+// storing is taken out again).
 bool ReadRouteFile(const QString &fileName, bool utm, TRouteImportResult &result, QString &error);
 // The main menu's import: with an empty name the user picks the file in the import folder;
 // asks about UTM when the stage is calibrated; redraws the map (`redrawMap`) and, with

@@ -62,3 +62,8 @@ std::optional<Real48Bytes> doubleToReal48(double value)
     if (negative) out[5] |= 0x80;
     return out;
 }
+
+bool FitsReal48(double value)
+{
+    return doubleToReal48(value).has_value();
+}

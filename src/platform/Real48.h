@@ -13,3 +13,6 @@ using Real48Bytes = std::array<uint8_t, 6>;
 
 double real48ToDouble(const Real48Bytes &bytes);
 std::optional<Real48Bytes> doubleToReal48(double value);
+// Whether a stored 6-byte real can hold the value; for checking outside input where it is read,
+// before anything of it is stored.
+bool FitsReal48(double value);

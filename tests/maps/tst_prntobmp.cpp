@@ -1,6 +1,8 @@
-// Printer files made by hand, converted, and the bitmaps read back through Qt's own BMP reader.
+// Printer files made by hand, converted, and the bitmaps read back through Qt's own BMP reader;
+// files without graphics and an existing bitmap of the name are left alone.
 #include "maps/PrnToBmp.h"
 #include "platform/InOutError.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
@@ -34,6 +36,18 @@ QByteArray pcl(const QByteArray &data, char letter)
     return Esc + "*b" + QByteArray::number(data.size()) + letter + data;
 }
 
+bool writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 quint32 le32(const QByteArray &b, int at)
 {
     return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
@@ -60,7 +74,8 @@ class TestPrnToBmp : public QObject
     QByteArray convert(const QByteArray &bytes, int colours, uint16_t type)
     {
         const QString path = write(bytes);
-        ConvertPrinterFileToBmp(path, uint8_t(colours), 180, type);
+        QFile::remove(PrinterFileBitmapName(path));
+        if (ConvertPrinterFileToBmp(path, uint8_t(colours), 180, type) != pbWritten) return {};
         QFile f(PrinterFileBitmapName(path));
         f.open(QIODevice::ReadOnly);
         return f.readAll();
@@ -233,14 +248,71 @@ private Q_SLOTS:
         }
     }
 
-    void noGraphicsGivesAnEmptyPicture()
+    // Without a graphics command, or with only one cut short, there is no picture: nothing is
+    // written and a bitmap already there stays as it was.
+    void noGraphicsWritesNothing_data()
     {
-        const QByteArray bmp = convert("just some text\r\n", 16, pfEscP24Pin);
-        QCOMPARE(bmp.size(), 118);
-        QCOMPARE(le32(bmp, 2), 118u);
-        QCOMPARE(le32(bmp, 18), 0u);
-        QCOMPARE(le32(bmp, 22), 0u);
-        QCOMPARE(bmp.mid(54 + 4 * 9, 4), QByteArray("\0\0\xff\0", 4));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<uint16_t>("type");
+        QTest::addColumn<bool>("existing");
+        const QByteArray cutShort = QByteArray::fromHex("1b2405001b2a270a000102");
+        for (const bool existing : {false, true}) {
+            const char *suffix = existing ? ", beside a bitmap" : "";
+            QTest::addRow("text only%s", suffix)
+                << QByteArray("just some text\r\n") << uint16_t(pfEscP24Pin) << existing;
+            QTest::addRow("ESC/P graphics cut short%s", suffix)
+                << cutShort << uint16_t(pfEscP24Pin) << existing;
+            QTest::addRow("empty PCL rows%s", suffix)
+                << pcl(QByteArray(), 'W') + pcl(QByteArray(), 'W') << uint16_t(pfPclRaster)
+                << existing;
+            QTest::addRow("empty file%s", suffix)
+                << QByteArray() << uint16_t(pfPclRaster) << existing;
+        }
+    }
+    void noGraphicsWritesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(uint16_t, type);
+        QFETCH(bool, existing);
+        const QString path = write(bytes);
+        const QString bitmap = PrinterFileBitmapName(path);
+        QFile::remove(bitmap);
+        const QByteArray before("BM template");
+        if (existing) QVERIFY(writeFile(bitmap, before));
+        ScriptedDialogs boxes;
+        boxes.defaultAnswer = mrYes;
+        QCOMPARE(ConvertPrinterFileToBmp(path, 16, 180, type), pbNoGraphics);
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(QFile::exists(bitmap), existing);
+        if (existing) QCOMPARE(readFile(bitmap), before);
+    }
+
+    // A bitmap of the name is replaced only when the user says so.
+    void existingBitmapIsReplacedOnlyOnYes_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << int(mrNo);
+        QTest::newRow("Yes") << int(mrYes);
+    }
+    void existingBitmapIsReplacedOnlyOnYes()
+    {
+        QFETCH(int, answer);
+        const QString path = write(pcl(QByteArray("\x80", 1), 'W'));
+        const QString bitmap = PrinterFileBitmapName(path);
+        const QByteArray before("BM the map template");
+        QVERIFY(writeFile(bitmap, before));
+        ScriptedDialogs boxes;
+        boxes.answers = {TModalResult(answer)};
+        QCOMPARE(ConvertPrinterFileToBmp(path, 2, 180, pfPclRaster),
+            answer == mrYes ? pbWritten : pbNotReplaced);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY(boxes.boxes.first().message.contains(bitmap));
+        QCOMPARE(boxes.boxes.first().buttons, TMsgDlgButtons(mbYesNo));
+        const QByteArray after = readFile(bitmap);
+        if (answer == mrYes)
+            QCOMPARE(image(after).size(), QSize(8, 1));
+        else
+            QCOMPARE(after, before);
     }
 
     void refusals_data()
@@ -295,8 +367,13 @@ private Q_SLOTS:
             const QString path = write(bytes);
             for (uint16_t type : {uint16_t(pfEscP24Pin), uint16_t(pfPclRaster)}) {
                 for (int colours : {2, 16}) {
+                    QFile::remove(PrinterFileBitmapName(path));
                     try {
-                        ConvertPrinterFileToBmp(path, uint8_t(colours), 180, type);
+                        if (ConvertPrinterFileToBmp(path, uint8_t(colours), 180, type)
+                            != pbWritten) {
+                            QVERIFY(!QFile::exists(PrinterFileBitmapName(path)));
+                            continue;
+                        }
                     } catch (const EInOutError &) {
                         continue;
                     }

@@ -208,6 +208,84 @@ private Q_SLOTS:
         QCOMPARE(routeOfRun(novakRun), runnerId == 1 ? 1 : 0);
     }
 
+    // A block is stored whole or not at all: a coordinate the stored real cannot hold, or more
+    // points than a line holds, refuses it with its line named; the summary counts only the
+    // routes stored.
+    void importRefusesBlocks_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<int>("routes");
+        QTest::addColumn<QString>("refusal");
+        QStringList many;
+        for (int i = 0; i < 20000; ++i)
+            many << QStringLiteral("%1,%2").arg(i % 500).arg(i / 500);
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "1e39 as the first point")
+                << QStringList {"1e39,5"} << 0 << "point at line 3 ";
+            EventStore::modeRow(name, mode, "1e39 after two points")
+                << QStringList {"10,10", "11,11", "1e39,5"} << 0 << "point at line 5 ";
+            EventStore::modeRow(name, mode, "-1e39 as y")
+                << QStringList {"10,10", "11,-1e39"} << 0 << "point at line 4 ";
+            EventStore::modeRow(name, mode, "20000 points")
+                << many << 0 << "it has 20000 points, a line holds at most 999";
+            EventStore::modeRow(name, mode, "999 points") << many.mid(0, 999) << 1 << QString();
+        }
+    }
+    void importRefusesBlocks()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(QStringList, points);
+        QFETCH(int, routes);
+        QFETCH(QString, refusal);
+        QVERIFY(openEvent(mode));
+        const QString name = store->importFolder() + QStringLiteral("/routes.rts");
+        QVERIFY(writeText(name,
+            QStringList {"RouteBegin:v1", "1,1,1,40,20"} + points + QStringList {"RouteEnd"}));
+        ScriptedDialogs boxes;
+        QVERIFY(ImportRunnerRoutes(name, true));
+        QCOMPARE(boxes.boxes.size(), refusal.isEmpty() ? 1 : 2);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxes.boxes.first().type, mtWarning);
+            QVERIFY2(boxes.boxes.first().message.contains(QStringLiteral("route at line 2 "))
+                    && boxes.boxes.first().message.contains(refusal),
+                qPrintable(boxes.boxes.first().message));
+        }
+        QVERIFY(boxes.boxes.last().message.endsWith(QStringLiteral(" %1 routes").arg(routes)));
+        QCOMPARE(LastRecordNo(rkLine), routes);
+        QCOMPARE(LastRecordNo(rkLinePoint), routes == 0 ? 0 : int(points.size()));
+        QCOMPARE(routeOfRun(novakRun), routes);
+        if (routes == 0) return;
+        const QList<QPointF> stored = CourseFixture::linePoints(1);
+        QCOMPARE(stored.size(), points.size());
+        QCOMPARE(stored.last(), QPointF(498, 1));
+        QVERIFY(ReadRecordById(rkLine, 1));
+        QCOMPARE(LineBuf.PointCount, int16_t(999));
+        QCOMPARE(QList<double>({LineBuf.Left, LineBuf.Top, LineBuf.Right, LineBuf.Bottom}),
+            QList<double>({0, 1, 499, 0}));
+    }
+
+    // The store failing on the way ends the import with the error shown; the block it was
+    // storing is taken out again and its runner keeps no route.
+    void storeFailureIsShown()
+    {
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString name = store->importFolder() + QStringLiteral("/routes.rts");
+        QVERIFY(writeText(name,
+            {"RouteBegin:v1", "1,1,1,40,20", "10,10", "11,11", "RouteEnd", "RouteBegin:v1",
+                "0,1,1,40,20", "12,12", "RouteEnd"}));
+        CloseRecordFile(rkLinePoint);
+        ScriptedDialogs boxes;
+        int redraws = 0;
+        QVERIFY(!ImportRunnerRoutes(name, true, [&] { ++redraws; }));
+        QCOMPARE(redraws, 1);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().type, mtError);
+        QVERIFY(!ReadRecordById(rkLine, 1));
+        QCOMPARE(LastRecordNo(rkLine), 1);
+        QCOMPARE(routeOfRun(novakRun), 0);
+    }
+
     void unreadableFile()
     {
         QVERIFY(openEvent(StoreMode::OwnFiles));

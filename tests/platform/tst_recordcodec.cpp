@@ -200,6 +200,9 @@ private Q_SLOTS:
     {
         QFETCH(double, value);
         QVERIFY(!doubleToReal48(value));
+        QVERIFY(!FitsReal48(value));
+        // The neighbours that it can hold: the largest value below 2^127, and its negative.
+        QVERIFY(FitsReal48(std::copysign(std::ldexp(2.0 - std::ldexp(1.0, -39), 126), value)));
         QByteArray rec(6, '\x11');
         QVERIFY(!writeReal48(bytesOf(rec), 0, value));
         QCOMPARE(rec, QByteArray(6, '\x11'));

@@ -1,9 +1,11 @@
 #include "maps/ui/PrintWindow.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "data/EventSettings.h"
+#include "platform/Real48.h"
 
 #include <QtGui/QDoubleValidator>
 #include <QtWidgets/QButtonGroup>
@@ -132,11 +134,31 @@ void TPrintWindow::btOKClick()
     if (Choice() == pwSizeInMM) {
         const double top = StrToReal(edTop->text());
         const double left = StrToReal(edLeft->text());
+        const double height = StrToReal(edHeight->text());
+        const double width = StrToReal(edWidth->text());
+        // The window keeps its top above its bottom: a size not above 0 would turn it inside
+        // out and every print of it would come out blank.
+        if (!(height > 0 && width > 0)) {
+            MyMessageDlg(QString(),
+                LangText("Výška i šířka tiskového okna musí být větší než 0.",
+                    "The height and the width of the print window must be above 0."),
+                mtError, mbOK, 0);
+            (height > 0 ? edWidth : edHeight)->setFocus();
+            return;
+        }
+        const double bottom = top - height;
+        const double right = left + width;
+        if (!(FitsReal48(top) && FitsReal48(left) && FitsReal48(bottom) && FitsReal48(right))) {
+            MyMessageDlg(QString(),
+                LangText("Tiskové okno je příliš velké.", "The print window is too large."),
+                mtError, mbOK, 0);
+            return;
+        }
         TRealRect &window = EventSettingsBuf.PrintWindowRect;
         window.Left = left;
         window.Top = top;
-        window.Bottom = top - StrToReal(edHeight->text());
-        window.Right = left + StrToReal(edWidth->text());
+        window.Bottom = bottom;
+        window.Right = right;
     }
     done(Choice());
 }

@@ -111,11 +111,17 @@ void TFPrnToBmp::btOKClick()
     if (colours == 0 || colours == 1) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            ConvertPrinterFileToBmp(Edit1->text(), colours == 0 ? 2 : 16,
-                uint16_t(std::clamp(seDPI->GetValue(), 0, 65535)),
+            const TPrnToBmpResult result = ConvertPrinterFileToBmp(Edit1->text(),
+                colours == 0 ? 2 : 16, uint16_t(std::clamp(seDPI->GetValue(), 0, 65535)),
                 uint16_t(rgType->checkedId() + 1));
             QApplication::restoreOverrideCursor();
-            QApplication::beep();
+            if (result == pbWritten)
+                QApplication::beep();
+            else if (result == pbNoGraphics)
+                MyMessageDlg(QString(),
+                    LangText("V souboru nebyla nalezena žádná grafika, obrázek BMP nebyl vytvořen.",
+                        "No graphics were found in the file; no bitmap was made."),
+                    mtWarning, mbOK, 0);
         } catch (const EInOutError &e) {
             QApplication::restoreOverrideCursor();
             MyMessageDlg(QString(), e.FileName + QStringLiteral(": ") + e.Reason, mtError, mbOK, 0);

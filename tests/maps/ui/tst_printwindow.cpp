@@ -1,9 +1,10 @@
 // The print window question: its texts, the fields that only the typed size enables, and what
-// each answer leaves in the event's print window.
+// each answer leaves in the event's print window; the typed sizes it refuses.
 #include "common/SubWin.h"
 #include "data/EventSettings.h"
 #include "maps/ui/PrintWindow.h"
 #include "support/ModalDialog.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -91,6 +92,48 @@ private Q_SLOTS:
         QCOMPARE(now.Top, window.Top);
         QCOMPARE(now.Right, window.Right);
         QCOMPARE(now.Bottom, window.Bottom);
+    }
+
+    // A size not above 0, or a window the stored reals cannot hold, is refused with a message;
+    // the dialog stays open and the print window as it was.
+    void typedSizesRefused_data()
+    {
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QString>("width");
+        QTest::newRow("height -100") << "-100"
+                                     << "270";
+        QTest::newRow("width 0") << "180"
+                                 << "0";
+        QTest::newRow("height empty") << ""
+                                      << "270";
+        QTest::newRow("beyond a stored real")
+            << "180" << QString(QLatin1Char('1') + QString(39, QLatin1Char('0')));
+    }
+    void typedSizesRefused()
+    {
+        QFETCH(QString, height);
+        QFETCH(QString, width);
+        ScriptedDialogs boxes;
+        TPrintWindow dialog;
+        dialog.rgSizeButtons->button(pwSizeInMM)->click();
+        dialog.edTop->setText(QStringLiteral("250"));
+        dialog.edLeft->setText(QStringLiteral("20"));
+        dialog.edHeight->setText(height);
+        dialog.edWidth->setText(width);
+        dialog.btOK->click();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().type, mtError);
+        QCOMPARE(dialog.result(), 0);
+        const TRealRect &now = EventSettingsBuf.PrintWindowRect;
+        QCOMPARE(QList<double>({now.Left, now.Top, now.Right, now.Bottom}),
+            QList<double>({10, 300, 210, 150}));
+        // Mended, the same dialog takes the size.
+        dialog.edHeight->setText(QStringLiteral("180"));
+        dialog.edWidth->setText(QStringLiteral("270"));
+        dialog.btOK->click();
+        QCOMPARE(dialog.result(), int(pwSizeInMM));
+        QCOMPARE(QList<double>({now.Left, now.Top, now.Right, now.Bottom}),
+            QList<double>({20, 250, 290, 70}));
     }
 };
 

@@ -1,4 +1,5 @@
-// The wizard: its texts, its OK button and a conversion from it.
+// The wizard: its texts, its OK button, a conversion from it and what it says when nothing was
+// written.
 #include "common/SubLan.h"
 #include "maps/PrnToBmp.h"
 #include "maps/ui/PrnToBmp.h"
@@ -68,6 +69,46 @@ private Q_SLOTS:
         QCOMPARE(bmp.size(), 118 + 4);
         wizard.Edit1->clear();
         QVERIFY(!wizard.btOK->isEnabled());
+    }
+
+    // A file without graphics is said to have none, and no bitmap is made; a bitmap of the
+    // name stays as it was when the user keeps it.
+    void nothingWrittenIsReported()
+    {
+        QTemporaryDir dir;
+        const QString printer = dir.filePath(QStringLiteral("PLAN.PRN"));
+        const QString bitmap = dir.filePath(QStringLiteral("PLAN.BMP"));
+        QFile f(printer);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("1b2405001b2a270a000102"));
+        f.close();
+        ScriptedDialogs dialogs;
+        TFPrnToBmp wizard;
+        wizard.Edit1->setText(printer);
+        wizard.btOK->click();
+        QCOMPARE(wizard.result(), int(QDialog::Accepted));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().type, mtWarning);
+        QVERIFY(dialogs.boxes.first().message.contains(QStringLiteral("No graphics")));
+        QVERIFY(!QFile::exists(bitmap));
+
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("\x1b*b1W\x80", 6));
+        f.close();
+        QFile template_(bitmap);
+        QVERIFY(template_.open(QIODevice::WriteOnly));
+        template_.write("BM template");
+        template_.close();
+        dialogs.boxes.clear();
+        dialogs.answers = {mrNo};
+        TFPrnToBmp again;
+        again.Edit1->setText(printer);
+        again.rgType->button(1)->setChecked(true);
+        again.btOK->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().buttons, TMsgDlgButtons(mbYesNo));
+        QVERIFY(template_.open(QIODevice::ReadOnly));
+        QCOMPARE(template_.readAll(), QByteArray("BM template"));
     }
 
     void aFailedConversionIsReported()

@@ -2,7 +2,8 @@
 // cards with their patterns (front and mirrored back) and an EMIT card rendered on an A4 page at
 // 600 dpi to PNG (written to $TRELKIN_SCREENSHOTS, else beside the test) and printed to PDF;
 // pages of many cards, stored settings that would break the layout, the Change button with its
-// chooser, and the example card of the course options.
+// chooser, the example card of the course options, and cards drawn on a fresh settings folder
+// from the installation's pattern seed.
 
 #include "common/SubLan.h"
 #include "common/ui/PrinterPage.h"
@@ -14,12 +15,14 @@
 #include "maps/PunchCards.h"
 #include "maps/ui/ViewPunch.h"
 #include "maps/ui/Vstafeta.h"
+#include "platform/Folders.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QImage>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
@@ -349,6 +352,46 @@ private Q_SLOTS:
     }
 
     // The course options show the example card and feed it their edits.
+    // On a fresh settings folder the patterns come from the installation's seed, so cards are
+    // drawn from the first start: the EMIT card of H21 shows 31 at column 14 of the front and
+    // column 0 of the back; the seed holds the example card's patterns.
+    void freshSettingsFolderDrawsCards()
+    {
+        const QString savedProgramFolder = ProgramFolder;
+        const auto restore = qScopeGuard([&] { ProgramFolder = savedProgramFolder; });
+        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+        const QString userCopy = SettingsFolder + QStringLiteral("/PUNCHES.DAT");
+        QVERIFY(QFile::remove(userCopy));
+
+        Tfm_punch *window = ShowPunchCardsForList({QStringLiteral("H21")});
+        QVERIFY(window);
+        TViewPunchReport *view = window->Report();
+        QCOMPARE(view->Cards.size(), 1);
+        const QImage page = view->RenderPage(1);
+        const QPointF front = cardCorner(view, 1);
+        const QPointF back
+            = view->Layout.CardsAcrossEven ? front + QPointF(66, 0) : front + QPointF(0, 44);
+        const auto cell = [&](QPointF corner, int column, int row) {
+            return dark(page, view->MarginL + corner.x() + (column + 0.5) * 4,
+                view->HeaderH + corner.y() + (row + 0.5) * 4);
+        };
+        QVERIFY(cell(front, 14, 8));
+        QVERIFY(!cell(front, 0, 8));
+        QVERIFY(cell(back, 0, 8));
+        QVERIFY(!cell(back, 14, 8));
+
+        QVERIFY(QFile::exists(userCopy));
+        QList<TPunchPattern> seeded;
+        QVERIFY(ReadPunchPatterns(userCopy, seeded));
+        QCOMPARE(seeded.size(), 6);
+        for (int k = 0; k < 6; ++k) {
+            TPunchPattern example;
+            example.Name = QString::number(31 + k);
+            QVERIFY(ExamplePunchPattern(31 + k, example.Pins));
+            QVERIFY(seeded.at(k) == example);
+        }
+    }
+
     void exampleCardOfTheCourseOptions()
     {
         InstallPunchCardExample();
