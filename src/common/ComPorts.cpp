@@ -5,7 +5,25 @@
 #include "common/SubLan.h"
 #include "platform/MyIniFile.h"
 
+#include <QtSerialPort/QSerialPortInfo>
+#include <algorithm>
+
 namespace {
+
+std::function<QList<TSerialDevice>()> &deviceLister()
+{
+    static std::function<QList<TSerialDevice>()> lister;
+    return lister;
+}
+
+QString describe(const QSerialPortInfo &info)
+{
+    QStringList parts;
+    if (!info.manufacturer().isEmpty()) parts << info.manufacturer();
+    if (!info.description().isEmpty() && info.description() != info.manufacturer())
+        parts << info.description();
+    return parts.join(QStringLiteral(" "));
+}
 
 int portNumber(int n)
 {
@@ -33,6 +51,33 @@ QString ComPortDevice(int n)
 {
     return portDevice(
         ComPortName(n), QStringLiteral("/dev/ttyS") + QString::number(portNumber(n) - 1));
+}
+
+void WriteComPortDevice(int n, const QString &device)
+{
+    PrepareProgramIniForWriting();
+    TMyIniFile(ProgramIniFileName())
+        .WriteString(QStringLiteral("SerialPorts"), ComPortName(n), device.trimmed());
+}
+
+QList<TSerialDevice> DetectedSerialDevices()
+{
+    QList<TSerialDevice> devices;
+    if (deviceLister()) {
+        devices = deviceLister()();
+    } else {
+        const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+        for (const QSerialPortInfo &info : ports)
+            devices.append({info.systemLocation(), describe(info)});
+    }
+    std::sort(devices.begin(), devices.end(),
+        [](const TSerialDevice &a, const TSerialDevice &b) { return a.Device < b.Device; });
+    return devices;
+}
+
+void SetSerialDeviceLister(std::function<QList<TSerialDevice>()> lister)
+{
+    deviceLister() = std::move(lister);
 }
 
 QString LptPortDevice()

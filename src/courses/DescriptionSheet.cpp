@@ -377,6 +377,21 @@ void TDescrSheetPainter::textOut(const QString &text, double x, double y)
     canvas->drawText(surface.DescrX(x), surface.DescrY(y) + canvas->fontMetrics().ascent(), text);
 }
 
+void TDescrSheetPainter::textOutCentred(const QString &text, double x, double top, double band)
+{
+    QPainter *canvas = surface.DescrCanvas();
+    if (!canvas || text.isEmpty()) return;
+    // The font's whole height, descent included, is centred in the band, so no letter reaches
+    // the line under it at any zoom; a font's em size alone says nothing of where its glyphs end.
+    const QFontMetricsF metrics(canvas->font(), canvas->device());
+    const int y0 = surface.DescrY(top);
+    const int y1 = surface.DescrY(top + band);
+    const double baseline
+        = y0 + (y1 - y0 - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    canvas->setPen(Colour);
+    canvas->drawText(QPointF(surface.DescrX(x), baseline), text);
+}
+
 void TDescrSheetPainter::verticalLine(int k, double y, double x)
 {
     // A line fills the slot left of the column it opens.
@@ -577,7 +592,7 @@ void TDescrSheetPainter::drawCellText(
         setFont(height, bold);
         offset = Q;
     }
-    textOut(text, x + ColumnX(k, 1) + offset, y + (H - height) / 2 + 0.1 * H);
+    textOutCentred(text, x + ColumnX(k, 1) + offset, y, H);
     setFont(savedHeight, savedBold);
 
     if ((row.Marks & pmInGroup) == 0) return;
@@ -607,9 +622,8 @@ void TDescrSheetPainter::drawDimensionPair(
     const double height = H / 2.5;
     setFont(height);
     const double column = x + ColumnX(6, 1);
-    textOut(a, column + 0.55 * W / 2 - textWidth(a) / 2, y + (H / 2 - height) / 2);
-    textOut(
-        b, column + 0.35 * H + 0.65 * H / 2 - textWidth(b) / 2, y + H / 2 + (H / 2 - height) / 2);
+    textOutCentred(a, column + 0.55 * W / 2 - textWidth(a) / 2, y, H / 2);
+    textOutCentred(b, column + 0.35 * H + 0.65 * H / 2 - textWidth(b) / 2, y + H / 2, H / 2);
     if (stroke) {
         QPainter *canvas = surface.DescrCanvas();
         if (canvas) {
@@ -639,7 +653,7 @@ void TDescrSheetPainter::drawCellSymbol(const QString &code, int k, double y, do
         Colour = colour;
         setFont(0.9 * H);
         const QString text = QString(QChar(char16_t(character)));
-        textOut(text, x + ColumnX(k, 1) + (W - textWidth(text)) / 2, y + 0.05 * H);
+        textOutCentred(text, x + ColumnX(k, 1) + (W - textWidth(text)) / 2, y, H);
         Colour = savedColour;
         FontName = savedName;
         setFont(savedHeight, savedBold);
@@ -672,7 +686,7 @@ void TDescrSheetPainter::DrawSymbolBitmap(
 void TDescrSheetPainter::DrawTextRow(const QString &text, bool sideLines, double y, double x)
 {
     setFont(T);
-    textOut(text, x + 0.2 * W, y + (H - T) / 2);
+    textOutCentred(text, x + 0.2 * W, y, H);
     if (sideLines) {
         verticalLine(1, y, x);
         verticalLine(9, y, x);
@@ -697,16 +711,15 @@ void TDescrSheetPainter::DrawCourseTitleRow(
     clearRow(y, x);
     const TCourseTitleTexts texts = CourseTitleTexts(title, teamNo, leg);
     setFont(T);
-    const double textY = y + (H - T) / 2;
-    textOut(texts.Title, x + 3 * P, textY);
+    textOutCentred(texts.Title, x + 3 * P, y, H);
     if (texts.SeveralLegs) {
-        textOut(texts.Length, x + ColumnX(5, 1), textY);
+        textOutCentred(texts.Length, x + ColumnX(5, 1), y, H);
         verticalLine(5, y, x);
     } else {
-        textOut(texts.Length, x + ColumnX(4, 1) + 3 * P, textY);
+        textOutCentred(texts.Length, x + ColumnX(4, 1) + 3 * P, y, H);
         verticalLine(4, y, x);
     }
-    textOut(texts.Climb, x + ColumnX(7, 1) + 3 * P, textY);
+    textOutCentred(texts.Climb, x + ColumnX(7, 1) + 3 * P, y, H);
     for (const int k : {1, 7, 9})
         verticalLine(k, y, x);
 }
@@ -725,7 +738,7 @@ void TDescrSheetPainter::DrawFinishRouteRow(
     }
     if (FinishRouteShowsLength(routeType)) {
         setFont(T);
-        textOut(FinishRouteLengthText(length), x + ColumnX(4, 1) + W / 2, y + (H - T) / 2 + T / 7);
+        textOutCentred(FinishRouteLengthText(length), x + ColumnX(4, 1) + W / 2, y, H);
     }
     routeRow = false;
 }

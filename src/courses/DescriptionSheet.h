@@ -187,6 +187,8 @@ private:
     void horizontalLine(double x0, double x1, double y, double width);
     void clearRow(double y, double x);
     void textOut(const QString &text, double x, double y);
+    // Text in the band [top, top + band] (mm), whatever the font's ascent and descent are.
+    void textOutCentred(const QString &text, double x, double top, double band);
     void setFont(double heightMM, bool bold = false);
     double textWidth(const QString &text) const;
     double textWidthAt(const QString &text, double heightMM) const;

@@ -507,11 +507,15 @@ QString LicNumberToLetter(int number)
 
 namespace {
 TCardFirmwareNotice cardFirmwareNotice = nullptr;
+// One entry confirms its card once per stage; the notice about the card is given for the first
+// of these only.
+int32_t lastConfirmedCard = 0;
 } // namespace
 
 void SetCardFirmwareNotice(TCardFirmwareNotice notice)
 {
     cardFirmwareNotice = notice;
+    lastConfirmedCard = 0;
 }
 
 bool ConfirmCardUse(int stage, int32_t cardNo, int &cardUse)
@@ -548,7 +552,9 @@ bool ConfirmCardUse(int stage, int32_t cardNo, int &cardUse)
     }
     QString note;
     CheckBlackList(cardNo, true, note);
-    if (accepted && cardFirmwareNotice) cardFirmwareNotice(uint32_t(cardNo));
+    const bool repeated = cardNo == lastConfirmedCard;
+    lastConfirmedCard = cardNo;
+    if (accepted && cardFirmwareNotice && !repeated) cardFirmwareNotice(uint32_t(cardNo));
     saved.restore();
     return accepted;
 }

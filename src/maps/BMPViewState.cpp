@@ -292,6 +292,13 @@ void TBMPViewState::RestoreView(int scrollX, int scrollY, double zoom, bool cent
         SetScrollPos((SheetSizePx() - FClientWidth) / 2, (SheetSizePx() - FClientHeight) / 2);
     else
         SetScrollPos(scrollX, scrollY);
+    // A stored view from before the picture came (a new template, a stage never viewed) may
+    // show only the empty sheet, which looks like a map that failed to draw: then the picture
+    // is centred in the window at that zoom.
+    QRectF source;
+    QRectF target;
+    if (HasPicture() && FClientWidth > 0 && FClientHeight > 0 && !VisiblePart(source, target))
+        ApplyZoom(2, Zoom, 0, 0);
 }
 
 QString TBMPViewState::PictureCaption() const

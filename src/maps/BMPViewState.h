@@ -51,7 +51,8 @@ public:
     double FitZoom();
     // Toggles between the last two views.
     void UndoView();
-    // The zoom, then the scroll positions given or, with `centre`, the sheet centred.
+    // The zoom, then the scroll positions given or, with `centre`, the sheet centred; when
+    // nothing of the picture would show, the picture centred.
     void RestoreView(int scrollX, int scrollY, double zoom, bool centre);
     // Clamped to the scroll ranges.
     void SetScrollPos(int x, int y);

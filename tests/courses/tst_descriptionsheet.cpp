@@ -405,6 +405,67 @@ private Q_SLOTS:
         QCOMPARE(last - first + 1, 118);
     }
 
+    void cellTextInsideTheCell_data()
+    {
+        QTest::addColumn<double>("mmPerPixel");
+        QTest::newRow("100 %") << 25.4 / 96;
+        QTest::newRow("400 %") << 25.4 / 384;
+        QTest::newRow("print") << MMPerDot600;
+    }
+    // The letter of column A and the code of column B lie inside their cell, whatever the
+    // font's ascent and descent: nothing of them reaches the line under the cell.
+    void cellTextInsideTheCell()
+    {
+        QFETCH(double, mmPerPixel);
+        openFixtureEvent();
+        QVERIFY(SeekControl(1, 36));
+        ControlBuf.Text.clear();
+        for (int i = 1; i <= 8; ++i)
+            ControlBuf.Descriptions[i].clear();
+        PropagateControl();
+
+        struct Surface : TDescrSurface
+        {
+            double scale = 1;
+            QImage image;
+            QPainter painter;
+            QPainter *DescrCanvas() const override { return const_cast<QPainter *>(&painter); }
+            int DescrX(double x) const override { return qRound(x / scale); }
+            int DescrY(double y) const override { return qRound(y / scale); }
+            double DescrMMPerPixelX() const override { return scale; }
+            double DescrMMPerPixelY() const override { return scale; }
+        } surface;
+        surface.scale = mmPerPixel;
+        const double w = 6;
+        const double top = w;
+        surface.image = QImage(surface.DescrX(60), surface.DescrY(3 * w), QImage::Format_RGB32);
+        surface.image.fill(Background);
+        surface.painter.begin(&surface.image);
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        QCOMPARE(sheet.H, w);
+        sheet.DrawControlRow(36, QStringLiteral("E"), 0, 0, true, false, top, 0);
+        surface.painter.end();
+
+        for (int k = 1; k <= 2; ++k) {
+            const int x0 = surface.DescrX(ColumnX(k, 1, w, 0.2) + 0.3);
+            const int x1 = surface.DescrX(ColumnX(k + 1, 0, w, 0.2) - 0.3);
+            int first = -1;
+            int last = -1;
+            for (int y = 0; y < surface.image.height(); ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    const QRgb c = surface.image.pixel(x, y);
+                    if (c == Background || c == qRgb(255, 255, 255)) continue;
+                    if (first < 0) first = y;
+                    last = y;
+                }
+            }
+            QVERIFY2(first >= 0, qPrintable(QString::number(k)));
+            QVERIFY2(first >= surface.DescrY(top), qPrintable(QString::number(k)));
+            QVERIFY2(last < surface.DescrY(top + w) - 1, qPrintable(QString::number(k)));
+        }
+    }
+
     void groupMarks_data()
     {
         QTest::addColumn<int>("marks");

@@ -656,6 +656,7 @@ private Q_SLOTS:
         QTemporaryDir settings;
         SettingsFolder = settings.path();
         runWithCard(1, 44, 2004567, 0);
+        SetCardFirmwareNotice(&WarnCardNeedsNewFirmware);
         ScriptedDialogs ui;
         ui.answers = {mrYes, mrOk};
         int cardUse = -1;
@@ -672,6 +673,15 @@ private Q_SLOTS:
         // Below a million nothing is noticed.
         QVERIFY(ConfirmCardUse(1, 999999, cardUse));
         QCOMPARE(ui.notices.size(), 1);
+
+        // An entry confirms its card for each stage in turn: the notice comes once.
+        QVERIFY(ConfirmCardUse(1, 2001234, cardUse));
+        QVERIFY(ConfirmCardUse(2, 2001234, cardUse));
+        QCOMPARE(ui.notices,
+            QStringList({"SI-card 2004567 requires new SI stations firmware 5",
+                "SI-card 2001234 requires new SI stations firmware 5"}));
+        QVERIFY(ConfirmCardUse(1, 2001235, cardUse));
+        QCOMPARE(ui.notices.size(), 3);
     }
 
     void blackList_data()

@@ -6,6 +6,7 @@
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QScopeGuard>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -651,7 +652,28 @@ void TMyEditGrid::SetColWidth(int col, int width)
         verticalHeader()->setFixedWidth(width);
         return;
     }
-    if (col < ColCount()) horizontalHeader()->resizeSection(col - FixedCols, width);
+    if (col < ColCount())
+        horizontalHeader()->resizeSection(col - FixedCols, std::max(width, minColWidth(col)));
+}
+
+int TMyEditGrid::minColWidth(int col)
+{
+    // The text's inset on the left (see DrawCellText) and a little room on the right.
+    constexpr int margin = 2 + 4;
+    QFont headerFont = font();
+    headerFont.setPixelSize(11);
+    int width = QFontMetrics(headerFont).horizontalAdvance(CellText(col, 0)) + margin;
+    const TEditColKind kind = ColKind(col);
+    const int length = ColMaxLength(col);
+    if ((kind == ekInteger || kind == ekDecimal) && length > 0) {
+        // The widest number the field holds: as many of the widest digit as it takes.
+        const QFontMetrics metrics(font());
+        int digit = 0;
+        for (QChar c = u'0'; c <= u'9'; c = QChar(c.unicode() + 1))
+            digit = std::max(digit, metrics.horizontalAdvance(c));
+        width = std::max(width, digit * length + margin);
+    }
+    return width;
 }
 
 void TMyEditGrid::SetDefaultColWidth(int width)

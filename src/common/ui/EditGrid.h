@@ -201,6 +201,8 @@ private:
     int FLastFindRow = FixedRows - 1;
     QString FLastFindText;
     QPoint FPopupPos;
+    // A column is never narrower than its header, nor than the widest number of its field.
+    int minColWidth(int col);
     int FDefaultColWidth = 64;
     int FRowHeight = 16;
     int FFixedColWidth = 30;

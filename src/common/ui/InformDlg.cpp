@@ -1,5 +1,7 @@
 #include "common/ui/InformDlg.h"
 
+#include "common/ui/MessageBoxes.h"
+
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -45,7 +47,8 @@ bool TFInformDlg::DontShowAgain() const
 
 bool ExecuteInformDlg(const QString &message)
 {
-    TFInformDlg dialog(message, QApplication::activeWindow());
+    TFInformDlg dialog(message, DialogParent());
+    BringToFront(&dialog);
     dialog.exec();
     return dialog.DontShowAgain();
 }

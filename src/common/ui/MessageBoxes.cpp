@@ -6,6 +6,8 @@
 #include "common/TrknConfig.h"
 #include "common/ui/InformDlg.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
@@ -49,13 +51,107 @@ QMessageBox::Icon iconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+// Holds back keys typed before a question showed: the box takes no key until it has been shown
+// for a moment (events already waiting go by), and then answers only to Enter, Escape, Alt with
+// a button's letter or a click; a plain letter never answers it, so a name typed on in the grid
+// cannot answer a question that pops up mid-word. Tab and the arrows still move between buttons.
+class TTypedAheadGuard : public QObject
+{
+public:
+    explicit TTypedAheadGuard(QMessageBox *box) : QObject(box), FBox(box)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TTypedAheadGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FBox && event->type() == QEvent::Show && !FOpening) {
+            FOpening = true;
+            QTimer::singleShot(SettleMs, this, [this] { FOpen = true; });
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
+            && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget == nullptr || (widget != FBox && !FBox->isAncestorOf(widget))) return false;
+        if (!FOpen) {
+            // Taken as the box's own key, so no shortcut of its buttons answers it either.
+            if (event->type() == QEvent::ShortcutOverride) event->accept();
+            return true;
+        }
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (event->type() == QEvent::ShortcutOverride || (key->modifiers() & Qt::AltModifier))
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return false;
+        default:
+            return true;
+        }
+    }
+
+private:
+    // Longer than any wait between keys of a typist, shorter than a reader's reaction.
+    static constexpr int SettleMs = 300;
+    QMessageBox *FBox;
+    bool FOpening = false;
+    bool FOpen = false;
+};
+
+// Raises the window above its parent and gives it the keys as soon as it shows.
+class TFrontOnShow : public QObject
+{
+public:
+    explicit TFrontOnShow(QWidget *window) : QObject(window) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            window->raise();
+            window->activateWindow();
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+QWidget *DialogParent()
+{
+    QWidget *parent = QApplication::activeWindow();
+    if (parent == nullptr) parent = QApplication::activeModalWidget();
+    return parent;
+}
+
+void BringToFront(QWidget *dialog)
+{
+    QWidget *parent = dialog->parentWidget();
+    // A stay-on-top window stays above ordinary ones, its own boxes included, unless they stay
+    // on top too.
+    if (parent != nullptr && (parent->window()->windowFlags() & Qt::WindowStaysOnTopHint))
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dialog->installEventFilter(new TFrontOnShow(dialog));
+}
 
 TModalResult TQtDialogUi::ShowMessageBox(
     const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
 {
-    QMessageBox box(
-        iconOf(type), titleOf(type), message, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(iconOf(type), titleOf(type), message, QMessageBox::NoButton, DialogParent());
+    BringToFront(&box);
+    new TTypedAheadGuard(&box);
     struct Entry
     {
         TMsgDlgBtn button;
@@ -106,10 +202,13 @@ TModalResult TQtDialogUi::ShowMessageBox(
 
 bool TQtDialogUi::ShowInputQuery(const QString &caption, const QString &prompt, QString &value)
 {
-    bool ok = false;
-    const QString edited = QInputDialog::getText(
-        QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok) value = edited;
+    QInputDialog dialog(DialogParent());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    BringToFront(&dialog);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok) value = dialog.textValue();
     return ok;
 }
 

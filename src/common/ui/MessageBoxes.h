@@ -12,5 +12,14 @@ public:
     bool ShowInformNotice(const QString &message) override;
 };
 
+class QWidget;
+
+// The parent of a box: the window that is active when it shows, so the box comes in front of
+// it (a stay-on-top dialog included) and not behind it.
+QWidget *DialogParent();
+// Keeps a dialog of DialogParent() above its parent, stay-on-top ones included, and raises and
+// activates it when it shows.
+void BringToFront(QWidget *dialog);
+
 // Installs the windows for the rest of the run; called once by main().
 void InstallMessageBoxes();

@@ -5,6 +5,7 @@
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
+#include "common/ui/DateEdit.h"
 #include "common/ui/MySpin.h"
 #include "data/Def_Zav.h"
 #include "data/EventProperties.h"
@@ -70,9 +71,8 @@ TMySpinEdit *spin(QWidget *parent, const QString &name, int low, int high, int v
 
 QDateEdit *dateEdit(QWidget *parent, const QString &name, const TDateRec &date)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new TDateEdit(parent);
     edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("d.M.yyyy"));
     const QDate value(date.Year, date.Month, date.Day);
     edit->setDate(value.isValid() ? value : QDate::currentDate());
     return edit;

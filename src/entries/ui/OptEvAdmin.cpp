@@ -1,8 +1,10 @@
 #include "entries/ui/OptEvAdmin.h"
 
 #include "common/SubLan.h"
+#include "common/ui/ComPortChoice.h"
 #include "common/ui/MySpin.h"
 #include "data/EventSettings.h"
+#include "data/FormatS.h"
 #include "entries/ClubEdit.h"
 
 #include <QtWidgets/QApplication>
@@ -69,6 +71,20 @@ QLineEdit *amountEdit(QWidget *parent, const QString &name)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
+}
+
+// The device behind the checked COM port, shown under the port group; `comCount` items of the
+// group are COM1.., the others (another port, LPT1) hide it.
+void addDeviceChoice(QGroupBox *box, QButtonGroup *group, const char *name, int comCount)
+{
+    auto *choice = new TComPortChoice(box);
+    choice->setObjectName(QLatin1String(name));
+    box->layout()->addWidget(choice);
+    QObject::connect(group, &QButtonGroup::idToggled, choice, [choice, comCount](int id, bool on) {
+        if (!on) return;
+        choice->setVisible(id < comCount);
+        if (id < comCount) choice->SetPort(id + 1);
+    });
 }
 
 QStringList comItems(int count)
@@ -142,8 +158,10 @@ void TFOptEvAdmin::buildGeneral()
         0, 0);
     QStringList ports = comItems(5);
     ports << QStringLiteral("other") << QStringLiteral("LPT1");
-    finishLayout->addWidget(
-        radioGroup(finish, QStringLiteral("Port"), ports, rgPrinterPort, "rgPrinterPort"), 0, 1);
+    QGroupBox *printerPorts
+        = radioGroup(finish, QStringLiteral("Port"), ports, rgPrinterPort, "rgPrinterPort");
+    addDeviceChoice(printerPorts, rgPrinterPort, "PrinterPortDevice", 5);
+    finishLayout->addWidget(printerPorts, 0, 1);
     edCom = new QLineEdit(finish);
     edCom->setObjectName(QStringLiteral("edCom"));
     edCom->setMaxLength(10);
@@ -359,10 +377,11 @@ void TFOptEvAdmin::buildSPORTident()
     for (int n = 1; n <= 2; ++n) {
         QButtonGroup *&port = n == 1 ? rgPort1 : rgPort2;
         QButtonGroup *&baud = n == 1 ? rgBaudrate1 : rgBaudRate2;
-        grid->addWidget(radioGroup(tsSPORTident,
-                            LangText("Připojení snímače", "Readout station") + QStringLiteral(" %1").arg(n),
-                            comItems(8), port, n == 1 ? "rgPort1" : "rgPort2"),
-            0, n - 1);
+        QGroupBox *ports = radioGroup(tsSPORTident,
+            LangText("Připojení snímače", "Readout station") + QStringLiteral(" %1").arg(n),
+            comItems(8), port, n == 1 ? "rgPort1" : "rgPort2");
+        addDeviceChoice(ports, port, n == 1 ? "Port1Device" : "Port2Device", 8);
+        grid->addWidget(ports, 0, n - 1);
         grid->addWidget(radioGroup(tsSPORTident, QStringLiteral("Baud rate"),
                             {QStringLiteral("4800"), QStringLiteral("38400 (BSF7/8)")}, baud,
                             n == 1 ? "rgBaudrate1" : "rgBaudRate2"),
@@ -414,11 +433,11 @@ void TFOptEvAdmin::buildSPORTident()
     timeout->addWidget(seTimeOut);
     timeout->addWidget(new QLabel(QStringLiteral("s"), tsSPORTident));
     grid->addLayout(timeout, 2, 1);
-    auto *lbVersions = new QLabel(LangText("Podporovány jsou verze SI kontrol %s a verze SI průkazů %s",
-                                      "SI stations version %s and SI cards version %s are supported")
-                                      .replace(QStringLiteral("%s"), QStringLiteral("%1"))
-                                      .arg(QStringLiteral("3,4,6,7,8"), QStringLiteral("5,6,6*,7,8,9,pCard")),
-        tsSPORTident);
+    auto *lbVersions
+        = new QLabel(FormatS(LangText("Podporovány jsou verze SI kontrol %s a verze SI průkazů %s",
+                                 "SI stations version %s and SI cards version %s are supported"),
+                         {QStringLiteral("3,4,6,7,8"), QStringLiteral("5,6,6*,7,8,9,pCard")}),
+            tsSPORTident);
     lbVersions->setObjectName(QStringLiteral("lbVersions"));
     grid->addWidget(lbVersions, 4, 0, 1, 3);
 }

@@ -482,8 +482,12 @@ void TFFinishQueue::closeEvent(QCloseEvent *event)
 TFFinishQueue *ShowFinishQueueWindow(QWidget *parent)
 {
     if (finishQueueWindow) {
+        // The Finish button brings an open queue to the front, over the main window and the
+        // simulator, with the keys.
+        if (finishQueueWindow->isMinimized()) finishQueueWindow->showNormal();
         finishQueueWindow->show();
         finishQueueWindow->raise();
+        finishQueueWindow->activateWindow();
         return finishQueueWindow;
     }
     finishQueueWindow = TFFinishQueue::CreateQueue(0, parent);

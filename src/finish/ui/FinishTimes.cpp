@@ -5,6 +5,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/ui/ComPortChoice.h"
 #include "finish/ui/FinishQueue.h"
 #include "platform/MyIniFile.h"
 
@@ -89,6 +90,10 @@ TFFinishTimes::TFFinishTimes(QWidget *parent)
     layout->addWidget(rgDevice, 0, 0, 4, 1);
     layout->addWidget(chbCOMET, 0, 1);
     layout->addWidget(seCOM, 0, 2);
+    auto *comDevice = new TComPortChoice(this);
+    comDevice->setObjectName(QStringLiteral("ComPortDevice"));
+    connect(seCOM, &QSpinBox::valueChanged, comDevice, &TComPortChoice::SetPort);
+    layout->addWidget(comDevice, 0, 3);
     layout->addWidget(cbDevices, 1, 1, 1, 2);
     layout->addWidget(edChanel, 2, 1);
     layout->addWidget(lbID, 2, 2);
@@ -96,7 +101,7 @@ TFFinishTimes::TFFinishTimes(QWidget *parent)
     layout->addWidget(btTime, 4, 0);
     layout->addWidget(lbTime, 4, 1);
     layout->addWidget(lbLastTime, 4, 2);
-    layout->addWidget(lbxTimes, 5, 0, 1, 3);
+    layout->addWidget(lbxTimes, 5, 0, 1, 4);
     layout->setRowStretch(5, 1);
     resize(340, 320);
 

@@ -5,6 +5,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/ui/ComPortChoice.h"
 #include "platform/MyIniFile.h"
 
 #include <QtCore/QPointer>
@@ -61,10 +62,14 @@ TFFinishTimesComet::TFFinishTimesComet(QWidget *parent)
     layout->addWidget(seCOM, 0, 1);
     layout->addWidget(cbDevices, 0, 2);
     layout->addWidget(btTest, 0, 3);
-    layout->addWidget(lbTime, 1, 0, 1, 4);
-    layout->addWidget(lbPreviousTime, 2, 0, 1, 4);
-    layout->addWidget(lbxTimes, 3, 0, 1, 4);
-    layout->setRowStretch(3, 1);
+    auto *comDevice = new TComPortChoice(this);
+    comDevice->setObjectName(QStringLiteral("ComPortDevice"));
+    connect(seCOM, &QSpinBox::valueChanged, comDevice, &TComPortChoice::SetPort);
+    layout->addWidget(comDevice, 1, 0, 1, 4);
+    layout->addWidget(lbTime, 2, 0, 1, 4);
+    layout->addWidget(lbPreviousTime, 3, 0, 1, 4);
+    layout->addWidget(lbxTimes, 4, 0, 1, 4);
+    layout->setRowStretch(4, 1);
     resize(320, 300);
 
     ComPort1 = new TComPort(this);

@@ -5,6 +5,7 @@
 #include "common/SubLan.h"
 #include "platform/CodePage.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtSerialPort/QSerialPortInfo>
 #include <QtWidgets/QApplication>
@@ -446,10 +447,18 @@ void TFormComPort::ComPortLineError(TComLineErrors errors)
     SetPortControls();
 }
 
-void ShowSISimulator(int hours, int minutes)
+TFormComPort *ShowSISimulator(int hours, int minutes)
 {
-    TFormComPort form(QApplication::activeWindow());
-    form.seHours->setValue(hours);
-    form.seMinutes->setValue(minutes);
-    form.exec();
+    static QPointer<TFormComPort> simulator;
+    if (simulator.isNull()) {
+        simulator = new TFormComPort(QApplication::activeWindow());
+        simulator->setAttribute(Qt::WA_DeleteOnClose);
+        simulator->setModal(false);
+        simulator->seHours->setValue(hours);
+        simulator->seMinutes->setValue(minutes);
+    }
+    simulator->show();
+    simulator->raise();
+    simulator->activateWindow();
+    return simulator;
 }

@@ -98,5 +98,6 @@ private:
     qint64 writeBytes = 0;
 };
 
-// Opens the simulator modally with the start time of its simulated times.
-void ShowSISimulator(int hours, int minutes);
+// Opens the simulator with the start time of its simulated times. It is modeless, so the finish
+// queue it feeds stays in reach; a simulator already open is raised as it is.
+TFormComPort *ShowSISimulator(int hours, int minutes);

@@ -108,6 +108,7 @@ void TBMPViewForm::ViewChanged()
 void TBMPViewForm::PictureChanged()
 {
     buildLevels();
+    InvalidateBacking();
     if (!HasPicture()) return;
     const QString caption = PictureCaption();
     if (CaptionTarget == 1)

@@ -51,6 +51,21 @@ class TestMainMapView : public QObject
         action->trigger();
     }
 
+    // Pixels of the test template's colours in what the view shows.
+    static int mapPixels(TBMPViewForm &view)
+    {
+        const QImage image
+            = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (c == qRgb(255, 0, 0) || c == qRgb(0, 255, 0) || c == qRgb(0, 0, 255)) ++count;
+            }
+        }
+        return count;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -91,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(view->PictureCornerX(), 50.0);
         QCOMPARE(view->PictureCornerY(), 60.0);
         QCOMPARE(view->Zoom, 2.0);
-        QCOMPARE(view->ScrollX(), (view->SheetSizePx() - view->ClientWidth()) / 2);
+        // The sheet's centre would show none of it: the picture is centred instead.
+        QVERIFY(mapPixels(*view) > 0);
         QVERIFY(form.windowTitle().endsWith(QStringLiteral("| sprint.bmp DPI 300")));
         QVERIFY(form.MenuItem(QStringLiteral("Entire1"))->isEnabled());
         QCOMPARE(checkedZoomItem(form), QStringLiteral("N2x1"));
@@ -194,6 +210,36 @@ private Q_SLOTS:
         QVERIFY(EventSettingsBuf.MapFileName[2].isEmpty());
         QVERIFY(!form.MenuItem(QStringLiteral("Entire1"))->isEnabled());
         QVERIFY(DataChanged);
+    }
+
+    // A template opened for a stage never viewed, and the way back to it from another stage,
+    // show the map at once, not the empty sheet around it.
+    void templateLoadAndStageSwitchShowTheMap()
+    {
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        const QString chosen = TrknConfig.Maps + QStringLiteral("/scan.bmp");
+        // 1800 x 1300 at 180 DPI.
+        WriteFileBytes(chosen, MakeTemplateBmp(1800, 1300, 40, 7087));
+        files.answers = {chosen};
+        storeSecondStage(map);
+        TMainForm form;
+        form.resize(900, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TBMPViewForm *view = form.TemplateView;
+        QVERIFY(form.SwitchStage(1, false));
+        EventSettingsBuf.MapScrollX[1] = 0;
+        EventSettingsBuf.MapScrollY[1] = 0;
+        trigger(form, "Opentemplate1");
+        QCOMPARE(view->PictureFileName, chosen);
+        QVERIFY(mapPixels(*view) > 0);
+
+        QVERIFY(form.SwitchStage(2, false));
+        QVERIFY(mapPixels(*view) > 0);
+        QVERIFY(form.SwitchStage(1, false));
+        QCOMPARE(view->PictureFileName, chosen);
+        QVERIFY(mapPixels(*view) > 0);
     }
 
     void openTemplate_data()

@@ -56,6 +56,8 @@ public:
 
     QList<QStringList> data;
     QList<TWrite> writes;
+    // Header texts by column; the others are "H" + the column.
+    QStringList headers;
     int rowsAdded = 0;
     bool paintWhileWriting = false;
     // Cells of kind ekOwnerDraw are filled with this colour when set.
@@ -66,7 +68,7 @@ public:
     {
         if (OwnerDrawing() && ownColour.isValid()) Canvas()->fillRect(DrawRect(), ownColour);
         if (row == 0)
-            text = QStringLiteral("H%1").arg(col);
+            text = headers.value(col).isEmpty() ? QStringLiteral("H%1").arg(col) : headers[col];
         else if (col == 0)
             text = QString::number(row);
         else if (row - 1 < data.size() && col - 1 < data.at(row - 1).size())
@@ -587,6 +589,26 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(other.get()));
         QCOMPARE(other->grid->GridClassName(), QStringLiteral("TOtherGrid"));
         QCOMPARE(widths(*other->grid), designed);
+    }
+
+    // However narrow a column is made, its header and the widest number of its field fit:
+    // an eight-digit card is not cut to its last six digits.
+    void columnsFitTheirHeaderAndWidestNumber()
+    {
+        TTestGrid grid(2);
+        grid.headers = {QString(), QStringLiteral("Nat.code"), QStringLiteral("Card")};
+        grid.SetColMaxLength(2, 8);
+        grid.SetColWidth(1, 10);
+        grid.SetColWidth(2, 10);
+        QFont header = grid.font();
+        header.setPixelSize(11);
+        QVERIFY(
+            grid.ColWidth(1) > QFontMetrics(header).horizontalAdvance(QStringLiteral("Nat.code")));
+        QVERIFY(
+            grid.ColWidth(2) > grid.fontMetrics().horizontalAdvance(QStringLiteral("88888888")));
+        // Wider than needed stays as it is made.
+        grid.SetColWidth(2, 300);
+        QCOMPARE(grid.ColWidth(2), 300);
     }
 
     void fewerStoredWidthsThanColumns()

@@ -10,9 +10,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <functional>
@@ -161,6 +163,84 @@ private Q_SLOTS:
         SetHelpBrowser(nullptr);
         ProgramFolder.clear();
         HelpFilePath.clear();
+    }
+
+    // A question that pops up while the user types a name takes none of the keys already on
+    // their way, and later only Enter, Escape or Alt with a button's letter answer it.
+    void typedKeysDoNotAnswerAQuestion()
+    {
+        bool openAfterQueuedKeys = false;
+        bool openAfterPlainLetter = false;
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QWidget *target = box->focusWidget() != nullptr ? box->focusWidget() : box;
+            for (const auto &[key, text] : {std::pair {Qt::Key_N, QStringLiteral("n")},
+                     std::pair {Qt::Key_Return, QStringLiteral("\r")}}) {
+                QApplication::postEvent(
+                    target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+                QApplication::postEvent(
+                    target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+            }
+            QTest::qWait(50);
+            openAfterQueuedKeys = box->isVisible();
+            QTest::qWait(400);
+            QTest::keyClick(target, Qt::Key_N);
+            QTest::qWait(20);
+            openAfterPlainLetter = box->isVisible();
+            QTest::keyClick(target, Qt::Key_N, Qt::AltModifier);
+        });
+        QCOMPARE(MyMessageDlg(QString(), QStringLiteral("Change class for 2 stage too?"),
+                     mtConfirmation, mbYesNo, 0),
+            mrNo);
+        QVERIFY(openAfterQueuedKeys);
+        QVERIFY(openAfterPlainLetter);
+
+        // Once the box has settled, Enter takes its default answer.
+        whenModal([](QWidget *w) {
+            QTest::qWait(400);
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QTest::keyClick(
+                box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        QCOMPARE(MyMessageDlg(QString(), QStringLiteral("?"), mtConfirmation, mbYesNo, 0), mrYes);
+    }
+
+    // A box shown from a stay-on-top window (the print dialog) is that window's child, stays on
+    // top as well and is the active window, not hidden behind it.
+    void aBoxOfAStayOnTopWindowComesInFront()
+    {
+        QDialog print;
+        print.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        print.show();
+        print.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&print));
+        QWidget *parent = nullptr;
+        bool onTop = false;
+        bool active = false;
+        whenModal([&](QWidget *w) {
+            parent = w->parentWidget();
+            onTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            active = QTest::qWaitForWindowActive(w);
+            qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(
+            MyMessageDlg(QString(), QStringLiteral("Export has finished"), mtInformation, mbOK, 0),
+            mrOk);
+        QCOMPARE(parent, &print);
+        QVERIFY(onTop);
+        QVERIFY(active);
+
+        print.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&print));
+        whenModal([&](QWidget *w) {
+            parent = w->parentWidget();
+            onTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            qobject_cast<QInputDialog *>(w)->reject();
+        });
+        QString value;
+        QVERIFY(!MyInputQuery(QStringLiteral("Find text"), QStringLiteral("Text"), value));
+        QCOMPARE(parent, &print);
+        QVERIFY(onTop);
     }
 
     void inputQuery()

@@ -85,6 +85,35 @@ private Q_SLOTS:
         QCOMPARE(again.edPlaceStage[2]->text(), QString(29, QLatin1Char('c')));
         QCOMPARE(again.edCSStage[0]->text(), QStringLiteral("Novak"));
     }
+
+    void wholeDateTypedOver_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored");
+        QTest::newRow("with zeros") << "18.04.2026" << QDate(2026, 4, 18);
+        QTest::newRow("without zeros") << "1.5.2026" << QDate(2026, 5, 1);
+        QTest::newRow("no such day") << "31.02.2026" << QDate(2026, 4, 14);
+        QTest::newRow("short year") << "18.4.26" << QDate(2026, 4, 14);
+    }
+    // The whole date selected and typed over is stored as typed, or refused and the date
+    // before kept; never a mixture of the two.
+    void wholeDateTypedOver()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
+        QVERIFY(event.open(StoreMode::OwnFiles, 1));
+        EventSettingsBuf.StageDates[1] = TDateRec {14, 4, 2026};
+        TFOptEvent dialog(nullptr, [] {});
+        QCOMPARE(dialog.dt->date(), QDate(2026, 4, 14));
+        dialog.dt->selectAll();
+        QTest::keyClicks(dialog.dt, typed);
+        QTest::keyClick(dialog.dt, Qt::Key_Tab);
+        QCOMPARE(dialog.dt->date(), stored);
+        QCOMPARE(dialog.dt->text(), stored.toString(QStringLiteral("d.M.yyyy")));
+        dialog.btOKClick();
+        const TDateRec &date = EventSettingsBuf.StageDates[1];
+        QCOMPARE(QDate(date.Year, date.Month, date.Day), stored);
+    }
 };
 
 QTEST_MAIN(TestOptEvent)

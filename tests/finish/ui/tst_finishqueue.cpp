@@ -7,6 +7,7 @@
 #include "finish/ui/FinishQueue.h"
 #include "finish/ui/FinishQueueTools.h"
 #include "finish/ui/FinishTickets.h"
+#include "finish/ui/FormComPort.h"
 #include "support/ModalDialog.h"
 #include "support/QueueEvent.h"
 #include "support/ScriptedDialogs.h"
@@ -229,6 +230,27 @@ private Q_SLOTS:
         closeQueue(w);
         QTRY_VERIFY(tickets.isNull());
         QTRY_VERIFY(competitor.window.isNull());
+    }
+
+    // The simulator feeding the queue is modeless, and the Finish command brings the open
+    // queue back to the front with the keys.
+    void finishCommandRaisesTheQueueOverTheSimulator()
+    {
+        ScriptedDialogs dialogs;
+        TFFinishQueue *w = openStopped();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QPointer<TFormComPort> simulator = ShowSISimulator(9, 0);
+        QVERIFY(simulator);
+        QVERIFY(!simulator->isModal());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(simulator));
+        QCOMPARE(ShowFinishQueueWindow(), w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(simulator->isVisible());
+        simulator->close();
+        QTRY_VERIFY(simulator.isNull());
+        closeQueue(w);
     }
 
     // A times-reading window waiting for a queue is paired with the new queue window by a

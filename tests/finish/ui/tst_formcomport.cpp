@@ -11,6 +11,7 @@
 #include "support/ScriptedDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -136,22 +137,24 @@ private Q_SLOTS:
         auto *action = main.findChild<QAction *>(QStringLiteral("SimulatorofSPORTident1"));
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("Simulator of SPORTident..."));
-        int hours = -1;
-        int minutes = -1;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *form = qobject_cast<TFormComPort *>(QApplication::activeModalWidget());
-            if (!form) return;
-            hours = form->seHours->value();
-            minutes = form->seMinutes->value();
-            form->reject();
-        });
-        poll.start();
         action->trigger();
-        poll.stop();
-        QCOMPARE(hours, 9);
-        QCOMPARE(minutes, 30);
+        // Modeless: the menu command returns with the simulator open beside the other windows.
+        TFormComPort *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *simulator = qobject_cast<TFormComPort *>(w)) form = simulator;
+        }
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QVERIFY(!form->isModal());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(form->seHours->value(), 9);
+        QCOMPARE(form->seMinutes->value(), 30);
+        // A second call raises the same window.
+        QCOMPARE(ShowSISimulator(10, 0), form);
+        QCOMPARE(form->seHours->value(), 9);
+        QPointer<TFormComPort> closed(form);
+        form->close();
+        QTRY_VERIFY(closed.isNull());
     }
 };
 
