@@ -454,6 +454,11 @@ bool TMainData::SaveData(const QString &name)
         SaveEventSettings();
     } catch (const EInOutError &e) {
         WriteLog(QStringLiteral("Settings not stored: ") + QString::fromUtf8(e.what()), 1);
+        // The event is still saved, with the settings it had: the user must know they are not.
+        MyMessageDlg(QString(),
+            LangText("Nastavení závodu nebylo uloženo", "Event settings have not been stored")
+                + QLatin1Char('\n') + e.Reason,
+            mtError, mbOK, 0);
     }
     const bool packed = PackEventFile(name);
     if (!packed || name == CurrentEventName) {

@@ -903,24 +903,37 @@ int GetXmlElementFrom(const QString &xml, const QString &tag, QString &content, 
 {
     content.clear();
     const qsizetype start = qMax(from, 1) - 1;
-    QString opening = QLatin1Char('<') + tag + QLatin1Char('>');
-    qsizetype at = xml.indexOf(opening, start);
-    if (at < 0) {
-        opening = QLatin1Char('<') + tag + QLatin1Char(' ');
-        at = xml.indexOf(opening, start);
-        if (at < 0) return 0;
+    // Whichever form comes first: an element with attributes is not passed over for a plain
+    // one of the same name further on.
+    const QString plain = QLatin1Char('<') + tag + QLatin1Char('>');
+    const QString spaced = QLatin1Char('<') + tag + QLatin1Char(' ');
+    qsizetype at = xml.indexOf(plain, start);
+    const qsizetype withAttributes = xml.indexOf(spaced, start);
+    const bool attributes = withAttributes >= 0 && (at < 0 || withAttributes < at);
+    if (attributes) at = withAttributes;
+    if (at < 0) return 0;
+    const qsizetype contentStart = at + (attributes ? spaced.size() : plain.size());
+    if (attributes) {
+        // "/>" ends the element only where it closes this element's own opening tag: in a
+        // cut-off file the first empty element inside must not pass for its end.
+        bool quoted = false;
+        qsizetype tagEnd = -1;
+        for (qsizetype i = contentStart; i < xml.size() && tagEnd < 0; ++i) {
+            if (xml.at(i) == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (xml.at(i) == QLatin1Char('>') && !quoted)
+                tagEnd = i;
+        }
+        if (tagEnd < 0) return 0;
+        if (tagEnd > contentStart && xml.at(tagEnd - 1) == QLatin1Char('/')) {
+            content = xml.mid(contentStart, tagEnd - 1 - contentStart);
+            return int(tagEnd) + 2;
+        }
     }
-    const qsizetype contentStart = at + opening.size();
-    const qsizetype closing = xml.indexOf(tag + QLatin1Char('>'), contentStart);
-    if (closing >= 0) {
-        const qsizetype contentEnd = closing - 2;
-        if (contentEnd > contentStart) content = xml.mid(contentStart, contentEnd - contentStart);
-        return int(closing) + 1;
-    }
-    const qsizetype empty = xml.indexOf(QStringLiteral("/>"), contentStart);
-    if (empty < 0) return 0;
-    content = xml.mid(contentStart, empty - contentStart);
-    return int(empty) + 3;
+    const qsizetype closing = xml.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), contentStart);
+    if (closing < 0) return 0;
+    if (closing > contentStart) content = xml.mid(contentStart, closing - contentStart);
+    return int(closing) + 3;
 }
 
 int GetXmlElement(const QString &xml, const QString &tag, QString &content)

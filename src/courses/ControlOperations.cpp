@@ -6,6 +6,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/ValueRange.h"
 #include "courses/CoordinateFiles.h"
 #include "courses/SymbolFiles.h"
 #include "data/ClassRecord.h"
@@ -24,6 +25,7 @@
 #include "data/WorkCourse.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +245,20 @@ bool ImportCoordinateFile(
         showFileRefused(error, fileName);
         return false;
     }
+    // Every place is checked before the first is stored: a file is taken whole or not at all.
+    for (const TCoordinateRecord &record : records) {
+        double x = record.X;
+        double y = record.Y;
+        if (utm && std::isfinite(x) && std::isfinite(y)) UTMToMap(x, y, x, y);
+        if (fitsReal48(x + offsetX) && fitsReal48(y + offsetY)) continue;
+        QString where = QFileInfo(fileName).fileName();
+        if (record.Line > 0) {
+            where += QStringLiteral(", ") + LangText("řádek", "line") + QLatin1Char(' ')
+                + QString::number(record.Line);
+        }
+        ShowValueOutOfRange(where + QStringLiteral(": ") + QString::number(record.Number));
+        return false;
+    }
     for (const TCoordinateRecord &record : records)
         StoreImportedCoordinate(record.Number, record.X, record.Y, offsetX, offsetY, utm);
     return true;
@@ -405,9 +421,35 @@ bool OrderControlsByClass(const TCourseMapHooks &hooks)
 
 // ---- Positions and texts
 
-void TransformControls(int mode, double a, double b)
+bool TransformControls(int mode, double a, double b, bool *refusedX)
 {
-    if (mode != tmMove && mode != tmStretch) return;
+    if (mode != tmMove && mode != tmStretch) return true;
+    // Every result is checked before the first write: the points, line points and boxes all
+    // move, or none does.
+    bool fitsX = true;
+    bool fitsY = true;
+    const auto check = [&](double x, double y) {
+        fitsX = fitsX && fitsReal48(transformed(mode, x, a));
+        fitsY = fitsY && fitsReal48(transformed(mode, y, b));
+    };
+    for (int32_t id = 1; id <= LastRecordNo(rkControl); ++id) {
+        if (ReadRecordById(rkControl, id) && ControlBuf.Stage == CurrentStage)
+            check(ControlBuf.X, ControlBuf.Y);
+    }
+    for (int32_t id = 1; id <= LastRecordNo(rkLinePoint); ++id) {
+        if (ReadRecordById(rkLinePoint, id) && LinePointBuf.Stage == CurrentStage)
+            check(LinePointBuf.X, LinePointBuf.Y);
+    }
+    for (int32_t id = 1; id <= LastRecordNo(rkLine); ++id) {
+        if (ReadRecordById(rkLine, id) && LineBuf.Stage == CurrentStage) {
+            check(LineBuf.Left, LineBuf.Top);
+            check(LineBuf.Right, LineBuf.Bottom);
+        }
+    }
+    if (!fitsX || !fitsY) {
+        if (refusedX) *refusedX = !fitsX;
+        return false;
+    }
     const int32_t lastPoint = LastRecordNo(rkControl);
     for (int32_t id = 1; id <= lastPoint; ++id) {
         if (!GetRecordById(rkControl, id) || ControlBuf.Stage != CurrentStage) continue;
@@ -436,6 +478,7 @@ void TransformControls(int mode, double a, double b)
         LineBuf.Bottom = std::min(y1, y2);
         WriteRecord(rkLine);
     }
+    return true;
 }
 
 bool StretchControls(const TCourseMapHooks &hooks)
@@ -458,7 +501,12 @@ bool StretchControls(const TCourseMapHooks &hooks)
         MyMessageDlg(QString(), LangText("Neplatné číslo", "Invalid number"), mtError, mbOK, 0);
         return false;
     }
-    TransformControls(tmStretch, factorX, factorY);
+    bool refusedX = false;
+    if (!TransformControls(tmStretch, factorX, factorY, &refusedX)) {
+        ShowValueOutOfRange(FormatS(prompt, {refusedX ? QStringLiteral("X") : QStringLiteral("Y")})
+            + QStringLiteral(" = ") + (refusedX ? x : y).trimmed());
+        return false;
+    }
     redrawMap(hooks);
     return true;
 }

@@ -73,8 +73,9 @@ bool OrderControlsByClass(const TCourseMapHooks &hooks = {});
 enum TTransformMode { tmMove = 1, tmStretch = 2 };
 // Moves (X + a, Y + b) or stretches about the centre of the 600 mm sheet ((X - 300) x a + 300,
 // (Y - 300) x b + 300) every point and every line point of the current stage; the lines'
-// bounding boxes follow. Any other mode changes nothing.
-void TransformControls(int mode, double a, double b);
+// bounding boxes follow. Any other mode changes nothing. False, with nothing changed, when
+// a result would not fit its record; `refusedX` then tells whether X (else Y) went out.
+bool TransformControls(int mode, double a, double b, bool *refusedX = nullptr);
 // The main window's "Stretch controls": asks both factors and stretches. False when cancelled.
 bool StretchControls(const TCourseMapHooks &hooks = {});
 

@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -48,8 +49,17 @@ double leadingNumber(const QString &text, bool fraction, qsizetype &used)
     }
     used = digits == 0 ? 0 : i;
     if (used == 0) return 0;
-    const double value = text.left(used).toDouble();
-    return value;
+    bool ok = false;
+    const double value = text.left(used).toDouble(&ok);
+    if (ok) return value;
+    // Sound digits that do not convert overflow (or underflow, with a long fraction).
+    const QString whole = text.left(used).section(QLatin1Char('.'), 0, 0);
+    qsizetype first = 0;
+    while (first < whole.size() && !(isDigit(whole.at(first)) && whole.at(first) != QLatin1Char('0')))
+        ++first;
+    if (whole.size() - first < 300) return 0;
+    return whole.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                              : std::numeric_limits<double>::infinity();
 }
 
 double leadingReal(const QString &text)
@@ -97,13 +107,15 @@ QStringList textLines(const QByteArray &bytes)
 void readTxt(const QByteArray &bytes, QList<TCoordinateRecord> &records)
 {
     static const QRegularExpression separators(QStringLiteral("[ ,;]+"));
+    int lineNo = 0;
     for (const QString &line : textLines(bytes)) {
+        ++lineNo;
         const QStringList fields = line.split(separators, Qt::SkipEmptyParts);
         if (fields.size() < 3) continue;
         const int64_t number = leadingInteger(fields[0]);
         const std::optional<double> y = wholeReal(fields[2]);
         if (!isPointNumber(number) || !y) continue;
-        records.append({int(number), leadingReal(fields[1]), *y});
+        records.append({int(number), leadingReal(fields[1]), *y, lineNo});
     }
 }
 
@@ -135,7 +147,7 @@ TCoordinateFileError readDxf(const QByteArray &bytes, QList<TCoordinateRecord> &
             ++j;
         if (j + 1 >= count) break;
         const std::optional<int64_t> number = wholeInteger(lines[j + 1].trimmed());
-        if (number && isPointNumber(*number)) records.append({int(*number), x, y});
+        if (number && isPointNumber(*number)) records.append({int(*number), x, y, int(i) + 1});
         i = j + 2 + DxfLinesAfterNumber;
     }
     return TCoordinateFileError::None;

@@ -24,7 +24,8 @@
 //   file yields no records at all.
 //
 // Records whose number does not give a point number (1..1000) are left out, as are lines and
-// entities that do not give a number.
+// entities that do not give a number. A number too long for a double reads as an infinity, so
+// that the import refuses it rather than storing a wrong place.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -36,6 +37,9 @@ struct TCoordinateRecord
     int Number = 0;
     double X = 0;
     double Y = 0;
+    // The line of a text file that holds the record (TXT), or where its entity starts (DXF),
+    // from 1; 0 in a binary file. Refusals name it.
+    int Line = 0;
 };
 
 enum class TCoordinateFileError { None, NotOcad4, Damaged };

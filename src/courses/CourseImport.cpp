@@ -6,6 +6,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/ValueRange.h"
 #include "data/ClassRecord.h"
 #include "data/ControlRecord.h"
 #include "data/CourseEdit.h"
@@ -18,7 +19,9 @@
 #include "platform/CodePage.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
@@ -70,6 +73,19 @@ void showNotImported(const QString &code)
         FormatS(LangText("Kontrola \"%s\" nebyla importována",
                     "Control point \"%s\" has not been imported"),
             {code}),
+        mtError, mbOK, 0);
+}
+
+// One box for every course left out, grouped by the code that kept it out.
+void showCoursesNotImported(const QMap<QString, QStringList> &namesByCode)
+{
+    QStringList lines;
+    for (auto it = namesByCode.cbegin(); it != namesByCode.cend(); ++it)
+        lines << it.value().join(QStringLiteral(", ")) + QStringLiteral(": ") + it.key();
+    MyMessageDlg(QString(),
+        LangText("Tratě s neplatným kódem kontroly nebyly importovány",
+            "Courses with an invalid control code have not been imported")
+            + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
         mtError, mbOK, 0);
 }
 
@@ -158,6 +174,11 @@ bool isTxtCourseCode(int c)
     return (c >= 1 && c <= 599) || (c >= 751 && c <= 800);
 }
 
+double txtLength(const QString &value)
+{
+    return StrToReal(QString(value).replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
 // Reads one line into CourseBuf; false when it describes no course.
 bool parseTxtCourse(const QString &line, QString &name)
 {
@@ -173,8 +194,7 @@ bool parseTxtCourse(const QString &line, QString &name)
     name = name.trimmed().left(10);
     if (name.isEmpty()) return false;
 
-    if (txtField(line, QStringLiteral("Length:"), value))
-        course.Length = StrToReal(QString(value).replace(QLatin1Char(','), QLatin1Char('.')));
+    if (txtField(line, QStringLiteral("Length:"), value)) course.Length = txtLength(value);
     if (txtField(line, QStringLiteral("Climb:"), value))
         course.Climb = toInt16(StrToIntRound(value));
 
@@ -277,7 +297,43 @@ struct TXmlCourseImport
         y = GetXmlAttrReal(position, QStringLiteral("y"));
     }
 
-    void readEndPoints(const QString &points, bool add, bool finish)
+    // The element as the user finds it in the file: its name, its code and its map position.
+    static QString describePoint(const QString &tag, const QString &code, const QString &element)
+    {
+        QString position;
+        GetXmlElement(element, QStringLiteral("MapPosition"), position);
+        const QString named = code.isEmpty() ? QString() : QLatin1Char(' ') + code;
+        return QStringLiteral("<%1>%2: <MapPosition %3/>").arg(tag, named, position.trimmed());
+    }
+
+    // Bounds widens the bounding box, Check finds the first point whose place on the sheet
+    // no record can hold, Add adds the points.
+    enum TPointPass { Bounds, Check, Add };
+
+    // What Check found, named as the file has it; empty when every place fits.
+    QString OutOfRange;
+
+    void visitPoint(TPointPass pass, const QString &tag, const QString &code,
+        const QString &element, int number, TPointKind kind)
+    {
+        double x = 0;
+        double y = 0;
+        mapPosition(element, x, y);
+        switch (pass) {
+        case Bounds:
+            ExtendPointBounds(x, y);
+            break;
+        case Check:
+            if (OutOfRange.isEmpty() && !(fitsReal48(x + OffsetX) && fitsReal48(y + OffsetY)))
+                OutOfRange = describePoint(tag, code, element);
+            break;
+        case Add:
+            AddControl(number, kind, QString(), x + OffsetX, y + OffsetY);
+            break;
+        }
+    }
+
+    void readEndPoints(const QString &points, TPointPass pass, bool finish)
     {
         QStringList &codes = finish ? FinishCodes : StartCodes;
         codes.clear();
@@ -285,36 +341,25 @@ struct TXmlCourseImport
         const QString codeTag = tag + QStringLiteral("Code");
         eachXmlElement(points, tag, [&](const QString &element) {
             codes.append(xmlValue(element, codeTag).left(10));
-            double x = 0;
-            double y = 0;
-            mapPosition(element, x, y);
             const int n = int(codes.size()) + (finish ? 20 : 0);
-            if (add)
-                AddControl(n, finish ? pkFinish : pkStart, QString(), x + OffsetX, y + OffsetY);
-            else
-                ExtendPointBounds(x, y);
+            visitPoint(pass, tag, codes.last(), element, n, finish ? pkFinish : pkStart);
             return codes.size() < MaxXmlEndPoints;
         });
     }
 
-    void ReadXmlCoursePoints(const QString &points, bool add)
+    void ReadXmlCoursePoints(const QString &points, TPointPass pass)
     {
-        readEndPoints(points, add, false);
-        readEndPoints(points, add, true);
-        eachXmlElement(points, QStringLiteral("Control"), [&](const QString &element) {
+        readEndPoints(points, pass, false);
+        readEndPoints(points, pass, true);
+        const QString tag = QStringLiteral("Control");
+        eachXmlElement(points, tag, [&](const QString &element) {
             const QString code = xmlValue(element, QStringLiteral("ControlCode"));
             const int c = code.toInt();
-            double x = 0;
-            double y = 0;
-            mapPosition(element, x, y);
             // A code no control can have is refused, and the point left off the map.
-            if (!isControlNumber(c)) {
-                if (add) showNotImported(code);
-            } else if (add) {
-                AddControl(c, pkControl, QString(), x + OffsetX, y + OffsetY);
-            } else {
-                ExtendPointBounds(x, y);
-            }
+            if (isControlNumber(c))
+                visitPoint(pass, tag, code, element, c, pkControl);
+            else if (pass == Add)
+                showNotImported(code);
             return true;
         });
     }
@@ -325,9 +370,9 @@ struct TXmlCourseImport
         return at < 0 ? 1 : int(at) + 1;
     }
 
-    // The course in the element into CourseBuf; false, after telling the user, when one of its
-    // controls has a code no control can have.
-    bool parseCourse(const QString &element, QString &name)
+    // The course in the element into CourseBuf; false when it has no name or when one of its
+    // controls has a code no control can have: `refused` is then set and `code` holds it.
+    bool parseCourse(const QString &element, QString &name, bool &refused, QString &code)
     {
         InitCourseBuffer();
         name = xmlValue(element, QStringLiteral("CourseName")).left(10);
@@ -336,8 +381,7 @@ struct TXmlCourseImport
         CourseBuf.Code[0][1] = uint16_t(
             endPointNumber(StartCodes, xmlValue(variation, QStringLiteral("StartPointCode"))));
         int j = 0;
-        bool refused = false;
-        QString code;
+        refused = false;
         eachXmlElement(variation, QStringLiteral("CourseControl"), [&](const QString &control) {
             code = xmlValue(control, QStringLiteral("ControlCode"));
             const int c = code.toInt();
@@ -348,10 +392,7 @@ struct TXmlCourseImport
             if (j < MaxImportedControls) CourseBuf.Code[size_t(++j)][1] = uint16_t(c);
             return true;
         });
-        if (refused) {
-            showNotImported(code);
-            return false;
-        }
+        if (refused) return false;
         CourseBuf.Code[size_t(j) + 1][1] = uint16_t(20
             + endPointNumber(FinishCodes, xmlValue(variation, QStringLiteral("FinishPointCode"))));
         CourseBuf.Controls = int16_t(j);
@@ -370,6 +411,57 @@ QString withoutComments(QString text)
         text.remove(at, end < 0 ? text.size() - at : end + 3 - at);
     }
     return text;
+}
+
+// Every element the reader looks up is closed, in order: a cut-off or damaged file is refused
+// before anything of it is used. Other tags are passed over, as older versions wrote names with
+// "<" as they stood.
+bool xmlElementsClosed(const QString &text)
+{
+    static const QStringList read {QStringLiteral("CourseData"), QStringLiteral("Map"),
+        QStringLiteral("Scale"), QStringLiteral("MapPosition"), QStringLiteral("StartPoint"),
+        QStringLiteral("StartPointCode"), QStringLiteral("FinishPoint"),
+        QStringLiteral("FinishPointCode"), QStringLiteral("Control"),
+        QStringLiteral("ControlCode"), QStringLiteral("Course"), QStringLiteral("CourseName"),
+        QStringLiteral("CourseVariation"), QStringLiteral("CourseControl")};
+    QStringList open;
+    qsizetype at = text.indexOf(QLatin1Char('<'));
+    while (at >= 0) {
+        QChar quote;
+        qsizetype end = -1;
+        qsizetype next = -1;
+        for (qsizetype i = at + 1; i < text.size() && end < 0 && next < 0; ++i) {
+            const QChar c = text.at(i);
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('>')) {
+                end = i;
+            } else if (c == QLatin1Char('<')) {
+                next = i; // the first "<" was text
+            }
+        }
+        if (next >= 0) {
+            at = next;
+            continue;
+        }
+        if (end < 0) return false;
+        const QString tag = text.mid(at + 1, end - at - 1);
+        at = text.indexOf(QLatin1Char('<'), end);
+        if (tag.endsWith(QLatin1Char('/'))) continue;
+        const bool closing = tag.startsWith(QLatin1Char('/'));
+        qsizetype nameEnd = closing ? 1 : 0;
+        while (nameEnd < tag.size() && !tag.at(nameEnd).isSpace())
+            ++nameEnd;
+        const QString name = tag.mid(closing ? 1 : 0, nameEnd - (closing ? 1 : 0));
+        if (!read.contains(name)) continue;
+        if (!closing)
+            open.append(name);
+        else if (open.isEmpty() || open.takeLast() != name)
+            return false;
+    }
+    return open.isEmpty();
 }
 
 // ---- IOF XML, written
@@ -564,6 +656,17 @@ bool ReadCoursesTxt(const QString &fileName, const TCourseMapHooks &hooks)
     const QList<QByteArray> lines = file.readAll().split('\n');
     file.close();
 
+    // A length no course record can hold refuses the file before its first course is stored.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString value;
+        if (txtField(FromAnsi(lines[i]), QStringLiteral("Length:"), value)
+            && !fitsReal48(txtLength(value))) {
+            ShowValueOutOfRange(QFileInfo(fileName).fileName() + QStringLiteral(", ")
+                + LangText("řádek", "line") + QLatin1Char(' ') + QString::number(i + 1)
+                + QStringLiteral(": Length:") + value);
+            return false;
+        }
+    }
     GaugeStart(importTitle(), int(lines.size()));
     int n = 0;
     for (QByteArray bytes : lines) {
@@ -606,7 +709,8 @@ bool ReadCoursesIofXml(const QString &fileName, const TCourseMapHooks &hooks)
         QString text = withoutComments(DecodeXmlBytes(bytes));
         text.remove(QLatin1Char('\r'));
         text.remove(QLatin1Char('\n'));
-        read = GetXmlElement(text, QStringLiteral("CourseData"), data) > 0;
+        read = xmlElementsClosed(text)
+            && GetXmlElement(text, QStringLiteral("CourseData"), data) > 0;
         if (read) {
             // The points stand before the first course; a course may hold elements of the
             // same names.
@@ -616,13 +720,13 @@ bool ReadCoursesIofXml(const QString &fileName, const TCourseMapHooks &hooks)
             const QString points = courses < 0 ? data : data.left(courses);
 
             TXmlCourseImport import;
-            import.ReadXmlCoursePoints(points, false);
+            import.ReadXmlCoursePoints(points, TXmlCourseImport::Bounds);
 
             const int stage = CurrentStage;
             QString map;
             GetXmlElement(text, QStringLiteral("Map"), map);
-            const double scale = StrToReal(xmlValue(map, QStringLiteral("Scale")));
-            if (scale > 0) EventSettingsBuf.MapScale[stage] = scale / 1000;
+            const QString scaleText = xmlValue(map, QStringLiteral("Scale"));
+            const double scale = StrToReal(scaleText);
             // The centre of the imported points goes to the centre of the 600 mm sheet.
             import.OffsetX = 300 - (import.MinX + import.MaxX) / 2;
             import.OffsetY = 300 - (import.MinY + import.MaxY) / 2;
@@ -632,21 +736,46 @@ bool ReadCoursesIofXml(const QString &fileName, const TCourseMapHooks &hooks)
             const bool hasTemplate = !EventSettingsBuf.MapFileName[stage].isEmpty();
             const double height
                 = hasTemplate ? (hooks.TemplateHeight ? hooks.TemplateHeight() : 0.0) : -300.0;
-            EventSettingsBuf.MapCornerX[stage] = x + import.OffsetX;
-            EventSettingsBuf.MapCornerY[stage] = y + import.OffsetY + height;
+            const double cornerX = x + import.OffsetX;
+            const double cornerY = y + import.OffsetY + height;
+
+            // Nothing is written unless every place fits its record.
+            import.ReadXmlCoursePoints(points, TXmlCourseImport::Check);
+            QString outOfRange = import.OutOfRange;
+            if (outOfRange.isEmpty() && !(fitsReal48(cornerX) && fitsReal48(cornerY)))
+                outOfRange = TXmlCourseImport::describePoint(QStringLiteral("Map"), QString(), map);
+            if (outOfRange.isEmpty() && scale > 0 && !fitsReal48(scale / 1000))
+                outOfRange = QStringLiteral("<Scale>%1</Scale>").arg(scaleText);
+            if (!outOfRange.isEmpty()) {
+                GaugeStop();
+                ShowValueOutOfRange(outOfRange);
+                return false;
+            }
+
+            if (scale > 0) EventSettingsBuf.MapScale[stage] = scale / 1000;
+            EventSettingsBuf.MapCornerX[stage] = cornerX;
+            EventSettingsBuf.MapCornerY[stage] = cornerY;
             DataChanged = true;
 
-            import.ReadXmlCoursePoints(points, true);
+            import.ReadXmlCoursePoints(points, TXmlCourseImport::Add);
             GaugeStep(50);
 
+            // Courses through a code no control can have are left out and named together.
+            QMap<QString, QStringList> refusedByCode;
             int count = 0;
             eachXmlElement(data, QStringLiteral("Course"), [&](const QString &element) {
                 ++count;
                 QString name;
-                if (import.parseCourse(element, name)) storeImportedCourse(name);
+                bool refused = false;
+                QString code;
+                if (import.parseCourse(element, name, refused, code))
+                    storeImportedCourse(name);
+                else if (refused)
+                    refusedByCode[code].append(QLatin1Char('"') + name + QLatin1Char('"'));
                 GaugeStep(50 + count / 2);
                 return count < MaxXmlCourses;
             });
+            if (!refusedByCode.isEmpty()) showCoursesNotImported(refusedByCode);
         }
     }
     if (!read) showReadError();

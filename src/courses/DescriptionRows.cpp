@@ -10,6 +10,7 @@
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryShared.h"
+#include "data/ControlLabel.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "data/Index.h"
@@ -143,10 +144,7 @@ void tooLargeMessage(const QString &text)
 
 QString controlLetterOrNumber(int q)
 {
-    // Letters run out after Z; later controls keep their number.
-    if (EventSettingsBuf.ControlLetters != 0 && q >= 1 && q <= 26)
-        return QChar(QLatin1Char(char('A' + q - 1)));
-    return QString::number(q);
+    return q >= 1 ? ControlNumberLabel(q) : QString::number(q);
 }
 
 bool loadSelected(bool byCourse, int position)

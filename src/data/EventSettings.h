@@ -150,7 +150,7 @@ struct TEventSettings
     uint16_t BackgroundStageMask = 0; // 2023, bit n - 1: stage n shown under the current one
     uint8_t DimmedMap = 0; // 2025
     uint32_t OverprintColour = 0; // 2026, 0x00BBGGRR
-    uint8_t ControlLetters = 0; // 2030, control numbers shown as letters; set on every open
+    uint8_t ControlLetters = 0; // 2030, set to 1 on open: 1 numbers, 0 letters (ControlLabel.h)
     uint8_t F2031 = 0; // map display option
     int16_t FirstControlCode = 0; // 2032
     QString StagePlaces; // 2034, JoinPipeList of ten places (99)

@@ -1,5 +1,6 @@
 #include "finish/ElPunObj.h"
 
+#include "common/CommandGuard.h"
 #include "common/ComPorts.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
@@ -91,11 +92,13 @@ TElPunObj::TElPunObj(QObject *owner)
     m_port->SetDataBits(8);
     m_port->SetParity(TParity::None);
     m_port->SetStopBits(TStopBits::One);
-    connect(m_port.get(), &TComPort::DataReceived, this, &TElPunObj::MyReceive);
+    connect(m_port.get(), &TComPort::DataReceived, this,
+        GuardedSlot(QStringLiteral("MyReceive"), this, &TElPunObj::MyReceive));
     connect(m_port.get(), &TComPort::PortError, this, &TElPunObj::ComPortError);
     connect(m_port.get(), &TComPort::LineError, this, &TElPunObj::ComPortLineError);
     PollTimer->setInterval(PollIntervalMs);
-    connect(PollTimer, &QTimer::timeout, this, &TElPunObj::PollStation);
+    connect(PollTimer, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("PollStation"), this, &TElPunObj::PollStation));
     PollTimer->start();
     ReadTimeOut4800FW4 = readTimeOut("ReadTimeOut4800FW4", 15) / 10.0;
     ReadTimeOut38400FW4 = readTimeOut("ReadTimeOut38400FW4", 5) / 10.0;

@@ -9,6 +9,7 @@
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/ControlLabel.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "data/ResultStatus.h"
@@ -555,10 +556,10 @@ QString LossBarText(int percent)
 QString ControlLabelText(int controlNumber)
 {
     if (controlNumber <= 0) return blanks(2);
-    // Letters run out after Z; later controls keep their number.
-    if (EventSettingsBuf.ControlLetters != 0 && controlNumber <= 26)
-        return QLatin1Char(' ') + QChar(QLatin1Char(char('A' + controlNumber - 1)));
-    return width(controlNumber, 2);
+    // A letter stands right-aligned in the two places of a number.
+    const QString label = ControlNumberLabel(controlNumber);
+    return label.size() == 1 && label.at(0).isLetter() ? QLatin1Char(' ') + label
+                                                       : width(controlNumber, 2);
 }
 
 QString NavigationRatingText(double smallest, double average, double largest, int controls)

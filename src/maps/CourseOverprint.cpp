@@ -4,6 +4,7 @@
 #include "common/SubUtil.h"
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
+#include "data/ControlLabel.h"
 #include "data/EventSettings.h"
 #include "data/WorkCourse.h"
 #include "maps/LineObjects.h"
@@ -402,10 +403,8 @@ QString ControlLabelText(int code, int labelNumber, int32_t inCourse, int points
     const bool course = inCourse == 1;
     QString text = labelNumber > 0 ? QString::number(labelNumber) : QString();
     if (course) {
-        // Letters run out after Z: later controls keep their numbers, as on the description
-        // sheets.
-        if (s.ControlLetters != 0 && labelNumber >= 1 && labelNumber <= 26)
-            text = QChar(char16_t(64 + labelNumber));
+        // As on the description sheets and tickets.
+        if (labelNumber >= 1) text = ControlNumberLabel(labelNumber);
         if (freeOrderCourse() && s.ScoreControlNumbers == 0) text.clear();
         if (s.CardCodeWithNumber != 0) {
             if (!text.isEmpty()) text += QLatin1Char('-');

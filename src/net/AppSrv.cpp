@@ -1,5 +1,6 @@
 #include "net/AppSrv.h"
 
+#include "common/CommandGuard.h"
 #include "common/SubUtil.h"
 #include "finish/FinishLane.h"
 #include "finish/SplitSender.h"
@@ -122,7 +123,8 @@ QString ServerLogFileName(int port)
 
 TAppServer::TAppServer(QObject *parent) : QObject(parent), FServer(new QTcpServer(this))
 {
-    connect(FServer, &QTcpServer::newConnection, this, &TAppServer::clientConnect);
+    connect(FServer, &QTcpServer::newConnection, this,
+        GuardedSlot(QStringLiteral("ClientConnect"), this, &TAppServer::clientConnect));
     SetSplitSender(
         [this](int32_t runId, int order, int code) { BroadcastSplit(runId, order, code); });
 }
@@ -200,7 +202,9 @@ void TAppServer::clientConnect()
         }
         FConnections.append(socket);
         FBuffers.insert(socket, QByteArray());
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { clientRead(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            RunGuarded(QStringLiteral("ClientRead"), [this, socket] { clientRead(socket); });
+        });
         connect(
             socket, &QTcpSocket::disconnected, this, [this, socket] { clientDisconnect(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {

@@ -1,5 +1,6 @@
 #include "net/SplitClient.h"
 
+#include "common/CommandGuard.h"
 #include "common/ProgramIni.h"
 #include "common/SubUtil.h"
 #include "net/AppSrv.h"
@@ -111,7 +112,8 @@ TSplitClient::TSplitClient(QObject *parent) : QObject(parent), FSocket(new QTcpS
 {
     connect(FSocket, &QTcpSocket::connected, this, &TSplitClient::Connected);
     connect(FSocket, &QTcpSocket::disconnected, this, &TSplitClient::Disconnected);
-    connect(FSocket, &QTcpSocket::readyRead, this, &TSplitClient::clientRead);
+    connect(FSocket, &QTcpSocket::readyRead, this,
+        GuardedSlot(QStringLiteral("ClientRead"), this, &TSplitClient::clientRead));
 }
 
 TSplitClient::~TSplitClient()

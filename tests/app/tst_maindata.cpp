@@ -331,6 +331,25 @@ private Q_SLOTS:
         main.DoneData(false);
     }
 
+    // A value the settings record cannot hold: the save goes on and the user is told.
+    void unstorableSettingsAreToldInABox()
+    {
+        packAs(1190);
+        ScriptedDialogs dialogs;
+        HeadlessMainData main;
+        QVERIFY(open(main));
+        dialogs.boxes.clear();
+        EventSettingsBuf.MapCornerX[1] = -5e39;
+        main.SaveData(CurrentEventName);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY2(dialogs.boxes[0].message.startsWith(
+                     QStringLiteral("Event settings have not been stored\n")),
+            qPrintable(dialogs.boxes[0].message));
+        QCOMPARE(dialogs.boxes[0].type, mtError);
+        EventSettingsBuf.MapCornerX[1] = 0;
+        main.DoneData(false);
+    }
+
     void eventFileNamesAllowOneDotInTheNameOnly_data()
     {
         QTest::addColumn<QString>("name");

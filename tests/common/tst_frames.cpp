@@ -339,6 +339,14 @@ private Q_SLOTS:
                                          << "B" << 50 << "" << 0;
         QTest::newRow("no content") << "<B></B>"
                                     << "B" << 1 << "" << 6;
+        QTest::newRow("attributes before a plain one") << "<B m=\"Y\">1</B><B>2</B>"
+                                                       << "B" << 1 << "m=\"Y\">1" << 13;
+        QTest::newRow("unclosed, an empty element inside") << "<B><C x=\"1\"/>"
+                                                           << "B" << 1 << "" << 0;
+        QTest::newRow("unclosed with attributes") << "<B k=\"1\"><C/>"
+                                                  << "B" << 1 << "" << 0;
+        QTest::newRow("longer name ending in the tag") << "<B>x</AB></B>"
+                                                       << "B" << 1 << "x</AB>" << 12;
     }
     void xmlElement()
     {

@@ -221,6 +221,34 @@ private Q_SLOTS:
         QCOMPARE(pointAt(31, 2), QPointF(7, 7));
     }
 
+    // A place no record can hold refuses the whole file before the first point is stored.
+    void placesBeyondTheRecordChangeNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("TXT") << 0 << "31 1 2\r\n32 5 " + QByteArray(50, '9') + "\r\n"
+                             << "Value out of range: p.txt, line 2: 32";
+        QTest::newRow("DXF") << 2
+                             << "0\r\nTEXT\r\n8\r\n0\r\n10\r\n1\r\n20\r\n2\r\n  1\r\n31\r\n"
+                                "0\r\n0\r\n0\r\nTEXT\r\n8\r\n0\r\n10\r\n"
+                                 + QByteArray(400, '7')
+                                 + "\r\n20\r\n2\r\n  1\r\n32\r\n0\r\nEOF\r\n"
+                             << "Value out of range: p.txt, line 14: 32";
+    }
+    void placesBeyondTheRecordChangeNothing()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QVERIFY(addPoint(31, 5, 5) > 0);
+        ScriptedDialogs dialogs;
+        QVERIFY(!ImportCoordinateFile(writeFile(QStringLiteral("p.txt"), bytes), type, 0, 0, false));
+        QCOMPARE(messages(dialogs), QStringList {message});
+        QCOMPARE(pointAt(31), QPointF(5, 5));
+        QVERIFY(!SeekControl(1, 32));
+    }
+
     void refusedCodeIsAsked_data()
     {
         QTest::addColumn<int>("answer");
@@ -600,6 +628,13 @@ private Q_SLOTS:
         QTest::newRow("text") << QStringList {"2x", "1"} << QStringList {"Invalid number"};
         QTest::newRow("zero") << QStringList {"1", "0"} << QStringList {"Invalid number"};
         QTest::newRow("cancelled") << QStringList {"2", QString()} << QStringList {};
+        // Factors that are numbers but would take a place beyond what a record holds.
+        QTest::newRow("X beyond the record") << QStringList {"1e39", "1"}
+                                             << QStringList {"Value out of range: Zoom X for "
+                                                             "stretching = 1e39"};
+        QTest::newRow("Y beyond the record") << QStringList {"1", " 1e39"}
+                                             << QStringList {"Value out of range: Zoom Y for "
+                                                             "stretching = 1e39"};
     }
     void stretchRefusesFactorsThatAreNoNumbers()
     {

@@ -64,6 +64,23 @@ QPointF pointAt(int number)
     return QPointF(ControlBuf.X, ControlBuf.Y);
 }
 
+// Everything an import may change in the current stage: points with their places, courses, map
+// scale and corner.
+QStringList stageSnapshot()
+{
+    QStringList state = stageCourses();
+    for (int32_t id = 1; id <= LastRecordNo(rkControl); ++id) {
+        if (ReadRecordById(rkControl, id) && ControlBuf.Stage == CurrentStage)
+            state << QStringLiteral("%1@%2,%3").arg(ControlBuf.Number).arg(ControlBuf.X).arg(
+                ControlBuf.Y);
+    }
+    state << QStringLiteral("scale %1 corner %2,%3")
+                 .arg(EventSettingsBuf.MapScale[CurrentStage])
+                 .arg(EventSettingsBuf.MapCornerX[CurrentStage])
+                 .arg(EventSettingsBuf.MapCornerY[CurrentStage]);
+    return state;
+}
+
 QStringList messages(const ScriptedDialogs &dialogs)
 {
     QStringList texts;
@@ -248,6 +265,16 @@ private Q_SLOTS:
         QCOMPARE(int(CourseBuf.ShownOnMap), 0);
     }
 
+    void txtLengthBeyondTheRecordChangesNothing()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(!importTxt({"Name:A;Length:1;Codes:31;", "Name:B;Length:1e40;Codes:32;"}));
+        QCOMPARE(messages(dialogs),
+            QStringList {"Value out of range: courses.txt, line 2: Length:1e40"});
+        QVERIFY(stagePoints().isEmpty());
+        QVERIFY(stageCourses().isEmpty());
+    }
+
     void unreadableTxtFileIsPassedOver()
     {
         ScriptedDialogs dialogs;
@@ -261,8 +288,11 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         const QString example = iofFile(QStringLiteral("examples/CourseData_example1.xml"));
         QVERIFY(ReadCoursesIofXml(example));
-        // Both courses run through 999, which no control can be: neither is imported.
-        QCOMPARE(messages(dialogs), QStringList(2, notImported(QStringLiteral("999"))));
+        // Both courses run through 999, which no control can be: neither is imported, and one
+        // box names both.
+        QCOMPARE(messages(dialogs),
+            QStringList {"Courses with an invalid control code have not been imported\n"
+                         "\"Bane 01\", \"Bane 02\": 999"});
         QVERIFY(stageCourses().isEmpty());
         const QStringList points = stagePoints();
         QCOMPARE(points.mid(0, 4), (QStringList {"1:2", "2:2", "3:2", "21:3"}));
@@ -274,6 +304,91 @@ private Q_SLOTS:
         QCOMPARE(pointAt(31), QPointF(172.8 + offsetX, 54.2 + offsetY));
         QCOMPARE(EventSettingsBuf.MapCornerX[1], -10.5 + offsetX);
         QCOMPARE(EventSettingsBuf.MapCornerY[1], 277.0 + offsetY - 300);
+    }
+
+    // A cut-off file is refused whole: the map corner and scale stay too.
+    void iofExample1WithoutItsLastLineChangesNothing()
+    {
+        const QString example = iofFile(QStringLiteral("examples/CourseData_example1.xml"));
+        if (example.isEmpty()) QSKIP("The IOF example files are not beside the checkout");
+        QByteArray bytes = ReadFileBytes(example).trimmed();
+        bytes.truncate(bytes.lastIndexOf('\n'));
+        QVERIFY(!bytes.contains("</CourseData>"));
+        QVERIFY(addPoint(31, 10, 10) > 0);
+        const QStringList before = stageSnapshot();
+        ScriptedDialogs dialogs;
+        QVERIFY(!importXml(bytes));
+        QCOMPARE(messages(dialogs), QStringList {"Error reading XML file"});
+        QCOMPARE(stageSnapshot(), before);
+    }
+
+    void courseThroughRefusedCodeIsNamedOthersImport()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(importXml("<CourseData><Control><ControlCode>31</ControlCode>"
+                          "<MapPosition x=\"0\" y=\"0\"/></Control>"
+                          "<Course><CourseName>A</CourseName><CourseVariation><CourseControl>"
+                          "<ControlCode>31</ControlCode></CourseControl><CourseControl>"
+                          "<ControlCode>999</ControlCode></CourseControl></CourseVariation>"
+                          "</Course><Course><CourseName>B</CourseName><CourseVariation>"
+                          "<CourseControl><ControlCode>31</ControlCode></CourseControl>"
+                          "</CourseVariation></Course><Course><CourseName>C</CourseName>"
+                          "<CourseVariation><CourseControl><ControlCode>X</ControlCode>"
+                          "</CourseControl></CourseVariation></Course></CourseData>"));
+        QCOMPARE(messages(dialogs),
+            QStringList {"Courses with an invalid control code have not been imported\n"
+                         "\"A\": 999\n\"C\": X"});
+        QCOMPARE(stageCourses().size(), 1);
+        QCOMPARE(stageCourses()[0].section('|', 0, 3), QStringLiteral("B|1|1|1 31 21"));
+    }
+
+    // An element with attributes before a plain one of the same name is read, not passed over.
+    void markedRouteControlIsKept()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(importXml("<CourseData><Course><CourseName>M</CourseName><CourseVariation>"
+                          "<CourseControl><Sequence>1</Sequence><ControlCode>31</ControlCode>"
+                          "</CourseControl><CourseControl markedRoute=\"Y\"><Sequence>2</Sequence>"
+                          "<ControlCode>32</ControlCode></CourseControl><CourseControl>"
+                          "<Sequence>3</Sequence><ControlCode>33</ControlCode></CourseControl>"
+                          "</CourseVariation></Course></CourseData>"));
+        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(stageCourses().size(), 1);
+        QCOMPARE(stageCourses()[0].section('|', 0, 3), QStringLiteral("M|3|3|1 31 32 33 21"));
+    }
+
+    // Places no record can hold are refused before the first write, naming the element.
+    void outOfRangePlacesChangeNothing_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new codes") << false;
+        QTest::newRow("codes already there") << true;
+    }
+    void outOfRangePlacesChangeNothing()
+    {
+        QFETCH(bool, existing);
+        if (existing) {
+            QVERIFY(addPoint(31, 10, 10) > 0);
+            QVERIFY(addPoint(32, 20, 20) > 0);
+        }
+        const QString first = existing ? QStringLiteral("31") : QStringLiteral("99");
+        const QString second = existing ? QStringLiteral("32") : QStringLiteral("98");
+        const QStringList before = stageSnapshot();
+        ScriptedDialogs dialogs;
+        QVERIFY(!importXml(QStringLiteral(
+            "<CourseData><Map><Scale>10000</Scale><MapPosition x=\"0\" y=\"0\"/></Map>"
+            "<Control><ControlCode>%1</ControlCode><MapPosition x=\"1e40\" y=\"0\"/></Control>"
+            "<Control><ControlCode>%2</ControlCode><MapPosition x=\"0\" y=\"0\"/></Control>"
+            "<Course><CourseName>K</CourseName><CourseVariation><CourseControl>"
+            "<ControlCode>%1</ControlCode></CourseControl></CourseVariation></Course>"
+            "</CourseData>")
+                                .arg(first, second)
+                                .toUtf8()));
+        QCOMPARE(messages(dialogs),
+            QStringList {QStringLiteral(
+                "Value out of range: <Control> %1: <MapPosition x=\"1e40\" y=\"0\"/>")
+                    .arg(first)});
+        QCOMPARE(stageSnapshot(), before);
     }
 
     void iofExample2ReadsFirstVariation()
@@ -431,6 +546,11 @@ private Q_SLOTS:
         QVERIFY(document.contains("<FinishPointCode>F1</FinishPointCode>\r\n"
                                   "    <DistanceToFinish>120</DistanceToFinish>"));
         QVERIFY(!document.contains("801"));
+        // The DTD lets a control say that a marked route leads to it; the reader keeps it.
+        const qsizetype second = document.indexOf("<CourseControl>", document.indexOf("<CourseControl>") + 1);
+        QVERIFY(second > 0);
+        const QByteArray marked = QByteArray(document).insert(second + 14, " markedRoute=\"Y\"");
+        WriteFileBytes(name, marked);
 
         const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
         QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
@@ -445,7 +565,7 @@ private Q_SLOTS:
         store.close();
         init();
         ScriptedDialogs dialogs;
-        QVERIFY(importXml(document));
+        QVERIFY(importXml(marked));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(
             stagePoints(), (QStringList {"1:2", "2:2", "21:3", "22:3", "31:1", "32:1", "33:1"}));

@@ -166,7 +166,7 @@ private Q_SLOTS:
         ResetWorkCourse();
         ResetPickerSelection();
         CourseFixture::addMap();
-        EventSettingsBuf.ControlLetters = 0;
+        EventSettingsBuf.ControlLetters = 1;
         EventSettingsBuf.DescAsText = 0;
         QVERIFY(AddControl(11, pkMapExchange, QString(), 0, 200));
         setControl(32, 1);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         SetWorkCourse({31, 32, 33, 34, 35}, {1, 4}, {5});
         WorkCourse.ShortName = QStringLiteral("K");
         WorkCourse.TextDescriptions = 1;
-        EventSettingsBuf.ControlLetters = 1;
+        EventSettingsBuf.ControlLetters = 0;
         SelOrderInClass = 3;
         SelLeg = 0;
         TPikRows view;

@@ -83,6 +83,20 @@ private Q_SLOTS:
     void init() { QVERIFY(ticketEvent.open()); }
     void cleanup() { ticketEvent.close(); }
 
+    // Byte 2030 is written as 1 on every open: 1 keeps the numbers, letters only at 0.
+    void controlLabelsAreNumbersUnlessTheEventAsksForLetters()
+    {
+        EventSettingsBuf.ControlLetters = 1;
+        QCOMPARE(ControlLabelText(1), QStringLiteral(" 1"));
+        QCOMPARE(ControlLabelText(27), QStringLiteral("27"));
+        EventSettingsBuf.ControlLetters = 0;
+        QCOMPARE(ControlLabelText(1), QStringLiteral(" A"));
+        QCOMPARE(ControlLabelText(26), QStringLiteral(" Z"));
+        QCOMPARE(ControlLabelText(27), QStringLiteral("27"));
+        QCOMPARE(ControlLabelText(0), QStringLiteral("  "));
+        EventSettingsBuf.ControlLetters = 1;
+    }
+
     // Without a template file the built-in one lays out the ticket of a receipt printer: the
     // split table with losses and bars, the finish leg, the place, the legend and the losses.
     void builtInTemplateOnReceiptPrinter()

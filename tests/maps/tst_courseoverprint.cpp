@@ -114,7 +114,7 @@ private Q_SLOTS:
         EventSettingsBuf.ControlFontHeight = 3;
         EventSettingsBuf.ConnectDistance = 1;
         EventSettingsBuf.LineWidth = 0.35;
-        EventSettingsBuf.ControlLetters = 0;
+        EventSettingsBuf.ControlLetters = 1;
         CurrentStage = 1;
         ResetOutputLayer();
         ResetOverprintState();
@@ -191,7 +191,7 @@ void TestCourseOverprint::labelTexts()
     QFETCH(int, mode);
     QFETCH(QString, expected);
     TEventSettings &s = EventSettingsBuf;
-    s.ControlLetters = flags.contains('L');
+    s.ControlLetters = !flags.contains('L');
     s.CardCodeWithNumber = flags.contains('C');
     s.NumberDot = flags.contains('D');
     s.ScoreControlNumbers = flags.contains('N');

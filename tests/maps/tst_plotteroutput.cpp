@@ -125,7 +125,7 @@ private Q_SLOTS:
         EventSettingsBuf.ConnectDistance = 1;
         EventSettingsBuf.LineWidth = 0.35;
         EventSettingsBuf.ShowCodes = 0;
-        EventSettingsBuf.ControlLetters = 0;
+        EventSettingsBuf.ControlLetters = 1;
         EventSettingsBuf.NumberDot = 0;
         EventSettingsBuf.CardCodeWithNumber = 0;
         EventSettingsBuf.PrintWindowRect = TRealRect {50, 350, 350, 50};

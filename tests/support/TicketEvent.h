@@ -74,7 +74,7 @@ public:
         e.ElectronicPunching = 1;
         e.ReadFinishTime = 1;
         e.PrintSplitTimes = 1;
-        e.ControlLetters = 0;
+        e.ControlLetters = 1;
         TrknConfig.Reports = reports.path();
         for (int code : {31, 32, 33, 34})
             if (!AddControl(code, TPointKind(1), QString(), code, 0)) return false;

@@ -3,6 +3,7 @@
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
 #include "app/ui/AboutBox.h"
+#include "common/CommandGuard.h"
 #include "common/MyMessageDlg.h"
 #include "common/Product.h"
 #include "common/ProgramIni.h"
@@ -46,6 +47,7 @@
 #include "finish/ui/FinishTimesComet.h"
 #include "finish/ui/FormComPort.h"
 #include "finish/ui/ViewECard.h"
+#include "maps/ui/BMPViewForm.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "maps/ui/ToolMap.h"
@@ -178,16 +180,16 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer3->setObjectName(QStringLiteral("Timer3"));
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
-    connect(Timer3, &QTimer::timeout, this, &TMainForm::Timer3Timer);
+    connect(Timer1, &QTimer::timeout, this, GuardedSlot(QStringLiteral("Timer1"), this, &TMainForm::Timer1Timer));
+    connect(Timer2, &QTimer::timeout, this, GuardedSlot(QStringLiteral("Timer2"), this, &TMainForm::Timer2Timer));
+    connect(Timer3, &QTimer::timeout, this, GuardedSlot(QStringLiteral("Timer3"), this, &TMainForm::Timer3Timer));
     TimerRefreshDB = new QTimer(this);
     TimerRefreshDB->setObjectName(QStringLiteral("TimerRefreshDB"));
-    connect(TimerRefreshDB, &QTimer::timeout, this, &TMainForm::TimerRefreshDBTimer);
+    connect(TimerRefreshDB, &QTimer::timeout, this, GuardedSlot(QStringLiteral("TimerRefreshDB"), this, &TMainForm::TimerRefreshDBTimer));
     TimerSplits = new QTimer(this);
     TimerSplits->setObjectName(QStringLiteral("TimerSplits"));
     TimerSplits->setInterval(3000);
-    connect(TimerSplits, &QTimer::timeout, this, &TMainForm::TimerSplitsTimer);
+    connect(TimerSplits, &QTimer::timeout, this, GuardedSlot(QStringLiteral("TimerSplits"), this, &TMainForm::TimerSplitsTimer));
 
     buildMenus();
     buildToolBars();
@@ -1067,7 +1069,11 @@ TCourseMapHooks TMainForm::courseMapHooks()
     hooks.RedrawMap = [this] {
         if (MapView) MapView->Redraw();
     };
-    // The template height comes with the map window; until then it counts as 0.
+    // The corner of an imported map sits under the picture the map window shows.
+    hooks.TemplateHeight = [this] {
+        if (!TemplateView || !TemplateView->HasPicture()) return 0.0;
+        return TemplateView->PictureBottom - TemplateView->PictureTop;
+    };
     return hooks;
 }
 

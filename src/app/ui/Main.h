@@ -25,6 +25,7 @@ class QToolBar;
 class QWidget;
 class TBMPViewForm;
 struct TCourseMapHooks;
+struct TCourseDisplayHooks;
 class TMyIniFile;
 
 class TMainForm : public QMainWindow, public TMainData
@@ -107,6 +108,13 @@ public:
     // The map window's course overprint installs it: the control of that number is selected
     // and drawn highlighted on the map.
     std::function<void(int number)> HighlightControl;
+    // The map window's part in the course imports.
+    TCourseMapHooks courseMapHooks();
+    // The map window's and the course-setting bar's part in the course editors
+    // (MainMapView.cpp).
+    TCourseDisplayHooks courseDisplayHooks();
+    // The map window framing the leg between the two points of the current stage.
+    void ZoomMapToLeg(int fromCode, int toCode);
     void Findcontrol1Click();
     void Opentemplate1Click();
     void Closetemplate1Click();
@@ -182,8 +190,6 @@ private:
     void printSelectionClick(int kind);
     // The report or ticket format file the user picks opens in the text editor.
     void openFormatFile(const QString &title, const QString &filter);
-    // The map window's part in the course imports.
-    TCourseMapHooks courseMapHooks();
     // The recent events, the zoom checks and the File, Window and Help commands.
     void buildFileWindowHelpCommands(QMenu *fileMenu);
     // The template view in the work area, served to the frame, and its commands.

@@ -6,6 +6,7 @@
 #include "app/MenuTargets.h"
 #include "app/MyApp.h"
 #include "app/ui/Main.h"
+#include "common/CommandGuard.h"
 #include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/Product.h"
@@ -115,12 +116,16 @@ int currentStageIndex()
 
 void TMainForm::buildMenuCommands()
 {
+    // No exception ends the program: each command shows its failure under its own caption.
     const auto on = [this](const char *name, auto handler) {
-        connect(items.value(QLatin1String(name)), &QAction::triggered, this, handler);
+        QAction *item = items.value(QLatin1String(name));
+        connect(item, &QAction::triggered, this, [item, handler] {
+            RunGuarded(QString(item->text()).remove(QLatin1Char('&')), handler);
+        });
     };
     // The view commands are enabled only with a map window; this one keeps them safe anyway.
-    const auto onView = [this](const char *name, auto handler) {
-        connect(items.value(QLatin1String(name)), &QAction::triggered, this, [this, handler] {
+    const auto onView = [this, on](const char *name, auto handler) {
+        on(name, [this, handler] {
             if (MapView) handler();
         });
     };
@@ -129,14 +134,7 @@ void TMainForm::buildMenuCommands()
         if (MapView) MapView->Redraw();
         RefreshCourseBar(true);
     };
-    // The course display of the map window comes with it; until then only the repaint works.
-    const auto courseDisplayHooks = [this] {
-        TCourseDisplayHooks hooks;
-        hooks.RepaintMap = [this] {
-            if (MapView) MapView->Redraw();
-        };
-        return hooks;
-    };
+    const auto courseDisplayHooks = [this] { return this->courseDisplayHooks(); };
 
     // File menu
     on("Importstage1", [this, refreshCourseSetting] {

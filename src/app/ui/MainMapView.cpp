@@ -11,10 +11,14 @@
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "common/TrknConfig.h"
+#include "courses/SingleCourse.h"
 #include "courses/ui/Fm_PikEdi.h"
 #include "data/ControlRecord.h"
+#include "data/CourseEdit.h"
+#include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
+#include "maps/CourseOverprint.h"
 #include "maps/MapEditState.h"
 #include "maps/PrintOutput.h"
 #include "maps/ui/BMPViewForm.h"
@@ -30,6 +34,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -47,6 +52,39 @@ protected:
         if (OnZoomChanged) OnZoomChanged();
     }
 };
+
+// The editors' leg and controls stand out in red from the magenta overprint.
+constexpr uint32_t EditorMarkColor = 0x0000FF;
+
+// A control of the editors' marks: where the course selected in the bar has it, its number and
+// label offsets come along.
+struct TEditorControlMark
+{
+    int Code = 0;
+    double Circle = 0;
+    int Label = 0;
+    int Position = 0;
+    double OffsetX = 0;
+    double OffsetY = 0;
+};
+
+struct TEditorMarks
+{
+    int From = 0;
+    int To = 0;
+    int16_t Route = 0;
+    QList<TEditorControlMark> Controls;
+};
+
+// The course selected in the course-setting bar, read into `course`; false without one.
+bool selectedCourse(TCourseRecord &course)
+{
+    if (!ToolMap) return false;
+    const int32_t id = FindCourse(CurrentStage, ToolMap->GetSelectedCourseName());
+    if (id <= 0 || !ReadRecordById(rkCourse, id)) return false;
+    course = CourseBuf;
+    return true;
+}
 
 TMapForm *asMapForm(TBMPViewForm *view)
 {
@@ -159,5 +197,100 @@ void TMainForm::UndoView1Click()
 {
     if (!MapView) return;
     RunMenuTarget("UndoView", [this] { MapView->UndoView(); });
+    CheckZoomMenu(MapView->Zoom());
+}
+
+TCourseDisplayHooks TMainForm::courseDisplayHooks()
+{
+    TCourseDisplayHooks hooks;
+    hooks.RepaintMap = [this] {
+        if (MapView) MapView->Redraw();
+    };
+    hooks.ShowCourseInfo = [] {
+        if (!ToolMap) return;
+        TTrate course;
+        course.LoadFromBuffer();
+        ToolMap->FillCourseInfo(course);
+    };
+    hooks.SelectCourse = [](const QString &name) {
+        if (ToolMap) ToolMap->SelectCourse(name);
+    };
+    hooks.ZoomMapToLeg = [this](int from, int to) { ZoomMapToLeg(from, to); };
+    // The leg and its controls are one set of marks: a new leg starts a new set.
+    auto marks = std::make_shared<TEditorMarks>();
+    const auto show = [this, marks] {
+        TMapForm *map = asMapForm(TemplateView);
+        if (!map) return;
+        map->PaintEditorMarks = [shown = *marks] {
+            const TEventSettings &s = EventSettingsBuf;
+            SetOverprintStyle(EditorMarkColor, s.LineWidth, s.CourseFontHeight);
+            if (shown.From > 0 && shown.To > 0)
+                DrawLeg(shown.From, shown.To, shown.Route, EditorMarkColor);
+            for (const TEditorControlMark &c : shown.Controls)
+                DrawCourseControl(c.Code, c.Label, c.Position, c.Circle, 1, c.OffsetX, c.OffsetY,
+                    EditorMarkColor);
+        };
+        map->Redraw();
+    };
+    hooks.DrawLeg = [marks, show](int from, int to) {
+        *marks = TEditorMarks();
+        marks->From = from;
+        marks->To = to;
+        TCourseRecord course;
+        if (selectedCourse(course)) {
+            for (int cell = 1; cell <= CourseBranches; ++cell) {
+                for (int pos = 0; pos <= course.LastPosition && pos < CoursePositions; ++pos) {
+                    if (course.Code[size_t(pos)][cell] != from
+                        || NextCourseCode(course, pos, course.LastPosition, cell) != to)
+                        continue;
+                    marks->Route = int16_t(course.Route[size_t(pos)][cell]);
+                    cell = CourseBranches;
+                    break;
+                }
+            }
+        }
+        show();
+    };
+    hooks.DrawCourseControl = [marks, show](int code, double circle) {
+        TEditorControlMark mark;
+        mark.Code = code;
+        mark.Circle = circle;
+        TCourseRecord course;
+        if (selectedCourse(course)) {
+            for (int cell = 1; cell <= CourseBranches && mark.Label == 0; ++cell) {
+                for (int pos = 0; pos <= course.LastPosition + 1 && pos < CoursePositions; ++pos) {
+                    if (course.Code[size_t(pos)][cell] != code) continue;
+                    mark.Label = course.ControlNo[size_t(pos)][cell];
+                    mark.Position = pos;
+                    mark.OffsetX = course.LabelOffsetX[size_t(pos)][cell];
+                    mark.OffsetY = course.LabelOffsetY[size_t(pos)][cell];
+                    break;
+                }
+            }
+        }
+        marks->Controls.append(mark);
+        show();
+    };
+    return hooks;
+}
+
+void TMainForm::ZoomMapToLeg(int fromCode, int toCode)
+{
+    if (!TemplateView || !MapView) return;
+    if (!SeekControl(CurrentStage, fromCode)) return;
+    const double x1 = ControlBuf.X;
+    const double y1 = ControlBuf.Y;
+    if (!SeekControl(CurrentStage, toCode)) return;
+    const double x2 = ControlBuf.X;
+    const double y2 = ControlBuf.Y;
+    // The box of the two points with a margin of a tenth of its size, at least 10 mm.
+    const double width = std::abs(x2 - x1);
+    const double height = std::abs(y2 - y1);
+    const double mx = std::max(10.0, 0.1 * width);
+    const double my = std::max(10.0, 0.1 * height);
+    const double pixelMm = TemplateView->MmPerPixel;
+    const double zoom = std::min(TemplateView->ClientWidth() * pixelMm / (width + 2 * mx),
+        TemplateView->ClientHeight() * pixelMm / (height + 2 * my));
+    if (zoom > 0) MapView->CenterOn(zoom, (x1 + x2) / 2, (y1 + y2) / 2);
     CheckZoomMenu(MapView->Zoom());
 }

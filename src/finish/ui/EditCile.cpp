@@ -1,5 +1,6 @@
 #include "finish/ui/EditCile.h"
 
+#include "common/CommandGuard.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SaveCommand.h"
@@ -249,8 +250,10 @@ TfEditCile::TfEditCile(QWidget *parent) : TKBXForm(parent), FLane(qMax(FinishLan
     grid->FillGrid();
     layout->addWidget(grid, 1);
 
-    connect(Timer1, &QTimer::timeout, this, &TfEditCile::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TfEditCile::Timer2Timer);
+    connect(Timer1, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("Timer1"), this, &TfEditCile::Timer1Timer));
+    connect(Timer2, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("Timer2"), this, &TfEditCile::Timer2Timer));
     connect(edID, &QLineEdit::textChanged, this, &TfEditCile::edIDChange);
     connect(btId, &QToolButton::clicked, this, &TfEditCile::btIdClick);
     connect(chbStNO, &QCheckBox::clicked, this, &TfEditCile::chbStNOClick);

@@ -1,5 +1,6 @@
 #include "finish/ui/FinishQueue.h"
 
+#include "common/CommandGuard.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
@@ -224,7 +225,8 @@ TFFinishQueue::TFFinishQueue(int mode, QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TFFinishQueue::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("Timer1"), this, &TFFinishQueue::Timer1Timer));
     connect(btAdd, &QPushButton::clicked, this, &TFFinishQueue::btAddClick);
     connect(btFind, &QPushButton::clicked, this, &TFFinishQueue::btFindClick);
     connect(btFindNext, &QPushButton::clicked, this, &TFFinishQueue::btFindNextClick);

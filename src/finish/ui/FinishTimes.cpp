@@ -1,5 +1,6 @@
 #include "finish/ui/FinishTimes.h"
 
+#include "common/CommandGuard.h"
 #include "common/ComPorts.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
@@ -115,7 +116,8 @@ TFFinishTimes::TFFinishTimes(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TFFinishTimes::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("Timer1"), this, &TFFinishTimes::Timer1Timer));
 
     loadDevices();
     const int deviceIndex = ReadAppIniInteger(MeasureTimes, QStringLiteral("DeviceIndex"), 0);

@@ -1,5 +1,6 @@
 #include "finish/ui/FormComPort.h"
 
+#include "common/CommandGuard.h"
 #include "common/ComPorts.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
@@ -204,8 +205,10 @@ TFormComPort::TFormComPort(QWidget *parent)
     connect(CheckBox2, &QCheckBox::toggled, this, &TFormComPort::CheckBox2Click);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &TFormComPort::SpinEdit1Change);
     connect(chbAutosend, &QCheckBox::toggled, this, &TFormComPort::chbAutosendClick);
-    connect(Timer1, &QTimer::timeout, this, &TFormComPort::Timer1Timer);
-    connect(TimerCardIn, &QTimer::timeout, this, &TFormComPort::TimerCardInTimer);
+    connect(Timer1, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("Timer1"), this, &TFormComPort::Timer1Timer));
+    connect(TimerCardIn, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("TimerCardIn"), this, &TFormComPort::TimerCardInTimer));
     connect(ComPort, &TComPort::DataReceived, this, &TFormComPort::ComPortRxChar);
     connect(ComPort, &TComPort::PortError, this, &TFormComPort::ComPortError);
     connect(ComPort, &TComPort::LineError, this, &TFormComPort::ComPortLineError);

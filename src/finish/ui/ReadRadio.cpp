@@ -1,5 +1,6 @@
 #include "finish/ui/ReadRadio.h"
 
+#include "common/CommandGuard.h"
 #include "common/ComPorts.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
@@ -84,7 +85,8 @@ TFReadRadio::TFReadRadio(QWidget *parent) : TKBXForm(parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TFReadRadio::PollRadioFile);
+    connect(Timer1, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("PollRadioFile"), this, &TFReadRadio::PollRadioFile));
     ComPort = new TComPort(this);
     connect(ComPort, &TComPort::DataReceived, this, &TFReadRadio::ReadRadioRecord);
     // A new speed or DTR takes a reopened port.

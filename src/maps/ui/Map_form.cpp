@@ -97,6 +97,10 @@ void TMapForm::SetSelection(
 
 void TMapForm::ClearSelection(qint32 except)
 {
+    if (PaintEditorMarks) {
+        PaintEditorMarks = nullptr;
+        InvalidateBacking();
+    }
     switch (SelectionKind) {
     case skPoint:
         if (SelectionId != except) InvalidateBacking();
@@ -385,6 +389,7 @@ void TMapForm::PaintOverprint(QPainter &painter)
     selection.Detail[3] = SelectionDetail4;
     selection.Detail[4] = SelectionDetail5;
     DrawMapOverprint(selection);
+    if (PaintEditorMarks) PaintEditorMarks();
     InstallOutputDevice(otScreen, nullptr);
     rebuildMarks();
     PaintAnimatedRunners(painter);

@@ -131,6 +131,9 @@ public:
 
     // Installed by the tool bar: fills its course fields.
     std::function<void(const TTrate &)> CourseInfoSink;
+    // Marks an editor shows on the map (the leg of the climb editor): drawn through the
+    // output layer over the overprint at every repaint, until the selection is cleared.
+    std::function<void()> PaintEditorMarks;
     // Installed by the tool bar: whether its button of that name is down.
     std::function<bool(const QString &buttonName)> ToolButtonDown;
     // Installed by the main window: its zoom menu follows the view.

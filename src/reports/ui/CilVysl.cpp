@@ -1,5 +1,6 @@
 #include "reports/ui/CilVysl.h"
 
+#include "common/CommandGuard.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/ui/MySpin.h"
@@ -139,7 +140,8 @@ TFCilVysl::TFCilVysl(QWidget *parent) : TKBXForm(parent)
         }
         Check(true);
     }
-    connect(Timer1, &QTimer::timeout, this, [this] { Check(false); });
+    connect(Timer1, &QTimer::timeout, this,
+        [this] { RunGuarded(QStringLiteral("Timer1"), [this] { Check(false); }); });
     Timer1->start();
 }
 

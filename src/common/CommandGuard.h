@@ -1,0 +1,21 @@
+#pragma once
+// Where an exception stops: every menu command, timer and socket slot runs its work through
+// RunGuarded, so a failure is shown to the user and the program goes on. The work itself
+// refuses bad values before its first write; the guard only keeps the program alive.
+
+#include <QtCore/QString>
+#include <functional>
+
+// Runs `body`; an exception out of it is shown in an error box naming `operation` (the text of
+// the menu item, the timer or the connection). False when one was caught.
+bool RunGuarded(const QString &operation, const std::function<void()> &body);
+
+// A slot for connect (timers, sockets, ports): `method` of `object` with the signal's
+// arguments, run through RunGuarded.
+template<class T, class... A>
+auto GuardedSlot(const QString &operation, T *object, void (T::*method)(A...))
+{
+    return [operation, object, method](A... arguments) {
+        RunGuarded(operation, [&] { (object->*method)(arguments...); });
+    };
+}

@@ -1,0 +1,216 @@
+// The main window's own hooks under the offscreen platform: a command that throws shows its box
+// and the program goes on, an imported map's corner takes the height of the template the map
+// window shows, and the course editors reach the course-setting bar and the map window.
+
+#include "app/MenuTargets.h"
+#include "app/ui/Main.h"
+#include "app/ui/StartupWindows.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "courses/CourseImport.h"
+#include "courses/SingleCourse.h"
+#include "courses/SymbolFiles.h"
+#include "courses/ui/EditStoupani.h"
+#include "courses/ui/FTrateStv.h"
+#include "data/CourseRecord.h"
+#include "data/Def_Zav.h"
+#include "data/EventSettings.h"
+#include "maps/CourseBar.h"
+#include "maps/MapEditState.h"
+#include "maps/ui/Map_form.h"
+#include "maps/ui/ToolMap.h"
+#include "platform/Folders.h"
+#include "platform/MyIniFile.h"
+#include "support/CourseFixture.h"
+#include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+
+#include <stdexcept>
+
+namespace {
+
+// Every function behind the menus fails.
+struct ThrowingTargets : TMenuTargetRecorder
+{
+    QStringList reached;
+    ThrowingTargets() { SetMenuTargetRecorder(this); }
+    ~ThrowingTargets() override { SetMenuTargetRecorder(nullptr); }
+    void Reached(const QString &name, const QStringList &) override
+    {
+        reached << name;
+        throw std::runtime_error("broken on purpose");
+    }
+};
+
+// Pure red pixels within 6 pixels of the map point.
+int redNear(TMapForm &map, double x, double y)
+{
+    const QImage image = map.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at(map.MapToScreenX(x), map.MapToScreenY(y));
+    const QRect box = QRect(at - QPoint(6, 6), at + QPoint(6, 6)) & image.rect();
+    int n = 0;
+    for (int py = box.top(); py <= box.bottom(); ++py)
+        for (int px = box.left(); px <= box.right(); ++px)
+            if ((image.pixel(px, py) & 0xffffff) == 0xff0000) ++n;
+    return n;
+}
+
+} // namespace
+
+class TestCourseHooks : public QObject
+{
+    Q_OBJECT
+    EventStore store;
+    QTemporaryDir settings;
+
+    TMapForm *startUp(TMainForm &form)
+    {
+        form.resize(1100, 950);
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form)) return nullptr;
+        form.CreateCourseBar(TMyIniFile(ProgramIniFileName()));
+        TStartupWindows().CreateMapWindow(form);
+        return qobject_cast<TMapForm *>(form.TemplateView);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        UseDBTables = false;
+        SettingsFolder = settings.path();
+        QVERIFY(store.open(StoreMode::OwnFiles, 3));
+        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+        LanguageIndex = 2;
+        CourseFixture::addMapEvent();
+        for (int stage = 1; stage <= 3; ++stage) {
+            EventSettingsBuf.MapZoom[stage] = 0.25;
+            EventSettingsBuf.MapFileName[stage].clear();
+        }
+        EventSettingsBuf.LineWidth = 0.35;
+        EventSettingsBuf.ControlCircle = 5;
+        EventSettingsBuf.CourseCircle = 6;
+        CurrentStage = 1;
+    }
+    void cleanup()
+    {
+        store.close();
+        ResetLangTable();
+        UseDBTables = true;
+        ProgramFolder.clear();
+        SettingsFolder.clear();
+        ResetSymbolFiles();
+        DataChanged = false;
+    }
+
+    void throwingCommandShowsItsBoxAndTheProgramGoesOn()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        ThrowingTargets targets;
+        QAction *item = form.MenuItem(QStringLiteral("Calculatelengths1"));
+        QVERIFY(item && item->isEnabled());
+        const QString caption = item->text().remove(QLatin1Char('&'));
+        item->trigger();
+        QCOMPARE(targets.reached, QStringList {"CalculateCourseLengths"});
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("The operation failed: %1\nbroken on purpose").arg(caption));
+        QCOMPARE(dialogs.boxes[0].type, mtError);
+        // The window still answers its commands.
+        item->trigger();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(targets.reached.size(), 2);
+    }
+
+    // The corner of an imported map lies the height of the template shown above the imported
+    // position.
+    void importedCornerTakesTheTemplateHeight()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        QVERIFY(startUp(form));
+        // A picture of 200 mm height, as a 150 dpi scan of 1181 lines shows.
+        TBMPViewForm *view = form.TemplateView;
+        view->Picture = QImage(8, 8, QImage::Format_RGB32);
+        view->PictureTop = 100;
+        view->PictureBottom = 300;
+        EventSettingsBuf.MapFileName[1] = QStringLiteral("map.bmp");
+        const QString name = store.dataFolder() + QStringLiteral("/m.xml");
+        WriteFileBytes(name,
+            "<CourseData><Map><Scale>15000</Scale><MapPosition x=\"0\" y=\"-20\"/></Map>"
+            "</CourseData>");
+        QVERIFY(ReadCoursesIofXml(name, form.courseMapHooks()));
+        QCOMPARE(EventSettingsBuf.MapCornerY[1], -20 + 300 + 200.0);
+        EventSettingsBuf.MapFileName[1].clear();
+    }
+
+    void setCourseShowsTheCourseInTheBar()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        QVERIFY(startUp(form));
+        QVERIFY(ToolMap);
+        const int32_t id = FindCourse(1, QStringLiteral("MAP-PLAIN"));
+        QVERIFY(id > 0);
+        ToolMap->edControls->clear();
+        TFTrateStv window(id, form.courseDisplayHooks());
+        dialogs.defaultAnswer = mrYes;
+        window.DstList->setCurrentRow(1);
+        window.Edit1->setText(QStringLiteral("34"));
+        QTest::keyClick(window.Edit1, Qt::Key_Return);
+        // The bar, blank before, shows the working copy.
+        QVERIFY(!ToolMap->edControls->text().isEmpty());
+        QCOMPARE(ToolMap->edLength->text(), CourseInfoTexts(CourseBuf).Length);
+        QCOMPARE(ToolMap->edControls->text(), CourseInfoTexts(CourseBuf).Controls);
+    }
+
+    void climbEditorSelectsZoomsAndMarksTheLeg()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        TMapForm *map = startUp(form);
+        QVERIFY(map);
+        const double zoom = map->Zoom;
+        TfEditStoupani window(form.courseDisplayHooks());
+        window.cbCourse->setCurrentIndex(window.cbCourse->findText(QStringLiteral("MAP-PLAIN")));
+        QCOMPARE(ToolMap->GetSelectedCourseName().trimmed(), QStringLiteral("MAP-PLAIN"));
+        QCOMPARE(map->SelectionKind, qint32(skCourseElement));
+        QCOMPARE(map->SelectionId, FindCourse(1, QStringLiteral("MAP-PLAIN")));
+
+        int row = 1;
+        for (; row < window.Grid->RowCount(); ++row) {
+            window.Grid->SetRow(row);
+            if (window.lbInfo->text() == QLatin1String("32 -> 33")) break;
+        }
+        QCOMPARE(window.lbInfo->text(), QStringLiteral("32 -> 33"));
+        // Framed: the middle of the straight leg (32 at 180, 130; 33 at 220, 170) in the middle
+        // of the window, closer than before.
+        QVERIFY(map->Zoom > zoom);
+        QVERIFY(qAbs(map->MapToScreenX(200) - map->ClientWidth() / 2) <= 2);
+        QVERIFY(qAbs(map->MapToScreenY(150) - map->ClientHeight() / 2) <= 2);
+        QVERIFY(map->PaintEditorMarks);
+        // The marks stay red without the course's own red: the leg, and the circle of 33
+        // (the course circle + 1 = 7 mm across).
+        map->SetSelection(skNone, 0);
+        map->Redraw();
+        QVERIFY(redNear(*map, 200, 150) > 0);
+        QVERIFY(redNear(*map, 220 - 3.5, 170) > 0);
+        map->ClearSelection();
+        QVERIFY(!map->PaintEditorMarks);
+        map->Redraw();
+        QCOMPARE(redNear(*map, 200, 150), 0);
+    }
+};
+
+QTEST_MAIN(TestCourseHooks)
+#include "tst_coursehooks.moc"
