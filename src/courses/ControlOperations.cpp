@@ -250,7 +250,7 @@ bool ImportCoordinateFile(
         double x = record.X;
         double y = record.Y;
         if (utm && std::isfinite(x) && std::isfinite(y)) UTMToMap(x, y, x, y);
-        if (fitsReal48(x + offsetX) && fitsReal48(y + offsetY)) continue;
+        if (FitsReal48(x + offsetX) && FitsReal48(y + offsetY)) continue;
         QString where = QFileInfo(fileName).fileName();
         if (record.Line > 0) {
             where += QStringLiteral(", ") + LangText("řádek", "line") + QLatin1Char(' ')
@@ -429,8 +429,8 @@ bool TransformControls(int mode, double a, double b, bool *refusedX)
     bool fitsX = true;
     bool fitsY = true;
     const auto check = [&](double x, double y) {
-        fitsX = fitsX && fitsReal48(transformed(mode, x, a));
-        fitsY = fitsY && fitsReal48(transformed(mode, y, b));
+        fitsX = fitsX && FitsReal48(transformed(mode, x, a));
+        fitsY = fitsY && FitsReal48(transformed(mode, y, b));
     };
     for (int32_t id = 1; id <= LastRecordNo(rkControl); ++id) {
         if (ReadRecordById(rkControl, id) && ControlBuf.Stage == CurrentStage)

@@ -324,7 +324,7 @@ struct TXmlCourseImport
             ExtendPointBounds(x, y);
             break;
         case Check:
-            if (OutOfRange.isEmpty() && !(fitsReal48(x + OffsetX) && fitsReal48(y + OffsetY)))
+            if (OutOfRange.isEmpty() && !(FitsReal48(x + OffsetX) && FitsReal48(y + OffsetY)))
                 OutOfRange = describePoint(tag, code, element);
             break;
         case Add:
@@ -660,7 +660,7 @@ bool ReadCoursesTxt(const QString &fileName, const TCourseMapHooks &hooks)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString value;
         if (txtField(FromAnsi(lines[i]), QStringLiteral("Length:"), value)
-            && !fitsReal48(txtLength(value))) {
+            && !FitsReal48(txtLength(value))) {
             ShowValueOutOfRange(QFileInfo(fileName).fileName() + QStringLiteral(", ")
                 + LangText("řádek", "line") + QLatin1Char(' ') + QString::number(i + 1)
                 + QStringLiteral(": Length:") + value);
@@ -742,9 +742,9 @@ bool ReadCoursesIofXml(const QString &fileName, const TCourseMapHooks &hooks)
             // Nothing is written unless every place fits its record.
             import.ReadXmlCoursePoints(points, TXmlCourseImport::Check);
             QString outOfRange = import.OutOfRange;
-            if (outOfRange.isEmpty() && !(fitsReal48(cornerX) && fitsReal48(cornerY)))
+            if (outOfRange.isEmpty() && !(FitsReal48(cornerX) && FitsReal48(cornerY)))
                 outOfRange = TXmlCourseImport::describePoint(QStringLiteral("Map"), QString(), map);
-            if (outOfRange.isEmpty() && scale > 0 && !fitsReal48(scale / 1000))
+            if (outOfRange.isEmpty() && scale > 0 && !FitsReal48(scale / 1000))
                 outOfRange = QStringLiteral("<Scale>%1</Scale>").arg(scaleText);
             if (!outOfRange.isEmpty()) {
                 GaugeStop();
