@@ -726,8 +726,13 @@ QString ReadLineAt(const QString &name, qint64 offset, qint64 *consumed, bool *c
     char c = 0;
     bool afterCr = false;
     while (file.getChar(&c)) {
+        // A carriage return alone ends a line too: the byte after it starts the next one.
+        if (afterCr && c != '\n') {
+            ended = true;
+            break;
+        }
         line.append(c);
-        if (c == '\n' || afterCr) {
+        if (c == '\n') {
             ended = true;
             break;
         }

@@ -153,7 +153,7 @@ void AppendFileText(const QString &name, QString &text);
 // Throws EInOutError when the file cannot be written.
 void SaveStringToFile(const QString &text, const QString &name);
 qint64 CountFileBytes(const QString &name, bool shared);
-// The line from `offset` up to a line feed or the byte after a carriage return, without its end.
+// The line from `offset` up to its end (CR LF, LF, or a CR alone), without that end.
 // `consumed` gets the bytes it took in the file, its end included; `complete` whether it had an
 // end, so that a follower of a growing file can leave a line another program is still writing
 // for later. Throws EInOutError when the file cannot be opened.

@@ -179,7 +179,7 @@ TCardLogTailer::TTickResult TCardLogTailer::processLine(const QString &line, TCi
 
     TMinSec finish = e.ReadFinishTime != 0 ? card.FinishEntry.Time : NoTimeValue;
     if (e.ECardAction == 1) {
-        if (!FindFinishEntry(stage, grid.QueueNumber(), 0, grid.NextRow())) {
+        if (!grid.GetRow(grid.NextRow())) {
             MyMessageDlg(QString(),
                 FormatS(LangText("Nelze načíst %s. řádek cílové fronty (čtení cílových časů bez "
                                  "SI)",
@@ -212,7 +212,7 @@ TCardLogTailer::TTickResult TCardLogTailer::processLine(const QString &line, TCi
 
     switch (e.ECardAction) {
     case 1:
-        if (FindFinishEntry(stage, grid.QueueNumber(), 0, grid.NextRow())) {
+        if (grid.GetRow(grid.NextRow())) {
             FinishBuf.Id_Run = runId;
             WriteCurrentRecord(rkFinishQueue);
         }

@@ -479,6 +479,11 @@ int FindCompetitorForCard(int classId, int32_t cardNo)
 
 // ---- Card to result
 
+bool TQueueGridLink::GetRow(int row)
+{
+    return FindFinishEntry(CurrentStage, QueueNumber(), 0, row);
+}
+
 int32_t ProcessReadOutCard(int32_t cardNo, int cardUse, TQueueGridLink *grid, TMinSec finish,
     int lane, const TECardRecord &readCard)
 {
@@ -537,7 +542,7 @@ int32_t ProcessReadOutCard(int32_t cardNo, int cardUse, TQueueGridLink *grid, TM
         if (e.ReadFinishTime != 0) {
             grid->AppendQueueItem(runId, card.FinishEntry.Time);
         } else {
-            if (FindFinishEntry(stage, grid->QueueNumber(), 0, grid->NextRow())) {
+            if (grid->GetRow(grid->NextRow())) {
                 FinishBuf.Id_Run = runId;
                 WriteCurrentRecord(rkFinishQueue);
             }

@@ -42,8 +42,11 @@ public:
     // Appends an entry with the run and the time (AppendQueueEntry), adds its row and selects
     // the last row.
     virtual void AppendQueueItem(int32_t runId, TMinSec time) = 0;
-    // The position of the next row to receive a competitor: the last row with a run + 1.
+    // The next row to receive a competitor: the last row with a run + 1.
     virtual int NextRow() const = 0;
+    // The entry listed on the row into FinishBuf, positioned so that WriteCurrentRecord rewrites
+    // it; false when the row has none. Without a row list, the row is the entry's position.
+    virtual bool GetRow(int row);
     // Moves on to the next row and selects it (column 2).
     virtual void AdvanceNextRow() = 0;
     virtual void RepaintCurrentRow() = 0;

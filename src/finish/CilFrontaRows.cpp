@@ -64,11 +64,11 @@ void TCilFrontaRows::Reload()
     FLastWithTime = 0;
     FTenths = AnyClassStageOptionSet();
     FIds = QueueEntryIds(FQueue, FMode);
-    for (int32_t id : FIds) {
-        if (!ReadRecordById(rkFinishQueue, id)) continue;
+    for (int row = 1; row <= FIds.size(); ++row) {
+        if (!ReadRecordById(rkFinishQueue, FIds.at(row - 1))) continue;
         const TFinishQueueRecord &e = FinishBuf;
-        if (e.Id_Run != 0) FLastWithRun = int(e.NoInQueue);
-        if (hasTime(e.FinishTime)) FLastWithTime = int(e.NoInQueue);
+        if (e.Id_Run != 0) FLastWithRun = row;
+        if (hasTime(e.FinishTime)) FLastWithTime = row;
     }
 }
 
@@ -76,6 +76,12 @@ bool TCilFrontaRows::ReadRow(int row) const
 {
     if (row < 1 || row > FIds.size()) return false;
     return ReadRecordById(rkFinishQueue, FIds.at(row - 1));
+}
+
+bool TCilFrontaRows::GetRow(int row)
+{
+    if (row < 1 || row > FIds.size()) return false;
+    return GetRecordById(rkFinishQueue, FIds.at(row - 1));
 }
 
 void TCilFrontaRows::SelectRow(int row, int col)
@@ -96,10 +102,10 @@ void TCilFrontaRows::AppendQueueItem(int32_t runId, TMinSec time)
     const int position = nextPosition();
     const int32_t id = AppendQueueEntry(FQueue, FMode, position, runId, time);
     if (id <= 0) return;
-    if (runId > 0) FLastWithRun = position;
-    if (MinSecToHundredths(time) != MinSecToHundredths(NoTimeValue) && time != 0)
-        FLastWithTime = position;
     FIds.append(id);
+    if (runId > 0) FLastWithRun = int(FIds.size());
+    if (MinSecToHundredths(time) != MinSecToHundredths(NoTimeValue) && time != 0)
+        FLastWithTime = int(FIds.size());
     SelectRow(int(FIds.size()), 1);
 }
 
@@ -116,7 +122,7 @@ void TCilFrontaRows::RepaintCurrentRow()
 
 void TCilFrontaRows::ShowRowCompetitor(int row)
 {
-    if (!FindFinishEntry(CurrentStage, FQueue, FMode, row)) return;
+    if (!ReadRow(row)) return;
     const int32_t runId = FinishBuf.Id_Run;
     if (runId > 0 && ReadRecordById(rkRun, runId)) ShowFinishCompetitor(runId);
 }
@@ -173,7 +179,7 @@ int TCilFrontaRows::AddRowData()
 
 void TCilFrontaRows::DeleteRowData(int row)
 {
-    if (!ReadRow(row) || !GetRecordById(rkFinishQueue, FIds.at(row - 1))) return;
+    if (!GetRow(row)) return;
     DeleteRecord(rkFinishQueue);
     Reload();
 }
@@ -192,7 +198,7 @@ void TCilFrontaRows::SetCellText(int col, int row, const QString &text)
         AppendQueueItem(0, NoTimeValue);
         row = RowCount();
     }
-    if (!ReadRow(row) || !GetRecordById(rkFinishQueue, FIds.at(row - 1))) return;
+    if (!GetRow(row)) return;
     if (col == 1) {
         FinishBuf.FinishTime = *finish;
         if (hasTime(FinishBuf.FinishTime)) FLastWithTime = qMax(FLastWithTime, row);
@@ -212,12 +218,11 @@ void TCilFrontaRows::SetCellText(int col, int row, const QString &text)
             FinishBuf = entry;
             FinishBuf.Id_Run = runId;
         }
-        if (known) FLastWithRun = qMax(FLastWithRun, int(FinishBuf.NoInQueue));
+        if (known) FLastWithRun = qMax(FLastWithRun, row);
     }
     WriteCurrentRecord(rkFinishQueue);
-    const int position = FinishBuf.NoInQueue;
     processEditedEntry(row);
-    ShowRowCompetitor(position);
+    ShowRowCompetitor(row);
     if (OnRepaintRow) OnRepaintRow(row);
 }
 
@@ -234,18 +239,50 @@ void TCilFrontaRows::processEditedEntry(int row)
     int missing = 0;
     int shortfall = 0;
     int checked = 0;
+    if (FMode == 1) {
+        // A start-queue time is a start: taken as a finish it would end the last split there.
+        // Unless the event asks, the run keeps its times and splits.
+        if (e.QueueRecalc == 0 || !GetRecordById(rkRun, run.Header.Id)) return;
+        RunBuf.StartTime = entry.FinishTime;
+        WriteRecord(rkRun);
+        if (e.ElectronicPunching == 1)
+            StorePunchesAndSplits(run.Header.Id, run.ChipNo, run.ChipUse, time,
+                PackedToMinSec(run.FinishTime), false, missing, shortfall, nullptr);
+        return;
+    }
     if (e.ElectronicPunching == 1)
         checked = StorePunchesAndSplits(run.Header.Id, run.ChipNo, run.ChipUse,
             PackedToMinSec(run.StartTime), time, false, missing, shortfall, nullptr);
     if (e.QueueRecalc == 0) return;
-    if (FMode == 0) {
-        WriteCompetitorResult(CurrentStage, run.Header.Id, QString(), run.CheckTime, run.StartTime,
-            entry.FinishTime, 0, checked != rsWrongPunch, missing, shortfall, run.Points, true);
-        if (PrintTickets && OnPrintTicket) OnPrintTicket(run.Header.Id);
-    } else if (GetRecordById(rkRun, run.Header.Id)) {
-        RunBuf.StartTime = entry.FinishTime;
-        WriteRecord(rkRun);
+    WriteCompetitorResult(CurrentStage, run.Header.Id, QString(), run.CheckTime, run.StartTime,
+        entry.FinishTime, 0, checked != rsWrongPunch, missing, shortfall, run.Points, true);
+    if (PrintTickets && OnPrintTicket) OnPrintTicket(run.Header.Id);
+}
+
+bool TCilFrontaRows::ChangeRowCompetitor(int row, int lane)
+{
+    if (!ReadRow(row)) return false;
+    const TFinishQueueRecord entry = FinishBuf;
+    // Without a competitor on the row there is no card to give to another one.
+    if (entry.Id_Run <= 0 || !LoadRun(entry.Id_Run, false, false) || RunBuf.ChipNo <= 0)
+        return false;
+    const int32_t cardNo = RunBuf.ChipNo;
+    const int32_t runId = AssignCardWithoutRecord(cardNo, lane);
+    if (runId <= 0 || !LoadRun(runId, false, false)) return false;
+    const TRunRecord run = RunBuf;
+    if (GetRecordById(rkFinishQueue, entry.Header.Id)) {
+        FinishBuf.Id_Run = runId;
+        WriteCurrentRecord(rkFinishQueue);
     }
+    int missing = 0;
+    int shortfall = 0;
+    int checked = 0;
+    if (EventSettingsBuf.ElectronicPunching == 1)
+        checked = StorePunchesAndSplits(runId, cardNo, 0, PackedToMinSec(run.StartTime),
+            PackedToMinSec(entry.FinishTime), false, missing, shortfall, nullptr);
+    WriteCompetitorResult(CurrentStage, runId, QString(), NoTime, NoTime, entry.FinishTime, 0,
+        checked != rsWrongPunch, missing, shortfall, -1, true);
+    return true;
 }
 
 TCilFrontaRows *FinishQueueRows()

@@ -4,8 +4,9 @@
 // the edits of the time and competitor columns, and the link through which finish processing and
 // the card-log follower put read cards into the queue.
 //
-// Row r (from 1) is the r-th entry listed; new entries take the position after the last one, so
-// while nobody deletes a row its position is its row. Every new entry gets the grid's own queue
+// Row r (from 1) is the r-th entry listed, whatever position it stores: a deleted row leaves a gap
+// in the positions that nobody renumbers, so every row operation goes through the row list.
+// New entries take the position after the last one. Every new entry gets the grid's own queue
 // number, so a second lane keeps its rows when the queue is loaded again.
 
 #include "finish/CardToResult.h"
@@ -39,10 +40,14 @@ public:
     int RowCount() const { return int(FIds.size()); }
     int CurrentRow() const { return FCurrentRow; }
     void SelectRow(int row, int col);
-    // The position of the last row that has a time; 0 when none has.
+    // The last row that has a time; 0 when none has.
     int LastRowWithTime() const { return FLastWithTime; }
     // The entry of the row into FinishBuf; false when the row has none.
     bool ReadRow(int row) const;
+    // "Změnit záv.": the run of the row's card is chosen again (AssignCardWithoutRecord on the
+    // lane's log) and takes the row, the card's punches and the row's finish time; false when
+    // the row has no card or nobody was chosen.
+    bool ChangeRowCompetitor(int row, int lane);
 
     // Column texts as the table of columns says; row 0 holds the headers.
     QString CellText(int col, int row);
@@ -61,6 +66,7 @@ public:
     int QueueNumber() const override { return FQueue; }
     void AppendQueueItem(int32_t runId, TMinSec time) override;
     int NextRow() const override { return FLastWithRun + 1; }
+    bool GetRow(int row) override;
     void AdvanceNextRow() override;
     void RepaintCurrentRow() override;
 

@@ -147,7 +147,7 @@ TFinishLaneReader::TTickResult TFinishLaneReader::process(const QString &line, T
     TMinSec finish = NoTimeValue;
     if (EventSettingsBuf.ReadFinishTime != 0) {
         finish = card.FinishEntry.Time;
-    } else if (FindFinishEntry(stage, rows.QueueNumber(), 0, rows.NextRow())) {
+    } else if (rows.GetRow(rows.NextRow())) {
         finish = PackedToMinSec(FinishBuf.FinishTime);
     } else {
         MyMessageDlg(QString(),

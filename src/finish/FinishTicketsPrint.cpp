@@ -1,5 +1,6 @@
 #include "finish/FinishTicketsPrint.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
@@ -114,8 +115,8 @@ int checkStoredPunches()
     int shortfall = 0;
     const int stage = CurrentStage;
     const TRunRecord run = RunBuf;
-    CheckPunchesAgainstCourse(punches, ClassBuf.EarlyEnd[stage], ClassBuf.OmitLegs[stage],
-        missing, shortfall, false, run.Id_Team == 0);
+    CheckPunchesAgainstCourse(punches, ClassBuf.EarlyEnd[stage], ClassBuf.OmitLegs[stage], missing,
+        shortfall, false, run.Id_Team == 0);
     RunBuf = run;
     return punches;
 }
@@ -358,11 +359,32 @@ QString TicketTemplateFileName(int printer)
     }
 }
 
-TTicketTemplate ParseTicketTemplate(const QString &text, bool windowsPrinter)
+int TicketTemplateInt(const QString &source, const QString &xml, const QString &attribute,
+    int lowest, int highest, int fallback)
+{
+    bool ok = false;
+    const int value = GetXmlAttrInt(xml, attribute, &ok);
+    if (ok && value >= lowest && value <= highest) return value;
+    MyMessageDlg(QString(),
+        FormatS(LangText("Šablona lístečku %s: atribut %s = \"%s\" není v rozsahu %s..%s, použije "
+                         "se %s.",
+                    "Ticket template %s: attribute %s = \"%s\" is not within %s..%s, %s is "
+                    "used."),
+            {source, attribute, GetXmlAttr(xml, attribute), QString::number(lowest),
+                QString::number(highest), QString::number(fallback)}),
+        mtWarning, mbOK, 0);
+    return fallback;
+}
+
+TTicketTemplate ParseTicketTemplate(const QString &text, bool windowsPrinter, const QString &source)
 {
     TTicketTemplate t;
     t.Text = text;
-    t.CharsPerColumn = GetXmlAttrInt(text, QStringLiteral("charsPerColumn"));
+    // Every line of a batch is padded to this width for each ticket: a huge value would hold
+    // the program for minutes or exhaust memory, 0 or less would lay the tickets over or
+    // before one another.
+    t.CharsPerColumn = TicketTemplateInt(source, text, QStringLiteral("charsPerColumn"), 1,
+        MaxTicketCharsPerColumn, DefaultTicketCharsPerColumn);
     t.ChartOffsetYmm = GetXmlAttrReal(text, QStringLiteral("chartOfsetYmm"));
     t.ChartBarWidthmm = GetXmlAttrReal(text, QStringLiteral("chartBarWidthmm"));
     t.ChartBarFill = DigitToBool(GetXmlAttr(text, QStringLiteral("chartBarFill")));
@@ -375,9 +397,10 @@ TTicketTemplate ParseTicketTemplate(const QString &text, bool windowsPrinter)
 
 TTicketTemplate LoadTicketTemplateFile(int printer, bool windowsPrinter)
 {
-    QFile file(ResolveNoCase(GetReportsFolder() + QLatin1Char('/') + TicketTemplateFileName(printer)));
+    QFile file(
+        ResolveNoCase(GetReportsFolder() + QLatin1Char('/') + TicketTemplateFileName(printer)));
     if (!file.open(QIODevice::ReadOnly))
-        return ParseTicketTemplate(BuiltInTicketTemplate(), windowsPrinter);
+        return ParseTicketTemplate(BuiltInTicketTemplate(), windowsPrinter, QString());
     QString text;
     while (!file.atEnd()) {
         QString line = QString::fromUtf8(file.readLine());
@@ -385,7 +408,7 @@ TTicketTemplate LoadTicketTemplateFile(int printer, bool windowsPrinter)
             line.chop(1);
         text += line;
     }
-    return ParseTicketTemplate(text, windowsPrinter);
+    return ParseTicketTemplate(text, windowsPrinter, file.fileName());
 }
 
 TTicketGeometry TicketGeometry(double pixelsPerMmX, double pixelsPerMmY, const TTicketTemplate &t)
@@ -441,8 +464,7 @@ QString FillTicketFields(
     if (name == QLatin1String("CompId")) return QString::number(r.Id_Comp);
     if (name == QLatin1String("CompName")) return p.Name;
     if (name == QLatin1String("CompNatCode")) return p.NatCode;
-    if (name == QLatin1String("CompLicence"))
-        return LicNumberToLetter(p.Lic);
+    if (name == QLatin1String("CompLicence")) return LicNumberToLetter(p.Lic);
     if (name == QLatin1String("CompWRE")) return p.IOF;
     if (name == QLatin1String("CompUser")) return p.user1;
     if (name == QLatin1String("CompRankPoints")) return QString::number(Round(p.RankPoints));
@@ -494,7 +516,8 @@ void LayOutTicket(
                 TicketLossPercent.fill(0);
                 if (EventSettingsBuf.PrintSplitTimes == 0) continue;
             }
-            const QString value = FillTicketFields(name, windowsPrinter, perColumn, t.NavigationLevel);
+            const QString value
+                = FillTicketFields(name, windowsPrinter, perColumn, t.NavigationLevel);
             if (value.isEmpty()) continue;
             rows = splitTable ? value.split(QLatin1Char('|')) : QStringList {value};
         } else if (element == QLatin1String("text")) {
@@ -513,8 +536,8 @@ void LayOutTicket(
             }
             PutTicketText(s, row + k, column);
             if (canvas)
-                canvas->DrawText((column - 1) * g.CharWidth + g.LeftOffset,
-                    (row + k) * g.LineHeight, s, bold);
+                canvas->DrawText(
+                    (column - 1) * g.CharWidth + g.LeftOffset, (row + k) * g.LineHeight, s, bold);
         }
         if (splitTable && canvas)
             drawLossChart(ticketNo, row, PunchWorkspace.PunchCount, t, *canvas, g);
@@ -686,16 +709,17 @@ QStringList fixedTicketRows(TTicketLossTable &pct)
     rows << blanks(4) + ResultStatusText(r, ClassBuf, CurrentStage, false);
     rows << QString();
     rows << FixedTimesRow();
-    const bool total = (CurrentStage > 1 && EventSettingsBuf.MultistageKind == 0)
-        || (relay && r.Leg > 1);
+    const bool total
+        = (CurrentStage > 1 && EventSettingsBuf.MultistageKind == 0) || (relay && r.Leg > 1);
     rows << (total ? LangText("Celkem", "Total") + QStringLiteral(": ")
-                    + ResultStatusText(r, ClassBuf, CurrentStage, true)
+                + ResultStatusText(r, ClassBuf, CurrentStage, true)
                    : QString());
     rows << QString(28, QLatin1Char('-'));
     if (EventSettingsBuf.PrintSplitTimes == 0) return rows;
 
     const int punches = checkStoredPunches();
-    const TMinSec start = r.StartTime.Minutes == NoTime.Minutes ? NoMinSec : PackedToMinSec(r.StartTime);
+    const TMinSec start
+        = r.StartTime.Minutes == NoTime.Minutes ? NoMinSec : PackedToMinSec(r.StartTime);
     const bool losses = !relay && !freeSequence();
     TMinSec previous = NoMinSec;
     TMinSec totalLoss = 0;

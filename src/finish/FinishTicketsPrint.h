@@ -37,7 +37,16 @@ struct TTicketTemplate
 QString BuiltInTicketTemplate();
 // "splits-ticket_Windows.spf" for 0, TMU200 1, Citizen 2, SPORTident 3.
 QString TicketTemplateFileName(int printer);
-TTicketTemplate ParseTicketTemplate(const QString &text, bool windowsPrinter);
+constexpr int DefaultTicketCharsPerColumn = 29;
+constexpr int MaxTicketCharsPerColumn = 255;
+// A whole-number attribute of a template (`xml` the template or one of its items) within
+// lowest..highest; any other value, or none, is reported in a box naming the template's file
+// (`source`) and the attribute, and `fallback` is used.
+int TicketTemplateInt(const QString &source, const QString &xml, const QString &attribute,
+    int lowest, int highest, int fallback);
+// `source` names the template's file in what the user is told about it.
+TTicketTemplate ParseTicketTemplate(
+    const QString &text, bool windowsPrinter, const QString &source = QString());
 // The printer kind's template from the reports folder, else the built-in one.
 TTicketTemplate LoadTicketTemplateFile(int printer, bool windowsPrinter);
 

@@ -59,6 +59,13 @@ TQueueValue valueOf(const TFinishQueueRecord &entry)
     return {entry.FinishTime, entry.Id_Run};
 }
 
+// The entry listed on the row, as the queue's grid lists the entries of the lane and status, into
+// FinishBuf ready to be rewritten: a deleted row leaves a gap in the stored positions.
+bool getQueueRow(const QList<int32_t> &rows, int row)
+{
+    return row >= 1 && row <= rows.size() && GetRecordById(rkFinishQueue, rows.at(row - 1));
+}
+
 void putValue(int item, const TQueueValue &value)
 {
     if (item == 1)
@@ -94,13 +101,14 @@ void RecalcFromFinishQueue(int action, int fromRow, int toRow, int lane, int sta
     else if (action == 2)
         BeginTicketPrintJob(1);
     const int stage = CurrentStage;
+    const QList<int32_t> rows = QueueEntryIds(lane, status);
     // Rows beyond the last entry have nothing to compute.
-    toRow = qMin(toRow, MaxQueuePosition(lane, status));
+    toRow = qMin(toRow, int(rows.size()));
     GaugeStart(
         LangText("Přepočet výsledků", "Recalculating results..."), qMax(toRow - fromRow + 1, 0));
     for (int row = fromRow; row <= toRow; ++row) {
         GaugeStep(row - fromRow + 1);
-        if (!FindFinishEntry(stage, lane, status, row)) continue;
+        if (!getQueueRow(rows, row)) continue;
         const TFinishQueueRecord entry = FinishBuf;
         if (entry.Id_Run <= 0) continue;
         if (!LoadRun(entry.Id_Run, true, false)) {
@@ -138,9 +146,10 @@ void RecalcFromFinishQueue(int action, int fromRow, int toRow, int lane, int sta
 void CopyStartQueueTimes(int fromRow, int toRow, int lane)
 {
     if (!FinishToolsLane(lane, lane) || toRow < fromRow) return;
-    toRow = qMin(toRow, MaxQueuePosition(lane, 1));
+    const QList<int32_t> rows = QueueEntryIds(lane, 1);
+    toRow = qMin(toRow, int(rows.size()));
     for (int row = fromRow; row <= toRow; ++row) {
-        if (!FindFinishEntry(CurrentStage, lane, 1, row)) continue;
+        if (!getQueueRow(rows, row)) continue;
         const TFinishQueueRecord entry = FinishBuf;
         if (entry.Id_Run <= 0 || !GetRecordById(rkRun, entry.Id_Run)) continue;
         RunBuf.StartTime = entry.FinishTime;
@@ -151,22 +160,22 @@ void CopyStartQueueTimes(int fromRow, int toRow, int lane)
 void ShiftQueueEntries(int status, int lane, int fromRow, int item, int step, int toRow)
 {
     if (!FinishToolsLane(lane, lane) || toRow < fromRow || (step != 1 && step != -1)) return;
-    const int stage = CurrentStage;
+    const QList<int32_t> rows = QueueEntryIds(lane, status);
     const auto move = [&](int from, int to) {
-        if (!FindFinishEntry(stage, lane, status, from)) return;
+        if (!getQueueRow(rows, from)) return;
         const TQueueValue value = valueOf(FinishBuf);
-        if (FindFinishEntry(stage, lane, status, to)) putValue(item, value);
+        if (getQueueRow(rows, to)) putValue(item, value);
     };
     // Only rows up to the last entry can give a value.
-    const int lastGiving = qMin(toRow, MaxQueuePosition(lane, status));
+    const int lastGiving = qMin(toRow, int(rows.size()));
     if (step == 1) {
         for (int row = lastGiving; row >= fromRow; --row)
             move(row, row + 1);
-        if (FindFinishEntry(stage, lane, status, fromRow)) putValue(item, TQueueValue());
+        if (getQueueRow(rows, fromRow)) putValue(item, TQueueValue());
     } else {
         for (int row = fromRow; row <= lastGiving; ++row)
             move(row, row - 1);
-        if (FindFinishEntry(stage, lane, status, toRow)) putValue(item, TQueueValue());
+        if (getQueueRow(rows, toRow)) putValue(item, TQueueValue());
     }
 }
 

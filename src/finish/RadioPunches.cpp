@@ -15,6 +15,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -70,7 +71,7 @@ void TRadioFramer::Clear()
     m_buffer.clear();
     m_started = false;
     m_escape = false;
-    m_detected = 0;
+    m_deciding = false;
     Firmware = RadioFirmwareOfSetting(Setting);
     Pending.clear();
 }
@@ -79,20 +80,26 @@ QList<TRadioFrame> TRadioFramer::Feed(const QByteArray &bytes)
 {
     QList<TRadioFrame> frames;
     Pending += bytes;
-    if (Pending.size() >= 2) {
-        Firmware = RadioFirmwareOfSetting(Setting);
-        // Automatic mode settles on the first bytes after opening: the received bytes are
-        // emptied every 20, so later they may begin inside a record.
-        if (Setting == 0 && m_detected == 0) {
-            Firmware = Pending.startsWith(QByteArray::fromHex("02D3")) ? 5 : 4;
-            WriteRadioLog(decimals(Pending) + QStringLiteral("    ") + QString::number(Firmware));
-            m_detected = Firmware;
-        } else if (Setting == 0) {
-            Firmware = m_detected;
-        }
-    }
+    if (Setting != 0) Firmware = RadioFirmwareOfSetting(Setting);
     if (LogLevel >= 3) WriteRadioLog(QStringLiteral("data0: ") + decimals(bytes));
     for (char c : bytes) {
+        if (Setting == 0 && !m_started && m_buffer.isEmpty()) {
+            // Outside a record only an STX counts, in either layout.
+            if (c != STX) continue;
+            m_buffer = QByteArray(1, STX);
+            m_started = true;
+            m_escape = false;
+            m_deciding = true;
+            continue;
+        }
+        if (m_deciding) {
+            m_deciding = false;
+            const int firmware = uint8_t(c) == 0xD3 ? 5 : 4;
+            if (firmware != Firmware)
+                WriteRadioLog(
+                    decimals(Pending) + QStringLiteral("    ") + QString::number(firmware));
+            Firmware = firmware;
+        }
         bool complete = false;
         if (Firmware == 5) {
             // No escaping: the record ends with an ETX once it is long enough to hold one.
@@ -115,11 +122,11 @@ QList<TRadioFrame> TRadioFramer::Feed(const QByteArray &bytes)
         }
         if (complete) {
             WriteRadioLog(QStringLiteral("Data: ") + decimals(m_buffer));
-            frames.append({false, m_buffer});
+            frames.append({false, m_buffer, Firmware});
             m_buffer.clear();
             m_started = false;
         } else if (m_buffer.size() >= RecordBufferSize) {
-            frames.append({true, m_buffer});
+            frames.append({true, m_buffer, Firmware});
             m_buffer.clear();
             m_started = false;
         }
@@ -270,6 +277,19 @@ QString TRadioFilePoll::Tick(bool *missing)
     return line.isEmpty() ? QStringLiteral(" ") : line;
 }
 
+namespace {
+
+// "hh:mm:ss" of a clock (00-23, 00-59, 00-59), the only time the radio system writes.
+bool isClockText(const QString &text)
+{
+    static const QRegularExpression clock(QStringLiteral("^([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+    const QRegularExpressionMatch m = clock.match(text);
+    return m.hasMatch() && m.captured(1).toInt() <= 23 && m.captured(2).toInt() <= 59
+        && m.captured(3).toInt() <= 59;
+}
+
+} // namespace
+
 QString HandleRadioFileLine(const QString &line)
 {
     const QString card = line.mid(0, 8).trimmed();
@@ -278,6 +298,14 @@ QString HandleRadioFileLine(const QString &line)
     WriteLog(QStringLiteral("TFReadRadio.Timer1Timer 2 CardNo:") + card + QLatin1Char(' ') + code
             + QLatin1Char(' ') + time,
         3);
-    StoreRadioPunch(card.toInt(), code.toInt(), CardTimeTextSinceZero12h(time));
-    return code + QLatin1Char(' ') + card + QLatin1Char(' ') + time;
+    const QString text = code + QLatin1Char(' ') + card + QLatin1Char(' ') + time;
+    bool cardOk = false;
+    bool codeOk = false;
+    const int32_t cardNo = card.toInt(&cardOk);
+    const int32_t codeNo = code.toInt(&codeOk);
+    // A damaged line would read as midnight or as a punch of card or control 0.
+    if (!cardOk || cardNo <= 0 || !codeOk || codeNo <= 0 || !isClockText(time))
+        return QStringLiteral("Err ") + text;
+    StoreRadioPunch(cardNo, codeNo, CardTimeTextSinceZero12h(time));
+    return text;
 }

@@ -22,10 +22,12 @@ struct TRadioFrame
 {
     bool Overflow = false;
     QByteArray Bytes; // STX first, ETX last, unescaped
+    int Firmware = 0; // whose layout the record has
 };
 
-// Cuts the received bytes into records; the firmware is settled from the first two bytes when
-// the setting is automatic.
+// Cuts the received bytes into records. In automatic mode every record start outside a record
+// decides the firmware by the byte after its STX (D3 firmware 5, else 4), so leading noise or a
+// reading begun inside a record never settles it for the rest of the session.
 class TRadioFramer
 {
 public:
@@ -40,7 +42,8 @@ private:
     QByteArray m_buffer;
     bool m_started = false;
     bool m_escape = false;
-    int m_detected = 0;
+    // Automatic mode: an STX began a record and the next byte tells its firmware.
+    bool m_deciding = false;
 };
 
 struct TRadioRecord
@@ -86,5 +89,7 @@ public:
     QString Tick(bool *missing = nullptr);
 };
 
-// "card code time" columns of a radio-system line into a stored punch; the list text.
+// "card code time" columns of a radio-system line into a stored punch; the list text. A line
+// whose card or code is not above 0 or whose time is not "hh:mm:ss" stores nothing and is
+// listed with "Err ".
 QString HandleRadioFileLine(const QString &line);

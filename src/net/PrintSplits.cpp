@@ -18,6 +18,12 @@ QString column(const QString &text)
     return text.rightJustified(5, QLatin1Char(' '));
 }
 
+// A second column whose value fills its width would run into the first.
+QString secondColumn(const QString &text)
+{
+    return text.size() >= 5 ? QLatin1Char(' ') + text : column(text);
+}
+
 } // namespace
 
 TPrintSplitsList *PrintSplitsList()
@@ -45,11 +51,16 @@ void TPrintSplitsList::SetTicketsPerPrint(int count)
     EventSettingsBuf.TicketsPerRow = int16_t(qBound(1, count, 5));
 }
 
+void TPrintSplitsList::appendLine(int32_t runId, const QString &second)
+{
+    FLines.append(column(QString::number(runId)) + second);
+    FRuns.append(runId);
+}
+
 void TPrintSplitsList::AddRun(int32_t runId)
 {
-    QString line = column(QString::number(runId));
-    if (GetRecordById(rkRun, runId)) line += column(QString::number(RunBuf.Id_Comp));
-    FLines.append(line);
+    appendLine(runId,
+        GetRecordById(rkRun, runId) ? secondColumn(QString::number(RunBuf.Id_Comp)) : QString());
     Q_EMIT LinesChanged();
     if (AutoPrint && FLines.size() >= TicketsPerPrint()) PrintBuffer();
 }
@@ -59,8 +70,8 @@ void TPrintSplitsList::PrintBuffer()
     const int perPrint = TicketsPerPrint();
     const int n = qMin(int(FLines.size()), perPrint);
     for (int i = 0; i < n; ++i) {
-        const int32_t runId = int32_t(StrToIntRound(FLines.takeFirst().left(5).trimmed()));
-        BufferFinishTicket(runId, true, false);
+        FLines.removeFirst();
+        BufferFinishTicket(FRuns.takeFirst(), true, false);
     }
     if (n > 0) Q_EMIT LinesChanged();
     // A full print has printed itself when the ticket buffer reached its count.
@@ -71,7 +82,7 @@ bool TPrintSplitsList::AddByHand(const QString &text)
 {
     const QString typed = text.trimmed();
     if (typed.isEmpty() || !FindRunByIdText(CurrentStage, typed)) return false;
-    FLines.append(column(QString::number(RunBuf.Header.Id)) + column(typed));
+    appendLine(RunBuf.Header.Id, secondColumn(typed));
     Q_EMIT LinesChanged();
     return true;
 }
@@ -80,5 +91,6 @@ void TPrintSplitsList::RemoveLine(int index)
 {
     if (index < 0 || index >= FLines.size()) return;
     FLines.removeAt(index);
+    FRuns.removeAt(index);
     Q_EMIT LinesChanged();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Remote split-ticket printing: finish records relayed from other stations are collected, one
-// line per ticket ("run id" and "competitor id", each right-aligned in 5), and handed to the
-// ticket buffer a print at a time. The tickets per print are the event's TicketsPerRow, kept
-// within 1..5 as the ticket buffer prints them.
+// line per ticket ("run id" and "competitor id", each right-aligned in 5, a longer id never cut
+// and kept apart from the one before by a blank), and handed to the ticket buffer a print at a
+// time. Each line keeps its run id beside its text, so what prints never depends on the text. The
+// tickets per print are the event's TicketsPerRow, kept within 1..5 as the ticket buffer prints
+// them.
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -36,7 +39,10 @@ Q_SIGNALS:
     void LinesChanged();
 
 private:
+    void appendLine(int32_t runId, const QString &second);
+
     QStringList FLines;
+    QList<int32_t> FRuns; // the run of each line
 };
 
 // The list that receives finish records now; nullptr when there is none.

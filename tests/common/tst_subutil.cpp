@@ -562,28 +562,41 @@ private Q_SLOTS:
 
     void readLineAt_data()
     {
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<QString>("line");
         QTest::addColumn<qint64>("consumed");
         QTest::addColumn<bool>("complete");
-        // "abc\r\n" 0..4, "def\rxy\n" 5..11, "last" 12..15
-        QTest::newRow("crlf line") << qint64(0) << "abc" << qint64(5) << true;
-        QTest::newRow("mid line") << qint64(1) << "bc" << qint64(4) << true;
-        QTest::newRow("byte after a lone cr ends it") << qint64(5) << "def\rx" << qint64(5) << true;
-        QTest::newRow("lf line") << qint64(10) << "y" << qint64(2) << true;
-        QTest::newRow("last line without end") << qint64(12) << "last" << qint64(4) << false;
-        QTest::newRow("at end") << qint64(16) << "" << qint64(0) << false;
-        QTest::newRow("beyond end") << qint64(100) << "" << qint64(0) << false;
+        // "abc\r\n" 0..4, "def\r" 5..8, "xy\n" 9..11, "last" 12..15
+        const QByteArray mixed = "abc\r\ndef\rxy\nlast";
+        QTest::newRow("crlf line") << mixed << qint64(0) << "abc" << qint64(5) << true;
+        QTest::newRow("mid line") << mixed << qint64(1) << "bc" << qint64(4) << true;
+        QTest::newRow("lone cr ends it") << mixed << qint64(5) << "def" << qint64(4) << true;
+        QTest::newRow("after a lone cr") << mixed << qint64(9) << "xy" << qint64(3) << true;
+        QTest::newRow("lf line") << mixed << qint64(10) << "y" << qint64(2) << true;
+        QTest::newRow("last line without end")
+            << mixed << qint64(12) << "last" << qint64(4) << false;
+        QTest::newRow("at end") << mixed << qint64(16) << "" << qint64(0) << false;
+        QTest::newRow("beyond end") << mixed << qint64(100) << "" << qint64(0) << false;
+        // Lines ended by CR alone keep every character of the next line.
+        const QByteArray crOnly = "a\rb\rc\r\n";
+        QTest::newRow("cr only 1") << crOnly << qint64(0) << "a" << qint64(2) << true;
+        QTest::newRow("cr only 2") << crOnly << qint64(2) << "b" << qint64(2) << true;
+        QTest::newRow("cr only, crlf last") << crOnly << qint64(4) << "c" << qint64(3) << true;
+        const QByteArray crlfLf = "a\r\nb\n";
+        QTest::newRow("crlf then lf 1") << crlfLf << qint64(0) << "a" << qint64(3) << true;
+        QTest::newRow("crlf then lf 2") << crlfLf << qint64(3) << "b" << qint64(2) << true;
     }
     void readLineAt()
     {
+        QFETCH(QByteArray, content);
         QFETCH(qint64, offset);
         QFETCH(QString, line);
         QFETCH(qint64, consumed);
         QFETCH(bool, complete);
         QTemporaryDir dir;
         const QString name = dir.filePath(QStringLiteral("card.log"));
-        writeBytes(name, "abc\r\ndef\rxy\nlast");
+        writeBytes(name, content);
         QCOMPARE(ReadLineAt(name, offset), line);
         qint64 taken = -1;
         bool ended = !complete;

@@ -1,7 +1,9 @@
 #include "common/MyMessageDlg.h"
 #include "finish/CardLogTailer.h"
+#include "finish/CardToResult.h"
 #include "finish/CilFrontaRows.h"
 #include "finish/FinishQueue.h"
+#include "finish/FinishTools.h"
 #include "support/QueueEvent.h"
 #include "support/ScriptedDialogs.h"
 
@@ -323,6 +325,103 @@ private Q_SLOTS:
         QVERIFY(FindFinishEntry(1, 1, mode, 3));
         QCOMPARE(FinishBuf.Id_Run, 0);
         QVERIFY(!grid.IsCellValid(1, QStringLiteral(" ")));
+    }
+
+    // A deleted row leaves a gap in the stored positions: every row still means the entry
+    // listed on it, for the competitor shown, the next card, "Změnit záv." and the tools.
+    void deletedRowKeepsRowsTheirEntries_data() { EventStore::modeRows(); }
+    void deletedRowKeepsRowsTheirEntries()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.open(mode));
+        EventSettingsBuf.ElectronicPunching = 0;
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        const auto run = [this](int32_t card) { return event.runOfCard[card]; };
+        // Anna, Bert, Cyril, Dora, Emil carry the cards 101..105, Fanny 106.
+        TCilFrontaRows rows(0);
+        rows.Reload();
+        for (int32_t card = 101; card <= 105; ++card)
+            rows.AppendQueueItem(run(card), 20.0 + (card - 100));
+        rows.DeleteRowData(2);
+        QCOMPARE(rows.RowCount(), 4);
+        QList<int32_t> shown;
+        SetFinishCompetitorView([&shown](int32_t runId) { shown.append(runId); });
+        for (int row = 2; row <= 4; ++row)
+            rows.ShowRowCompetitor(row);
+        QCOMPARE(shown, (QList<int32_t> {run(103), run(104), run(105)}));
+
+        // Fanny's card takes the row after Emil's, and that row shows her.
+        ProcessReadOutCard(
+            106, 0, &rows, 27.00, 1, QueueEvent::card(106, QStringLiteral("10:27:00")));
+        QCOMPARE(rows.RowCount(), 5);
+        QCOMPARE(rows.CurrentRow(), 5);
+        QVERIFY(rows.ReadRow(rows.CurrentRow()));
+        QCOMPARE(FinishBuf.Id_Run, run(106));
+        shown.clear();
+        rows.ShowRowCompetitor(rows.CurrentRow());
+        QCOMPARE(shown, QList<int32_t> {run(106)});
+
+        // "Změnit záv." on row 3 gives Dora's card to the one chosen.
+        class PickRunner : public TCardAssignUi
+        {
+        public:
+            int competitor = 0;
+            int32_t card = 0;
+            int FindCompetitorForCard(int, int32_t cardNo) override
+            {
+                card = cardNo;
+                return competitor;
+            }
+        } pick;
+        pick.competitor = QueueEvent::run(run(104)).Id_Comp;
+        SetCardAssignUi(&pick);
+        QVERIFY(rows.ChangeRowCompetitor(3, 1));
+        SetCardAssignUi(nullptr);
+        QCOMPARE(pick.card, 104);
+
+        // The tools recompute rows 2-4 with the queue's times: Cyril, Dora and Emil.
+        RecalcFromFinishQueue(1, 2, 4, 1, 0);
+        QCOMPARE(QueueEvent::result(run(101)), QStringLiteral("-"));
+        QCOMPARE(QueueEvent::result(run(103)), QStringLiteral("13.00"));
+        QCOMPARE(QueueEvent::result(run(104)), QStringLiteral("14.00"));
+        QCOMPARE(QueueEvent::result(run(105)), QStringLiteral("15.00"));
+    }
+
+    // A time typed into the start queue is a start: it never becomes the finish of the splits.
+    void startQueueEditIsAStart_data()
+    {
+        QTest::addColumn<bool>("recalc");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("finishSplit");
+        QTest::newRow("not processed") << false << "10.00"
+                                       << "17.00";
+        QTest::newRow("processed") << true << "15.00"
+                                   << "12.00";
+    }
+    void startQueueEditIsAStart()
+    {
+        QFETCH(bool, recalc);
+        QFETCH(QString, start);
+        QFETCH(QString, finishSplit);
+        QVERIFY(event.open(StoreMode::OwnFiles));
+        const int32_t run = event.runOfCard[101];
+        ProcessReadOutCard(
+            101, 0, nullptr, 27.00, 1, QueueEvent::card(101, QStringLiteral("10:27:00")));
+        const auto finishSplitText = [run] {
+            if (!FindSplit(1, run, 5)) return QStringLiteral("none");
+            return PackedTimeToStr(SplitBuf.AbsTime).trimmed();
+        };
+        QCOMPARE(finishSplitText(), QStringLiteral("17.00"));
+        EventSettingsBuf.QueueRecalc = recalc ? 1 : 0;
+        TCilFrontaRows rows(1);
+        rows.Reload();
+        rows.SetCellText(2, 1, QString::number(QueueEvent::run(run).Id_Comp));
+        rows.SetCellText(1, 1, QStringLiteral("15.00"));
+        QCOMPARE(PackedTimeToStr(QueueEvent::run(run).StartTime).trimmed(), start);
+        QCOMPARE(
+            PackedTimeToStr(QueueEvent::run(run).FinishTime).trimmed(), QStringLiteral("27.00"));
+        QCOMPARE(finishSplitText(), finishSplit);
     }
 };
 

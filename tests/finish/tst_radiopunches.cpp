@@ -234,22 +234,33 @@ private Q_SLOTS:
         QCOMPARE(splitsOf(runId), splits);
     }
 
-    // The received bytes are emptied every 20: automatic mode must not take a record's middle
-    // for the start of a firmware-4 stream.
-    void automaticModeKeepsItsFirmware()
+    // The received bytes are emptied every 20, and a station may send noise before its first
+    // record: automatic mode decides at each record start, never once for the session.
+    void automaticModeDecidesAtEachRecord()
     {
         TRadioFramer framer;
         const QByteArray record = firmware5Record(32, Card, 37530);
-        const QByteArray stream = record + record + record;
-        int decoded = 0;
-        for (const QByteArray &chunk : {stream.left(19), stream.mid(19, 3), stream.mid(22)}) {
+        QCOMPARE(record.toHex(' '),
+            QByteArray("02 d3 0d 00 20 00 00 30 39 00 92 9a 00 00 00 00 4f 20 03"));
+        const QByteArray stream = QByteArray(1, '\0') + record + record + record;
+        QStringList lines;
+        for (const QByteArray &chunk :
+            {stream.left(1), stream.mid(1, 19), stream.mid(20, 3), stream.mid(23)}) {
             for (const TRadioFrame &frame : framer.Feed(chunk)) {
-                QCOMPARE(framer.Firmware, 5);
-                QVERIFY(DecodeRadioRecord(framer.Firmware, frame.Bytes).Valid);
-                ++decoded;
+                QCOMPARE(frame.Firmware, 5);
+                lines.append(HandleRadioRecord(DecodeRadioRecord(frame.Firmware, frame.Bytes)));
             }
         }
-        QCOMPARE(decoded, 3);
+        QCOMPARE(framer.Firmware, 5);
+        QCOMPARE(lines, QStringList(3, QStringLiteral(" 32    12345  25.30 0")));
+        QCOMPARE(splitsOf(runId), (QStringList {"none", "20.30/-", "none"}));
+
+        // A station of the older layout on the same port is taken as such from its first record.
+        const QList<TRadioFrame> older = framer.Feed(AutosendPunchFrame(Card, 31, 15.10, 10, 0));
+        QCOMPARE(older.size(), 1);
+        QCOMPARE(older.at(0).Firmware, 4);
+        QCOMPARE(HandleRadioRecord(DecodeRadioRecord(older.at(0).Firmware, older.at(0).Bytes)),
+            QStringLiteral(" 31    12345  15.10 0"));
     }
 
     void overflowingRecordIsDropped()
@@ -259,6 +270,37 @@ private Q_SLOTS:
         const QList<TRadioFrame> frames = framer.Feed(QByteArray(1, '\x02') + QByteArray(45, 'x'));
         QCOMPARE(frames.size(), 1);
         QVERIFY(frames.at(0).Overflow);
+    }
+
+    // A damaged radio-system line must not become a punch at midnight or of card or control 0.
+    void radioFileLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QStringList>("splits");
+        const QStringList none {"none", "none", "none"};
+        QTest::newRow("clock") << "   12345   33 10:25:30"
+                               << "33 12345 10:25:30" << QStringList {"none", "none", "20.30/-"};
+        QTest::newRow("letters for a time") << "   12345   33 ab:cd:ef"
+                                            << "Err 33 12345 ab:cd:ef" << none;
+        QTest::newRow("no time") << "   12345   33"
+                                 << "Err 33 12345 " << none;
+        QTest::newRow("beyond a clock") << "   12345   33 99:99:99"
+                                        << "Err 33 12345 99:99:99" << none;
+        QTest::newRow("hour 24") << "   12345   33 24:00:00"
+                                 << "Err 33 12345 24:00:00" << none;
+        QTest::newRow("no card") << "    abcd   33 10:25:30"
+                                 << "Err 33 abcd 10:25:30" << none;
+        QTest::newRow("code 0") << "   12345    0 10:25:30"
+                                << "Err 0 12345 10:25:30" << none;
+    }
+    void radioFileLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, listed);
+        QFETCH(QStringList, splits);
+        QCOMPARE(HandleRadioFileLine(line), listed);
+        QCOMPARE(splitsOf(runId), splits);
     }
 
     // Three lines added between ticks go one a tick; the offset file then holds the size. A

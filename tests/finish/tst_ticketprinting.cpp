@@ -1,4 +1,5 @@
 #include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
 #include "common/TrknConfig.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
@@ -13,6 +14,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TicketEvent.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -218,6 +220,52 @@ private Q_SLOTS:
             QCOMPARE(line.at(57), '|');
         }
         QVERIFY(!QFile::exists(TicketBufferFileName()));
+    }
+
+    // A template width outside 1..255 would hold the program for minutes, exhaust its memory or
+    // lay the tickets over one another: the box names the file and the attribute, and three
+    // tickets still stand side by side 29 characters apart.
+    void templateWidthOutOfRange_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::newRow("0") << "0";
+        QTest::newRow("-29") << "-29";
+        QTest::newRow("2000000000") << "2000000000";
+        QTest::newRow("not a number") << "wide";
+    }
+    void templateWidthOutOfRange()
+    {
+        QFETCH(QString, width);
+        const QString name
+            = GetReportsFolder() + QLatin1Char('/') + TicketTemplateFileName(TicketPrinterTMU200);
+        QVERIFY(QDir().mkpath(GetReportsFolder()));
+        {
+            QFile spf(name);
+            QVERIFY(spf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            spf.write(
+                QStringLiteral("<trknlabel charsPerColumn=\"%1\">\r\n<field name=\"CompName\" "
+                               "row=\"3\" col=\"1\"/></trknlabel>\r\n")
+                    .arg(width)
+                    .toUtf8());
+        }
+        printerOnLptFile(TicketPrinterTMU200);
+        EventSettingsBuf.TicketsPerRow = 3;
+        ScriptedDialogs dialogs;
+        for (int32_t run : {ticketEvent.bestRun, ticketEvent.janRun, ticketEvent.bestRun})
+            BufferFinishTicket(run, false, false);
+        OpenTicketPrinterPort(false);
+        QFile::remove(name);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        const QString message = dialogs.boxes.first().message;
+        QVERIFY2(message.contains(TicketTemplateFileName(TicketPrinterTMU200))
+                && message.contains(QStringLiteral("charsPerColumn")) && message.contains(width),
+            qPrintable(message));
+        const QList<QByteArray> lines = fileBytes(lptFile()).split('\n');
+        QVERIFY(lines.size() > 3);
+        const QByteArray names = lines.at(2);
+        QCOMPARE(names.left(11), QByteArray("Best Runner"));
+        QCOMPARE(names.mid(29, 9), QByteArray("Jan Novak"));
+        QCOMPARE(names.mid(58, 11), QByteArray("Best Runner"));
     }
 
     // A serial port that does not open is reported; printing goes on, sends nothing and still

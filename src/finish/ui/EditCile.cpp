@@ -521,7 +521,7 @@ void TfEditCile::ShowQueueCompetitor(const QString &text, bool byRow)
     const int stage = CurrentStage;
     bool found = false;
     if (byRow) {
-        found = FindFinishEntry(stage, FLane, 0, text.toInt()) && FinishBuf.Id_Run > 0
+        found = grid->Rows.ReadRow(text.toInt()) && FinishBuf.Id_Run > 0
             && ReadRecordById(rkRun, FinishBuf.Id_Run);
     } else if (chbStNO->isChecked()) {
         found = FindRunByStartNo(stage, text);
@@ -680,26 +680,7 @@ void TfEditCile::btRecalcClick()
             mtConfirmation, mbYesNo, 0)
         != mrYes)
         return;
-    if (!FindFinishEntry(CurrentStage, FLane, 0, row)) return;
-    const TFinishQueueRecord entry = FinishBuf;
-    // Without a competitor on the row there is no card to give to another one.
-    if (entry.Id_Run <= 0 || !LoadRun(entry.Id_Run, false, false) || RunBuf.ChipNo <= 0) return;
-    const int32_t cardNo = RunBuf.ChipNo;
-    const int32_t runId = AssignCardWithoutRecord(cardNo, FLane);
-    if (runId <= 0 || !LoadRun(runId, false, false)) return;
-    const TRunRecord run = RunBuf;
-    if (GetRecordById(rkFinishQueue, entry.Header.Id)) {
-        FinishBuf.Id_Run = runId;
-        WriteCurrentRecord(rkFinishQueue);
-    }
-    int missing = 0;
-    int shortfall = 0;
-    int checked = 0;
-    if (EventSettingsBuf.ElectronicPunching == 1)
-        checked = StorePunchesAndSplits(runId, cardNo, 0, PackedToMinSec(run.StartTime),
-            PackedToMinSec(entry.FinishTime), false, missing, shortfall, nullptr);
-    WriteCompetitorResult(CurrentStage, runId, QString(), NoTime, NoTime, entry.FinishTime, 0,
-        checked != rsWrongPunch, missing, shortfall, -1, true);
+    if (!grid->Rows.ChangeRowCompetitor(row, FLane)) return;
     ShowQueueCompetitor(QString::number(row), true);
     grid->RepaintRow(row);
 }

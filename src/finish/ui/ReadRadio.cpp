@@ -167,7 +167,7 @@ void TFReadRadio::ReadRadioRecord(const QByteArray &bytes)
             continue;
         }
         lbSIversion->setStyleSheet(QStringLiteral("color: #b0a000"));
-        addLine(HandleRadioRecord(DecodeRadioRecord(Framer.Firmware, frame.Bytes), Framer.Pending));
+        addLine(HandleRadioRecord(DecodeRadioRecord(frame.Firmware, frame.Bytes), Framer.Pending));
         lbSIversion->setStyleSheet(QStringLiteral("color: green"));
     }
 }

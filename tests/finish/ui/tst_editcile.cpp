@@ -1,4 +1,6 @@
 #include "finish/CardLogRereading.h"
+#include "finish/CardToResult.h"
+#include "finish/CilFrontaRows.h"
 #include "finish/ECardView.h"
 #include "finish/ElPunObj.h"
 #include "finish/FinishLane.h"
@@ -156,6 +158,33 @@ private Q_SLOTS:
         w.btDisk->click();
         QCOMPARE(QueueEvent::result(run), QStringLiteral("31950"));
         QVERIFY(QFile::exists(ChangeLogFileName(CurrentEventName, 1, true)));
+    }
+
+    // With row 2 deleted the grid's rows still name their own entries: a click shows the
+    // competitor listed on the row, and the next card's row shows (and "Disq." marks) its owner.
+    void rowsAfterADeletedRow()
+    {
+        openEvent(true);
+        EventSettingsBuf.ReadFinishTime = 1;
+        ScriptedDialogs dialogs;
+        TfEditCile w;
+        TCilFrontaRows &rows = w.Grid()->Rows;
+        for (int32_t card = 101; card <= 105; ++card)
+            rows.AppendQueueItem(event.runOfCard[card], 20.0 + (card - 100));
+        rows.DeleteRowData(2);
+        w.Grid()->SyncRowCount();
+        for (int row = 2; row <= 4; ++row) {
+            w.Grid()->SelectCellAt(2, row);
+            QCOMPARE(w.lbName->text(), QStringLiteral("Runner %1").arg(101 + row));
+        }
+        ProcessReadOutCard(
+            106, 0, &rows, 27.00, 1, QueueEvent::card(106, QStringLiteral("10:27:00")));
+        QCOMPARE(rows.CurrentRow(), 5);
+        w.ShowQueueCompetitor(QString::number(rows.CurrentRow()), true);
+        QCOMPARE(w.lbName->text(), QStringLiteral("Runner 106"));
+        w.btDisk->click();
+        QCOMPARE(QueueEvent::result(event.runOfCard[106]), QStringLiteral("31950"));
+        QCOMPARE(QueueEvent::result(event.runOfCard[105]), QStringLiteral("-"));
     }
 
     // The paper card: positions 2 and 5 clicked in the grid become punches 1 and 2; Cancel

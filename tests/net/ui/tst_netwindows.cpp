@@ -140,8 +140,10 @@ private Q_SLOTS:
     {
         TFPrintSplits *w = ShowPrintSplits();
         w->chbPrint->setChecked(false);
-        for (int32_t run = 11; run <= 16; ++run)
+        // A run id wider than its column is neither cut in the list nor printed as another run.
+        for (int32_t run : {11, 12, 13, 14, 15, 123456})
             w->AddRun(run);
+        QCOMPARE(w->ListBox1->item(5)->text(), QStringLiteral("123456"));
         QVERIFY(prints.isEmpty());
         w->btPrintBuffer->click();
         QCOMPARE(prints, (QList<QList<int32_t>> {{11, 12, 13, 14}}));
@@ -149,7 +151,7 @@ private Q_SLOTS:
         // Fewer lines than a print: they print at once.
         w->btPrintBuffer->click();
         QCOMPARE(prints.size(), 2);
-        QCOMPARE(prints.last(), (QList<int32_t> {15, 16}));
+        QCOMPARE(prints.last(), (QList<int32_t> {15, 123456}));
         QCOMPARE(w->ListBox1->count(), 0);
     }
 
