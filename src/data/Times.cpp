@@ -8,6 +8,7 @@
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -20,6 +21,10 @@ namespace {
 
 constexpr int64_t kPerMinute = 6000; // hundredths
 constexpr double kGuard = 0.000003; // keeps 1.2999999 from losing a second
+// Hundredths are held within this, so a sum or difference of two never leaves 64 bits.
+constexpr int64_t kMaxHundredths = int64_t(1) << 61;
+// Minutes beyond this would leave 64 bits once counted in hundredths or in the packed parts.
+constexpr double kMaxMinutes = double(kMaxHundredths / kPerMinute);
 
 int64_t toInt64(double x)
 {
@@ -85,6 +90,7 @@ struct Split
 // The parts of a non-negative TMinSec as the packed form takes them.
 Split splitMinSec(double a)
 {
+    if (!(a <= kMaxMinutes)) a = std::isnan(a) ? 0 : kMaxMinutes;
     Split s;
     s.minutes = Trunc(a);
     s.seconds = Trunc((a + kGuard) * 100) - s.minutes * 100;
@@ -153,11 +159,16 @@ TPackedTime MinSecToPacked(TMinSec x)
 
 int64_t MinSecToHundredths(TMinSec x)
 {
+    if (std::isnan(x)) return 0;
+    if (x >= kMaxMinutes) return kMaxHundredths;
+    if (x <= -kMaxMinutes) return -kMaxHundredths;
     return Trunc(x) * kPerMinute + Round(Frac(x) * 10000);
 }
 
 TMinSec HundredthsToMinSec(int64_t n)
 {
+    // A sum of two held times at most; more would leave 64 bits in the packed form below.
+    n = std::clamp(n, -2 * kMaxHundredths, 2 * kMaxHundredths);
     const int64_t minutes = n / kPerMinute;
     const int64_t rest = n % kPerMinute;
     return double(minutes * 10000 + (rest / 100) * 100 + rest % 100) / 10000.0;

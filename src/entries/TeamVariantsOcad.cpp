@@ -15,9 +15,13 @@
 #include "platform/CodePage.h"
 
 #include <QtCore/QFile>
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// The highest team number a class can give: its first start number (16 bits) and its places.
+constexpr int MaxVariantTeamNo = 65535 + MaxVariantTeams - 1;
 
 int wholeNumber(const QString &text)
 {
@@ -45,7 +49,9 @@ QString fill(QString text, const QStringList &args)
 // first start number.
 int teamPlace(const TClassRecord &cls, int teamNo)
 {
-    return teamNo - cls.FirstStartNo[CurrentStage] + 1;
+    // Counted in 64 bits: a number far outside the class gives a place no class holds.
+    const int64_t place = int64_t(teamNo) - cls.FirstStartNo[CurrentStage] + 1;
+    return int(std::clamp<int64_t>(place, -1, MaxVariantTeams + 1));
 }
 
 void handleTeam(const CTeam &team, QStringList &protocol)
@@ -170,6 +176,12 @@ QStringList ImportTeamVariantsOcad(const QString &fileName)
         int teamNo = 0;
         const std::optional<CLeg> leg = ParseVariantLine(line, className, teamNo);
         if (!leg) continue;
+        if (teamNo < 1 || teamNo > MaxVariantTeamNo) {
+            protocol.append(fill(LangText("CHYBA: řádek %d: číslo štafety %s je mimo rozsah závodu",
+                                     "ERROR: line %d: team number %s is outside the event's range"),
+                {QString::number(lines), SplitFields[3].trimmed().left(20)}));
+            continue;
+        }
         if (leg->LegNo == 1) {
             if (team) handleTeam(*team, protocol);
             team = CTeam {className, teamNo, {}};

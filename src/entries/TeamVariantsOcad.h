@@ -53,5 +53,7 @@ int MatchTeamVariant(const CTeam &team, int32_t &classId);
 void ApplyTeamVariant(const CTeam &team, int variant, int32_t classId, QStringList &protocol);
 
 // Reads the file, stores the matched variants and shows the protocol, which it also returns. A
-// file that cannot be opened is told to the user and gives no protocol.
+// file that cannot be opened is told to the user and gives no protocol. A line whose team number
+// lies outside what a class can number (its 16-bit first start number and its places) gets an
+// "ERROR:" line and is left out.
 QStringList ImportTeamVariantsOcad(const QString &fileName);

@@ -210,8 +210,9 @@ void LoadFinishTimesFile()
     LoadFinishTimes(lane);
 }
 
-TMinSec FinishTimesLineTime(const QString &line)
+TMinSec FinishTimesLineTime(const QString &line, bool *valid)
 {
+    if (valid) *valid = true;
     QString text = line.mid(5).trimmed();
     if (!text.contains(QLatin1Char(','))) {
         // Tenths after a second "." as the file of a "." locale writes them; none at all.
@@ -223,6 +224,10 @@ TMinSec FinishTimesLineTime(const QString &line)
             text += QStringLiteral(",0");
     }
     const TMinSec time = DecimalStrToMinSec(text, QStringLiteral(","));
+    if (!IsReadTimeInRange(time)) {
+        if (valid) *valid = false;
+        return NoTimeValue;
+    }
     return MinSecToHundredths(time) == 0 ? NoTimeValue : time;
 }
 
@@ -240,7 +245,16 @@ bool LoadFinishTimes(int lane)
     const QList<int32_t> entries = QueueEntryIds(lane, 0);
     const TTableBatch batch({rkFinishQueue});
     for (int i = 0; i < lines.size(); ++i) {
-        const TMinSec time = FinishTimesLineTime(lines.at(i));
+        bool valid = true;
+        const TMinSec time = FinishTimesLineTime(lines.at(i), &valid);
+        if (!valid) {
+            // The line keeps its place: the entries after it still take the times of theirs.
+            WriteLog(QStringLiteral("Finish times %1, line %2: time out of range, skipped")
+                         .arg(name)
+                         .arg(i + 1),
+                1);
+            continue;
+        }
         if (i < entries.size() && GetRecordById(rkFinishQueue, entries.at(i))) {
             FinishBuf.FinishTime = time == NoTimeValue ? NoTime : MinSecToPacked(time);
             WriteRecord(rkFinishQueue);

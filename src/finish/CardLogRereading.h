@@ -22,5 +22,6 @@ void LoadFinishTimesFile();
 // user).
 bool LoadFinishTimes(int lane);
 // The time of a finish-times file line: from column 6, minutes.seconds with the tenths after ","
-// or "."; 32000 for none or 0.
-TMinSec FinishTimesLineTime(const QString &line);
+// or "."; 32000 for none or 0. A time outside the range of race times is refused: `valid`
+// becomes false and 32000 is given.
+TMinSec FinishTimesLineTime(const QString &line, bool *valid = nullptr);

@@ -5,6 +5,8 @@
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int64_t HundredthsPerMinute = 6000;
@@ -36,6 +38,11 @@ bool clockField(const QString &text, int from, uint32_t &value)
 }
 
 } // namespace
+
+bool IsReadTimeInRange(TMinSec time)
+{
+    return time == ECardNoTime || std::fabs(time) < double(rsWrongPunch);
+}
 
 void ClearECardRecord(TECardRecord &card)
 {

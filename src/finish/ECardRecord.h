@@ -28,6 +28,11 @@ inline constexpr int MaxECardPunches = 192;
 // The race time of "no time".
 inline constexpr TMinSec ECardNoTime = 32000;
 
+// Whether a time read from a file or a device can stand as a race time: a number whose minutes
+// lie below the status codes in either sign, or the "no time" value itself. Anything else is
+// refused where it is read, before any arithmetic.
+bool IsReadTimeInRange(TMinSec time);
+
 struct TECardPunch
 {
     int32_t Code = 0;

@@ -54,9 +54,17 @@ QByteArray BuildFinishFrame(int32_t runId)
     if (runId <= 0 || !LoadRun(runId, false, false) || !LoadRunCourse()) return QByteArray();
     const int order = WorkCourse.ControlCount + 1;
     if (order >= SequencePositions) return QByteArray();
+    const QByteArray payload
+        = FinishFramePayload(runId, order, WorkCourse.CodesByNumber[size_t(order)]);
+    // A number too long for its field would shift the others: the server refuses such a frame.
+    if (payload.size() != 12) {
+        WriteLog(
+            QStringLiteral("Finish frame not sent, a number is too long: ") + FromAnsi(payload), 1);
+        return QByteArray();
+    }
     QByteArray frame;
-    BuildChecksumFrame(FinishFramePayload(runId, order, WorkCourse.CodesByNumber[size_t(order)]),
-        true, QByteArrayLiteral("STARTFINISH"), QByteArrayLiteral("ENDFINISH"), frame);
+    BuildChecksumFrame(
+        payload, true, QByteArrayLiteral("STARTFINISH"), QByteArrayLiteral("ENDFINISH"), frame);
     return frame;
 }
 

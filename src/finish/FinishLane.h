@@ -36,7 +36,7 @@ extern int FinishLane;
 // The split payload: the three numbers right-aligned in 6, 3 and 3 characters.
 QByteArray FinishFramePayload(int32_t runId, int order, int code);
 // The finish record of the run, built from its own course; empty when the run or its course
-// is missing.
+// is missing, or a number does not fit its field (logged).
 QByteArray BuildFinishFrame(int32_t runId);
 
 // The client side of the link to the application server. Address: host, ":" and port (no ":":

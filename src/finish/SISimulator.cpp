@@ -7,6 +7,7 @@
 #include "platform/FileCase.h"
 
 #include <QtCore/QFile>
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +116,9 @@ TSimulatedCard ParseSimulatorCardLine(const QString &line)
         card.Times[p - 1] = timeField(line, 11 * p + 41, 6);
         if (card.Codes[p - 1] != 0) card.PunchCount = p;
     }
+    card.Valid = IsReadTimeInRange(card.Check) && IsReadTimeInRange(card.Start)
+        && IsReadTimeInRange(card.Finish)
+        && std::all_of(card.Times.begin(), card.Times.end(), IsReadTimeInRange);
     return card;
 }
 
@@ -124,6 +128,7 @@ TAutosendPunch ParseAutosendLine(const QString &line)
     punch.Time = timeField(line, 1, 6);
     punch.Code = wholeField(line, 8, 3);
     punch.CardNo = wholeField(line, 11, 7);
+    punch.Valid = IsReadTimeInRange(punch.Time);
     return punch;
 }
 
@@ -250,6 +255,23 @@ bool TSISimulator::nextLine(QString &line)
     return true;
 }
 
+void TSISimulator::refuseLine(const QString &line) const
+{
+    WriteLog(QStringLiteral("Simulator data %1: time out of range, line skipped: %2")
+                 .arg(m_file ? m_file->fileName() : QString(), line.left(80)),
+        1);
+}
+
+bool TSISimulator::nextCardLine(TSimulatedCard &card, QString &line)
+{
+    while (nextLine(line)) {
+        card = ParseSimulatorCardLine(line);
+        if (card.Valid) return true;
+        refuseLine(line);
+    }
+    return false;
+}
+
 TSimulatorAnswer TSISimulator::SimulatorStep(QByteArray &pending)
 {
     TSimulatorAnswer answer;
@@ -289,9 +311,10 @@ void TSISimulator::BuildSimulatedCardData(
 {
     QString line;
     if (family == 5 || block == 0) {
-        if (!nextLine(line)) return;
+        TSimulatedCard card;
+        if (!nextCardLine(card, line)) return;
         if (family == 5) {
-            FillCard5Image(image, ParseSimulatorCardLine(line), hours, minutes);
+            FillCard5Image(image, card, hours, minutes);
             return;
         }
         SimulatorLastLine = line;
@@ -311,9 +334,12 @@ QByteArray TSISimulator::SendAutosendPunch(int32_t cardNo, int32_t code, TMinSec
 QByteArray TSISimulator::NextAutosendFrame()
 {
     QString line;
-    if (!nextLine(line)) return QByteArray();
-    const TAutosendPunch punch = ParseAutosendLine(line);
-    return SendAutosendPunch(punch.CardNo, punch.Code, punch.Time);
+    while (nextLine(line)) {
+        const TAutosendPunch punch = ParseAutosendLine(line);
+        if (punch.Valid) return SendAutosendPunch(punch.CardNo, punch.Code, punch.Time);
+        refuseLine(line);
+    }
+    return QByteArray();
 }
 
 QByteArray TSISimulator::CardInsertionFrame(TSimulatedCardType type) const

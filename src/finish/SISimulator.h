@@ -48,6 +48,7 @@ struct TSimulatedCard
     int32_t PunchCount = 0; // the last punch with a code
     std::array<int32_t, SimulatedMaxPunches> Codes {};
     std::array<TMinSec, SimulatedMaxPunches> Times {};
+    bool Valid = true; // false when a time lies outside the range of race times
 };
 TSimulatedCard ParseSimulatorCardLine(const QString &line);
 
@@ -57,6 +58,7 @@ struct TAutosendPunch
     TMinSec Time = 0;
     int32_t Code = 0;
     int32_t CardNo = 0;
+    bool Valid = true; // false when the time lies outside the range of race times
 };
 TAutosendPunch ParseAutosendLine(const QString &line);
 
@@ -118,7 +120,8 @@ public:
     void BuildSimulatedCardData(QByteArray &image, int hours, int minutes, int block, int family);
     // The frame that sends one punch in autosend mode.
     QByteArray SendAutosendPunch(int32_t cardNo, int32_t code, TMinSec time) const;
-    // The frame of the next punch of "dataauto.txt"; empty at its end.
+    // The frame of the next punch of "dataauto.txt"; empty at its end. A line whose time is out
+    // of range is logged and passed over, as is a card line of "data.epl".
     QByteArray NextAutosendFrame();
     // The inserted-card frame to send; with sctMix card 5 while the card count is odd.
     QByteArray CardInsertionFrame(TSimulatedCardType type) const;
@@ -126,6 +129,9 @@ public:
 
 private:
     bool nextLine(QString &line);
+    // The next card line whose times are in range; the others are logged and passed over.
+    bool nextCardLine(TSimulatedCard &card, QString &line);
+    void refuseLine(const QString &line) const;
 
     std::unique_ptr<QFile> m_file;
     int m_cardCount = 0;

@@ -97,8 +97,26 @@ bool CheckDeviceDefinitionFile()
     return false;
 }
 
-void LoadDeviceLayout(const TMyIniFile &ini, const QString &section, TDeviceLayout &layout)
+bool LoadDeviceLayout(const TMyIniFile &ini, const QString &section, TDeviceLayout &layout)
 {
+    for (const char *key :
+        {"HoursLength", "MinutesLength", "SecondsLength", "SecondsPartMaxLength"}) {
+        const int length = ini.ReadInteger(section, QLatin1String(key), 0);
+        if (length < 0 || length > MaxDeviceFieldDigits) {
+            layout = TDeviceLayout();
+            layout.LineEnd.clear();
+            WriteLog(QStringLiteral("Device definition %1: %2=%3 refused")
+                         .arg(section, QLatin1String(key))
+                         .arg(length),
+                1);
+            MyMessageDlg(QString(),
+                FormatS(LangText("Definice zařízení %s: pole %s je delší než 9 číslic.",
+                            "Device definition %s: the field %s is longer than 9 digits."),
+                    {section, QLatin1String(key)}),
+                mtError, mbOK, 0);
+            return false;
+        }
+    }
     layout.HoursBegin = byteValue(ini, section, "HoursBegin", 0);
     layout.HoursLength = byteValue(ini, section, "HoursLength", 0);
     layout.MinutesBegin = byteValue(ini, section, "MinutesBegin", 0);
@@ -113,6 +131,7 @@ void LoadDeviceLayout(const TMyIniFile &ini, const QString &section, TDeviceLayo
     layout.LineEnd.clear();
     if (ini.ReadBool(section, QStringLiteral("EndLineLF"), true)) layout.LineEnd += '\n';
     if (ini.ReadBool(section, QStringLiteral("EndLineCR"), true)) layout.LineEnd += '\r';
+    return true;
 }
 
 QString DeviceTimeFileName(const QString &channel, bool timeFile)
@@ -134,6 +153,7 @@ TDeviceTime ParseDeviceLine(const QByteArray &line, const TDeviceLayout &layout)
     const int64_t s = number(field(line, layout.SecondsBegin, layout.SecondsLength));
     const int64_t f = number(field(line, layout.SecondsPartBegin, 2));
     result.Time = double(h) * 60 + double(m) + double(s) / 100 + double(f) / 10000;
+    result.Valid = IsReadTimeInRange(result.Time) && result.Time != ECardNoTime;
     return result;
 }
 
@@ -147,7 +167,13 @@ QList<TDeviceTime> TDeviceLineReader::Feed(const QByteArray &bytes)
         qsizetype at = 0;
         qsizetype end = 0;
         while ((end = pending.indexOf(Layout.LineEnd, at)) >= 0) {
-            lines.append(ParseDeviceLine(pending.mid(at, end - at), Layout));
+            const TDeviceTime line = ParseDeviceLine(pending.mid(at, end - at), Layout);
+            if (line.Valid)
+                lines.append(line);
+            else
+                WriteLog(
+                    QStringLiteral("Device time out of range, line skipped: ") + line.Text.left(80),
+                    1);
             at = end + Layout.LineEnd.size();
         }
         pending.remove(0, at);
@@ -201,9 +227,11 @@ bool ReadDeviceTimeLine(const QString &channel, qint64 &offset, QString &line)
     return true;
 }
 
-TMinSec DeviceTimeLineTime(const QString &line)
+TMinSec DeviceTimeLineTime(const QString &line, bool *valid)
 {
-    return DecimalStrToMinSec(line, QStringLiteral(","));
+    const TMinSec time = DecimalStrToMinSec(line, QStringLiteral(","));
+    if (valid) *valid = IsReadTimeInRange(time) && time != ECardNoTime;
+    return time;
 }
 
 TMinSec RoundFinishTime(TMinSec x, int rounding)

@@ -43,6 +43,8 @@ struct TDeviceLayout
 
 // At most this many characters of the channel field are used.
 inline constexpr int MaxChannelLength = 10;
+// The longest time field of a device definition, in digits.
+inline constexpr int MaxDeviceFieldDigits = 9;
 // Received text without a line end is kept up to this size; older bytes are dropped beyond it.
 inline constexpr qsizetype MaxPendingDeviceText = 4096;
 
@@ -56,8 +58,10 @@ QString DeviceDefinitionFileName();
 // True when the file exists; otherwise the error box "Definition file %s was not found." with
 // its path, and false.
 bool CheckDeviceDefinitionFile();
-// The keys of `section`; missing keys keep their defaults, values are cut to a byte.
-void LoadDeviceLayout(const TMyIniFile &ini, const QString &section, TDeviceLayout &layout);
+// The keys of `section`; missing keys keep their defaults, values are cut to a byte. A time
+// field longer than MaxDeviceFieldDigits is refused: the user is told which device and key,
+// and the layout takes no lines at all (false).
+bool LoadDeviceLayout(const TMyIniFile &ini, const QString &section, TDeviceLayout &layout);
 
 // Event + "_" + channel + ".tdl" (`timeFile`) or ".tdc", in the event's folder (the data
 // folder for an event not saved yet). Characters of the channel that would leave the folder
@@ -70,6 +74,7 @@ struct TDeviceTime
     QString Channel; // trimmed, at most MaxChannelLength characters
     TMinSec Time = 0; // h * 60 + m + s / 100 + f / 10,000
     QString Text; // the line without its end
+    bool Valid = true; // false when the time lies outside the range of race times
 };
 
 // The fields of one line (without its end) by the layout; non-numeric fields read as 0.
@@ -81,7 +86,8 @@ class TDeviceLineReader
 public:
     TDeviceLayout Layout;
 
-    // Every complete line that the bytes finish, in order; the rest waits for more bytes.
+    // Every complete line that the bytes finish, in order; the rest waits for more bytes. A line
+    // whose time is out of range is logged and left out.
     QList<TDeviceTime> Feed(const QByteArray &bytes);
     void Clear() { pending.clear(); }
     const QByteArray &Pending() const { return pending; }
@@ -100,7 +106,8 @@ void SaveDeviceTimeOffset(const QString &channel, qint64 offset);
 // `offset` then moves past it and its end. A line still being written waits.
 bool ReadDeviceTimeLine(const QString &channel, qint64 &offset, QString &line);
 // The time of a ".tdl" line ("    623.45,67"); the file always writes "," before the fraction.
-TMinSec DeviceTimeLineTime(const QString &line);
+// A time outside the range of race times makes `valid` false.
+TMinSec DeviceTimeLineTime(const QString &line, bool *valid = nullptr);
 
 // The rounding choices of the times-reading window.
 enum TFinishTimeRounding : int {

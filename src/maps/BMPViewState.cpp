@@ -1,6 +1,7 @@
 #include "maps/BMPViewState.h"
 
 #include "common/Gauge.h"
+#include "common/SubUtil.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -54,13 +56,27 @@ bool ReadTemplateBitmap(const QString &name, QImage &image, qint32 &pixelsPerMet
     const qint64 height = qint32(le32(h + 22));
     const quint16 bitCount = qFromLittleEndian<quint16>(h + 28);
     const quint32 compression = le32(h + 30);
-    if (width <= 0 || height == 0 || bitCount == 0) return false;
+    // What the format allows: a positive width, a height of either sign (the sign gives the row
+    // order, and the lowest value has no positive twin) and one of the format's bit counts.
+    if (width <= 0 || height == 0 || height == std::numeric_limits<qint32>::min()
+        || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24
+            && bitCount != 32)) {
+        WriteLog(QStringLiteral("Template bitmap %1 refused: width %2, height %3, %4 bits per "
+                                "pixel are outside the BMP format")
+                     .arg(name)
+                     .arg(width)
+                     .arg(height)
+                     .arg(bitCount),
+            1);
+        return false;
+    }
     if (qint64(dataOffset) < 14 + qint64(infoSize) || qint64(dataOffset) > size) return false;
     if (declaredSize != 0 && qint64(declaredSize) > size) return false;
-    // Uncompressed rows are padded to whole 32-bit words.
+    // Uncompressed rows are padded to whole 32-bit words. Counted in 64 bits and compared by
+    // division, so no size a header can name overflows the check.
     if (compression == 0 || compression == 3) {
         const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-        if (qint64(dataOffset) + rowBytes * std::abs(height) > size) return false;
+        if (std::abs(height) > (size - qint64(dataOffset)) / rowBytes) return false;
     }
     pixelsPerMetre = qint32(le32(h + 38));
     if (!file.seek(0)) return false;

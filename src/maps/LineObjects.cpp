@@ -176,24 +176,49 @@ private:
     }
 
     // Dashes or crosses from the current point to `to`, the pattern carried on from the segment
-    // before: `phase` is what is left of the dash, gap or cross interval begun there.
+    // before: `phase` is what is left of the dash, gap or cross interval begun there. Only the
+    // part of the segment inside the drawn area is walked; the pattern over the parts outside
+    // it is counted on, so a segment of any length draws in the steps that can be seen.
     void patternSegment(QPointF to, bool crosses)
     {
         const QPointF from = cur;
         const double dx = to.x() - from.x(), dy = to.y() - from.y();
         const double length = std::hypot(dx, dy);
-        double walked = 0;
+        if (!(length > 0)) {
+            moveTo(to);
+            return;
+        }
+        if (!std::isfinite(length)) {
+            jumpTo(to);
+            return;
+        }
+        const auto at = [&](double along) {
+            return along >= length
+                ? to
+                : QPointF(from.x() + dx * along / length, from.y() + dy * along / length);
+        };
+        double enter = 0, leave = length;
+        if (!insideArea(from, to, length, enter, leave)) {
+            skipPattern(length, crosses);
+            jumpTo(to);
+            return;
+        }
+        if (enter > 0) {
+            skipPattern(enter, crosses);
+            jumpTo(at(enter));
+        }
+        double walked = enter;
         const auto walk = [&](double step) {
             walked += step;
-            if (walked >= length - Epsilon) {
-                walked = length;
-                moveTo(to);
+            if (walked >= leave - Epsilon) {
+                walked = leave;
+                moveTo(at(leave));
             } else {
-                moveTo(QPointF(from.x() + dx * walked / length, from.y() + dy * walked / length));
+                moveTo(at(walked));
             }
         };
-        if (length > 0 && phase > Epsilon) {
-            const double step = std::min(phase, length);
+        if (phase > Epsilon) {
+            const double step = std::min(phase, leave - walked);
             phase -= step;
             walk(step);
             if (phase <= Epsilon) {
@@ -201,7 +226,7 @@ private:
                 if (crosses) smallCross();
             }
         }
-        while (length - walked > Epsilon) {
+        while (leave - walked > Epsilon) {
             double piece = CrossInterval;
             if (!crosses) {
                 if (OutputLayer().PenDownRequested) {
@@ -212,7 +237,7 @@ private:
                     piece = dash;
                 }
             }
-            const double step = std::min(piece, length - walked);
+            const double step = std::min(piece, leave - walked);
             walk(step);
             if (step >= piece - Epsilon) {
                 phase = 0;
@@ -221,7 +246,92 @@ private:
                 phase = piece - step;
             }
         }
-        moveTo(to);
+        if (leave < length) {
+            skipPattern(length - leave, crosses);
+            jumpTo(to);
+        } else {
+            moveTo(to);
+        }
+    }
+
+    // Where the segment runs inside the drawn area, as distances along it; false when it
+    // misses the area.
+    static bool insideArea(QPointF from, QPointF to, double length, double &enter, double &leave)
+    {
+        const TRealRect area = DrawnArea();
+        double t0 = 0, t1 = 1;
+        const double d[2] = {to.x() - from.x(), to.y() - from.y()};
+        const double p[2] = {from.x(), from.y()};
+        const double low[2] = {area.Left, area.Bottom};
+        const double high[2] = {area.Right, area.Top};
+        for (int k = 0; k < 2; ++k) {
+            if (d[k] == 0) {
+                if (p[k] < low[k] || p[k] > high[k]) return false;
+                continue;
+            }
+            double a = (low[k] - p[k]) / d[k];
+            double b = (high[k] - p[k]) / d[k];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        }
+        if (!(t0 <= t1)) return false;
+        enter = t0 * length;
+        leave = t1 * length;
+        return true;
+    }
+
+    // The pen and `phase` as walking `distance` along the pattern would leave them, drawing
+    // nothing.
+    void skipPattern(double distance, bool crosses)
+    {
+        if (phase > Epsilon) {
+            const double step = std::min(phase, distance);
+            phase -= step;
+            distance -= step;
+            if (phase <= Epsilon) phase = 0;
+        }
+        if (distance <= Epsilon) return;
+        if (crosses) {
+            const double rest = std::fmod(distance, CrossInterval);
+            phase = rest <= Epsilon ? 0 : CrossInterval - rest;
+            return;
+        }
+        // Every piece begins by turning the pen over: first the piece of the other pen.
+        const bool down = OutputLayer().PenDownRequested;
+        const double first = down ? gap : dash;
+        const double second = down ? dash : gap;
+        double rest = std::fmod(distance, first + second);
+        if (rest <= Epsilon) {
+            phase = 0; // a whole number of pattern lengths: as it began
+            return;
+        }
+        if (rest <= first) {
+            setPen(!down);
+            phase = first - rest;
+        } else {
+            rest -= first;
+            setPen(down);
+            phase = second - rest;
+        }
+        if (phase <= Epsilon) phase = 0;
+    }
+
+    static void setPen(bool down)
+    {
+        if (down)
+            PenDown();
+        else
+            PenUp();
+    }
+
+    // To `p` drawing nothing; the pen is as it was.
+    void jumpTo(QPointF p)
+    {
+        const bool down = OutputLayer().PenDownRequested;
+        if (down) PenUp();
+        moveTo(p);
+        if (down) PenDown();
     }
 
     // The segment from the current point to point i + 1, interrupted inside the circles of the

@@ -8,8 +8,8 @@
 #include "maps/MapOverlay.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QList>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QList>
 #include <QtCore/QThread>
 
 #include <algorithm>
@@ -246,6 +246,21 @@ int ClipRegionCode(double x, double y)
     if (x > r.Right) return y > r.Top ? 5 : y < r.Bottom ? 6 : 2;
     if (x < r.Left) return y > r.Top ? 8 : y < r.Bottom ? 7 : 4;
     return y > r.Top ? 1 : 3;
+}
+
+TRealRect DrawnArea()
+{
+    if (state.OutputType != otScreen) return state.ClipRect;
+    // No window is wider or taller than this many pixels; a margin keeps pen widths whole.
+    constexpr double low = -64, high = 32767 + 64;
+    const TScreenGeometry &g = state.Screen;
+    const double mmPerPx = g.Zoom > 0 && g.MmPerPixel > 0 ? g.MmPerPixel / g.Zoom : 25.4 / 180;
+    TRealRect r;
+    r.Left = (low + g.ScrollX) * mmPerPx;
+    r.Right = (high + g.ScrollX) * mmPerPx;
+    r.Top = MapSheetMM - (low + g.ScrollY) * mmPerPx;
+    r.Bottom = MapSheetMM - (high + g.ScrollY) * mmPerPx;
+    return r;
 }
 
 bool ClipSegment(

@@ -165,6 +165,9 @@ QPoint DevicePoint(double x, double y);
 // 0 inside, the edges included; otherwise where the point lies: 1 above, 2 right, 3 below,
 // 4 left, 5 above right, 6 below right, 7 below left, 8 above left.
 int ClipRegionCode(double x, double y);
+// The map area that can show on the current device: the print window, or on the screen what
+// any window of the view can show at its zoom and scroll (a margin past the largest window).
+TRealRect DrawnArea();
 // Clips the segment from the current point to (x, y). `kind`: 0 both inside, 1 entering,
 // 2 leaving, -2 crossing, -1 nothing inside; the entry and exit points as they apply.
 bool ClipSegment(

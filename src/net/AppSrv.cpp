@@ -29,9 +29,24 @@ QByteArray markBeginning(const QByteArray &bytes, const QByteArray &mark)
     return QByteArray();
 }
 
-int fieldNumber(const QByteArray &payload, qsizetype from, qsizetype width)
+// A field as the payload writes it: spaces, then an optional minus and at least one digit, to
+// the end of its width. Anything else ("1e3", letters, a blank field) is no number.
+std::optional<int> fieldNumber(const QByteArray &payload, qsizetype from, qsizetype width)
 {
-    return StrToIntRound(FromAnsi(payload.mid(from, width)).trimmed());
+    qsizetype i = from;
+    const qsizetype end = from + width;
+    while (i < end && payload.at(i) == ' ')
+        ++i;
+    const bool negative = i < end && payload.at(i) == '-';
+    if (negative) ++i;
+    if (i == end) return std::nullopt;
+    int value = 0; // at most 6 digits: no overflow
+    for (; i < end; ++i) {
+        const char c = payload.at(i);
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -42,13 +57,14 @@ QByteArray FormatSplitPayload(int32_t runId, int controlOrder, int controlCode)
     return FinishFramePayload(runId, controlOrder, controlCode);
 }
 
-TSplitFields ReadSplitPayload(const QByteArray &payload)
+std::optional<TSplitFields> ReadSplitPayload(const QByteArray &payload)
 {
-    TSplitFields f;
-    f.RunId = int32_t(fieldNumber(payload, 0, 6));
-    f.ControlOrder = fieldNumber(payload, 6, 3);
-    f.ControlCode = fieldNumber(payload, 9, 3);
-    return f;
+    if (payload.size() != SplitPayloadSize) return std::nullopt;
+    const std::optional<int> run = fieldNumber(payload, 0, 6);
+    const std::optional<int> order = fieldNumber(payload, 6, 3);
+    const std::optional<int> code = fieldNumber(payload, 9, 3);
+    if (!run || !order || !code) return std::nullopt;
+    return TSplitFields {*run, *order, *code};
 }
 
 QByteArray BuildSplitFrame(int32_t runId, int controlOrder, int controlCode)
@@ -236,8 +252,14 @@ void TAppServer::clientRead(QTcpSocket *socket)
         buffer.append(chunk);
         const QList<QByteArray> payloads = ExtractSumFrames(buffer, FinishStart, FinishEnd);
         for (const QByteArray &payload : payloads) {
-            const TSplitFields f = ReadSplitPayload(payload);
-            BroadcastSplit(f.RunId, f.ControlOrder, f.ControlCode);
+            const std::optional<TSplitFields> f = ReadSplitPayload(payload);
+            if (!f) {
+                // Relayed, it would reach the stations as other numbers than were sent.
+                report(QStringLiteral("refused frame:"), socket,
+                    QStringLiteral(" : \"") + FromAnsi(payload.left(40)) + QLatin1Char('"'));
+                continue;
+            }
+            BroadcastSplit(f->RunId, f->ControlOrder, f->ControlCode);
         }
     }
 }

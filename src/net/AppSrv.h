@@ -16,6 +16,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <cstdint>
+#include <optional>
 
 class QHostAddress;
 class QTcpServer;
@@ -35,8 +36,11 @@ struct TSplitFields
 
 // Run id, control order and control code right-aligned in 6, 3 and 3 characters.
 QByteArray FormatSplitPayload(int32_t runId, int controlOrder, int controlCode);
-// Characters 1-6, 7-9 and 10-12 as numbers; a field that is no number gives 0.
-TSplitFields ReadSplitPayload(const QByteArray &payload);
+inline constexpr int SplitPayloadSize = 12;
+// Characters 1-6, 7-9 and 10-12 as numbers, each right-aligned digits (with an optional minus)
+// filling its width; none for a payload of another size or with a field that is not such a
+// number, which is then not relayed.
+std::optional<TSplitFields> ReadSplitPayload(const QByteArray &payload);
 // The 31-byte split frame of the record.
 QByteArray BuildSplitFrame(int32_t runId, int controlOrder, int controlCode);
 // Takes every complete frame with a good sum out of `buffer`, in order, and leaves the rest

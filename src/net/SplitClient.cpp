@@ -98,8 +98,8 @@ int TimerSplitsTick()
 bool RouteSplitRecord(const QByteArray &payload)
 {
     if (TPrintSplitsList *print = PrintSplitsList()) {
-        const TSplitFields f = ReadSplitPayload(payload);
-        if (f.ControlCode >= 21 && f.ControlCode <= 30) print->AddRun(f.RunId);
+        const std::optional<TSplitFields> f = ReadSplitPayload(payload);
+        if (f && f->ControlCode >= 21 && f->ControlCode <= 30) print->AddRun(f->RunId);
         return true;
     }
     QueueSplitRecord(payload);

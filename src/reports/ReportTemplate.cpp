@@ -20,6 +20,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cmath>
 
 TReportTemplate ReportTemplate;
 
@@ -115,6 +116,23 @@ void tellBadColumn(const QString &name, const QString &field)
         mtError, mbOK, 0);
 }
 
+// A line break is a column of the line: 1..255, as far as a template line reaches.
+bool lineBreakInRange(const QString &text)
+{
+    const double column = std::nearbyint(StrToReal(text));
+    return column >= 1 && column <= MaxTemplateLineBreak;
+}
+
+void tellBadLineBreak(const QString &name, const QString &text)
+{
+    WriteLog(QStringLiteral("Report template %1: line break %2 out of range").arg(name, text), 1);
+    MyMessageDlg(QString(),
+        FormatS(LangText("Šablona sestavy %s: zalomení řádku %s neleží v rozsahu 1..255.",
+                    "Report template %s: the line break %s lies outside 1..255."),
+            {name, text}),
+        mtError, mbOK, 0);
+}
+
 QString templateName(int kind, int variant)
 {
     switch (kind) {
@@ -194,8 +212,15 @@ bool ReadReportTemplateFile(const QString &fileName, const QString &name)
     if (GetXmlElement(body, QStringLiteral("lineBreaks"), breaks) != 0) {
         QString lineBreak;
         for (int from = 1;
-             (from = GetXmlElementFrom(breaks, QStringLiteral("lineBreak"), lineBreak, from)) != 0;)
+             (from = GetXmlElementFrom(breaks, QStringLiteral("lineBreak"), lineBreak, from))
+             != 0;) {
+            if (!lineBreakInRange(lineBreak.trimmed())) {
+                tellBadLineBreak(name, lineBreak.trimmed().left(40));
+                ResetReportTemplate();
+                return false;
+            }
             t.LineBreaks.append(lineBreak.trimmed());
+        }
     }
     QString lineTemplate;
     if (GetXmlElement(body, QStringLiteral("template"), lineTemplate) != 0)
@@ -302,7 +327,9 @@ void WriteTemplateLine(TReportLines &lines, const QString &line, int32_t &count)
     QString rest = line;
     int previous = 0;
     for (int i = 0; i < ReportTemplate.LineBreaks.size(); ++i) {
-        const int at = StrToIntRound(ReportTemplate.LineBreaks.at(i));
+        // The reader holds breaks to 1..255; a template set up otherwise is held there too.
+        const int at
+            = qBound(1, StrToIntRound(ReportTemplate.LineBreaks.at(i)), int(MaxTemplateLineBreak));
         const int length = i == 0 ? at : at - previous + 1;
         const QString piece = rest.left(std::max(0, length));
         WriteReportLine(lines, piece, count, rmScreen);

@@ -17,6 +17,9 @@
 // Columns count from 1; 0 prints nothing. Per-stage columns are indexed by stage or leg 1..10.
 using TTemplateColumns = TPerStage<int32_t>;
 
+// Line breaks lie in columns 1..255; a template with any other break is refused.
+inline constexpr int MaxTemplateLineBreak = 255;
+
 struct TReportTemplate
 {
     int32_t Width = 100;
@@ -63,7 +66,8 @@ QString ReportTemplateFile(const QString &name);
 // Reads the template the class in ClassBuf names for the kind (0 class start list, 1 class
 // results, 2 relay start list, 3 relay and team lists; variant 0 stage, 1 total for kinds 0
 // and 1) into ReportTemplate. False, after telling the user which template and field, when a
-// field's column is missing or not a number: the list being built ends there.
+// field's column is missing or not a number or a line break lies outside 1..255: the list
+// being built ends there.
 bool LoadReportTemplate(int kind, int variant);
 // Reads a template file; `name` is what the message names.
 bool ReadReportTemplateFile(const QString &fileName, const QString &name);

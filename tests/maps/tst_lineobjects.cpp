@@ -195,6 +195,11 @@ private Q_SLOTS:
         QTest::newRow("crossing round a corner")
             << QList<double> {0, 0, 3, 0, 3, 6} << int(lsCrossing) << 40 << 20
             << Segments {{2, 0, 4, 2}, {4, 0, 2, 2}, {2, 4, 4, 6}, {4, 4, 2, 6}};
+        // Only what a window can show is walked (from 64 pixels left of it), the pattern as it
+        // began at the line's first point.
+        QTest::newRow("dashed from far off the window")
+            << QList<double> {-1001, 0, 13, 0} << int(lsDashed) << 40 << 20
+            << Segments {{-5, 0, -1, 0}, {1, 0, 5, 0}, {7, 0, 11, 0}};
         QTest::newRow("full") << QList<double> {0, 0, 5, 0, 5, 5} << int(lsFull) << 40 << 20
                               << Segments {{0, 0, 5, 0}, {5, 0, 5, 5}};
         QTest::newRow("none") << QList<double> {0, 0, 5, 0, 5, 5} << int(lsNone) << 40 << 20
@@ -214,6 +219,37 @@ private Q_SLOTS:
         LinePtr line = lineOf(points, style, dash, gap);
         DrawLineObject(line.get(), false, 0, 0xFF, 0);
         const Segments got = drawnSegments(device.Calls);
+        QVERIFY2(sameSegments(got, expected), qPrintable(describe(got)));
+        QVERIFY(!OutputLayer().PenDownRequested);
+    }
+
+    // A dashed line that leaves what the window shows and comes back: the dashes after its
+    // return lie where walking the whole way would have put them. At 1000 pixels a mm the
+    // window shows x up to 32.831 mm; the line runs out to 100 mm and back 1 mm higher.
+    void dashesCarryOnOutsideTheWindow()
+    {
+        TRecordingDevice device;
+        ResetOutputLayer();
+        OutputLayer().OutputType = otScreen;
+        OutputLayer().Screen = TScreenGeometry {0.1, 100.0, 0, 0};
+        InstallOutputDevice(otScreen, &device);
+        ResetOutputState();
+        LinePtr line = lineOf({0, 590, 100, 590, 100, 591, 0, 591}, lsDashed);
+        DrawLineObject(line.get(), false, 0, 0xFF, 0);
+        Segments got;
+        QPointF at;
+        for (const QString &call : std::as_const(device.Calls)) {
+            const bool draws = call.startsWith(QLatin1String("LineTo "));
+            if (!draws && !call.startsWith(QLatin1String("MoveTo "))) continue;
+            const QStringList xy = call.mid(7).split(QLatin1Char(','));
+            const QPointF to(xy.at(0).toInt() / 1000.0, 600 - xy.at(1).toInt() / 1000.0);
+            if (draws && to != at) got.append(QLineF(at, to));
+            at = to;
+        }
+        const Segments expected {{0, 590, 4, 590}, {6, 590, 10, 590}, {12, 590, 16, 590},
+            {18, 590, 22, 590}, {24, 590, 28, 590}, {30, 590, 32.831, 590}, {32.831, 591, 29, 591},
+            {27, 591, 23, 591}, {21, 591, 17, 591}, {15, 591, 11, 591}, {9, 591, 5, 591},
+            {3, 591, 0, 591}};
         QVERIFY2(sameSegments(got, expected), qPrintable(describe(got)));
         QVERIFY(!OutputLayer().PenDownRequested);
     }

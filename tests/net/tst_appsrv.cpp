@@ -177,10 +177,13 @@ private Q_SLOTS:
                    + goodFinishFrame(3, 5, 22)}
             << QList<QByteArray> {
                    BuildSplitFrame(1, 2, 33), BuildSplitFrame(2, 3, 34), BuildSplitFrame(3, 5, 22)};
-        const QByteArray letters = QByteArrayLiteral("   ABC  4 31");
-        QTest::newRow("letters in the run id")
-            << QList<QByteArray> {finishFrame(letters, SumBytes(letters, letters.size()))}
-            << QList<QByteArray> {BuildSplitFrame(0, 4, 31)};
+        // A field that is not plain digits would reach the stations as another number.
+        for (const QByteArray &bad :
+            {QByteArrayLiteral("   ABC  4 31"), QByteArrayLiteral("     1  11e3"),
+                QByteArrayLiteral("     1  1   "), QByteArrayLiteral("     1  1 31 ")})
+            QTest::newRow(("refused: " + bad).constData())
+                << QList<QByteArray> {finishFrame(bad, SumBytes(bad, bad.size()))}
+                << QList<QByteArray> {};
         QTest::newRow("marks without payload")
             << QList<QByteArray> {QByteArrayLiteral("STARTFINISHENDFINISH")}
             << QList<QByteArray> {};
@@ -366,7 +369,7 @@ private Q_SLOTS:
             listener.received.clear();
             for (const QByteArray &payload : ExtractSumFrames(
                      pending, QByteArrayLiteral("STARTSPLIT"), QByteArrayLiteral("ENDSPLIT")))
-                runs.insert(ReadSplitPayload(payload).RunId);
+                runs.insert(ReadSplitPayload(payload).value_or(TSplitFields {}).RunId);
             return runs.size();
         };
         QTRY_COMPARE_WITH_TIMEOUT(collect(), Stations * Frames, 180000);

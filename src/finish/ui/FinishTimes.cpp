@@ -234,8 +234,15 @@ void TFFinishTimes::Timer1Timer()
         QString line;
         if (ReadDeviceTimeLine(channel, FOffset, line)) {
             SaveDeviceTimeOffset(channel, FOffset);
-            SubmitTime(DeviceTimeLineTime(line));
-            listTime(line);
+            bool valid = true;
+            const TMinSec time = DeviceTimeLineTime(line, &valid);
+            if (valid) {
+                SubmitTime(time);
+                listTime(line);
+            } else {
+                WriteLog(
+                    QStringLiteral("Device time out of range, line skipped: ") + line.left(80), 1);
+            }
         }
     }
     if (!closing) Timer1->start();

@@ -1,0 +1,336 @@
+// Damaged files and frames found by fuzzing the readers, each kept under fixtures/damaged and
+// fed to its reader: the reader tells what it refused (a box, a log line, a protocol line),
+// throws nothing past itself and stores nothing. The sanitizer build turns any overflow or
+// memory fault on the way into a failure. One row per input: a new reader is one more entry
+// in readers() and its rows.
+#include "common/SubUtil.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/LineRecord.h"
+#include "entries/Protocol.h"
+#include "entries/TeamVariantsOcad.h"
+#include "finish/CardLogRereading.h"
+#include "finish/ECardRecord.h"
+#include "finish/FinishQueue.h"
+#include "finish/SISimulator.h"
+#include "finish/TimeMeasureDevices.h"
+#include "maps/BMPViewState.h"
+#include "maps/LineObjects.h"
+#include "maps/OutputDevices.h"
+#include "maps/OutputLayer.h"
+#include "net/AppSrv.h"
+#include "platform/MyIniFile.h"
+#include "reports/ReportTemplate.h"
+#include "support/EventStore.h"
+#include "support/QueueEvent.h"
+#include "support/RunLogCapture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QImage>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString Damaged = QStringLiteral(TRELKIN_FIXTURES "/damaged/");
+
+// What a reader did with one input.
+struct Outcome
+{
+    QStringList told; // boxes, log lines and protocol lines, in that order
+    bool stored = false; // anything kept from the input
+};
+
+// Boxes and the run log while a reader runs.
+class Listener
+{
+public:
+    Listener() { log.start(1); }
+    ~Listener() { log.stop(); }
+    QStringList told() const
+    {
+        QStringList lines;
+        for (const ScriptedDialogs::Box &box : dialogs.boxes)
+            lines << box.message;
+        return lines + log.lines();
+    }
+
+private:
+    ScriptedDialogs dialogs;
+    RunLogCapture log;
+};
+
+class RecordingProtocol : public TProtocolUi
+{
+public:
+    RecordingProtocol() { SetProtocolUi(this); }
+    ~RecordingProtocol() override { SetProtocolUi(nullptr); }
+    QStringList lines;
+    void ShowProtocol(const QStringList &shown, const QString &) override { lines = shown; }
+};
+
+Outcome finishTimes(const QString &fixture)
+{
+    EventStore event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    AppendQueueEntry(1, 0, 1, 5, 1.00);
+    const QStringList before = QueueEvent::queue(1);
+    WriteFileBytes(QFileInfo(CurrentEventName).absolutePath() + QStringLiteral("/EVENT11.FTL"),
+        ReadFileBytes(fixture));
+    Outcome out;
+    {
+        Listener listener;
+        LoadFinishTimes(1);
+        out.told = listener.told();
+    }
+    out.stored = QueueEvent::queue(1) != before;
+    return out;
+}
+
+Outcome simulatorAutosend(const QString &fixture)
+{
+    Listener listener;
+    TSISimulator simulator;
+    if (!simulator.OpenDataFile(true, QFileInfo(fixture).absolutePath()))
+        return {{QStringLiteral("not opened")}, true};
+    const QByteArray frame = simulator.NextAutosendFrame();
+    return {listener.told(), !frame.isEmpty()};
+}
+
+// The device's line of the fixture's sibling ".txt", through the layout of `section`.
+Outcome deviceLine(const QString &fixture, const QString &section)
+{
+    Listener listener;
+    const TMyIniFile ini(fixture);
+    TDeviceLineReader reader;
+    const bool loaded = LoadDeviceLayout(ini, section, reader.Layout);
+    QString line = fixture;
+    line.replace(QLatin1String(".cfg"), QLatin1String(".txt"));
+    const QList<TDeviceTime> times = reader.Feed(ReadFileBytes(line));
+    return {listener.told(), !times.isEmpty() || (loaded && section == QLatin1String("Overlong"))};
+}
+
+Outcome templateBitmap(const QString &fixture)
+{
+    Listener listener;
+    QImage image;
+    qint32 pixelsPerMetre = 0;
+    const bool read = ReadTemplateBitmap(fixture, image, pixelsPerMetre);
+    return {listener.told(), read || !image.isNull()};
+}
+
+Outcome reportTemplate(const QString &fixture)
+{
+    Listener listener;
+    const bool read = ReadReportTemplateFile(fixture, QStringLiteral("DAMAGED"));
+    return {listener.told(), read || !ReportTemplate.LineBreaks.isEmpty()};
+}
+
+Outcome relayVariants(const QString &fixture)
+{
+    EventStore event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    EventStore::addClass(QStringLiteral("REL"));
+    Listener listener;
+    RecordingProtocol protocol;
+    ImportTeamVariantsOcad(fixture);
+    return {listener.told() + protocol.lines,
+        protocol.lines.filter(QRegularExpression(QStringLiteral("^OK:"))).size() > 0};
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
+}
+
+// The frame sent by one station to a running server; a second station listens. A good frame
+// follows, so that everything the listener gets before its split was relayed from the fixture.
+Outcome applicationServer(const QString &fixture)
+{
+    QTemporaryDir settings;
+    SettingsFolder = settings.path();
+    Outcome out;
+    TAppServer server;
+    QObject::connect(&server, &TAppServer::ListLine, [&](const QString &line) {
+        if (!line.startsWith(QLatin1String("receive:"))) out.told << line;
+    });
+    QTcpSocket sender, listener;
+    QByteArray received;
+    QObject::connect(&listener, &QTcpSocket::readyRead, [&] { received += listener.readAll(); });
+    if (!server.Start(freePort())) return {{QStringLiteral("no server")}, true};
+    for (QTcpSocket *socket : {&sender, &listener}) {
+        socket->connectToHost(QHostAddress::LocalHost, quint16(server.Port()));
+        if (!socket->waitForConnected(5000)) return {{QStringLiteral("no connection")}, true};
+    }
+    if (!QTest::qWaitFor([&] { return server.ConnectionCount() == 2; }, 5000))
+        return {{QStringLiteral("not connected")}, true};
+    const QByteArray payload = FormatSplitPayload(999, 9, 99);
+    sender.write(ReadFileBytes(fixture) + QByteArrayLiteral("STARTFINISH") + payload
+        + char(SumBytes(payload, payload.size())) + QByteArrayLiteral("ENDFINISH"));
+    sender.flush();
+    const QByteArray good = BuildSplitFrame(999, 9, 99);
+    if (!QTest::qWaitFor([&] { return received.contains(good); }, 5000))
+        out.told << QStringLiteral("the good frame after it was not relayed");
+    out.stored = received != good;
+    SettingsFolder.clear();
+    return out;
+}
+
+// The route's points as the file gives them ("x,y" lines of the block), on one dashed line.
+std::unique_ptr<TLinie> routeLine(const QString &fixture)
+{
+    auto line = std::make_unique<TLinie>();
+    line->Rec.LineStyle = lsDashed;
+    line->Rec.DashLength = 40;
+    line->Rec.GapLength = 20;
+    const QStringList lines = QString::fromLatin1(ReadFileBytes(fixture)).split(QLatin1Char('\n'));
+    int n = 0;
+    for (const QString &text : lines) {
+        const QStringList xy = text.trimmed().split(QLatin1Char(','));
+        bool okX = false, okY = false;
+        const double x = xy.value(0).toDouble(&okX);
+        const double y = xy.value(1).toDouble(&okY);
+        // The header has three or more fields; a point line has two.
+        if (xy.size() == 2 && okX && okY) line->InsertPoint(++n, false, x, y);
+    }
+    return line;
+}
+
+// A dashed route whose segment runs far beyond the map is drawn on the screen and onto a
+// print window; drawing must end, with dashes only where they can be seen: 4 mm dashes 6 mm
+// apart over what the largest window shows at 10 pixels a millimetre (3283.1 mm) and over a
+// print window 600 mm wide.
+Outcome dashedRoute(const QString &fixture)
+{
+    const std::unique_ptr<TLinie> line = routeLine(fixture);
+    QStringList dashes;
+    for (const int type : {int(otScreen), int(otBmp)}) {
+        TRecordingDevice device;
+        ResetOutputLayer();
+        OutputLayer().OutputType = int16_t(type);
+        OutputLayer().Screen = TScreenGeometry {0.1, 1.0, 0, 0};
+        InstallOutputDevice(type, &device);
+        ResetOutputState();
+        OutputLayer().ClipRect = TRealRect {0, 600, 600, 0};
+        DrawLineObject(line.get(), false, 0, 0, 0);
+        InstallOutputDevice(type, nullptr);
+        dashes << QString::number(device.Calls.filter(QStringLiteral("LineTo ")).size());
+    }
+    ResetOutputLayer();
+    return {{QStringLiteral("%1 points, dashes: screen %2, print window %3")
+                    .arg(line->PointCount())
+                    .arg(dashes.value(0), dashes.value(1))},
+        false};
+}
+
+using Reader = std::function<Outcome(const QString &)>;
+
+const std::map<QString, Reader> &readers()
+{
+    static const std::map<QString, Reader> all = {
+        {QStringLiteral("finish times"), finishTimes},
+        {QStringLiteral("simulator autosend"), simulatorAutosend},
+        {QStringLiteral("device definition"),
+            [](const QString &f) { return deviceLine(f, QStringLiteral("Overlong")); }},
+        {QStringLiteral("device line"),
+            [](const QString &f) { return deviceLine(f, QStringLiteral("Nine digits")); }},
+        {QStringLiteral("template bitmap"), templateBitmap},
+        {QStringLiteral("report template"), reportTemplate},
+        {QStringLiteral("relay variants"), relayVariants},
+        {QStringLiteral("application server"), applicationServer},
+        {QStringLiteral("dashed route"), dashedRoute},
+    };
+    return all;
+}
+
+} // namespace
+
+class TestDamagedInputs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        ResetReportTemplate();
+        ResetOutputLayer();
+    }
+
+    void damagedInputIsRefused_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("told"); // a piece of what the reader tells
+        QTest::newRow("finish-times line of 12 digits")
+            << "finish-times-12-digits.ftl"
+            << "finish times"
+            << "EVENT11.FTL, line 1: time out of range, skipped";
+        QTest::newRow("simulator time 7e59") << "dataauto.txt"
+                                             << "simulator autosend"
+                                             << "time out of range, line skipped: 7e59";
+        QTest::newRow("device hours field of 17 digits")
+            << "device-overlong-hours.cfg"
+            << "device definition"
+            << "Device definition Overlong: the field HoursLength is longer than 9 digits.";
+        QTest::newRow("device time beyond the range")
+            << "device-overlong-hours.cfg"
+            << "device line"
+            << "Device time out of range, line skipped: 12345678901234567";
+        QTest::newRow("BMP header past 32 bits")
+            << "template-header-overflow.bmp"
+            << "template bitmap"
+            << "width 2147483647, height -2147483648, 65535 bits per pixel are outside";
+        QTest::newRow("report line break -9e99")
+            << "report-linebreak-low.qer"
+            << "report template"
+            << "Report template DAMAGED: the line break -9e99 lies outside 1..255.";
+        QTest::newRow("report line break 9e99")
+            << "report-linebreak-high.qer"
+            << "report template"
+            << "Report template DAMAGED: the line break 9e99 lies outside 1..255.";
+        QTest::newRow("relay team -2147483648")
+            << "relay-variants-team-min.txt"
+            << "relay variants"
+            << "ERROR: line 1: team number -2147483648.1 is outside the event's range";
+        QTest::newRow("finish frame with code 1e3") << "appsrv-finish-1e3.bin"
+                                                    << "application server"
+                                                    << "refused frame:";
+        QTest::newRow("dashed route 2e12 mm long")
+            << "routes-dashed-2e12.rts"
+            << "dashed route"
+            << "2 points, dashes: screen 548, print window 100";
+    }
+    void damagedInputIsRefused()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, reader);
+        QFETCH(QString, told);
+        const auto found = readers().find(reader);
+        QVERIFY2(found != readers().end(), qPrintable(reader));
+        Outcome out;
+        try {
+            out = found->second(Damaged + fixture);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        } catch (...) {
+            QFAIL("an exception left the reader");
+        }
+        const QString all = out.told.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(told), qPrintable(all));
+        QVERIFY(!out.stored);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDamagedInputs)
+#include "tst_damagedinputs.moc"
