@@ -4,6 +4,8 @@
 // memory fault on the way into a failure. One row per input: a new reader is one more entry
 // in readers() and its rows.
 #include "common/SubUtil.h"
+#include "courses/ControlOperations.h"
+#include "courses/CourseImport.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/LineRecord.h"
@@ -12,12 +14,14 @@
 #include "finish/CardLogRereading.h"
 #include "finish/ECardRecord.h"
 #include "finish/FinishQueue.h"
+#include "finish/FinishTicketsPrint.h"
 #include "finish/SISimulator.h"
 #include "finish/TimeMeasureDevices.h"
 #include "maps/BMPViewState.h"
 #include "maps/LineObjects.h"
 #include "maps/OutputDevices.h"
 #include "maps/OutputLayer.h"
+#include "maps/RunnerRoutes.h"
 #include "net/AppSrv.h"
 #include "platform/MyIniFile.h"
 #include "reports/ReportTemplate.h"
@@ -234,6 +238,36 @@ Outcome dashedRoute(const QString &fixture)
         false};
 }
 
+// Live records of a kind in the event.
+int liveRecords(TRecordKind kind)
+{
+    int count = 0;
+    for (int32_t id = 1; id <= LastRecordNo(kind); ++id)
+        count += ReadRecordById(kind, id) ? 1 : 0;
+    return count;
+}
+
+// A reader that stores into a fresh event: anything it kept shows as a record.
+Outcome intoEvent(const std::function<void()> &read)
+{
+    EventStore event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    Listener listener;
+    read();
+    return {listener.told(),
+        liveRecords(rkControl) + liveRecords(rkCourse) + liveRecords(rkLine)
+                + liveRecords(rkLinePoint)
+            > 0};
+}
+
+Outcome ticketTemplate(const QString &fixture)
+{
+    Listener listener;
+    const TTicketTemplate t
+        = ParseTicketTemplate(QString::fromUtf8(ReadFileBytes(fixture)), true, fixture);
+    return {listener.told(), t.CharsPerColumn != DefaultTicketCharsPerColumn};
+}
+
 using Reader = std::function<Outcome(const QString &)>;
 
 const std::map<QString, Reader> &readers()
@@ -250,6 +284,17 @@ const std::map<QString, Reader> &readers()
         {QStringLiteral("relay variants"), relayVariants},
         {QStringLiteral("application server"), applicationServer},
         {QStringLiteral("dashed route"), dashedRoute},
+        {QStringLiteral("coordinate file"),
+            [](const QString &f) {
+                return intoEvent([&] { ImportCoordinateFile(f, 0, 0, 0, false); });
+            }},
+        {QStringLiteral("course TXT"),
+            [](const QString &f) { return intoEvent([&] { ReadCoursesTxt(f); }); }},
+        {QStringLiteral("course XML"),
+            [](const QString &f) { return intoEvent([&] { ReadCoursesIofXml(f); }); }},
+        {QStringLiteral("routes"),
+            [](const QString &f) { return intoEvent([&] { ImportRunnerRoutes(f, true); }); }},
+        {QStringLiteral("ticket template"), ticketTemplate},
     };
     return all;
 }
@@ -310,6 +355,26 @@ private Q_SLOTS:
             << "routes-dashed-2e12.rts"
             << "dashed route"
             << "2 points, dashes: screen 548, print window 100";
+        QTest::newRow("coordinate x 1.1e39") << "coordinates-1e39.txt"
+                                             << "coordinate file"
+                                             << "Value out of range";
+        QTest::newRow("course length 1e39") << "course-length-1e39.txt"
+                                            << "course TXT"
+                                            << "Value out of range";
+        QTest::newRow("XML controls at 1e39 and -1e39") << "iof-controls-1e39.xml"
+                                                        << "course XML"
+                                                        << "Value out of range";
+        QTest::newRow("route point 1e39") << "routes-1e39.rts"
+                                          << "routes"
+                                          << "cannot be stored";
+        QTest::newRow("ticket 999999999 characters a column")
+            << "ticket-chars-999999999.spf"
+            << "ticket template"
+            << "attribute charsPerColumn = \"999999999\" is not within 1..255";
+        QTest::newRow("ticket 200000000 characters a column")
+            << "ticket-chars-200000000.spf"
+            << "ticket template"
+            << "attribute charsPerColumn = \"200000000\" is not within 1..255";
     }
     void damagedInputIsRefused()
     {
