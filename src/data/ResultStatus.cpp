@@ -186,11 +186,15 @@ TMinSec ComputeTeamTime(int stage, int teamId, int legCount)
     for (int leg = 1; leg <= legs; ++leg) {
         if (!FindTeamRun(stage, teamId, leg)) continue;
         const TMinSec time = PackedToMinSec(RunBuf.RunTime);
-        // A leg with a status or without a time makes the team's total invalid.
-        if (time < StatusFrom && total < TotalDisqualified)
-            total = AddMinSec(total, time);
-        else
+        // A leg with a status disqualifies the team; a leg still without a time (a runner out)
+        // leaves it incomplete, open until that leg comes in.
+        if (time < StatusFrom) {
+            if (total < TotalDisqualified) total = AddMinSec(total, time);
+        } else if (time < NoTimeValue) {
             total = TotalDisqualified;
+        } else if (total != TotalDisqualified) {
+            total = TotalIncomplete;
+        }
     }
     return total == 0 ? NoTotalValue : total;
 }

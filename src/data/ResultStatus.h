@@ -30,6 +30,7 @@ QString ResultStatusNumber(const TRunRecord &run, const TClassRecord &cls, int s
 TMinSec ComputeTotalTime(
     int stageCount, int competitorId, const TClassRecord &cls, double &points, int &mistakes);
 // The sum of the running times of the team's legs 1..legCount of the stage (0: all its legs):
-// 32010 when a leg has a status or no time, 32020 when nothing counted, 32000 when the team, its
-// class or the class's course is missing. Reads the legs' runs into RunBuf.
+// 32010 when a leg has a status, else 32015 when a leg has no time yet, 32020 when nothing counted,
+// 32000 when the team, its class or the class's course is missing. Reads the legs' runs into
+// RunBuf.
 TMinSec ComputeTeamTime(int stage, int teamId, int legCount);

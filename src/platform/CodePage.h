@@ -5,6 +5,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+// One byte per character; a character the code page lacks becomes its letter without the mark
+// (Å to A, Ø to O), else '?', never a control byte.
 QByteArray ToAnsi(const QString &text);
 QString FromAnsi(const QByteArray &bytes);
 QString FromAnsi(const char *data, qsizetype size);

@@ -14,6 +14,7 @@
 #include "platform/FileCase.h"
 #include "platform/Folders.h"
 #include "reports/ListBuilder.h"
+#include "reports/PlaceCalc.h"
 
 #include <QtCore/QFile>
 
@@ -119,23 +120,17 @@ QStringList BuildAwardList(int kind, const QStringList &classes)
         if (classId <= 0 || !ReadRecordById(rkClass, classId)) continue;
         const TClassRecord cls = ClassBuf;
         const int n = std::min(int(cls.PrizeCount), int(lines.size()));
-        bool previous = false;
-        TMinSec previousTime = 0;
-        int previousPlace = 0;
+        TPlaceRanker ranker;
         for (int i = 1; i <= n; ++i) {
             const int competitorId = lines.at(i - 1).mid(20, 5).trimmed().toInt();
             if (!ReadDataBackCasEtaZav(stage, competitorId) || RunBuf.StageNo != stage) continue;
             const TRunRecord run = RunBuf;
-            // Not competing: no award, and the line still takes its number.
-            if (run.NoOrder) continue;
+            // Not competing: no award and no place.
+            const int32_t place
+                = ranker.Next(lines.at(i - 1).mid(10, 10), RunTakesPlace(run, total));
+            if (place == NoPlace) continue;
             ReadRecordById(rkPerson, competitorId);
             const QString name = PersonBuf.Name.trimmed();
-            const TMinSec time = PackedToMinSec(total ? run.TotalTime : run.RunTime);
-            const int place = previous && !(time > previousTime) ? previousPlace : i;
-            previous = true;
-            previousTime = time;
-            previousPlace = place;
-            if (time >= (total ? 32000 : rsWrongPunch)) continue;
             const QString classPart = cls.Name.trimmed().left(10) + QLatin1Char(';');
             awards.append((classPart + name).left(51) + QLatin1Char(';') + QString::number(place));
         }

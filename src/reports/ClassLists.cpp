@@ -15,6 +15,7 @@
 #include "data/ResultStatus.h"
 #include "reports/ListBuilder.h"
 #include "reports/ListRecords.h"
+#include "reports/PlaceCalc.h"
 #include "reports/ReportTemplate.h"
 
 #include <algorithm>
@@ -278,9 +279,9 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
     const bool showId = results ? ListOptions.ResultID : ListOptions.StartID;
     const TEventSettings &settings = EventSettingsBuf;
 
-    double previousR = std::numeric_limits<double>::quiet_NaN();
-    int place = 0;
+    TPlaceRanker ranker;
     TMinSec winner = NoTime.Minutes;
+    bool winnerFound = false;
     for (int k = 1; k <= n; ++k) {
         const QString &sortLine = lines.at(k - 1);
         const int id = lineCompetitor(sortLine);
@@ -293,31 +294,31 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
         const int tenths = cls.Tenths[stage];
         const TMinSec r = StrToMinSec(sortLine.mid(KeyWidth, KeyWidth));
 
+        const TRunRecord *own = records.Run(lastStage, id);
+        const bool notCompeting = own != nullptr && own->NoOrder;
         QString placeText = Spaces(3);
         QString mark = QStringLiteral(" ");
         if (results) {
             const double noPlace = stageList ? FirstStatus : double(rsTotalDisqualified);
-            const bool placed = r < noPlace && r != 0;
-            if (placed) {
-                if (r != previousR) place = k;
+            const int32_t place = ranker.Next(
+                sortLine.mid(KeyWidth, KeyWidth), r < noPlace && r != 0 && !notCompeting);
+            if (place != NoPlace) {
                 placeText = right(place, 3);
                 if (stageList && MinSecToMinutes(r) < finalBefore) mark = QStringLiteral(">");
                 if (FinalResultsSet()) mark = QStringLiteral(".");
             }
         }
-        previousR = r;
 
+        // The time behind is measured from the first competing run.
         const TRunRecord *stageRun = countingRun(stage, id, keyClassId);
-        if (k == 1 && stageRun != nullptr) {
+        if (!winnerFound && stageRun != nullptr && !stageRun->NoOrder) {
+            winnerFound = true;
             winner = PackedToMinSec(stageRun->RunTime);
             if (tenths == 0 && winner < FirstStatus) winner = wholeSeconds(winner);
         }
-        if (results) {
-            const TRunRecord *own = records.Run(lastStage, id);
-            if (own != nullptr && own->NoOrder)
-                placeText = QLatin1Char(' ')
-                    + LangText("_Result_NotCompeting", "nC").left(2).leftJustified(2);
-        }
+        if (results && notCompeting)
+            placeText = QLatin1Char(' ')
+                + LangText("_Result_NotCompeting", "nC").left(2).leftJustified(2);
 
         const TClubRecord *club
             = person->Id_Club == VacantClubId ? nullptr : records.Club(person->Id_Club);
@@ -375,11 +376,13 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
             } else if (stageList) {
                 const TMinSec t = run ? PackedToMinSec(run->RunTime) : NoTime.Minutes;
                 if (!templates) text += run ? ResultStatusText(*run, cls, s, false) : Spaces(10);
-                if (winner >= FirstStatus || t >= FirstStatus || cls.ScoringMode[s] != smRunTime)
+                const bool competing = run != nullptr && !run->NoOrder;
+                if (winner >= FirstStatus || t >= FirstStatus || cls.ScoringMode[s] != smRunTime
+                    || !competing)
                     loss = Spaces(9);
                 else
                     loss = QStringLiteral("  +") + MinSecToStrPrec(tenths, SubMinSec(t, winner));
-                if (ranking.Active && t > 0 && t < FirstStatus) {
+                if (ranking.Active && competing && t > 0 && t < FirstStatus) {
                     const int rankingKind = cls.DrawMethod[s];
                     const double f = rankingKind == 4 ? 0.08 : rankingKind == 8 ? 0.15 : 0;
                     const double p = n == 1 ? 1 : 1 - (k - 1) * f / (n - 1);

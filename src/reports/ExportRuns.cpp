@@ -5,6 +5,7 @@
 #include "data/EventSettings.h"
 #include "reports/ListBuilder.h"
 #include "reports/ListRecords.h"
+#include "reports/PlaceCalc.h"
 
 #include <algorithm>
 
@@ -34,8 +35,7 @@ void WalkExportRuns(const QStringList &classes, const QString &gaugeText,
         GaugeStep(counter);
         const QStringList lines = ExtractClassLines(sorted, cls, KeyWidth);
         int position = 0;
-        QString place;
-        TPackedTime previous = NoTime;
+        TPlaceRanker ranker;
         bool any = false;
         for (const QString &line : lines) {
             ++position;
@@ -66,16 +66,8 @@ void WalkExportRuns(const QStringList &classes, const QString &gaugeText,
             }
             e.FirstOfClass = !any;
             e.Position = position;
-            if (e.Run.RunTime.Minutes < rsWrongPunch) {
-                if (e.FirstOfClass)
-                    place = QStringLiteral("1");
-                else if (!(e.Run.RunTime == previous))
-                    place = QString::number(position);
-            } else {
-                place.clear();
-            }
-            e.PlaceText = place;
-            previous = e.Run.RunTime;
+            e.PlaceText = PlaceNumberText(
+                ranker.Next(line.mid(KeyWidth, KeyWidth), RunTakesPlace(e.Run, false)));
             any = true;
             visit(e);
         }

@@ -23,8 +23,8 @@ struct TExportRun
     bool FirstOfClass = false;
     // The position of the line in its class, from 1.
     int Position = 0;
-    // A time takes its position, a time equal to the line before keeps that line's place; a
-    // status has none ("").
+    // The place by the class's result (points and penalties counted); a status or a run that is
+    // not competing has none ("").
     QString PlaceText;
 };
 

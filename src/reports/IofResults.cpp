@@ -119,7 +119,7 @@ private:
 
 void IofWriter::write(const QStringList &classes)
 {
-    if (!OpenReportSink(mode, count, lines)) return;
+    if (!OpenReportSink(mode, count, lines, true)) return;
     const int stage = CurrentStage;
     const TEventSettings &s = EventSettingsBuf;
     line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\" ?>"));

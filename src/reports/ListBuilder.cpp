@@ -178,8 +178,9 @@ void CollectRunLines(int filter, int timeKey, int classKeyKind, int teamFilter, 
         }
         if (classes != nullptr && (cls->Header.Id <= 0 || !classes->contains(cls->Name)))
             return false;
-        QString line = classKeyKind == 0 ? QString::number(run.Id_Categ).rightJustified(3)
-                                         : FitWidth(cls->Name, KeyWidth);
+        QString line = classKeyKind == 0
+            ? QString::number(run.Id_Categ).rightJustified(RunLineClassIdWidth)
+            : FitWidth(cls->Name, KeyWidth);
         if (run.Id_Team > 0) ReadRecordById(rkTeam, run.Id_Team);
         switch (timeKey) {
         case 0:

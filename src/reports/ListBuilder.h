@@ -97,8 +97,11 @@ void SortListLines(QStringList &lines);
 // all) limits the classes taken.
 
 // Runs of one stage. filter: 2 a stage time or status, 3 a total, else all; timeKey: 0 start,
-// 1 stage result, 2 total result; classKeyKind: 0 class id, 1 class name; teamFilter: 0
-// individual runs, n > 0 team runs of leg n, negative all.
+// 1 stage result, 2 total result; classKeyKind: 0 class id (right-aligned in
+// RunLineClassIdWidth characters, room for any id), 1 class name; teamFilter: 0 individual runs,
+// n > 0 team runs of leg n, negative all. The result keys are RunLineResultWidth characters.
+constexpr int RunLineClassIdWidth = 11;
+constexpr int RunLineResultWidth = 10;
 void CollectRunLines(int filter, int timeKey, int classKeyKind, int teamFilter, QStringList &result,
     int stage, int &counter, const QStringList *classes);
 // Competitors with their individual runs over the stages firstStage..lastStage (start lists

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t NoPlace = 32000;
 constexpr int FirstStatus = rsWrongPunch;
 
 bool isStatus(const TPackedTime &time)
@@ -46,7 +45,7 @@ struct SplitRow
 struct StageRun
 {
     int classId = 0;
-    bool ranked = false; // its running time is no status
+    bool ranked = false; // its running time is no status and it is competing
 };
 
 // The runs of the stage: by SQL on the run table, else by walking the stage's runs.
@@ -55,7 +54,8 @@ QHash<int32_t, StageRun> stageRuns(int stage)
     QHash<int32_t, StageRun> runs;
     if (KindUsesTable[rkRun]) {
         QSqlQuery q(TableDatabase(rkRun).Connection());
-        q.prepare(QStringLiteral("SELECT Id_Run, Id_Categ, RunTime FROM RUN WHERE StageNo = ?"));
+        q.prepare(
+            QStringLiteral("SELECT Id_Run, Id_Categ, RunTime, NoOrder FROM RUN WHERE StageNo = ?"));
         q.addBindValue(stage);
         if (!q.exec()) {
             WriteLog(QStringLiteral("Split-time places, runs: ") + q.lastError().text(), 1);
@@ -63,12 +63,13 @@ QHash<int32_t, StageRun> stageRuns(int stage)
         }
         while (q.next()) {
             const TPackedTime runTime = MinSecToPacked(q.value(2).toDouble());
-            runs.insert(q.value(0).toInt(), {q.value(1).toInt(), !isStatus(runTime)});
+            const bool competing = !q.value(3).toBool();
+            runs.insert(q.value(0).toInt(), {q.value(1).toInt(), !isStatus(runTime) && competing});
         }
         return runs;
     }
     WalkStageRuns(stage, [&] {
-        runs.insert(RunBuf.Header.Id, {RunBuf.Id_Categ, !isStatus(RunBuf.RunTime)});
+        runs.insert(RunBuf.Header.Id, {RunBuf.Id_Categ, RunTakesPlace(RunBuf, false)});
         return false;
     });
     return runs;
@@ -139,8 +140,8 @@ void rankSplits(int pass)
         }
         if (!FindSplit(stage, row.runId, row.position)) continue;
         const TPackedTime time = pass == 1 ? SplitBuf.AbsTime : SplitBuf.SplitTime;
-        // A split of a run without a result is ranked nowhere.
-        const int32_t place = runs.value(row.runId).ranked ? ranker.Next(time) : NoPlace;
+        // A split of a run without a result, or not competing, is ranked nowhere.
+        const int32_t place = ranker.Next(time, runs.value(row.runId).ranked);
         if (pass == 1)
             SplitBuf.PlaceOnCont = place;
         else
@@ -174,16 +175,18 @@ void rankUnit(int unit, int pass, bool relay)
     TClassRecord cls;
     for (const QString &line : std::as_const(lines)) {
         GaugeStep(++counter);
-        const int lineClass = line.left(3).trimmed().toInt();
+        const int lineClass = line.left(RunLineClassIdWidth).trimmed().toInt();
         if (lineClass != classId) {
             classId = lineClass;
             ranker = TPlaceRanker();
             cls = ReadRecordById(rkClass, classId) ? ClassBuf : TClassRecord();
         }
-        const int64_t key = relay ? line.mid(13).trimmed().toLongLong()
-                                  : TCasy::MakeKey(unit, 0, line.mid(13).trimmed().toInt(), 0);
+        const QString rest = line.mid(RunLineClassIdWidth + RunLineResultWidth).trimmed();
+        const int64_t key = relay ? rest.toLongLong() : TCasy::MakeKey(unit, 0, rest.toInt(), 0);
         if (!seekLineRun(key)) continue;
-        const int32_t place = ranker.Next(pass == 1 ? RunBuf.RunTime : RunBuf.TotalTime);
+        // Ranked by the result the line is sorted by, so points and penalties tie as they order.
+        const int32_t place = ranker.Next(
+            line.mid(RunLineClassIdWidth, RunLineResultWidth), RunTakesPlace(RunBuf, pass != 1));
         if (pass == 1)
             RunBuf.Place = place;
         else
@@ -213,14 +216,32 @@ void rankUnit(int unit, int pass, bool relay)
 
 } // namespace
 
-int32_t TPlaceRanker::Next(const TPackedTime &time)
+int32_t TPlaceRanker::Next(const QString &orderValue, bool placed)
 {
-    if (isStatus(time)) return NoPlace;
+    if (!placed) return NoPlace;
+    const QString value = orderValue.trimmed();
     ++counter;
-    if (!counted || !(time == lastTime)) lastPlace = counter;
+    if (!counted || value != lastValue) lastPlace = counter;
     counted = true;
-    lastTime = time;
+    lastValue = value;
     return lastPlace;
+}
+
+int32_t TPlaceRanker::Next(const TPackedTime &time, bool placed)
+{
+    // Every field of the time, so hundredths still part two times.
+    return Next(QStringLiteral("%1:%2.%3").arg(time.Minutes).arg(time.Seconds).arg(time.Hundredths),
+        placed && !isStatus(time));
+}
+
+bool RunTakesPlace(const TRunRecord &run, bool total)
+{
+    return !isStatus(total ? run.TotalTime : run.RunTime) && !run.NoOrder;
+}
+
+QString PlaceNumberText(int32_t place)
+{
+    return place >= NoPlace ? QString() : QString::number(place);
 }
 
 void CalculateSplitPlaces()

@@ -18,7 +18,7 @@ class ExportReport
 {
 public:
     explicit ExportReport(TReportMode mode) : mode(mode) { }
-    bool open() { return OpenReportSink(mode, count, lines); }
+    bool open() { return OpenReportSink(mode, count, lines, true); }
     void write(const QString &text) { WriteReportLine(lines, text, count, mode); }
     void close(const QString &caption)
     {

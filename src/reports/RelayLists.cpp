@@ -16,6 +16,7 @@
 #include "finish/TeamCheck.h"
 #include "platform/CodePage.h"
 #include "reports/ListBuilder.h"
+#include "reports/PlaceCalc.h"
 #include "reports/ReportTemplate.h"
 
 #include <QtCore/QFile>
@@ -142,8 +143,7 @@ private:
     TCourseRecord course;
     int legs = 1;
     int limit = 0;
-    int place = 0;
-    TMinSec previousT = -1;
+    TPlaceRanker ranker;
     bool stopped = false;
 };
 
@@ -200,8 +200,7 @@ bool TeamListWriter::startClass(const QString &key)
         writeLine(header);
     }
     limit = ClassPrintLimit(ListOptions, cls);
-    place = 0;
-    previousT = -1;
+    ranker = TPlaceRanker();
     return true;
 }
 
@@ -345,12 +344,8 @@ void TeamListWriter::writeResultTeam(const TTeamRecord &team, int k)
     const TRunRecord finRun = RunBuf;
     const TMinSec t = found ? PackedToMinSec(finRun.TotalTime) : NoTime.Minutes;
     if (t == NoTime.Minutes) return;
-    QString placeText = Spaces(3);
-    if (t < double(rsWrongPunch) && !team.NoOrder) {
-        if (t != previousT) place = k;
-        placeText = right(place, 3);
-    }
-    previousT = t;
+    const int32_t place = ranker.Next(finRun.TotalTime, !team.NoOrder);
+    const QString placeText = place == NoPlace ? Spaces(3) : right(place, 3);
     const bool withinLimit = limit == 0 || k <= limit;
     const TClubRecord club = readClub(team.Id_Club);
     QString line;

@@ -23,6 +23,8 @@ QString reportFileName = QStringLiteral("report.txt");
 // The one report text file; a failed write is remembered until the file is closed.
 std::unique_ptr<QFile> reportFile;
 bool reportFileFailed = false;
+// The report being built is a file export.
+bool fileExportOpen = false;
 
 void tellFileError(const QString &message, const QString &fileName)
 {
@@ -90,10 +92,11 @@ bool ReportTextFileOpen()
     return reportFile != nullptr;
 }
 
-bool OpenReportSink(TReportMode mode, int32_t &count, TReportLines &lines)
+bool OpenReportSink(TReportMode mode, int32_t &count, TReportLines &lines, bool fileExport)
 {
     count = 0;
     lines.clear();
+    fileExportOpen = fileExport;
     if (mode == rmTextFile) return OpenReportFile(ReportFileName());
     return true;
 }
@@ -106,7 +109,7 @@ void WriteReportLine(TReportLines &lines, const QString &text, int32_t &count, T
         if (reportFile->write(bytes) != bytes.size()) reportFileFailed = true;
         return;
     }
-    lines.append(text.isEmpty() ? QStringLiteral(" ") : text);
+    lines.append(text.isEmpty() && !fileExportOpen ? QStringLiteral(" ") : text);
     ++count;
 }
 
@@ -161,13 +164,17 @@ void WidenDashLines(TReportLines &lines, int width)
 bool CloseReportSink(
     TReportMode mode, TReportLines &lines, const QString &caption, const QString &title, int width)
 {
-    WidenDashLines(lines, width);
+    const bool fileExport = fileExportOpen;
+    fileExportOpen = false;
+    if (!fileExport) WidenDashLines(lines, width);
     bool done = true;
     switch (mode) {
     case rmScreen:
     case rmPrinter:
         ReportLineWidth = width;
-        if (reportWindow)
+        if (reportWindow && fileExport)
+            reportWindow->ShowExport(lines, caption, title, mode == rmPrinter);
+        else if (reportWindow)
             reportWindow->ShowReport(lines, caption, title, mode == rmPrinter);
         else
             WriteLog(QStringLiteral("Report \"%1\": no report window installed").arg(caption), 1);
@@ -211,6 +218,7 @@ void ResetReportSink()
         reportFile.reset();
     }
     reportFileFailed = false;
+    fileExportOpen = false;
     reportFileName = QStringLiteral("report.txt");
     ReportLineWidth = 0;
     reportWindow = nullptr;

@@ -36,6 +36,13 @@ public:
     virtual void ShowReport(
         const TReportLines &lines, const QString &caption, const QString &title, bool print)
         = 0;
+    // The same for a file's content (an export): the window saves the lines as the text-file
+    // mode writes them, and nothing else.
+    virtual void ShowExport(
+        const TReportLines &lines, const QString &caption, const QString &title, bool print)
+    {
+        ShowReport(lines, caption, title, print);
+    }
 };
 // Not owned; nullptr removes it. Without one the screen and printer modes show nothing (the
 // run log says so): commands that need them are offered only when ReportWindowAvailable().
@@ -48,11 +55,13 @@ QString ReportFileName();
 void SetReportFileName(const QString &fileName);
 
 // Starts a report: `count` becomes 0 and `lines` empty; the text-file mode opens the report
-// text file. False (the user is told) when that file cannot be created.
-bool OpenReportSink(TReportMode mode, int32_t &count, TReportLines &lines);
+// text file. False (the user is told) when that file cannot be created. A `fileExport` (a file's
+// content, such as an IOF or ranking export) keeps its lines as written until it is closed: no
+// blank line is filled and no dash line widened, and its window saves exactly those lines.
+bool OpenReportSink(TReportMode mode, int32_t &count, TReportLines &lines, bool fileExport = false);
 // While the report text file is open, `text` becomes its next line; otherwise it is appended
-// to `lines` (an empty text as one space) and `count` grows by 1. The mode is not looked at:
-// the line goes where the open report sends it.
+// to `lines` (an empty text as one space, but in a file export) and `count` grows by 1. The mode is
+// not looked at: the line goes where the open report sends it.
 void WriteReportLine(TReportLines &lines, const QString &text, int32_t &count, TReportMode mode);
 // Writes nothing: a report's title reaches its pages through CloseReportSink.
 void WriteReportHeading(

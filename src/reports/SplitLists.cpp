@@ -15,6 +15,7 @@
 #include "data/WorkCourse.h"
 #include "platform/CodePage.h"
 #include "reports/ListBuilder.h"
+#include "reports/PlaceCalc.h"
 #include "reports/WebNames.h"
 
 #include <QtCore/QCoreApplication>
@@ -93,7 +94,7 @@ public:
 
 private:
     void startClass(bool newPage);
-    void writeRun(int k);
+    void writeRun(int k, const QString &orderValue);
     void flushRows(bool withinLimit);
 
     TReportMode mode;
@@ -108,8 +109,7 @@ private:
     bool scoreRows = false;
     int columns = 0;
     int limit = 0;
-    int place = 0;
-    TMinSec previousTime = -1;
+    TPlaceRanker ranker;
     QString codeRow;
     QString rowA;
     QString rowB;
@@ -158,8 +158,7 @@ void SplitListWriter::startClass(bool newPage)
             WriteReportLine(lines, QStringLiteral("<I>") + header, count, mode);
     }
     limit = ClassPrintLimit(ListOptions, ClassBuf);
-    place = 0;
-    previousTime = -1;
+    ranker = TPlaceRanker();
 }
 
 void SplitListWriter::flushRows(bool withinLimit)
@@ -172,16 +171,11 @@ void SplitListWriter::flushRows(bool withinLimit)
     codeRow = rowA = rowB = Spaces(leftWidth);
 }
 
-void SplitListWriter::writeRun(int k)
+void SplitListWriter::writeRun(int k, const QString &orderValue)
 {
     const TRunRecord run = RunBuf;
-    const TMinSec runTime = PackedToMinSec(run.RunTime);
-    QString placeText = Spaces(3);
-    if (runTime < double(rsWrongPunch)) {
-        if (runTime != previousTime) place = k;
-        placeText = right(place, 3);
-    }
-    previousTime = runTime;
+    const int32_t place = ranker.Next(orderValue, RunTakesPlace(run, false));
+    const QString placeText = place == NoPlace ? Spaces(3) : right(place, 3);
 
     rowA = placeText + QLatin1Char(' ');
     if (ListOptions.ResultID) rowA += QLatin1Char(' ') + right(run.Id_Comp, 5) + QLatin1Char(' ');
@@ -278,7 +272,7 @@ bool SplitListWriter::write(const QStringList &classes)
                 k = 0;
             }
             if (RunBuf.RunTime.Minutes == NoTime.Minutes) continue;
-            writeRun(++k);
+            writeRun(++k, line.mid(KeyWidth, KeyWidth));
         }
     }
     GaugeStop();

@@ -328,8 +328,12 @@ private Q_SLOTS:
                 << QList<double> {30.15, NoRun, 29.55} << 0 << 0 << 60.10;
             EventStore::modeRow(name, mode, "a status")
                 << QList<double> {30.15, 31960.0, 29.55} << 0 << 0 << 32010.0;
-            EventStore::modeRow(name, mode, "no time")
-                << QList<double> {30.15, 32000.0, NoRun} << 0 << 0 << 32010.0;
+            EventStore::modeRow(name, mode, "no time: incomplete")
+                << QList<double> {30.15, 32000.0, NoRun} << 0 << 0 << 32015.0;
+            EventStore::modeRow(name, mode, "a status after no time")
+                << QList<double> {30.15, 32000.0, 31973.0} << 0 << 0 << 32010.0;
+            EventStore::modeRow(name, mode, "no time after a status")
+                << QList<double> {31960.0, 32000.0, 29.55} << 0 << 0 << 32010.0;
             EventStore::modeRow(name, mode, "a status first")
                 << QList<double> {31950.0, 20.0, 20.0} << 0 << 0 << 32010.0;
             EventStore::modeRow(name, mode, "no runs")

@@ -38,20 +38,36 @@ private Q_SLOTS:
         QCOMPARE(ToAnsi(decodedByConverter(all)), encodedByConverter(decodedByConverter(all)));
     }
 
+    // Text the code page holds converts as the platform's converter converts it; a character
+    // outside it becomes one plain byte, its letter without the mark or '?', so no control byte
+    // (the converter's 0x1A ends many readers' files) ever stands in for a letter.
     void textOutsideTheCodePage_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("Czech") << QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy");
-        QTest::newRow("euro and quotes") << QStringLiteral("€ „x“ – …");
-        QTest::newRow("letters of another script") << QStringLiteral("Ärger 日本 ÿ");
-        QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("a");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("Czech") << QStringLiteral("Příliš žluťoučký kůň")
+                               << encodedByConverter(QStringLiteral("Příliš žluťoučký kůň"));
+        QTest::newRow("euro and quotes")
+            << QStringLiteral("€ „x“ – …") << encodedByConverter(QStringLiteral("€ „x“ – …"));
+        QTest::newRow("marks and strokes")
+            << QStringLiteral("Øyvind Åsen, Søren Ærø") << QByteArray("Oyvind Asen, Soren ?ro");
+        QTest::newRow("marked letter kept in the code page")
+            << QStringLiteral("Ğ ñ ŷ") << QByteArray("G n y");
+        QTest::newRow("another script") << QStringLiteral("日本") << QByteArray("??");
+        QTest::newRow("a pair of surrogates is one character")
+            << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
+        QTest::newRow("a lone surrogate")
+            << QString(QChar(0xD800)) + QStringLiteral("a") << QByteArray("?a");
+        QTest::newRow("control characters of the text stay")
+            << QStringLiteral("a\tb") << QByteArray("a\tb");
     }
     void textOutsideTheCodePage()
     {
         QFETCH(QString, text);
-        QCOMPARE(ToAnsi(text), encodedByConverter(text));
-        QCOMPARE(FromAnsi(ToAnsi(text)), decodedByConverter(encodedByConverter(text)));
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(ToAnsi(text), bytes);
+        QCOMPARE(ToAnsi(text).size(), text.toUcs4().size());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTime>
 #include <QtTest/QTest>
 
@@ -277,6 +278,39 @@ private Q_SLOTS:
         QCOMPARE(lines.at(3), QStringLiteral("<I>Pl Name"));
         QCOMPARE(lines.at(5), QStringLiteral("  1>.Adam Novák     "));
         QCOMPARE(lines.at(6), QStringLiteral("      LPU      45.10 "));
+    }
+
+    // On a new event the classes name the shipped templates: the result lists show the place
+    // and the result of the stage and of the total, the start lists the start.
+    void shippedTemplatesShowTheLists()
+    {
+        buildEvent(StoreMode::Tables);
+        const QString savedProgramFolder = ProgramFolder;
+        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+        EventSettingsBuf.F3657[1] = 1;
+        const auto adam = [](const QStringList &lines) {
+            for (const QString &line : lines)
+                if (line.contains(QStringLiteral("Adam Novák"))) return line;
+            return QString();
+        };
+        const QString stage = adam(writeList(0, 1, {QStringLiteral("H21")}));
+        const QString total = adam(writeList(1, 1, {QStringLiteral("H21")}));
+        const QString start = adam(writeList(0, 0, {QStringLiteral("H21")}));
+        const QString totalStart = adam(writeList(1, 0, {QStringLiteral("H21")}));
+        ProgramFolder = savedProgramFolder;
+        QVERIFY2(stage.startsWith(QStringLiteral("  1")), qPrintable(stage));
+        QVERIFY2(stage.contains(QStringLiteral(" 45.10")), qPrintable(stage));
+        QVERIFY2(stage.contains(QStringLiteral("LPU")), qPrintable(stage));
+        // Stage 1 44.00 place 2; stage 2 45.10 place 1, total 89.10 place 2.
+        QVERIFY2(total.startsWith(QStringLiteral("  2")), qPrintable(total));
+        QVERIFY2(total.contains(
+                     QRegularExpression(QStringLiteral(" 44\\.00 +2 .* 45\\.10 +1 +89\\.10 +2"))),
+            qPrintable(total));
+        QVERIFY2(start.startsWith(QStringLiteral("  1")), qPrintable(start));
+        QVERIFY2(start.contains(QStringLiteral("500001")), qPrintable(start));
+        QVERIFY2(start.contains(QStringLiteral("  1.00")), qPrintable(start));
+        QVERIFY2(totalStart.contains(QRegularExpression(QStringLiteral("  1\\.00 +1\\.00"))),
+            qPrintable(totalStart));
     }
 
     // A field without a number for its column ends the list with a message naming both.

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(lines, QStringList({"R              61.00    1"}));
         lines.clear();
         CollectRunLines(2, 1, 0, 2, lines, 1, counter, nullptr);
-        QCOMPARE(lines, QStringList({"  1     31.00000010001200002"}));
+        QCOMPARE(lines, QStringList({"          1     31.00000010001200002"}));
         lines.clear();
         CollectRunLines(0, 0, 1, 0, lines, 1, counter, nullptr);
         QCOMPARE(lines, QStringList({"R                   3"}));

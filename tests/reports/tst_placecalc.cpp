@@ -3,17 +3,24 @@
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/TableBatch.h"
 #include "data/TeamRecords.h"
 #include "data/Times.h"
+#include "reports/ClassLists.h"
+#include "reports/ExportRuns.h"
+#include "reports/IofResults.h"
 #include "reports/PlaceCalc.h"
+#include "reports/RankingExports.h"
+#include "reports/ReportSink.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
-
-constexpr int32_t NoPlace = 32000;
 
 TPackedTime t(double minSec)
 {
@@ -47,6 +54,17 @@ int32_t addRunner(int classId, const RunTimes &times, bool noOrder = false)
     }
     return last;
 }
+
+// What a report window would show.
+class RecordingWindow : public TReportWindowUi
+{
+public:
+    TReportLines lines;
+    void ShowReport(const TReportLines &shown, const QString &, const QString &, bool) override
+    {
+        lines = shown;
+    }
+};
 
 TRunRecord runOf(int32_t id)
 {
@@ -233,6 +251,8 @@ private Q_SLOTS:
         QCOMPARE(runOf(runs[0][2]).TotalPlace, 1);
         QCOMPARE(runOf(runs[2][2]).TotalPlace, 2);
         QCOMPARE(runOf(runs[1][2]).TotalPlace, NoPlace);
+        // The runner still out leaves the team incomplete, not disqualified.
+        QCOMPARE(runOf(runs[1][2]).TotalTime.Minutes, int16_t(rsTotalIncomplete));
         QCOMPARE(runOf(runs[0][2]).TotalPoints, 0.0f);
         const auto finLeg = [](int32_t team) {
             ReadRecordById(rkTeam, team);
@@ -241,6 +261,161 @@ private Q_SLOTS:
         QCOMPARE(finLeg(teams[0]), 3);
         QCOMPARE(finLeg(teams[1]), 2);
         QCOMPARE(finLeg(teams[2]), 3);
+    }
+
+    // Every place tie follows the value the class is ordered by: points before time in a score
+    // class, time with penalty in a penalty class; a run that is not competing takes no place
+    // and leaves the others' places, split places included, as they were without him. The
+    // stored places, the exports and the printed list agree.
+    void placesFollowTheClassOrder_data() { EventStore::modeRows(); }
+    void placesFollowTheClassOrder()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.open(mode, 2));
+        CurrentStage = 2;
+        EventSettingsBuf.EventName = QStringLiteral("Cup");
+        const auto addClass = [](const char *name, TScoringMode scoring) {
+            const int32_t id = EventStore::addClass(QString::fromLatin1(name));
+            GetRecordById(rkClass, id);
+            ClassBuf.ScoringMode[1] = ClassBuf.ScoringMode[2] = scoring;
+            ClassBuf.Penalty = 5;
+            ClassBuf.ValidStage[1] = ClassBuf.ValidStage[2] = 1;
+            WriteRecord(rkClass);
+            return id;
+        };
+        const int32_t score = addClass("S", smScore);
+        const int32_t penalty = addClass("P", smPenalty);
+        const int32_t timed = addClass("T", smRunTime);
+        // Stage 1 is 10:00 clean for everybody; stage 2 decides.
+        const auto runner
+            = [](int32_t cls, double time, float points, int mistakes, bool noOrder = false) {
+                  const int32_t person = EventStore::addPerson(QStringLiteral("R"));
+                  int32_t last = 0;
+                  for (int stage = 1; stage <= 2; ++stage) {
+                      last = EventStore::addRun(stage, 0, 0, person, cls, [&](TRunRecord &run) {
+                          run.Run = true;
+                          run.StartTime = t(10);
+                          run.RunTime = t(stage == 1 ? 10.00 : time);
+                          run.Points = stage == 1 ? 0 : points;
+                          run.Mistakes = int16_t(stage == 1 ? 0 : mistakes);
+                          run.NoOrder = noOrder;
+                      });
+                  }
+                  return last;
+              };
+        const QList<int32_t> runs = {runner(score, 59.00, 30, 0), runner(score, 59.00, 25, 0),
+            runner(score, 40.00, 20, 0), runner(penalty, 50.00, 0, 0), runner(penalty, 45.00, 0, 1),
+            runner(penalty, 51.00, 0, 0), runner(timed, 50.45, 0, 0), runner(timed, 51.00, 0, 0),
+            runner(timed, 51.00, 0, 0), runner(timed, 52.00, 0, 0)};
+        const int32_t nc = runner(timed, 49.30, 0, 0, true);
+        const QList<int32_t> expected = {1, 2, 3, 1, 1, 3, 1, 2, 2, 4};
+        // Control 1 of the time class: the runner not competing is fastest.
+        const QList<double> control1 = {5.00, 5.10, 5.10, 5.20};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(StoreSplit(2, runs[6 + i], 1, control1[i], control1[i]));
+        QVERIFY(StoreSplit(2, nc, 1, 4.00, 4.00));
+
+        CalculateStageTotals(1, 2, 0);
+        CalculateSplitPlaces();
+
+        for (int i = 0; i < runs.size(); ++i) {
+            QCOMPARE(runOf(runs[i]).Place, expected[i]);
+            QCOMPARE(runOf(runs[i]).TotalPlace, expected[i]);
+        }
+        QCOMPARE(runOf(nc).Place, NoPlace);
+        QCOMPARE(runOf(nc).TotalPlace, NoPlace);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(FindSplit(2, runs[6 + i], 1));
+            QCOMPARE(SplitBuf.PlaceOnCont, expected[6 + i]);
+        }
+        QVERIFY(FindSplit(2, nc, 1));
+        QCOMPARE(SplitBuf.PlaceOnCont, NoPlace);
+        QCOMPARE(SplitBuf.PlaceInPart, NoPlace);
+
+        const QStringList classes {QStringLiteral("S"), QStringLiteral("P"), QStringLiteral("T")};
+        QStringList walked;
+        WalkExportRuns(classes, QString(), [&](const TExportRun &e) { walked << e.PlaceText; });
+        QCOMPARE(walked, QStringList({"1", "2", "3", "1", "1", "3", "1", "2", "2", "4", ""}));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("iof.xml"));
+        SetReportFileName(file);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers = {mrNo, mrNo};
+            ExportResultsIofXml(rmTextFile, classes);
+        }
+        QStringList positions;
+        static const QRegularExpression position(
+            QStringLiteral("<ResultPosition>(\\d+)</ResultPosition>"));
+        for (const auto &m : position.globalMatch(QString::fromLatin1(ReadFileBytes(file))))
+            positions << m.captured(1);
+        QCOMPARE(positions, QStringList({"1", "2", "3", "1", "1", "3", "1", "2", "2", "4"}));
+
+        RecordingWindow window;
+        SetReportWindowUi(&window);
+        ExportResultsWre(rmScreen, classes);
+        QStringList wre;
+        for (const QString &line : std::as_const(window.lines))
+            if (line.size() > 60) wre << line.mid(12, 3).trimmed();
+        QCOMPARE(wre, QStringList({"1", "2", "3", "1", "1", "3", "1", "2", "2", "4", ""}));
+
+        QVERIFY(WriteClassLists(rmScreen, 0, 1, classes, false));
+        QStringList listed;
+        QString ncLine;
+        for (const QString &line : std::as_const(window.lines)) {
+            if (line.startsWith(QLatin1Char('<')) || line.startsWith(QLatin1Char('-'))
+                || line.trimmed().isEmpty())
+                continue;
+            listed << line.left(3).trimmed();
+            if (line.startsWith(QStringLiteral(" nC"))) ncLine = line;
+        }
+        QCOMPARE(listed, QStringList({"1", "2", "3", "1", "1", "3", "1", "2", "2", "4", "nC"}));
+        // No time behind the winner for the runner not competing.
+        QVERIFY(!ncLine.isEmpty());
+        QVERIFY2(!ncLine.contains(QLatin1Char('+')), qPrintable(ncLine));
+        SetReportWindowUi(nullptr);
+        ResetReportSink();
+
+        // The points by place: the second of the score class is second, not a winner.
+        CalculatePoints(100, 0, 0, 0);
+        QCOMPARE(runOf(runs[0]).Points, 100.0f);
+        QCOMPARE(runOf(runs[1]).Points, 99.0f);
+        QCOMPARE(runOf(nc).Points, 0.0f);
+    }
+
+    // Class ids of any size are ranked: the id has room in the sort lines and reads back whole.
+    void largeClassIdsRanked_data() { EventStore::modeRows(); }
+    void largeClassIdsRanked()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.open(mode, 1));
+        CurrentStage = 1;
+        QList<int32_t> ids;
+        {
+            TTableBatch batch({rkClass});
+            for (int i = 1; i <= 1001; ++i) {
+                const int32_t id = EventStore::addClass(QStringLiteral("C%1").arg(i));
+                if (id >= 999) ids << id;
+            }
+        }
+        QCOMPARE(ids, QList<int32_t>({999, 1000, 1001}));
+        QList<int32_t> runs;
+        for (const int32_t cls : ids) {
+            for (const double time : {31.00, 30.00}) {
+                const int32_t person = EventStore::addPerson(QStringLiteral("R"));
+                runs << EventStore::addRun(1, 0, 0, person, cls, [&](TRunRecord &run) {
+                    run.Run = true;
+                    run.RunTime = t(time);
+                    run.Place = 77;
+                });
+            }
+        }
+        CalculateStageTotals(1, 1, 0);
+        for (int i = 0; i < runs.size(); ++i) {
+            QCOMPARE(runOf(runs[i]).Place, i % 2 == 0 ? 2 : 1);
+            QCOMPARE(runOf(runs[i]).TotalTime, t(i % 2 == 0 ? 31.00 : 30.00));
+        }
     }
 
     void pointsForPlace_data()

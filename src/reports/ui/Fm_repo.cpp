@@ -161,8 +161,11 @@ bool ExportReport(TViewRepo *view, int kind, const QString &caption)
                                  : QStringLiteral("Text files |*.TXT"),
             true, GetExportFolder()))
         return false;
-    const QStringList lines = ReportExportLines(
-        view->Lines, view->CharsPerLine, caption, view->Title, exportKind, ReportClockNow());
+    // An export is a file of its own format: a heading or a page would break it.
+    const QStringList lines = view->FileExport
+        ? view->ExportLines
+        : ReportExportLines(
+            view->Lines, view->CharsPerLine, caption, view->Title, exportKind, ReportClockNow());
     if (!WriteReportExport(fileName, lines)) {
         MyMessageDlg(QString(),
             LangText("Soubor %s se nepodařilo zapsat celý", "File %s could not be written whole")
@@ -181,6 +184,18 @@ public:
     void ShowReport(const TReportLines &lines, const QString &caption, const QString &title,
         bool print) override
     {
+        show(lines, caption, title, print, false);
+    }
+    void ShowExport(const TReportLines &lines, const QString &caption, const QString &title,
+        bool print) override
+    {
+        show(lines, caption, title, print, true);
+    }
+
+private:
+    void show(const TReportLines &lines, const QString &caption, const QString &title, bool print,
+        bool fileExport)
+    {
         QWidget *owner = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (qobject_cast<QMainWindow *>(top) && top->isVisible()) {
@@ -190,6 +205,8 @@ public:
         }
         auto *window = new Tfm_repo(owner);
         window->setWindowTitle(caption);
+        window->Repo()->FileExport = fileExport;
+        if (fileExport) window->Repo()->ExportLines = lines;
         window->Repo()->LoadLines(lines, title);
         if (print) {
             window->Repo()->PrintViewer(1, false);

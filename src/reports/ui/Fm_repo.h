@@ -21,6 +21,9 @@ public:
     void LoadLines(const QStringList &lines, const QString &title);
 
     QStringList Lines;
+    // A file export's lines as written: what its window saves.
+    bool FileExport = false;
+    QStringList ExportLines;
     int CharsPerLine = 80;
     double LineHeightMM = 4;
     int LinesPerPage = 1;
@@ -40,8 +43,9 @@ private:
     TViewRepo *ViewRepo = nullptr;
 };
 
-// Asks for the file and writes the view's lines to it: kind 1 text, kind 2 HTML. False when
-// cancelled or not written (the user is told).
+// Asks for the file and writes the view's lines to it: kind 1 text, kind 2 HTML; a file export's
+// window writes the export's lines alone, as the text-file mode does. False when cancelled or not
+// written (the user is told).
 bool ExportReport(TViewRepo *view, int kind, const QString &caption);
 
 // Makes report windows the report sink's screen and printer modes; called once by main().

@@ -1,12 +1,19 @@
+#include "common/SubLan.h"
 #include "common/SubWin.h"
 #include "common/ui/PrinterPage.h"
 #include "platform/CodePage.h"
+#include "reports/IofResults.h"
+#include "reports/ListBuilder.h"
+#include "reports/ListSelect.h"
+#include "reports/RankingExports.h"
 #include "reports/ReportSink.h"
 #include "reports/ReportView.h"
 #include "reports/ui/Fm_repo.h"
+#include "support/ListEvent.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -15,6 +22,8 @@
 #include <QtWidgets/QApplication>
 
 namespace {
+
+const QString Dtd = QStringLiteral(TRELKIN_IOF_DIR "/2.0.3/IOFdata.dtd");
 
 TPrinterPage a4()
 {
@@ -177,6 +186,99 @@ private Q_SLOTS:
         const QByteArray html = page.readAll();
         QVERIFY(html.contains("Nov\xe1k &amp; Syn"));
         QVERIFY(html.contains("<U>Total</U>\r\n"));
+    }
+
+    // An export shown in the window saves the export's own bytes, as the text-file mode writes
+    // them: no caption, title or program line before them. The IOF file stays valid.
+    void exportWindowsSaveTheExportAlone_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("type");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "IOF") << 2;
+            EventStore::modeRow(name, mode, "WRE") << 3;
+            EventStore::modeRow(name, mode, "Czech") << 4;
+            EventStore::modeRow(name, mode, "Slovak") << 5;
+        }
+    }
+    void exportWindowsSaveTheExportAlone()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int, type);
+        ListEvent event;
+        QVERIFY(event.build(mode));
+        // A name ending the stage's lines with a blank column, and one outside the code page.
+        QVERIFY(GetRecordById(rkPerson, 1));
+        PersonBuf.Name = QStringLiteral("Øyvind Åsen");
+        WriteRecord(rkPerson);
+        const QStringList classes {QStringLiteral("H21"), QStringLiteral("D21")};
+        const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        const QString saved = dir.filePath(QStringLiteral("saved-%1.txt").arg(row));
+        const QString direct = dir.filePath(QStringLiteral("direct-%1.txt").arg(row));
+        {
+            ScriptedDialogs questions;
+            questions.answers = {mrNo, mrNo};
+            BuildResultList(0, type, classes, false);
+        }
+        QCOMPARE(reportWindows().size(), 1);
+        ScriptedFileDialog files;
+        files.answers << saved;
+        reportWindows().first()->btExport->click();
+        QCOMPARE(files.requests.size(), 1);
+        {
+            ScriptedDialogs questions;
+            questions.answers = {mrNo, mrNo};
+            SetReportFileName(direct);
+            switch (type) {
+            case 2:
+                ExportResultsIofXml(rmTextFile, classes);
+                break;
+            case 3:
+                ExportResultsWre(rmTextFile, classes);
+                break;
+            case 4:
+                ExportResultsCzech(rmTextFile, 0, &classes);
+                break;
+            default:
+                ExportResultsSlovak(rmTextFile, 0, &classes);
+                break;
+            }
+        }
+        const QByteArray bytes = ReadFileBytes(saved);
+        QVERIFY(!bytes.isEmpty());
+        QCOMPARE(bytes, ReadFileBytes(direct));
+        for (const char c : bytes)
+            QVERIFY(uint8_t(c) >= 0x20 || c == '\r' || c == '\n');
+        if (type == 2) {
+            QProcess lint;
+            lint.start(QStringLiteral("xmllint"),
+                {QStringLiteral("--noout"), QStringLiteral("--dtdvalid"), Dtd, saved});
+            QVERIFY(lint.waitForFinished(60000));
+            QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+        }
+        if (type == 3) QVERIFY(bytes.contains("Asen                     Oyvind"));
+        event.store.close();
+    }
+
+    // A list of the classes saved from its window keeps its head lines before the list.
+    void classListSavedKeepsItsHead()
+    {
+        ListEvent event;
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        LanguageIndex = 2;
+        BuildResultList(0, 0, {QStringLiteral("H21")}, false);
+        QCOMPARE(reportWindows().size(), 1);
+        SetReportClock([] { return QDateTime(QDate(2026, 6, 13), QTime(9, 5, 7)); });
+        ScriptedFileDialog files;
+        const QString txt = dir.filePath(QStringLiteral("classes.txt"));
+        files.answers << txt;
+        reportWindows().first()->btExport->click();
+        const QStringList lines = FromAnsi(ReadFileBytes(txt)).split(QStringLiteral("\r\n"));
+        QVERIFY(lines.size() > 6);
+        QVERIFY(lines.at(0).endsWith(QStringLiteral("13.6.2026 9:05:07")));
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("===")));
+        QCOMPARE(lines.at(3), QStringLiteral(" "));
+        event.store.close();
     }
 };
 
