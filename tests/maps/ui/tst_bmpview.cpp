@@ -337,11 +337,15 @@ private Q_SLOTS:
     }
 
     // At zoom 8 a 300-DPI sheet is about 56,700 pixels: scroll positions beyond 16 bits hold.
+    // The picture is wide enough to reach past them, as a restored view that shows none of it
+    // is moved onto it.
     void zoom8ScrollsToTheFarEdge()
     {
         TView view;
         showView(view);
-        QVERIFY(view.LoadBitmapFile(bmp300(), true, 1.0, 0, 0));
+        QVERIFY(view.LoadBitmapFile(
+            writeFile(FDir, QStringLiteral("wide.bmp"), makeBmp(2000, 400, 40, Dpi300)), true, 1.0,
+            0, 0));
         view.SetZoom(8.0);
         const int w = view.viewport()->width();
         const int h = view.viewport()->height();
@@ -349,9 +353,9 @@ private Q_SLOTS:
         QVERIFY(view.ScrollX() > 32767);
         QVERIFY(qAbs(view.ScreenToMapX(w) - 600) < view.MmPerPixel);
         QVERIFY(qAbs(view.ScreenToMapY(h)) < view.MmPerPixel);
-        view.RestoreView(50000, 40000, 8.0, false);
-        QCOMPARE(view.ScrollX(), 50000);
-        QCOMPARE(view.ScrollY(), 40000);
+        view.RestoreView(34000, 28000, 8.0, false);
+        QCOMPARE(view.ScrollX(), 34000);
+        QCOMPARE(view.ScrollY(), 28000);
         QCOMPARE(view.MapToScreenX(view.ScreenToMapX(100)), 100);
         view.RestoreView(0, 0, 8.0, true);
         QVERIFY(qAbs(view.ScreenToMapX(w / 2) - 300) < view.MmPerPixel);
