@@ -385,6 +385,27 @@ TTicketTemplate ParseTicketTemplate(const QString &text, bool windowsPrinter, co
     // before one another.
     t.CharsPerColumn = TicketTemplateInt(source, text, QStringLiteral("charsPerColumn"), 1,
         MaxTicketCharsPerColumn, DefaultTicketCharsPerColumn);
+    // An item's place is held to the ticket when it is laid out; the user is told here, once
+    // per attribute, about the first item that names a place outside it.
+    const QString root = rootElement(text);
+    const struct
+    {
+        QString attribute;
+        int highest;
+    } places[] = {{QStringLiteral("row"), MaxTicketRows}, {QStringLiteral("col"), t.CharsPerColumn}};
+    for (const auto &place : places) {
+        QString element;
+        QString content;
+        for (int at = GetFirstXmlChild(root, element, content); at > 0;
+             at = GetNextXmlElement(root, element, content, at)) {
+            if (GetXmlAttr(content, place.attribute).isEmpty()) continue;
+            bool ok = false;
+            const int value = GetXmlAttrInt(content, place.attribute, &ok);
+            if (ok && value >= 1 && value <= place.highest) continue;
+            TicketTemplateInt(source, content, place.attribute, 1, place.highest, 1);
+            break;
+        }
+    }
     t.ChartOffsetYmm = GetXmlAttrReal(text, QStringLiteral("chartOfsetYmm"));
     t.ChartBarWidthmm = GetXmlAttrReal(text, QStringLiteral("chartBarWidthmm"));
     t.ChartBarFill = DigitToBool(GetXmlAttr(text, QStringLiteral("chartBarFill")));
@@ -503,7 +524,7 @@ void LayOutTicket(
     for (int at = GetFirstXmlChild(root, element, content); at > 0;
          at = GetNextXmlElement(root, element, content, at)) {
         int row = GetXmlAttrInt(content, QStringLiteral("row"));
-        if (row > 100 || row < 1) row = 1;
+        if (row > MaxTicketRows || row < 1) row = 1;
         int col = GetXmlAttrInt(content, QStringLiteral("col"));
         if (col > perColumn || col < 1) col = 1;
         const bool bold = DigitToBool(GetXmlAttr(content, QStringLiteral("bold")));

@@ -39,6 +39,8 @@ QString BuiltInTicketTemplate();
 QString TicketTemplateFileName(int printer);
 constexpr int DefaultTicketCharsPerColumn = 29;
 constexpr int MaxTicketCharsPerColumn = 255;
+// The rows an item of a template may start on.
+constexpr int MaxTicketRows = 100;
 // A whole-number attribute of a template (`xml` the template or one of its items) within
 // lowest..highest; any other value, or none, is reported in a box naming the template's file
 // (`source`) and the attribute, and `fallback` is used.

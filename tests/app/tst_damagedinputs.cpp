@@ -371,6 +371,10 @@ private Q_SLOTS:
             << "ticket-chars-999999999.spf"
             << "ticket template"
             << "attribute charsPerColumn = \"999999999\" is not within 1..255";
+        QTest::newRow("ticket text at column 999999999")
+            << "ticket-chars-999999999.spf"
+            << "ticket template"
+            << "attribute col = \"999999999\" is not within 1..29";
         QTest::newRow("ticket 200000000 characters a column")
             << "ticket-chars-200000000.spf"
             << "ticket template"
