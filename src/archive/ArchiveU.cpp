@@ -1,6 +1,9 @@
 #include "archive/ArchiveU.h"
 
+#include "archive/ArchiveDefinition.h"
+#include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "platform/FileCase.h"
 
 bool CheckClubArchive(bool /*ask*/)
 {
@@ -28,9 +31,16 @@ bool FindPersonInArchiveEx(
     return false;
 }
 
-QString GetArchiveDefinitionFileName(const QString &, TArchiveType)
+QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type)
 {
-    return QString();
+    // The name comes from the settings file or the user; it must stay a file of the folder.
+    if (formatName.isEmpty() || formatName.startsWith(QLatin1Char('.'))) return QString();
+    for (QChar c : formatName)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return QString();
+    QString ext;
+    GetArchiveDefinitionExt(type, ext);
+    return ResolveNoCase(GetFormatsFolder() + QLatin1Char('/') + formatName + ext);
 }
 
 QString GetArchiveFileFilter()

@@ -38,7 +38,7 @@ struct TPersonArchiveRecord
 };
 
 // Archive types of a definition file.
-enum TArchiveType : int { atPerson = 0, atClub = 1 };
+enum TArchiveType : int { atPerson = 0, atClub = 1, atTeam = 2, atOther = 3 };
 
 // Whether the club archive and its definition can be read; `ask` offers to choose them.
 bool CheckClubArchive(bool ask);
@@ -51,7 +51,9 @@ bool FindPersonInArchive(
 bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
     const QString &value1, TPersonArchiveRecord &found, const QString &value2);
 
-// The definition file of an archive format; empty while there is none.
+// The definition file of a format: the Formats folder, "/", the name and the type's extension,
+// found whatever its letter case. Empty (a missing definition) for a name that is no plain file
+// name of that folder: empty, holding "/", "\" or a control character, or beginning with ".".
 QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type);
 // The file-dialog filter of archive data files in the current language.
 QString GetArchiveFileFilter();
