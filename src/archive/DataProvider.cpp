@@ -1,0 +1,218 @@
+#include "archive/DataProvider.h"
+
+#include "common/SubUtil.h"
+#include "platform/CodePage.h"
+#include "platform/InOutError.h"
+
+#include <QtCore/QFile>
+
+namespace {
+
+// Blanks are the space and every control character, as archive files from other programs pad
+// with tabs too.
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= ' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Written values never break their line: CR, LF and the delimiter (when given) become blanks.
+QString blankBreaks(const QString &value, QChar delimiter = QChar())
+{
+    QString text = value;
+    for (QChar &c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')
+            || (!delimiter.isNull() && c == delimiter))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString itemValue(const TItemList &items, qsizetype i)
+{
+    return i < items.size() ? items.at(i).Value : QString();
+}
+
+} // namespace
+
+// ---- DataProvider
+
+DataProvider::DataProvider(const ArchiveDefinition &definition) : FDefinition(definition)
+{
+    FDefinition.RecalcStarts();
+}
+
+DataProvider::~DataProvider() = default;
+
+// ---- DataProviderTxt
+
+DataProviderTxt::DataProviderTxt(const ArchiveDefinition &definition) : DataProvider(definition) { }
+
+DataProviderTxt::~DataProviderTxt() = default;
+
+void DataProviderTxt::fail(const QString &reason)
+{
+    FFile.reset();
+    throw EInOutError(FFileName, reason);
+}
+
+void DataProviderTxt::OpenRead(const QString &fileName)
+{
+    FFile.reset();
+    FFileName = fileName;
+    FLine.clear();
+    FLineNumber = 0;
+    FUtf8 = false;
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly)) throw EInOutError(fileName, file->errorString());
+    FFile = std::move(file);
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (FFile->peek(bom.size()) == bom) {
+        FUtf8 = true;
+        FFile->skip(bom.size());
+    }
+}
+
+void DataProviderTxt::OpenWrite(const QString &fileName)
+{
+    FFile.reset();
+    FFileName = fileName;
+    FLineNumber = 0;
+    FUtf8 = false;
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EInOutError(fileName, file->errorString());
+    FFile = std::move(file);
+}
+
+void DataProviderTxt::Close()
+{
+    if (!FFile) return;
+    const bool writing = FFile->isWritable();
+    const bool flushed = !writing || FFile->flush();
+    const QString reason = FFile->errorString();
+    FFile.reset();
+    if (!flushed) throw EInOutError(FFileName, reason);
+}
+
+bool DataProviderTxt::Eof() const
+{
+    return !FFile || !FFile->isReadable() || FFile->atEnd();
+}
+
+void DataProviderTxt::ReadLine()
+{
+    FLine.clear();
+    if (!FFile || !FFile->isReadable()) fail(QStringLiteral("file not open for reading"));
+    if (FFile->atEnd()) return;
+    ++FLineNumber;
+    // Room for the longest line allowed, its CR LF and a byte more: a longer line is no
+    // archive line.
+    QByteArray bytes = FFile->readLine(MaxArchiveLineBytes + 3);
+    const bool ended = bytes.endsWith('\n');
+    if (ended) bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+    if (bytes.size() > MaxArchiveLineBytes || (!ended && !FFile->atEnd()))
+        fail(QStringLiteral("line %1 too long").arg(FLineNumber));
+    if (FFile->error() != QFileDevice::NoError) fail(FFile->errorString());
+    FLine = FUtf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+}
+
+void DataProviderTxt::WriteLine()
+{
+    if (!FFile || !FFile->isWritable()) fail(QStringLiteral("file not open for writing"));
+    const QByteArray bytes = ToAnsi(FLine) + "\r\n";
+    if (FFile->write(bytes) != bytes.size()) fail(FFile->errorString());
+}
+
+// ---- DataProviderDelimited
+
+void DataProviderDelimited::WriteHeader()
+{
+    const QChar d = FDefinition.Delimiter;
+    QString line;
+    for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i) {
+        if (i > 0) line += d;
+        line += trimBlanks(blankBreaks(FDefinition.Fields.at(i).Name, d));
+    }
+    SetLine(line);
+    WriteLine();
+}
+
+void DataProviderDelimited::ParseLine(const QString &text)
+{
+    // No quoting: the blank as quote character means none.
+    const int parts
+        = qMin(SplitLineQuoted(text, FDefinition.Delimiter, QLatin1Char(' ')), MaxArchiveFields);
+    TItemList items;
+    items.reserve(FDefinition.Fields.size());
+    for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i)
+        items.append({FDefinition.Fields.at(i).Name,
+            i < parts ? trimBlanks(SplitFields[i + 1]) : QString()});
+    Items = items;
+}
+
+QString DataProviderDelimited::FormatLine() const
+{
+    const QChar d = FDefinition.Delimiter;
+    QString line;
+    for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i) {
+        if (i > 0) line += d;
+        line += trimBlanks(blankBreaks(itemValue(Items, i), d));
+    }
+    return line;
+}
+
+// ---- DataProviderFixed
+
+void DataProviderFixed::WriteHeader()
+{
+    QString line;
+    for (const TArchiveField &field : FDefinition.Fields)
+        line += FitWidth(blankBreaks(field.Name), field.Width);
+    SetLine(line);
+    WriteLine();
+}
+
+void DataProviderFixed::ParseLine(const QString &text)
+{
+    TItemList items;
+    items.reserve(FDefinition.Fields.size());
+    for (const TArchiveField &field : FDefinition.Fields) {
+        const qsizetype from = qsizetype(field.Start) - 1;
+        const bool inLine = field.Width > 0 && from >= 0 && from < text.size();
+        items.append({field.Name, inLine ? trimBlanks(text.mid(from, field.Width)) : QString()});
+    }
+    Items = items;
+}
+
+QString DataProviderFixed::FormatLine() const
+{
+    QString line;
+    for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i)
+        line += FitWidth(blankBreaks(itemValue(Items, i)), FDefinition.Fields.at(i).Width);
+    return line;
+}
+
+// ---- Factories
+
+std::unique_ptr<DataProvider> CreateDataProvider(const ArchiveDefinition &definition)
+{
+    switch (definition.FileFormat) {
+    case ffFixed:
+        return std::make_unique<DataProviderFixed>(definition);
+    case ffDelimited:
+        return std::make_unique<DataProviderDelimited>(definition);
+    case ffUndefined:
+        break;
+    }
+    throw EArchiveDefinitionError(QStringLiteral("Undefined archive format"));
+}
+
+std::unique_ptr<DataProvider> CreateDataProviderFromFile(const QString &definitionFileName)
+{
+    return CreateDataProvider(ArchiveDefinition::CreateFromFile(definitionFileName));
+}
