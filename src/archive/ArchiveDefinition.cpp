@@ -35,6 +35,15 @@ void readDefinitionAttributes(ArchiveDefinition &def, const QXmlStreamAttributes
     }
 }
 
+// XML 1.0 cannot carry the other control characters, and a definition must load as it was saved.
+QString xmlSafe(const QString &text)
+{
+    QString safe = text;
+    for (QChar &c : safe)
+        if (c.unicode() < ' ' && c != u'\t' && c != u'\r' && c != u'\n') c = QLatin1Char(' ');
+    return safe;
+}
+
 TArchiveField readField(const QXmlStreamAttributes &attributes)
 {
     TArchiveField field;
@@ -53,8 +62,10 @@ TArchiveField readField(const QXmlStreamAttributes &attributes)
 } // namespace
 
 EArchiveDefinitionError::EArchiveDefinitionError(const QString &message, const QString &fileName)
-    : std::runtime_error(
-        (fileName.isEmpty() ? message : fileName + QStringLiteral(": ") + message).toStdString()),
+    : std::runtime_error((fileName.isEmpty() || message.contains(fileName)
+            ? message
+            : fileName + QStringLiteral(": ") + message)
+                             .toStdString()),
       Message(message), FileName(fileName)
 {
 }
@@ -137,13 +148,13 @@ QString ArchiveDefinition::ToString() const
     xml.writeAttribute(QStringLiteral("fileFormat"), ArchiveFileFormatToText(FileFormat));
     if (FileFormat == ffDelimited) {
         xml.writeAttribute(QStringLiteral("delimiter"),
-            Delimiter == QLatin1Char('\t') ? TabText : QString(Delimiter));
+            Delimiter == QLatin1Char('\t') ? TabText : xmlSafe(QString(Delimiter)));
         xml.writeAttribute(QStringLiteral("header"), BoolToDigit(Header));
     }
-    xml.writeAttribute(QStringLiteral("noEntry"), NoEntry);
+    xml.writeAttribute(QStringLiteral("noEntry"), xmlSafe(NoEntry));
     for (const TArchiveField &field : Fields) {
         xml.writeEmptyElement(QStringLiteral("field"));
-        xml.writeAttribute(QStringLiteral("name"), field.Name);
+        xml.writeAttribute(QStringLiteral("name"), xmlSafe(field.Name));
         if (FileFormat == ffFixed)
             xml.writeAttribute(QStringLiteral("width"), QString::number(field.Width));
     }

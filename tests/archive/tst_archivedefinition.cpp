@@ -153,9 +153,9 @@ private Q_SLOTS:
             << "<archiveDefinition fileFormat=\"delimited\" delimiter=\"{tab}\" header=\"1\" "
                "noEntry=\"\"><field name=\"a\"/><field name=\"b c\"/></archiveDefinition>";
         QTest::newRow("fixed, awkward no-entry text")
-            << int(ffFixed) << QChar(u';') << QStringLiteral("\"<&>\r\n\tž")
+            << int(ffFixed) << QChar(u';') << QStringLiteral("\"<&>\r\n\tž\x01")
             << "<archiveDefinition fileFormat=\"fixed\" noEntry=\"&quot;&lt;&amp;&gt;&#13;&#10;"
-               "&#9;ž\"><field name=\"a\" width=\"4\"/><field name=\"b c\" width=\"0\"/>"
+               "&#9;ž \"><field name=\"a\" width=\"4\"/><field name=\"b c\" width=\"0\"/>"
                "</archiveDefinition>";
     }
     void toStringRoundTrip()
@@ -176,6 +176,7 @@ private Q_SLOTS:
         ArchiveDefinition back;
         back.LoadFromXml(def.ToString());
         def.RecalcStarts();
+        def.NoEntry.replace(QChar(1), QLatin1Char(' ')); // XML cannot carry it
         if (format == ffFixed) { // only delimited definitions keep these
             def.Header = false;
             def.Delimiter = QLatin1Char('X');
@@ -248,7 +249,7 @@ private Q_SLOTS:
             QCOMPARE(
                 e.Message, message.contains(QStringLiteral("%1")) ? message.arg(file) : message);
             QCOMPARE(e.FileName, file);
-            QVERIFY(QString::fromStdString(e.what()).startsWith(file + QStringLiteral(": ")));
+            QCOMPARE(QString::fromStdString(e.what()).count(file), 1);
         }
         QCOMPARE(openFiles(), filesBefore);
     }
