@@ -11,6 +11,13 @@ namespace {
 const QString TabText = QStringLiteral("{tab}");
 const QChar DelimiterNotSet = QLatin1Char('X');
 
+// The message names the file once.
+QString errorText(const QString &message, const QString &fileName)
+{
+    if (fileName.isEmpty() || message.contains(fileName)) return message;
+    return fileName + QStringLiteral(": ") + message;
+}
+
 QString fieldLabel(int index, const QString &name)
 {
     return QStringLiteral("Field %1 \"%2\"").arg(index + 1).arg(name);
@@ -62,11 +69,8 @@ TArchiveField readField(const QXmlStreamAttributes &attributes)
 } // namespace
 
 EArchiveDefinitionError::EArchiveDefinitionError(const QString &message, const QString &fileName)
-    : std::runtime_error((fileName.isEmpty() || message.contains(fileName)
-            ? message
-            : fileName + QStringLiteral(": ") + message)
-                             .toStdString()),
-      Message(message), FileName(fileName)
+    : std::runtime_error(errorText(message, fileName).toStdString()), Message(message),
+      FileName(fileName)
 {
 }
 
