@@ -8,6 +8,7 @@
 #include "platform/MyIniFile.h"
 #include "platform/SecretStore.h"
 
+#include "support/MemorySecretStore.h"
 #include "support/RunLogCapture.h"
 #include "support/TestFiles.h"
 #include <QtCore/QDir>
@@ -29,41 +30,6 @@ RunLogCapture &runLog()
 QStringList logged()
 {
     return runLog().lines();
-}
-
-class MemoryStore final : public TSecretStore
-{
-public:
-    QHash<QString, QString> secrets;
-    bool available = true;
-    bool failWrites = false;
-
-    bool IsAvailable() override { return available; }
-    std::optional<QString> ReadSecret(const QString &key) override
-    {
-        if (!available || !secrets.contains(key)) return std::nullopt;
-        return secrets.value(key);
-    }
-    bool WriteSecret(const QString &key, const QString &secret) override
-    {
-        if (!available || failWrites) return false;
-        secrets.insert(key, secret);
-        return true;
-    }
-    bool DeleteSecret(const QString &key) override
-    {
-        if (!available) return false;
-        secrets.remove(key);
-        return true;
-    }
-};
-
-MemoryStore *installMemoryStore()
-{
-    auto store = std::make_unique<MemoryStore>();
-    MemoryStore *raw = store.get();
-    SetSecretStore(std::move(store));
-    return raw;
 }
 
 const QString OldSmtpPassword = QStringLiteral("Tajne-Heslo-1");
