@@ -509,6 +509,8 @@ bool MenuCommandBuilt(const QString &name)
         // The print selection of descriptions, maps and control cards.
         for (const char *name : {"Descriptions", "Maps", "Cards"})
             names.insert(QLatin1String(name));
+        // The upload of the result pages.
+        names.insert(QStringLiteral("onlineresults"));
         return names;
     }();
     return built.contains(name);

@@ -129,6 +129,7 @@ const Option OptionTable[] = {
     {"Internet", "FTPPasX", Password {&C::FTPPasX}},
     {"Internet", "FTPFolder", Text {&C::FTPFolder, 50}},
     {"Internet", "FTPLocalFolder", Text {&C::FTPLocalFolder, 128}},
+    {"Internet", "FTPAllowPlain", Flag {&C::FTPAllowPlain}},
     {"SPORTIDENT", "SITimeOutPage", Number {&C::SITimeOutPage}},
     {"SPORTIDENT", "SITimeSwitchOn", Number {&C::SITimeSwitchOn}},
     {"SPORTIDENT", "SIRadioVersion", Number {&C::SIRadioVersion}},

@@ -87,6 +87,8 @@ struct TTrknConfig
     QString FTPPasX; // kept in the secret store
     QString FTPFolder; // 50
     QString FTPLocalFolder; // 128
+    // Plain FTP on a LAN: without it the upload refuses a server that offers no TLS.
+    bool FTPAllowPlain = false;
     // [Reports]
     bool ClubListDrawGroup = false;
     // [TRKN]

@@ -8,6 +8,7 @@
 #include "platform/MyIniFile.h"
 #include "platform/SecretStore.h"
 
+#include "support/MemorySecretStore.h"
 #include "support/RunLogCapture.h"
 #include "support/TestFiles.h"
 #include <QtCore/QDir>
@@ -29,41 +30,6 @@ RunLogCapture &runLog()
 QStringList logged()
 {
     return runLog().lines();
-}
-
-class MemoryStore final : public TSecretStore
-{
-public:
-    QHash<QString, QString> secrets;
-    bool available = true;
-    bool failWrites = false;
-
-    bool IsAvailable() override { return available; }
-    std::optional<QString> ReadSecret(const QString &key) override
-    {
-        if (!available || !secrets.contains(key)) return std::nullopt;
-        return secrets.value(key);
-    }
-    bool WriteSecret(const QString &key, const QString &secret) override
-    {
-        if (!available || failWrites) return false;
-        secrets.insert(key, secret);
-        return true;
-    }
-    bool DeleteSecret(const QString &key) override
-    {
-        if (!available) return false;
-        secrets.remove(key);
-        return true;
-    }
-};
-
-MemoryStore *installMemoryStore()
-{
-    auto store = std::make_unique<MemoryStore>();
-    MemoryStore *raw = store.get();
-    SetSecretStore(std::move(store));
-    return raw;
 }
 
 const QString OldSmtpPassword = QStringLiteral("Tajne-Heslo-1");
@@ -328,11 +294,11 @@ private Q_SLOTS:
                 "SIBaudRateStation1", "SIPortStation2", "SIBaudRateStation2", "SplitTimePrinter"}));
         QCOMPARE(ini.ReadSection(QStringLiteral("Internet")),
             QStringList({"SMTPServer", "SMTPUser", "EmailAddress", "FTPServer", "FTPUser",
-                "FTPFolder", "FTPLocalFolder"}));
+                "FTPFolder", "FTPLocalFolder", "FTPAllowPlain"}));
         int keys = 0;
         for (const QString &section : ini.ReadSections())
             keys += int(ini.ReadSection(section).size());
-        QCOMPARE(keys, 73); // every option but the two passwords
+        QCOMPARE(keys, 74); // every option but the two passwords
     }
 
     void passwordsGoToTheStoreOnly()

@@ -51,6 +51,7 @@
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "maps/ui/ToolMap.h"
+#include "net/ui/FTPEvent.h"
 #include "platform/MyIniFile.h"
 #include "reports/AdminLists.h"
 #include "reports/IntervalReport.h"
@@ -936,8 +937,7 @@ void TMainForm::FileSave()
 void TMainForm::LoadeventfromWEB1Click()
 {
     if (StartupOptions.FTP) {
-        // The online results window that loads it comes with the networking.
-        WriteLog(QStringLiteral("Load event from WEB: the online results window is not there"), 1);
+        ShowOnlineResultsFtp(this);
         return;
     }
     ShellOpenFile(languagePage(Product::DataPageKey));

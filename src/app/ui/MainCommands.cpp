@@ -67,10 +67,11 @@
 #include "maps/ui/PrintControlsDlg.h"
 #include "maps/ui/PrintWindow.h"
 #include "maps/ui/PrnToBmp.h"
-#include "maps/ui/ViewPunch.h"
 #include "maps/ui/TiskMapDlg.h"
+#include "maps/ui/ViewPunch.h"
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
+#include "net/ui/FTPEvent.h"
 #include "net/ui/PrintSplits.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
@@ -396,6 +397,9 @@ void TMainForm::buildMenuCommands()
         [this] { RunMenuTarget("ShowPrintSplits", [this] { ShowPrintSplits(this); }); });
     on("ResetSemafor1",
         [] { RunMenuTarget("ResetBusySemaphores", [] { ResetBusySemaphores(); }); });
+    // The upload of the result pages.
+    on("onlineresults",
+        [this] { RunMenuTarget("ShowOnlineResultsFtp", [this] { ShowOnlineResultsFtp(this); }); });
     // The result and start list wizards and the automatic results.
     on("StartForclass1",
         [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });

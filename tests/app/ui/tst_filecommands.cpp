@@ -13,6 +13,7 @@
 #include "data/EventFile.h"
 #include "data/ui/OptEvent.h"
 #include "maps/ui/PrintWindow.h"
+#include "net/ui/FTPEvent.h"
 #include "platform/MyIniFile.h"
 #include "support/EventStore.h"
 #include "support/FakeMapView.h"
@@ -363,7 +364,7 @@ private Q_SLOTS:
     }
 
     // The web items open their pages in the browser: the language table's page where it gives
-    // one, else the home page; with FTP on, loading from the web is the FTP window's.
+    // one, else the home page; with FTP on, loading from the web opens the online results window.
     void webItemsOpenTheirPages_data()
     {
         QTest::addColumn<QString>("item");
@@ -402,6 +403,7 @@ private Q_SLOTS:
         TMainForm form;
         form.MenuItem(item)->trigger();
         QCOMPARE(pages, opened.isEmpty() ? QStringList() : QStringList {QLatin1Char('|') + opened});
+        QCOMPARE(form.findChildren<TFFtp *>().size(), ftp ? 1 : 0);
     }
 
     void helpItemsOpenTheContents()

@@ -126,8 +126,7 @@ const QHash<QString, QString> &missingCommands()
         add({"Showmap1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
-        add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
-                "OptSpectators1"},
+        add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "OptSpectators1"},
             "networking and public information");
         add({"FinishReports1"}, "hidden, no command of its own");
         return m;
@@ -808,6 +807,7 @@ private Q_SLOTS:
             {"RunAppSrv1", {{"ShowAppServer()"}}},
             {"ConnectServer", {{"ConnectServerClick()"}}},
             {"PrintSplits", {{"ShowPrintSplits()"}}},
+            {"onlineresults", {{"ShowOnlineResultsFtp()"}}},
             {"ResetSemafor1", {{"ResetBusySemaphores()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},

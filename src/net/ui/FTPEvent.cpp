@@ -1,0 +1,295 @@
+#include "net/ui/FTPEvent.h"
+
+#include "common/FileDialog.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "common/TrknConfig.h"
+#include "net/FTPEvent.h"
+#include "platform/FtpClient.h"
+#include "reports/HtmlResults.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+
+namespace {
+
+constexpr int ServerCapacity = 30;
+constexpr int UserCapacity = 30;
+constexpr int PasswordCapacity = 30;
+constexpr int FolderCapacity = 50;
+constexpr int LocalFolderCapacity = 128;
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, bool checked)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(checked);
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+} // namespace
+
+TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
+{
+    setObjectName(QStringLiteral("FFtp"));
+    setWindowTitle(DesignText("Online WWW výsledky", "Online WWW results"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *local = new QGroupBox(DesignText("Tento počítač", "This computer"), this);
+    auto *localLayout = new QGridLayout(local);
+    chbHTML = checkBox(local, "chbHTML", DesignText("HTML Tabulky", "HTML Tables"), true);
+    chbFlags = checkBox(local, "chbFlags", DesignText("Vlajky", "Flags"), true);
+    chbUploadFlags = checkBox(local, "chbUploadFlags", DesignText("Nahrát", "Upload"), true);
+    chbTimer = checkBox(local, "chbTimer", DesignText("Automaticky", "Automatically"), false);
+    seSeconds = new QSpinBox(local);
+    seSeconds->setObjectName(QStringLiteral("seSeconds"));
+    seSeconds->setRange(1, 86400);
+    seSeconds->setValue(60);
+    btUpload = button(local, "btUpload", DesignText("Ručně", "Manually"));
+    edLocalFolder = lineEdit(local, "edLocalFolder", QString());
+    edLocalFolder->setReadOnly(true);
+    btDir = button(local, "btDir", DesignText("Vybrat", "Select"));
+    localLayout->addWidget(chbHTML, 0, 0);
+    localLayout->addWidget(chbFlags, 0, 1);
+    localLayout->addWidget(chbUploadFlags, 0, 2);
+    localLayout->addWidget(chbTimer, 1, 0);
+    localLayout->addWidget(seSeconds, 1, 1);
+    localLayout->addWidget(new QLabel(DesignText("Sekund", "Seconds"), local), 1, 2);
+    localLayout->addWidget(btUpload, 1, 3);
+    localLayout->addWidget(new QLabel(DesignText("Složka", "Folder"), local), 2, 0);
+    localLayout->addWidget(edLocalFolder, 2, 1, 1, 2);
+    localLayout->addWidget(btDir, 2, 3);
+
+    auto *remote = new QGroupBox(QStringLiteral("FTP"), this);
+    auto *remoteLayout = new QGridLayout(remote);
+    edHost = lineEdit(remote, "edHost", QString());
+    edUser = lineEdit(remote, "edUser", QString());
+    edPassword = lineEdit(remote, "edPassword", QString());
+    edPassword->setEchoMode(QLineEdit::Password);
+    chbStorePassword = checkBox(
+        remote, "chbStorePassword", DesignText("Zapamatovat heslo", "Remember password"), false);
+    btConnect = button(remote, "btConnect", LangText("Připojit", "Connect"));
+    lbInfo = new QLabel(DesignText("FTP status:", "FTP status:"), remote);
+    lbInfo->setObjectName(QStringLiteral("lbInfo"));
+    edFTPFolder = lineEdit(remote, "edFTPFolder", QStringLiteral("upload"));
+    btShowFiles = button(remote, "btShowFiles", DesignText("Zobrazit soubory", "Show files"));
+    ListBox1 = new QListWidget(remote);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    remoteLayout->addWidget(new QLabel(QStringLiteral("URL"), remote), 0, 0);
+    remoteLayout->addWidget(edHost, 0, 1);
+    remoteLayout->addWidget(new QLabel(DesignText("Uživatel", "User"), remote), 1, 0);
+    remoteLayout->addWidget(edUser, 1, 1);
+    remoteLayout->addWidget(new QLabel(DesignText("Heslo", "Password"), remote), 2, 0);
+    remoteLayout->addWidget(edPassword, 2, 1);
+    remoteLayout->addWidget(chbStorePassword, 3, 1);
+    remoteLayout->addWidget(btConnect, 4, 0);
+    remoteLayout->addWidget(lbInfo, 4, 1);
+    remoteLayout->addWidget(new QLabel(DesignText("Složka", "Folder"), remote), 5, 0);
+    remoteLayout->addWidget(edFTPFolder, 5, 1);
+    remoteLayout->addWidget(btShowFiles, 6, 0, 1, 2);
+    remoteLayout->addWidget(ListBox1, 7, 0, 1, 2);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(local, 0, 0);
+    layout->addWidget(remote, 1, 0);
+    layout->setRowStretch(1, 1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    TranslateTexts = true;
+    HelpContext = 563;
+    FormCreate();
+
+    edHost->setText(TrknConfig.FTPServer);
+    edUser->setText(TrknConfig.FTPUser);
+    edFTPFolder->setText(TrknConfig.FTPFolder);
+    edLocalFolder->setText(TrknConfig.FTPLocalFolder);
+    chbStorePassword->setChecked(!TrknConfig.FTPPasX.isEmpty());
+    edPassword->setText(TrknConfig.FTPPasX);
+    UpdateFtpControls();
+
+    connect(btConnect, &QPushButton::clicked, this, &TFFtp::btConnectClick);
+    connect(btShowFiles, &QPushButton::clicked, this, &TFFtp::btShowFilesClick);
+    connect(btUpload, &QPushButton::clicked, this, &TFFtp::btUploadClick);
+    connect(Timer1, &QTimer::timeout, this, &TFFtp::Timer1Timer);
+    connect(btDir, &QPushButton::clicked, this, &TFFtp::btDirClick);
+    connect(chbTimer, &QCheckBox::clicked, this, &TFFtp::chbTimerClick);
+    connect(chbFlags, &QCheckBox::clicked, this, &TFFtp::chbFlagsClick);
+    connect(edHost, &QLineEdit::textChanged, this, &TFFtp::UpdateFtpControls);
+    connect(IdFTP, &TFtpClient::Connected, this, &TFFtp::IdFTPConnected);
+    connect(IdFTP, &TFtpClient::Disconnected, this, &TFFtp::IdFTPDisconnected);
+}
+
+void TFFtp::UpdateFtpControls()
+{
+    btConnect->setText(
+        FConnected ? LangText("Odpojit", "Disconnect") : LangText("Připojit", "Connect"));
+    btConnect->setEnabled(!edHost->text().isEmpty());
+    btShowFiles->setEnabled(FConnected);
+    seSeconds->setEnabled(!chbTimer->isChecked());
+}
+
+void TFFtp::btConnectClick()
+{
+    if (FConnected) {
+        IdFTP->Disconnect();
+        return;
+    }
+    IdFTP->Host = edHost->text();
+    IdFTP->Username = edUser->text();
+    IdFTP->Password = edPassword->text();
+    IdFTP->AllowPlain = TrknConfig.FTPAllowPlain;
+    btConnect->setEnabled(false);
+    QCoreApplication::processEvents();
+    WriteLog(
+        QStringLiteral("FTP connect ") + IdFTP->Host + QStringLiteral(" as ") + IdFTP->Username, 2);
+    // A failed connection leaves the button disabled until the host changes.
+    if (!IdFTP->Connect()) MyMessageDlg(QString(), FtpFailureMessage(*IdFTP), mtError, mbOK, 0);
+}
+
+void TFFtp::IdFTPConnected()
+{
+    FConnected = true;
+    lbInfo->setText(QStringLiteral("FTP ") + LangText("Spojeno", "Connected"));
+    UpdateFtpControls();
+}
+
+void TFFtp::IdFTPDisconnected()
+{
+    FConnected = false;
+    lbInfo->setText(QStringLiteral("FTP ") + LangText("Rozpojeno", "Disconnected"));
+    UpdateFtpControls();
+}
+
+void TFFtp::btUploadClick()
+{
+    GenerateAndUploadResults();
+}
+
+void TFFtp::Timer1Timer()
+{
+    GenerateAndUploadResults();
+}
+
+void TFFtp::GenerateAndUploadResults()
+{
+    if (FBusy) return;
+    FBusy = true;
+    if (edLocalFolder->text().isEmpty()) {
+        MyMessageDlg(
+            QString(), LangText("Není vybrána složka", "Folder is not selected"), mtError, mbOK, 0);
+    } else if (WriteHtmlResults(
+                   0, 0, edLocalFolder->text(), chbHTML->isChecked(), chbFlags->isChecked())
+        && FConnected) {
+        UploadFolderFiles(*IdFTP, edLocalFolder->text(), edFTPFolder->text(),
+            chbUploadFlags->isChecked(), [this](const QString &line) { lbInfo->setText(line); });
+    }
+    FBusy = false;
+    if (FCloseWhenIdle) close();
+}
+
+void TFFtp::btShowFilesClick()
+{
+    if (FBusy) return;
+    FBusy = true;
+    if (MyMessageDlg(QString(),
+            LangText("Zobrazení souborů může způsobit nefuknčnost nahrávání souborů na FTP server. "
+                     "Pokračovat?",
+                "File listing can cause that upload to FTP server will not work. Continue?"),
+            mtWarning, mbYesNo, 0)
+        == mrYes) {
+        MyMessageDlg(QString(),
+            LangText("Při problému s uploadem restartujte program.",
+                "If a problem to upload files then restart the software."),
+            mtInformation, mbOK, 0);
+        ListBox1->clear();
+        QStringList lines;
+        if (IdFTP->List(lines))
+            ListBox1->addItems(lines);
+        else
+            MyMessageDlg(QString(), FtpFailureMessage(*IdFTP), mtError, mbOK, 0);
+    }
+    FBusy = false;
+    if (FCloseWhenIdle) close();
+}
+
+void TFFtp::btDirClick()
+{
+    QString folder = edLocalFolder->text();
+    if (!folder.contains(QLatin1Char('/'))) folder = GetExportFolder() + QLatin1Char('/') + folder;
+    if (ChooseFolder(LangText("Složka", "Folder"), folder)) edLocalFolder->setText(folder);
+}
+
+void TFFtp::chbTimerClick()
+{
+    Timer1->setInterval(seSeconds->value() * 1000);
+    if (chbTimer->isChecked())
+        Timer1->start();
+    else
+        Timer1->stop();
+    UpdateFtpControls();
+}
+
+void TFFtp::chbFlagsClick()
+{
+    chbUploadFlags->setEnabled(chbFlags->isChecked());
+}
+
+void TFFtp::FormClose()
+{
+    Timer1->stop();
+    TrknConfig.FTPServer = edHost->text().left(ServerCapacity);
+    TrknConfig.FTPUser = edUser->text().left(UserCapacity);
+    TrknConfig.FTPPasX
+        = chbStorePassword->isChecked() ? edPassword->text().left(PasswordCapacity) : QString();
+    TrknConfig.FTPFolder = edFTPFolder->text().left(FolderCapacity);
+    TrknConfig.FTPLocalFolder = edLocalFolder->text().left(LocalFolderCapacity);
+    SaveProgramOptions();
+    if (FConnected) IdFTP->Disconnect();
+}
+
+void TFFtp::done(int result)
+{
+    // The running action keeps the window; it closes once the action has ended.
+    if (FBusy) {
+        FCloseWhenIdle = true;
+        return;
+    }
+    if (!FClosed) {
+        FClosed = true;
+        FormClose();
+    }
+    TKBXForm::done(result);
+}
+
+TFFtp *ShowOnlineResultsFtp(QWidget *parent)
+{
+    auto *window = new TFFtp(parent);
+    window->show();
+    return window;
+}

@@ -1,0 +1,186 @@
+#include "platform/CurlLink.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <QtNetwork/QHostAddress>
+#include <curl/curl.h>
+
+namespace {
+
+QString &caFile()
+{
+    static QString file;
+    return file;
+}
+
+// libcurl's global set-up is not thread-safe and must run once before the first handle.
+void initCurlOnce()
+{
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+constexpr long ConnectTimeoutS = 20;
+constexpr long ResponseTimeoutS = 30;
+// A transfer that moves less than a byte a second for this long has stalled.
+constexpr long StallTimeS = 60;
+
+} // namespace
+
+bool IsSafeLoginText(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
+}
+
+bool ParseServerAddress(const QString &text, int defaultPort, TServerAddress &address)
+{
+    const QString t = text.trimmed();
+    QString host = t;
+    QString port;
+    if (t.startsWith(QLatin1Char('['))) {
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        if (close < 0) return false;
+        host = t.mid(1, close - 1);
+        const QString rest = t.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(QLatin1Char(':'))) return false;
+            port = rest.mid(1);
+        }
+        if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol) return false;
+    } else if (t.count(QLatin1Char(':')) == 1) {
+        const qsizetype colon = t.indexOf(QLatin1Char(':'));
+        host = t.left(colon);
+        port = t.mid(colon + 1);
+    }
+    int number = defaultPort;
+    if (!port.isNull()) {
+        bool ok = false;
+        number = port.toInt(&ok);
+        if (!ok || port.startsWith(QLatin1Char('+'))) return false;
+    }
+    if (host.isEmpty() || number < 1 || number > 65535) return false;
+    // The host must be a name or an address and nothing else: no user part, path or blank.
+    QUrl probe;
+    probe.setScheme(QStringLiteral("ftp"));
+    probe.setHost(host, QUrl::StrictMode);
+    if (!probe.isValid() || probe.host().isEmpty()) return false;
+    for (const QChar c : host)
+        if (c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('@')) return false;
+    address.Host = host;
+    address.Port = number;
+    return true;
+}
+
+QString ServerUrl(const QString &scheme, const TServerAddress &address)
+{
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(address.Host);
+    url.setPort(address.Port);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString EncodeUrlPath(const QString &path)
+{
+    QStringList parts = path.split(QLatin1Char('/'));
+    for (QString &part : parts)
+        part = QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return parts.join(QLatin1Char('/'));
+}
+
+void SetTlsCaFile(const QString &file)
+{
+    caFile() = file;
+}
+
+QString TlsCaFile()
+{
+    return caFile();
+}
+
+TCurlHandle::TCurlHandle()
+{
+    initCurlOnce();
+    FHandle = curl_easy_init();
+}
+
+TCurlHandle::~TCurlHandle()
+{
+    if (FHandle) curl_easy_cleanup(FHandle);
+}
+
+void TCurlHandle::Close()
+{
+    if (FHandle) curl_easy_cleanup(FHandle);
+    FHandle = curl_easy_init();
+}
+
+void TCurlHandle::Prepare(const char *protocol, bool allowPlain)
+{
+    if (!FHandle) return;
+    curl_easy_reset(FHandle);
+    FError[0] = 0;
+    curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, FError);
+    curl_easy_setopt(FHandle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(FHandle, CURLOPT_PROTOCOLS_STR, protocol);
+    curl_easy_setopt(FHandle, CURLOPT_REDIR_PROTOCOLS_STR, protocol);
+    curl_easy_setopt(FHandle, CURLOPT_USE_SSL, allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL);
+    curl_easy_setopt(FHandle, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(FHandle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(FHandle, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray ca = caFile().toLocal8Bit();
+    if (!ca.isEmpty()) curl_easy_setopt(FHandle, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(FHandle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutS);
+    curl_easy_setopt(FHandle, CURLOPT_SERVER_RESPONSE_TIMEOUT, ResponseTimeoutS);
+    curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_TIME, StallTimeS);
+    // A passive-mode answer never sends the data elsewhere than the server's own address.
+    curl_easy_setopt(FHandle, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    curl_easy_setopt(FHandle, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
+}
+
+int TCurlHandle::Perform()
+{
+    if (!FHandle) return CURLE_FAILED_INIT;
+    FError[0] = 0;
+    return curl_easy_perform(FHandle);
+}
+
+TLinkFailure TCurlHandle::FailureOf(int code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return TLinkFailure::None;
+    case CURLE_URL_MALFORMAT:
+        return TLinkFailure::BadInput;
+    case CURLE_LOGIN_DENIED:
+        return TLinkFailure::Login;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        return TLinkFailure::Connect;
+    case CURLE_USE_SSL_FAILED:
+        return TLinkFailure::NoTls;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        return TLinkFailure::Certificate;
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return TLinkFailure::RemoteFolder;
+    case CURLE_READ_ERROR:
+        return TLinkFailure::LocalFile;
+    default:
+        return TLinkFailure::Transfer;
+    }
+}
+
+QString TCurlHandle::ErrorText(int code) const
+{
+    if (FError[0]) return QString::fromUtf8(FError);
+    return QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The one way into libcurl, for the file upload and the mail: a handle set up with the same
+// link rules for every server the program talks to. TLS is required on the control and the data
+// connections unless the caller allows plain text, and then it is still used when the server
+// offers it; the server's certificate and name are checked against the system's authorities,
+// or against the file a test installs. Waits are bounded, no signal is used, and a handle
+// speaks only the protocol it was made for.
+//
+// Passwords reach libcurl through its login options only: never a URL, a log line or an error
+// text. Server names, user names and passwords with control characters are refused before a
+// byte is sent, so no typed text can add a command of its own.
+
+#include <QtCore/QString>
+
+// libcurl's easy handle, as its own header declares it.
+using CURL = void;
+
+struct TServerAddress
+{
+    QString Host; // without brackets for an IPv6 address
+    int Port = 0;
+};
+
+// "host", "host:port" or "[v6 address]:port"; a missing port is `defaultPort`. False for an
+// empty host, a host that is not a valid name or address, and a port outside 1..65535.
+bool ParseServerAddress(const QString &text, int defaultPort, TServerAddress &address);
+// The start of a URL for the server: scheme "://" host ":" port, the host in brackets when
+// it is an IPv6 address.
+QString ServerUrl(const QString &scheme, const TServerAddress &address);
+// A path of folder and file names for a URL, each name percent-encoded between the "/".
+QString EncodeUrlPath(const QString &path);
+// Whether a user name or password may be sent: no control characters.
+bool IsSafeLoginText(const QString &text);
+
+// The file of the authorities that server certificates are checked against; empty (the default)
+// for the system's.
+void SetTlsCaFile(const QString &file);
+QString TlsCaFile();
+
+// What went wrong on a link, as far as the program acts on it.
+enum class TLinkFailure {
+    None,
+    BadInput, // an unsafe or empty server, user or path: nothing was sent
+    Connect, // the server could not be reached
+    NoTls, // the server offers no TLS and plain text is not allowed
+    Certificate, // the server's certificate or name did not pass the check
+    Login, // the server refused the user or the password
+    RemoteFolder, // a remote folder could not be entered
+    LocalFile, // a local file could not be read
+    Transfer, // any other failure of a command or a transfer
+};
+
+class TCurlHandle
+{
+public:
+    TCurlHandle();
+    ~TCurlHandle();
+    TCurlHandle(const TCurlHandle &) = delete;
+    TCurlHandle &operator=(const TCurlHandle &) = delete;
+
+    // Nullptr when libcurl could not make a handle.
+    CURL *get() const { return FHandle; }
+    // libcurl's words on the last failure of this handle.
+    const char *ErrorBuffer() const { return FError; }
+    // Clears every option and sets the link rules for `protocol` ("ftp", "smtp") again; keeps
+    // the connections the handle holds.
+    void Prepare(const char *protocol, bool allowPlain);
+    // Closes the connections the handle holds and starts a fresh one.
+    void Close();
+    // Runs the request; libcurl's result code.
+    int Perform();
+    // The failure class of a libcurl result code.
+    static TLinkFailure FailureOf(int code);
+    // libcurl's text of the last failure: the error buffer when it says something, else the
+    // general text of the code.
+    QString ErrorText(int code) const;
+
+private:
+    CURL *FHandle = nullptr;
+    char FError[256] = {};
+};

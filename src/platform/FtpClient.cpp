@@ -1,0 +1,210 @@
+#include "platform/FtpClient.h"
+
+#include <QtCore/QFile>
+#include <curl/curl.h>
+
+namespace {
+
+constexpr int DefaultFtpPort = 21;
+
+size_t collectBytes(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t readFile(char *buffer, size_t size, size_t count, void *source)
+{
+    const qint64 n = static_cast<QFile *>(source)->read(buffer, qint64(size * count));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+// The folder of the last "257" answer (PWD): the text between the first pair of quotes, where
+// two quotes stand for one.
+QString folderOfPwdReply(const QByteArray &replies)
+{
+    QString folder;
+    for (const QByteArray &line : replies.split('\n')) {
+        if (!line.startsWith("257 ")) continue;
+        const QString text = QString::fromUtf8(line.mid(4)).trimmed();
+        if (!text.startsWith(QLatin1Char('"'))) continue;
+        QString name;
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if (text[i] != QLatin1Char('"')) {
+                name += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                name += QLatin1Char('"');
+                ++i;
+            } else {
+                folder = name;
+                break;
+            }
+        }
+    }
+    return folder;
+}
+
+// Failures after which libcurl keeps the control connection; any other closes it.
+bool keepsConnection(int code)
+{
+    switch (code) {
+    case CURLE_OK:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TFtpClient::TFtpClient(QObject *parent)
+    : QObject(parent), FCurl(std::make_unique<TCurlHandle>()) { }
+
+TFtpClient::~TFtpClient()
+{
+    // The handle closes its connection itself; no signal goes out of a destructor.
+    FConnected = false;
+}
+
+bool TFtpClient::fail(TLinkFailure failure, const QString &text)
+{
+    FFailure = failure;
+    FErrorText = text;
+    return false;
+}
+
+bool TFtpClient::prepare(const QString &path)
+{
+    if (!FCurl->get()) return fail(TLinkFailure::Transfer, QStringLiteral("libcurl failed"));
+    FCurl->Prepare("ftp", AllowPlain);
+    CURL *curl = FCurl->get();
+    const QByteArray url = (FUrl + QLatin1Char('/') + EncodeUrlPath(path)).toUtf8();
+    const QByteArray user = Username.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, FPassword.constData());
+    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    return true;
+}
+
+bool TFtpClient::finish(int code)
+{
+    if (code == CURLE_OK) {
+        FFailure = TLinkFailure::None;
+        FErrorText.clear();
+        return true;
+    }
+    fail(TCurlHandle::FailureOf(code), FCurl->ErrorText(code));
+    if (!keepsConnection(code) && FConnected) {
+        FCurl->Close();
+        FConnected = false;
+        Q_EMIT Disconnected();
+    }
+    return false;
+}
+
+bool TFtpClient::Connect()
+{
+    if (FConnected) Disconnect();
+    TServerAddress address;
+    if (!ParseServerAddress(Host, DefaultFtpPort, address))
+        return fail(TLinkFailure::BadInput, QStringLiteral("Not a server address: ") + Host);
+    if (!IsSafeLoginText(Username) || !IsSafeLoginText(Password))
+        return fail(TLinkFailure::BadInput, QStringLiteral("Control characters in the login"));
+    FUrl = ServerUrl(QStringLiteral("ftp"), address);
+    FPassword = Password.toUtf8();
+    FUrlDir.clear();
+    FCurl->Close();
+    if (!prepare(QString())) return false;
+    // Only the login: the answer to its PWD is the folder the server starts in.
+    curl_easy_setopt(FCurl->get(), CURLOPT_NOBODY, 1L);
+    const int code = FCurl->Perform();
+    if (!finish(code)) {
+        FCurl->Close();
+        return false;
+    }
+    char *entry = nullptr;
+    curl_easy_getinfo(FCurl->get(), CURLINFO_FTP_ENTRY_PATH, &entry);
+    FCurrentDir = entry ? QString::fromUtf8(entry) : QStringLiteral("/");
+    FConnected = true;
+    Q_EMIT Connected();
+    return true;
+}
+
+void TFtpClient::Disconnect()
+{
+    FCurl->Close();
+    FPassword.fill(0);
+    FPassword.clear();
+    if (!FConnected) return;
+    FConnected = false;
+    Q_EMIT Disconnected();
+}
+
+bool TFtpClient::ChangeDir(const QString &folder)
+{
+    if (!FConnected) return fail(TLinkFailure::Transfer, QStringLiteral("Not connected"));
+    if (!IsSafeLoginText(folder))
+        return fail(TLinkFailure::BadInput, QStringLiteral("Control characters in the folder"));
+    QString urlDir = folder;
+    while (urlDir.endsWith(QLatin1Char('/')))
+        urlDir.chop(1);
+    if (!urlDir.isEmpty()) urlDir += QLatin1Char('/');
+    if (!prepare(urlDir)) return false;
+    CURL *curl = FCurl->get();
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    // The server names the folder it is in now.
+    curl_slist *after = curl_slist_append(nullptr, "PWD");
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, after);
+    QByteArray replies;
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectBytes);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &replies);
+    const int code = FCurl->Perform();
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(after);
+    if (!finish(code)) return false;
+    FUrlDir = urlDir;
+    const QString answered = folderOfPwdReply(replies);
+    if (!answered.isEmpty()) FCurrentDir = answered;
+    return true;
+}
+
+bool TFtpClient::Put(const QString &localFile, const QString &remoteName)
+{
+    if (!FConnected) return fail(TLinkFailure::Transfer, QStringLiteral("Not connected"));
+    if (remoteName.isEmpty() || remoteName.contains(QLatin1Char('/'))
+        || !IsSafeLoginText(remoteName))
+        return fail(TLinkFailure::BadInput, QStringLiteral("Not a file name: ") + remoteName);
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(TLinkFailure::LocalFile, localFile + QStringLiteral(": ") + file.errorString());
+    if (!prepare(FUrlDir + remoteName)) return false;
+    CURL *curl = FCurl->get();
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_APPEND, 0L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &file);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    return finish(FCurl->Perform());
+}
+
+bool TFtpClient::List(QStringList &lines)
+{
+    if (!FConnected) return fail(TLinkFailure::Transfer, QStringLiteral("Not connected"));
+    if (!prepare(FUrlDir)) return false;
+    QByteArray listing;
+    CURL *curl = FCurl->get();
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+    if (!finish(FCurl->Perform())) return false;
+    lines.clear();
+    for (QByteArray line : listing.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (!line.isEmpty()) lines.append(QString::fromUtf8(line));
+    }
+    return true;
+}

@@ -1,0 +1,344 @@
+// The online results window against a real FTP server on the loopback
+// (tests/support/ftp_server.py): FTPS that trusts only the test's certificate, or plain FTP.
+// Timer ticks are called directly.
+
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
+#include "net/ui/FTPEvent.h"
+#include "platform/CurlLink.h"
+#include "platform/FtpClient.h"
+#include "platform/SecretStore.h"
+
+#include "support/FtpServer.h"
+#include "support/ListEvent.h"
+#include "support/MemorySecretStore.h"
+#include "support/RunLogCapture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
+#include "support/TestCertificate.h"
+#include "support/TestFiles.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+
+namespace {
+
+const QString User = QStringLiteral("judge");
+const QString Password = QStringLiteral("Heslo-Ftp-42");
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestFtpEvent : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    TestCertificate trusted;
+    TestCertificate untrusted;
+    ListEvent event;
+    RunLogCapture runLog;
+    QPointer<TFFtp> window;
+
+    QString localFolder() const { return dir.filePath(QStringLiteral("pages")); }
+
+    TFFtp *openWindow(const FtpServer &server, const QString &password = Password)
+    {
+        window = ShowOnlineResultsFtp();
+        window->edHost->setText(server.address());
+        window->edUser->setText(User);
+        window->edPassword->setText(password);
+        window->edFTPFolder->setText(QStringLiteral("results"));
+        window->edLocalFolder->setText(localFolder());
+        return window;
+    }
+
+    static QStringList received(const FtpServer &server, const QString &verb)
+    {
+        return server.commands().filter(QRegularExpression(QStringLiteral("^%1\\b").arg(verb)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(trusted.make(dir.path(), QStringLiteral("trusted")));
+        QVERIFY(untrusted.make(dir.path(), QStringLiteral("untrusted")));
+        SetTlsCaFile(trusted.certFile);
+        runLog.start(3);
+    }
+    void cleanupTestCase()
+    {
+        runLog.stop();
+        SetTlsCaFile(QString());
+    }
+    void init()
+    {
+        LanguageIndex = 2;
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        QDir(localFolder()).removeRecursively();
+        WriteFileBytes(localFolder() + QStringLiteral("/photo.jpg"), "photo");
+        WriteFileBytes(localFolder() + QStringLiteral("/logo.JPG"), "logo");
+    }
+    void cleanup()
+    {
+        delete window;
+        event.store.close();
+        SetSecretStore(nullptr);
+    }
+
+    // Every page and logo.JPG land in the remote folder, photo.jpg stays behind while "Upload"
+    // is clear; the second upload on the session sends no change of folder.
+    void uploadsThePagesIntoTheRemoteFolder()
+    {
+        FtpServer server;
+        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
+        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
+        ScriptedDialogs dialogs;
+        TFFtp *w = openWindow(server);
+        w->chbUploadFlags->setChecked(false);
+        w->btConnectClick();
+        QVERIFY(w->IsConnected());
+        QCOMPARE(w->btConnect->text(), QStringLiteral("Disconnect"));
+        QVERIFY(w->btShowFiles->isEnabled());
+
+        w->btUploadClick();
+        QCOMPARE(dialogs.boxes.size(), 0);
+        QStringList expected = filesIn(localFolder());
+        QVERIFY(expected.contains(QStringLiteral("index.htm")));
+        QVERIFY(expected.contains(QStringLiteral("H21.htm")));
+        expected.removeAll(QStringLiteral("photo.jpg"));
+        QCOMPARE(filesIn(server.root() + QStringLiteral("/results")), expected);
+        QCOMPARE(ReadFileBytes(server.root() + QStringLiteral("/results/index.htm")),
+            ReadFileBytes(localFolder() + QStringLiteral("/index.htm")));
+        QCOMPARE(w->lbInfo->text(), QStringLiteral("All files uploaded"));
+        QCOMPARE(received(server, QStringLiteral("CWD")).size(), 2); // back to the start, then in
+
+        server.clearLog();
+        w->btUploadClick();
+        QCOMPARE(received(server, QStringLiteral("CWD")), QStringList());
+        QCOMPARE(received(server, QStringLiteral("STOR")).size(), expected.size());
+
+        // The listing, after its warning and its advice.
+        dialogs.answers = {mrYes, mrOk};
+        w->btShowFilesClick();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[0].type, mtWarning);
+        QCOMPARE(w->ListBox1->count(), expected.size());
+
+        w->btConnectClick();
+        QVERIFY(!w->IsConnected());
+        QCOMPARE(w->lbInfo->text(), QStringLiteral("FTP Disconnected"));
+        QVERIFY(!w->btShowFiles->isEnabled());
+    }
+
+    void aMissingRemoteFolderUploadsNothing()
+    {
+        FtpServer server;
+        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
+        ScriptedDialogs dialogs;
+        TFFtp *w = openWindow(server);
+        w->btConnectClick();
+        QVERIFY(w->IsConnected());
+        w->btUploadClick();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(
+            dialogs.boxes[0].message, QStringLiteral("Error changing remote directory results"));
+        QCOMPARE(received(server, QStringLiteral("STOR")), QStringList());
+        QCOMPARE(filesIn(server.root()), QStringList());
+        QVERIFY(w->IsConnected());
+        QVERIFY(!w->IsBusy());
+    }
+
+    // A tick that comes while files are uploaded (the upload processes messages after each
+    // file) starts no second upload: every file arrives once.
+    void aTickInsideAnUploadStartsNothing()
+    {
+        FtpServer server;
+        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
+        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
+        ScriptedDialogs dialogs;
+        TFFtp *w = openWindow(server);
+        w->btConnectClick();
+        bool tickedWhileBusy = false;
+        QTimer::singleShot(0, w, [w, &tickedWhileBusy] {
+            tickedWhileBusy = w->IsBusy();
+            w->Timer1Timer();
+        });
+        w->btUploadClick();
+        QVERIFY(tickedWhileBusy);
+        const QStringList stored = received(server, QStringLiteral("STOR"));
+        QCOMPARE(stored.size(), filesIn(localFolder()).size());
+        QCOMPARE(QSet<QString>(stored.begin(), stored.end()).size(), stored.size());
+        QCOMPARE(dialogs.boxes.size(), 0);
+    }
+
+    // Not connected, a tick only writes the pages; without a folder it says so.
+    void aTickWhileDisconnectedOnlyWritesThePages()
+    {
+        ScriptedDialogs dialogs;
+        FtpServer server;
+        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
+        TFFtp *w = openWindow(server);
+        w->chbTimer->click();
+        QVERIFY(w->Timer1->isActive());
+        QCOMPARE(w->Timer1->interval(), 60000);
+        QVERIFY(!w->seSeconds->isEnabled());
+        w->Timer1Timer();
+        QVERIFY(filesIn(localFolder()).contains(QStringLiteral("index.htm")));
+        QCOMPARE(server.commands(), QStringList());
+        QCOMPARE(dialogs.boxes.size(), 0);
+
+        w->edLocalFolder->clear();
+        w->Timer1Timer();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, QStringLiteral("Folder is not selected"));
+    }
+
+    // A server that cannot be trusted, or one without TLS while plain FTP is not allowed, ends
+    // the connection before the login is sent; a wrong password is refused. Each leaves the
+    // button disabled until the host changes.
+    void refusedConnections_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("loginSent");
+        QTest::newRow("untrusted certificate")
+            << "untrusted" << Password << "certificate of the FTP server" << false;
+        QTest::newRow("plain server") << "" << Password << "FTPAllowPlain=1" << false;
+        QTest::newRow("wrong password") << "trusted"
+                                        << "wrong"
+                                        << "refused the user or the password" << true;
+    }
+    void refusedConnections()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(bool, loginSent);
+        const TestCertificate &cert
+            = certificate == QLatin1String("untrusted") ? untrusted : trusted;
+        FtpServer server;
+        QVERIFY(certificate.isEmpty() ? server.start(User, Password)
+                                      : server.start(User, Password, cert.certFile, cert.keyFile));
+        ScriptedDialogs dialogs;
+        TFFtp *w = openWindow(server, password);
+        w->btConnectClick();
+        QVERIFY(!w->IsConnected());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].type, mtError);
+        QVERIFY2(dialogs.boxes[0].message.contains(message), qPrintable(dialogs.boxes[0].message));
+        QCOMPARE(received(server, QStringLiteral("USER")).size(), loginSent ? 1 : 0);
+        QCOMPARE(received(server, QStringLiteral("PASS")).size(), loginSent ? 1 : 0);
+        QVERIFY(!w->btConnect->isEnabled());
+        w->edHost->setText(server.address() + QStringLiteral(" "));
+        QVERIFY(w->btConnect->isEnabled());
+    }
+
+    // With the key, a plain server takes the pages.
+    void plainFtpWhenAllowed()
+    {
+        FtpServer server;
+        QVERIFY(server.start(User, Password));
+        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
+        TrknConfig.FTPAllowPlain = true;
+        ScriptedDialogs dialogs;
+        TFFtp *w = openWindow(server);
+        w->btConnectClick();
+        QVERIFY(w->IsConnected());
+        w->btUploadClick();
+        QCOMPARE(dialogs.boxes.size(), 0);
+        QVERIFY(filesIn(server.root() + QStringLiteral("/results"))
+                    .contains(QStringLiteral("index.htm")));
+    }
+
+    // The settings come into the window and go back on closing, cut to their capacities; the
+    // password lives in the secret store only, and only while "Remember password" is ticked.
+    void settingsAndThePassword()
+    {
+        MemoryStore *store = installMemoryStore();
+        TrknConfig.FTPServer = QStringLiteral("ftp.example.org");
+        TrknConfig.FTPUser = User;
+        TrknConfig.FTPPasX = Password;
+        TrknConfig.FTPFolder = QStringLiteral("www/results");
+        TrknConfig.FTPLocalFolder = localFolder();
+        window = ShowOnlineResultsFtp();
+        QCOMPARE(window->edHost->text(), QStringLiteral("ftp.example.org"));
+        QCOMPARE(window->edFTPFolder->text(), QStringLiteral("www/results"));
+        QCOMPARE(window->edLocalFolder->text(), localFolder());
+        QVERIFY(window->chbStorePassword->isChecked());
+        QCOMPARE(window->edPassword->text(), Password);
+
+        window->edHost->setText(QString(40, QLatin1Char('h')));
+        window->edFTPFolder->setText(QString(60, QLatin1Char('f')));
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(TrknConfig.FTPServer, QString(30, QLatin1Char('h')));
+        QCOMPARE(TrknConfig.FTPFolder, QString(50, QLatin1Char('f')));
+        QCOMPARE(store->secrets.value(QStringLiteral("FTPPasX")), Password);
+
+        window = ShowOnlineResultsFtp();
+        window->chbStorePassword->setChecked(false);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(TrknConfig.FTPPasX, QString());
+        QVERIFY(!store->secrets.contains(QStringLiteral("FTPPasX")));
+        const QByteArray ini = ReadFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"));
+        QVERIFY(ini.contains("FTPServer=hhh"));
+        QVERIFY(!ini.contains(Password.toUtf8()));
+        QVERIFY(!runLog.lines().join(QLatin1Char('\n')).contains(Password));
+    }
+
+    // A connection and an upload leave the password in no file and no log line.
+    void thePasswordIsNeverWritten()
+    {
+        installMemoryStore();
+        FtpServer server;
+        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
+        ScriptedDialogs dialogs;
+        TFFtp *w = openWindow(server, QStringLiteral("wrong-") + Password);
+        w->btConnectClick();
+        w->edPassword->setText(Password);
+        w->btConnectClick();
+        QVERIFY(w->IsConnected());
+        w->edFTPFolder->clear();
+        w->btUploadClick();
+        QVERIFY(filesIn(server.root()).contains(QStringLiteral("index.htm")));
+        w->close();
+        QTRY_VERIFY(window.isNull());
+        for (const ScriptedDialogs::Box &box : dialogs.boxes)
+            QVERIFY(!box.message.contains(Password));
+        QVERIFY(!ReadFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"))
+                     .contains(Password.toUtf8()));
+        QVERIFY(!runLog.lines().join(QLatin1Char('\n')).contains(Password));
+    }
+
+    // The folder picker starts in the export folder when the text names no folder.
+    void theFolderPickerStartsInTheExportFolder()
+    {
+        ScriptedFileDialog files;
+        files.folderAnswers = {dir.filePath(QStringLiteral("chosen"))};
+        window = ShowOnlineResultsFtp();
+        window->edLocalFolder->setText(QStringLiteral("web"));
+        window->btDirClick();
+        QCOMPARE(files.folderRequests.size(), 1);
+        QVERIFY(files.folderRequests[0].endsWith(QStringLiteral("/web")));
+        QVERIFY(files.folderRequests[0].contains(QStringLiteral("|/")));
+        QCOMPARE(window->edLocalFolder->text(), dir.filePath(QStringLiteral("chosen")));
+    }
+};
+
+QTEST_MAIN(TestFtpEvent)
+#include "tst_ftpevent.moc"
