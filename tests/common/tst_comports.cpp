@@ -1,5 +1,6 @@
 #include "common/ComPorts.h"
 #include "platform/Folders.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -15,11 +16,7 @@ class TestComPorts : public QObject
 private Q_SLOTS:
     void init()
     {
-        SettingsFolder = root.filePath(QStringLiteral("settings"));
-        ProgramFolder = root.filePath(QStringLiteral("program"));
-        QDir().mkpath(SettingsFolder);
-        QDir().mkpath(ProgramFolder);
-        QFile::remove(SettingsFolder + QStringLiteral("/trkn.ini"));
+        UseFreshFolders(root);
     }
     void cleanupTestCase()
     {

@@ -363,17 +363,7 @@ private Q_SLOTS:
         QCOMPARE(shown, QList<int32_t> {run(106)});
 
         // "Změnit záv." on row 3 gives Dora's card to the one chosen.
-        class PickRunner : public TCardAssignUi
-        {
-        public:
-            int competitor = 0;
-            int32_t card = 0;
-            int FindCompetitorForCard(int, int32_t cardNo) override
-            {
-                card = cardNo;
-                return competitor;
-            }
-        } pick;
+        PickedCompetitor pick;
         pick.competitor = QueueEvent::run(run(104)).Id_Comp;
         SetCardAssignUi(&pick);
         QVERIFY(rows.ChangeRowCompetitor(3, 1));

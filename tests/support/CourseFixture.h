@@ -333,4 +333,19 @@ inline void addMapEvent()
     }
 }
 
+// The map event as the main window shows it: no stage template, a quarter zoom, the usual line
+// and circle sizes; current stage 1.
+inline void addMapEventForWindow()
+{
+    addMapEvent();
+    for (int stage = 1; stage <= 3; ++stage) {
+        EventSettingsBuf.MapZoom[stage] = 0.25;
+        EventSettingsBuf.MapFileName[stage].clear();
+    }
+    EventSettingsBuf.LineWidth = 0.35;
+    EventSettingsBuf.ControlCircle = 5;
+    EventSettingsBuf.CourseCircle = 6;
+    CurrentStage = 1;
+}
+
 } // namespace CourseFixture

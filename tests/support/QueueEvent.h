@@ -13,6 +13,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/FinishQueueRecord.h"
+#include "finish/CardToResult.h"
 #include "finish/ECardRecord.h"
 #include "finish/PlaceLists.h"
 #include "support/CourseFixture.h"
@@ -21,6 +22,19 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+
+// Answers the find-competitor dialog with `competitor` and keeps the card it was asked about.
+class PickedCompetitor : public TCardAssignUi
+{
+public:
+    int competitor = 0;
+    int32_t card = 0;
+    int FindCompetitorForCard(int, int32_t cardNo) override
+    {
+        card = cardNo;
+        return competitor;
+    }
+};
 
 class QueueEvent
 {

@@ -64,17 +64,9 @@ private Q_SLOTS:
         QVERIFY(store.open(StoreMode::OwnFiles, 3));
         ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
         LanguageIndex = 2;
-        CourseFixture::addMapEvent();
-        for (int stage = 1; stage <= 3; ++stage) {
-            EventSettingsBuf.MapZoom[stage] = 0.25;
-            EventSettingsBuf.MapFileName[stage].clear();
-        }
+        CourseFixture::addMapEventForWindow();
         EventSettingsBuf.ShowAllControls = 1;
         EventSettingsBuf.BackgroundStageMask = 0;
-        EventSettingsBuf.LineWidth = 0.35;
-        EventSettingsBuf.ControlCircle = 5;
-        EventSettingsBuf.CourseCircle = 6;
-        CurrentStage = 1;
         DataChanged = false;
     }
     void cleanup()

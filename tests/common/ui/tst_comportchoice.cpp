@@ -1,6 +1,7 @@
 #include "common/ComPorts.h"
 #include "common/ui/ComPortChoice.h"
 #include "platform/Folders.h"
+#include "support/TestFiles.h"
 #include "platform/MyIniFile.h"
 #include "support/PtyPair.h"
 
@@ -18,11 +19,7 @@ class TestComPortChoice : public QObject
 private Q_SLOTS:
     void init()
     {
-        SettingsFolder = root.filePath(QStringLiteral("settings"));
-        ProgramFolder = root.filePath(QStringLiteral("program"));
-        QDir().mkpath(SettingsFolder);
-        QDir().mkpath(ProgramFolder);
-        QFile::remove(SettingsFolder + QStringLiteral("/trkn.ini"));
+        UseFreshFolders(root);
         present.clear();
         SetSerialDeviceLister([this] { return present; });
     }

@@ -180,17 +180,7 @@ private Q_SLOTS:
         const int32_t right = event.runOfCard[102];
         QCOMPARE(QueueEvent::queue(1), QStringList {QStringLiteral("1:%1@27.00").arg(wrong)});
 
-        class PickRunner : public TCardAssignUi
-        {
-        public:
-            int competitor = 0;
-            int32_t card = 0;
-            int FindCompetitorForCard(int, int32_t cardNo) override
-            {
-                card = cardNo;
-                return competitor;
-            }
-        } pick;
+        PickedCompetitor pick;
         pick.competitor = QueueEvent::run(right).Id_Comp;
         SetCardAssignUi(&pick);
         w->Grid()->SelectCellAt(2, 1);
