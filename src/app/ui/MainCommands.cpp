@@ -71,7 +71,9 @@
 #include "maps/ui/TiskMapDlg.h"
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
+#include "net/ui/OptSpectators.h"
 #include "net/ui/PrintSplits.h"
+#include "net/ui/ShowSplits.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
 #include "reports/CourseReports.h"
@@ -396,6 +398,17 @@ void TMainForm::buildMenuCommands()
         [this] { RunMenuTarget("ShowPrintSplits", [this] { ShowPrintSplits(this); }); });
     on("ResetSemafor1",
         [] { RunMenuTarget("ResetBusySemaphores", [] { ResetBusySemaphores(); }); });
+    // Live results and spectator controls: their records come with the split timer.
+    on("Liveresults1", [this] {
+        RunMenuTarget("ShowSpectatorResults", [this] { ShowSpectatorResults(this); });
+        startSplitTimer();
+    });
+    on("SpectatorControl1", [this] {
+        RunMenuTarget("ShowSpectatorControl", [this] { ShowSpectatorControl(this); });
+        startSplitTimer();
+    });
+    on("OptSpectators1",
+        [this] { RunMenuTarget("ShowSpectatorOptions", [this] { ShowSpectatorOptions(this); }); });
     // The result and start list wizards and the automatic results.
     on("StartForclass1",
         [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });
