@@ -214,6 +214,11 @@ private Q_SLOTS:
         // Listed in both: nothing more happens.
         QVERIFY(!ShowLiveRecord(record(adam, 3, 33)));
         QCOMPARE(second.Lines.size(), 1);
+        // A window opened now finds the three in the event.
+        TLiveResults later(byOrder(event.h21, 3, 3));
+        later.LoadLiveResults();
+        QCOMPARE(later.Lines.size(), 3);
+        QCOMPARE(names(later.Lines).first(), QStringLiteral("Bedřich Malý"));
     }
 
     // Records another window wants, or the run lacks: nothing is listed.
@@ -336,10 +341,10 @@ private Q_SLOTS:
         QHash<int32_t, QString> times;
         for (const QString &line : std::as_const(w.Lines))
             times.insert(line.right(6).trimmed().toInt(), line.mid(4, 6).trimmed());
-        const QHash<int32_t, QString> expected = {{run(1, 1), QStringLiteral("20.00")},
-            {run(1, 2), QStringLiteral("20.30")}, {run(1, 3), QStringLiteral("30.00")},
-            {run(2, 1), QStringLiteral("19.30")}, {run(2, 2), QStringLiteral("22.00")},
-            {run(3, 1), QStringLiteral("22.30")}};
+        const QHash<int32_t, QString> expected
+            = {{run(1, 1), QStringLiteral("20.00")}, {run(1, 2), QStringLiteral("20.30")},
+                {run(1, 3), QStringLiteral("30.00")}, {run(2, 1), QStringLiteral("19.30")},
+                {run(2, 2), QStringLiteral("22.00")}, {run(3, 1), QStringLiteral("22.30")}};
         QCOMPARE(times, expected);
 
         // A live record: the third leg's split at its own position 3.
