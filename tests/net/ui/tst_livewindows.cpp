@@ -100,7 +100,8 @@ private Q_SLOTS:
     }
 
     // A station on 127.0.0.2 sends a finish frame to the server; the client on 127.0.0.1 queues
-    // the relayed record and one tick later the run is in the window, with no picture and no
+    // the relayed record and one tick of the main window's split timer later the run is in the
+    // window, with no picture and no
     // message when the images folder holds none.
     void finishFrameReachesTheWindow()
     {
@@ -134,7 +135,10 @@ private Q_SLOTS:
         station.flush();
         QTRY_COMPARE(SplitRecordQueue().size(), 1);
         EventSettingsBuf.MinDisplaySeconds = 4;
-        QCOMPARE(TimerSplitsTick(), 4000);
+        TMainForm form;
+        form.TimerSplitsTimer();
+        QCOMPARE(form.TimerSplits->interval(), 4000);
+        QVERIFY(SplitRecordQueue().isEmpty());
         QCOMPARE(w->ListBox1->count(), 1);
         QVERIFY(
             w->ListBox1->item(0)->text().startsWith(QStringLiteral("  1  30.15 LPU Adam Novák")));
