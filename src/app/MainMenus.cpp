@@ -494,6 +494,9 @@ bool MenuCommandBuilt(const QString &name)
         // The application server, the link to it and the remote split printing.
         for (const char *name : {"RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1"})
             names.insert(QLatin1String(name));
+        // Live results, spectator controls and their options.
+        for (const char *name : {"Liveresults1", "SpectatorControl1", "OptSpectators1"})
+            names.insert(QLatin1String(name));
         // Controls taken with the plotter pen.
         for (const char *name : {"Takecoordinatesbyplotter1"})
             names.insert(QLatin1String(name));

@@ -220,7 +220,7 @@ template<class S, class V> void visitFields(S &s, V &v)
     v.field(3509, s.ReadFinishTime);
     v.field(3510, s.SplitColumns);
     v.text(3511, 1, s.BackupDrive);
-    v.field(3513, s.F3513);
+    v.field(3513, s.MinDisplaySeconds);
     v.field(3514, s.ElectronicPunching);
     v.field(3515, s.RankingCoefficient);
     v.field(3516, s.PrintCompetitor);
@@ -494,7 +494,7 @@ void InitEventSettingsBuffer(TEventSettings &s, const QDate &today, const TNewEv
     s.ReadFinishTime = 1;
     s.SplitColumns = 16;
     s.BackupDrive = QStringLiteral("C");
-    s.F3513 = 4;
+    s.MinDisplaySeconds = 4;
     s.ElectronicPunching = 0;
     s.RankingCoefficient = 100;
     s.PrintCompetitor = 0;

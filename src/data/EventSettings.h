@@ -216,7 +216,7 @@ struct TEventSettings
     uint8_t ReadFinishTime = 0; // 3509
     uint8_t SplitColumns = 0; // 3510, 5..50
     QString BackupDrive; // 3511 (1)
-    uint8_t F3513 = 0;
+    uint8_t MinDisplaySeconds = 0; // 3513, live results hold a shown record 1..60 s
     uint8_t ElectronicPunching = 0; // 3514, 0 none, 1 SPORTident
     uint8_t RankingCoefficient = 0; // 3515
     uint8_t PrintCompetitor = 0; // 3516

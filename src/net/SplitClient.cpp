@@ -11,6 +11,7 @@
 #include <exception>
 
 uint16_t BusySemaphores = 0;
+bool LiveSplitBusy = false;
 
 namespace {
 

@@ -22,6 +22,9 @@ inline constexpr uint16_t BusySpeaker = 2; // the speaker screen rebuilds its li
 extern uint16_t BusySemaphores;
 // "Reset semafors": clears the whole word.
 void ResetBusySemaphores();
+// Set while one split record is shown in the live displays; the main window's database
+// refresh skips its tick meanwhile.
+extern bool LiveSplitBusy;
 
 // ---- The live displays (installed by the live-results windows)
 

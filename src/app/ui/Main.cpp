@@ -46,12 +46,16 @@
 #include "finish/ui/FinishTimes.h"
 #include "finish/ui/FinishTimesComet.h"
 #include "finish/ui/FormComPort.h"
+#include "finish/ui/ReadRadio.h"
 #include "finish/ui/ViewECard.h"
 #include "maps/ui/BMPViewForm.h"
 #include "maps/ui/PlotrDef.h"
 #include "maps/ui/PrnToBmp.h"
 #include "maps/ui/ToolMap.h"
+#include "net/LiveResults.h"
+#include "net/SplitClient.h"
 #include "net/ui/FTPEvent.h"
+#include "net/ui/OptSpectators.h"
 #include "platform/MyIniFile.h"
 #include "reports/AdminLists.h"
 #include "reports/IntervalReport.h"
@@ -191,6 +195,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     TimerSplits->setObjectName(QStringLiteral("TimerSplits"));
     TimerSplits->setInterval(3000);
     connect(TimerSplits, &QTimer::timeout, this, GuardedSlot(QStringLiteral("TimerSplits"), this, &TMainForm::TimerSplitsTimer));
+    SetLiveSplitDisplay(LiveResultsDisplay());
+    SetRadioSettingsDialog([](QWidget *parent) { ShowSpectatorOptions(parent); });
 
     buildMenus();
     buildToolBars();
@@ -749,6 +755,8 @@ void TMainForm::WMUser()
 
 void TMainForm::TimerRefreshDBTimer()
 {
+    // The live display reads the tables meanwhile.
+    if (LiveSplitBusy) return;
     if (!NetworkMode) return;
     const QAction *refresh = items.value(QStringLiteral("RefreshBuffers2"));
     if (refresh && !refresh->isChecked()) return;

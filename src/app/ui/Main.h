@@ -162,6 +162,9 @@ public:
     void ConnectServerClick();
     // Hands the oldest queued split record to the live displays.
     void TimerSplitsTimer();
+    // Starts the split timer once a live-results or spectator window exists; it runs from
+    // then on.
+    void startSplitTimer();
     // Created on the first connect.
     TSplitClient *ClientSocket1 = nullptr;
     // Disabled until a live-results or spectator window enables it.

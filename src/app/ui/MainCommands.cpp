@@ -72,7 +72,9 @@
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
 #include "net/ui/FTPEvent.h"
+#include "net/ui/OptSpectators.h"
 #include "net/ui/PrintSplits.h"
+#include "net/ui/ShowSplits.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
 #include "reports/CourseReports.h"
@@ -400,6 +402,17 @@ void TMainForm::buildMenuCommands()
     // The upload of the result pages.
     on("onlineresults",
         [this] { RunMenuTarget("ShowOnlineResultsFtp", [this] { ShowOnlineResultsFtp(this); }); });
+    // Live results and spectator controls: their records come with the split timer.
+    on("Liveresults1", [this] {
+        RunMenuTarget("ShowSpectatorResults", [this] { ShowSpectatorResults(this); });
+        startSplitTimer();
+    });
+    on("SpectatorControl1", [this] {
+        RunMenuTarget("ShowSpectatorControl", [this] { ShowSpectatorControl(this); });
+        startSplitTimer();
+    });
+    on("OptSpectators1",
+        [this] { RunMenuTarget("ShowSpectatorOptions", [this] { ShowSpectatorOptions(this); }); });
     // The result and start list wizards and the automatic results.
     on("StartForclass1",
         [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });

@@ -5,6 +5,7 @@
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "net/LiveResults.h"
 #include "net/SplitClient.h"
 
 #include <QtCore/QTimer>
@@ -55,4 +56,10 @@ void TMainForm::TimerSplitsTimer()
 {
     const int next = TimerSplitsTick();
     if (next > 0) TimerSplits->setInterval(next);
+}
+
+void TMainForm::startSplitTimer()
+{
+    if (LiveResultsWindows().isEmpty() && SpectatorWindows().isEmpty()) return;
+    if (!TimerSplits->isActive()) TimerSplits->start();
 }

@@ -25,6 +25,7 @@
 namespace {
 
 QPointer<TFReadRadio> radioWindow;
+std::function<void(QWidget *)> settingsDialog;
 constexpr int Bauds[3] = {4800, 38400, 57600};
 
 } // namespace
@@ -79,8 +80,7 @@ TFReadRadio::TFReadRadio(QWidget *parent) : TKBXForm(parent)
     layout->addWidget(ListBox1, 6, 0, 1, 4);
     btSettings = new QPushButton(LangText("Nastavení", "Settings"), this);
     btSettings->setObjectName(QStringLiteral("btSettings"));
-    // The spectator options where the firmware is chosen are not in this program yet.
-    btSettings->setEnabled(false);
+    btSettings->setEnabled(bool(settingsDialog));
     layout->addWidget(btSettings, 7, 3);
 
     Timer1 = new QTimer(this);
@@ -99,6 +99,7 @@ TFReadRadio::TFReadRadio(QWidget *parent) : TKBXForm(parent)
         if (rbPort->isChecked()) SetRadioPortActive(true);
     });
     connect(btSubmit, &QPushButton::clicked, this, &TFReadRadio::btSubmitClick);
+    connect(btSettings, &QPushButton::clicked, this, &TFReadRadio::btSettingsClick);
 
     Framer.Setting = TrknConfig.SIRadioVersion;
     Framer.Firmware = RadioFirmwareOfSetting(Framer.Setting);
@@ -133,6 +134,15 @@ void TFReadRadio::SetRadioPortActive(bool active)
     if (!ComPort->Open()) return;
     lbSIversion->setText(RadioFirmwareText(Framer.Firmware));
     lbSIversion->setStyleSheet(QStringLiteral("color: green"));
+}
+
+void TFReadRadio::btSettingsClick()
+{
+    if (!settingsDialog) return;
+    settingsDialog(this);
+    // The firmware chosen there takes effect at once.
+    Framer.Setting = TrknConfig.SIRadioVersion;
+    Framer.Firmware = RadioFirmwareOfSetting(Framer.Setting);
 }
 
 void TFReadRadio::sourceChanged()
@@ -203,4 +213,9 @@ TFReadRadio *ShowReadRadio(QWidget *parent)
     radioWindow->show();
     radioWindow->raise();
     return radioWindow;
+}
+
+void SetRadioSettingsDialog(std::function<void(QWidget *)> dialog)
+{
+    settingsDialog = std::move(dialog);
 }

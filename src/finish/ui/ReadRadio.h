@@ -5,6 +5,8 @@
 #include "common/ui/KBXForms.h"
 #include "finish/RadioPunches.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -46,9 +48,13 @@ public:
 private:
     void sourceChanged();
     void btSubmitClick();
+    void btSettingsClick();
     void addLine(const QString &text);
 
     int m_ticks = 0;
 };
 
 TFReadRadio *ShowReadRadio(QWidget *parent = nullptr);
+// The spectator options, where the station firmware is chosen, belong to a higher layer, which
+// installs them here; without them "Settings" stays disabled. nullptr removes them.
+void SetRadioSettingsDialog(std::function<void(QWidget *parent)> dialog);

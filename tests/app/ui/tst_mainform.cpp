@@ -22,6 +22,7 @@
 #include "data/ui/OptEvent.h"
 #include "finish/ECardRecord.h"
 #include "maps/ui/ToolMap.h"
+#include "net/SplitClient.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 #include "support/EventStore.h"
@@ -126,8 +127,7 @@ const QHash<QString, QString> &missingCommands()
         add({"Showmap1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
-        add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "OptSpectators1"},
-            "networking and public information");
+        add({"PostOffice", "Speaker"}, "networking and public information");
         add({"FinishReports1"}, "hidden, no command of its own");
         return m;
     }();
@@ -435,6 +435,11 @@ private Q_SLOTS:
         QCOMPARE(form.TimerRefreshDB->isActive(), lan);
         if (lan) QCOMPARE(form.TimerRefreshDB->interval(), 500);
 
+        // While a live split record is shown the tick waits.
+        LiveSplitBusy = true;
+        form.TimerRefreshDBTimer();
+        QCOMPARE(form.RefreshTick, 1);
+        LiveSplitBusy = false;
         // A tick moves on to the next table; the unchecked menu item pauses it.
         form.TimerRefreshDBTimer();
         QCOMPARE(form.RefreshTick, lan ? 2 : 1);
@@ -809,6 +814,9 @@ private Q_SLOTS:
             {"PrintSplits", {{"ShowPrintSplits()"}}},
             {"onlineresults", {{"ShowOnlineResultsFtp()"}}},
             {"ResetSemafor1", {{"ResetBusySemaphores()"}}},
+            {"Liveresults1", {{"ShowSpectatorResults()"}}},
+            {"SpectatorControl1", {{"ShowSpectatorControl()"}}},
+            {"OptSpectators1", {{"ShowSpectatorOptions()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},
             {"ClassesEvent1", {{"ShowClassesEditor(3)"}}},

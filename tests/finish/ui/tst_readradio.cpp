@@ -78,7 +78,7 @@ private Q_SLOTS:
         QPointer<TFReadRadio> w = ShowReadRadio();
         QVERIFY(w->rbPort->isChecked());
         QCOMPARE(w->lbSIversion->text(), QStringLiteral("FirmWare 4"));
-        // Its firmware comes from the spectator options, which this window cannot open yet.
+        // Its firmware comes from the spectator options; none are installed here.
         QVERIFY(!w->btSettings->isEnabled());
 
         SimulatorStation station;
@@ -99,6 +99,28 @@ private Q_SLOTS:
     }
 
     // The file source reads a line a tick; a missing file is told once, not at every tick.
+    // "Settings" opens the spectator options installed from above; the firmware chosen there
+    // takes effect at once.
+    void settingsOpenTheInstalledOptions()
+    {
+        ScriptedDialogs dialogs;
+        int opened = 0;
+        SetRadioSettingsDialog([&opened](QWidget *) {
+            ++opened;
+            TrknConfig.SIRadioVersion = 3;
+        });
+        QPointer<TFReadRadio> w = ShowReadRadio();
+        QVERIFY(w->btSettings->isEnabled());
+        w->btSettings->click();
+        QCOMPARE(opened, 1);
+        QCOMPARE(w->Framer.Setting, 3);
+        QCOMPARE(w->Framer.Firmware, RadioFirmwareOfSetting(3));
+        SetRadioSettingsDialog(nullptr);
+        TrknConfig.SIRadioVersion = 0;
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
     void fileSourceReadsTheRadioSystemFile()
     {
         const QString name = event.dataFolder() + QStringLiteral("/racom.txt");
