@@ -494,6 +494,8 @@ bool MenuCommandBuilt(const QString &name)
         // The application server, the link to it and the remote split printing.
         for (const char *name : {"RunAppSrv1", "ConnectServer", "PrintSplits", "ResetSemafor1"})
             names.insert(QLatin1String(name));
+        // The speaker screen.
+        names.insert(QStringLiteral("Speaker"));
         // Controls taken with the plotter pen.
         for (const char *name : {"Takecoordinatesbyplotter1"})
             names.insert(QLatin1String(name));

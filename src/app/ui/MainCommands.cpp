@@ -72,6 +72,7 @@
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
 #include "net/ui/PrintSplits.h"
+#include "net/ui/komentat.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
 #include "reports/CourseReports.h"
@@ -396,6 +397,8 @@ void TMainForm::buildMenuCommands()
         [this] { RunMenuTarget("ShowPrintSplits", [this] { ShowPrintSplits(this); }); });
     on("ResetSemafor1",
         [] { RunMenuTarget("ResetBusySemaphores", [] { ResetBusySemaphores(); }); });
+    // The speaker screen, a new window each time.
+    on("Speaker", [this] { RunMenuTarget("ShowSpeaker", [this] { ShowSpeaker(this); }); });
     // The result and start list wizards and the automatic results.
     on("StartForclass1",
         [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });

@@ -126,7 +126,7 @@ const QHash<QString, QString> &missingCommands()
         add({"Showmap1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
-        add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "onlineresults",
+        add({"PostOffice", "Liveresults1", "SpectatorControl1", "onlineresults",
                 "OptSpectators1"},
             "networking and public information");
         add({"FinishReports1"}, "hidden, no command of its own");
@@ -809,6 +809,7 @@ private Q_SLOTS:
             {"ConnectServer", {{"ConnectServerClick()"}}},
             {"PrintSplits", {{"ShowPrintSplits()"}}},
             {"ResetSemafor1", {{"ResetBusySemaphores()"}}},
+            {"Speaker", {{"ShowSpeaker()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},
             {"ClassesEvent1", {{"ShowClassesEditor(3)"}}},
