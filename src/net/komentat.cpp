@@ -10,10 +10,14 @@
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/ResultStatus.h"
 #include "net/SplitClient.h"
 
+#include <QtCore/QHash>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -92,55 +96,69 @@ QStringList SpeakerClassLines(const TSpeakerQuery &query)
     const TClassRecord cls = ClassBuf;
     const int stage = CurrentStage;
 
-    // Sort entries: the result as a sortable text in 10, then the run id in 5.
-    QStringList entries;
+    // Each run taken with its sort key: the result as a sortable text in 10, the run id in 5.
+    struct Entry
+    {
+        QString key;
+        TRunRecord run;
+    };
+    std::vector<Entry> entries;
     {
         TGaugeRun gauge(cls.Name, RecordCount(rkRun));
         int done = 0;
-        WalkStageRuns(stage, [&] {
+        const auto take = [&] {
             GaugeStep(++done);
             const TRunRecord &run = RunBuf;
-            if (run.Id_Categ != query.ClassId) return false;
-            QString entry;
+            if (run.StageNo != stage || run.Id_Categ != query.ClassId) return;
+            QString key;
             if (query.Relay) {
-                if (run.TotalTime.Minutes >= NoTotalTime.Minutes || run.Leg != query.Leg)
-                    return false;
-                entry = relayResult(run);
+                if (run.TotalTime.Minutes >= NoTotalTime.Minutes || run.Leg != query.Leg) return;
+                key = relayResult(run);
             } else {
-                if (run.RunTime.Minutes >= NoTime.Minutes) return false;
-                entry = FitWidth(ResultStatusNumber(run, cls, stage, query.Total), 10);
+                if (run.RunTime.Minutes >= NoTime.Minutes) return;
+                key = FitWidth(ResultStatusNumber(run, cls, stage, query.Total), 10);
             }
-            entries.append(entry + PadLeft(QString::number(GetBufferId(rkRun)), 5));
-            return false;
-        });
-        std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
-
-        const int clubWidth = EventSettingsBuf.ClubNameLength;
-        for (int i = 0; i < entries.size(); ++i) {
-            const int32_t runId = entries.at(i).mid(10).trimmed().toInt();
-            if (!LoadRun(runId, true, false)) continue;
-            const TRunRecord &run = RunBuf;
-            bool placed = false;
-            QString result;
-            if (query.Relay) {
-                placed = realTime(run.TotalTime);
-                result = relayResult(run);
-            } else {
-                placed = realTime(query.Total ? run.TotalTime : run.RunTime);
-                result = ResultStatusText(run, cls, stage, query.Total);
-            }
-            const QString place
-                = placed ? PadLeft(QString::number(i + 1), 3) : QString(3, QLatin1Char(' '));
-            lines.append(place + QLatin1Char(' ') + PadRight(result, 10) + QLatin1Char(' ')
-                + PadRight(clubShortName(PersonBuf.Id_Club), clubWidth) + QLatin1Char(' ')
-                + PadRight(PersonBuf.Name, 40));
+            entries.push_back({key + PadLeft(QString::number(GetBufferId(rkRun)), 5), run});
+        };
+        // The tables hand over the class's runs alone; should that read fail part way, the walk
+        // of the stage takes them all again.
+        if (!KindUsesTable[rkRun] || !ScanClassRunRows(stage, query.ClassId, take)) {
+            entries.clear();
+            done = 0;
+            WalkStageRuns(stage, [&] {
+                take();
+                return false;
+            });
         }
     }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return QString::compare(a.key, b.key, Qt::CaseInsensitive) < 0;
+    });
 
-    for (QString &line : lines) {
+    const int clubWidth = EventSettingsBuf.ClubNameLength;
+    QHash<int, QString> clubs;
+    int place = 0;
+    for (const Entry &entry : entries) {
+        ++place;
+        const TRunRecord &run = entry.run;
+        LoadCompetitor(run.Id_Comp, false);
+        bool placed = false;
+        QString result;
+        if (query.Relay) {
+            placed = realTime(run.TotalTime);
+            result = relayResult(run);
+        } else {
+            placed = realTime(query.Total ? run.TotalTime : run.RunTime);
+            result = ResultStatusText(run, cls, stage, query.Total);
+        }
+        const int clubId = PersonBuf.Id_Club;
+        auto club = clubs.constFind(clubId);
+        if (club == clubs.constEnd()) club = clubs.insert(clubId, clubShortName(clubId));
+        QString line = (placed ? PadLeft(QString::number(place), 3) : QString(3, QLatin1Char(' ')))
+            + QLatin1Char(' ') + PadRight(result, 10) + QLatin1Char(' ')
+            + PadRight(*club, clubWidth) + QLatin1Char(' ') + PadRight(PersonBuf.Name, 40);
         if (SpeakerResultCertain(line, query.SinceLastStart)) line[3] = QLatin1Char('.');
+        lines.append(line);
     }
     return lines;
 }
