@@ -23,6 +23,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 
 #include <stdexcept>
@@ -68,6 +69,7 @@ class TestSpeaker : public QObject
 
     EventStore store;
     QPointer<TFKomentator> window;
+    int32_t olga = 0;
 
     // Class H21 of club LPU with the results given (min.sec), and Olga, still out, started at
     // 5.00 with start number 99.
@@ -86,6 +88,7 @@ class TestSpeaker : public QObject
         const auto add = [&](const QString &name, double start, const TPackedTime &time,
                              const QString &startNo) {
             const int32_t person = EventStore::addPerson(name, club);
+            olga = person;
             EventStore::addRun(1, 0, 0, person, h21, [&](TRunRecord &r) {
                 r.Run = true;
                 r.StartNo = startNo;
@@ -156,22 +159,26 @@ private Q_SLOTS:
     // The running clock of a runner still out, and the line where the runner would stand.
     void clockSelectsTheVirtualPlace_data()
     {
+        QTest::addColumn<bool>("byId");
         QTest::addColumn<double>("clock");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("row");
-        QTest::newRow("before all") << 39.00 << " 39.00" << 0;
-        QTest::newRow("between") << 41.00 << " 41.00" << 1;
-        QTest::newRow("after all") << 46.00 << " 46.00" << -1;
+        QTest::newRow("before all") << false << 39.00 << " 39.00" << 0;
+        QTest::newRow("between") << false << 41.00 << " 41.00" << 1;
+        QTest::newRow("between, by id") << true << 41.00 << " 41.00" << 1;
+        QTest::newRow("after all") << false << 46.00 << " 46.00" << -1;
     }
     void clockSelectsTheVirtualPlace()
     {
+        QFETCH(bool, byId);
         QFETCH(double, clock);
         QFETCH(QString, shown);
         QFETCH(int, row);
         buildClass(StoreMode::Tables, {40.10, 42.05, 45.30});
         SetSpeakerClock([=] { return clockAt(5.00 + clock); });
         TFKomentator *w = open();
-        w->edNumber->setText(QStringLiteral("99"));
+        w->rbId->setChecked(byId);
+        w->edNumber->setText(byId ? QString::number(olga) : QStringLiteral("99"));
         QVERIFY(w->btStart->isEnabled());
         w->btStart->click();
         QVERIFY(w->FollowedRunId() > 0);
@@ -205,6 +212,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         TFKomentator *w = open();
 
+        QVERIFY(w->cbResults->isEnabled());
         w->cbClass->setCurrentText(QStringLiteral("H21"));
         QStringList shown = lines(*w);
         QCOMPARE(shown.size(), 4);
@@ -283,9 +291,16 @@ private Q_SLOTS:
         TFKomentator *w = open();
         const QStringList before = lines(*w);
         QCOMPARE(before.size(), 3);
+        // One stage: no totals; Manual: no period.
+        QVERIFY(!w->cbResults->isEnabled());
+        QVERIFY(!w->seRefresh->isEnabled());
 
         BusySemaphores = BusyLiveSplits;
         w->cbRefresh->setCurrentIndex(1);
+        QVERIFY(w->seRefresh->isEnabled());
+        QVERIFY(w->Timer2->isActive());
+        w->seRefresh->setValue(15);
+        QCOMPARE(w->Timer2->interval(), 15000);
         w->Timer2Timer();
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(lines(*w), before);
