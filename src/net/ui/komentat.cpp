@@ -147,7 +147,8 @@ TFKomentator::TFKomentator(QWidget *parent) : TKBXForm(parent)
         cbClass->addItems(StageClassNames(QString(), selected));
         cbClass->setCurrentIndex(selected);
     }
-    cbClassChange();
+    // A first list that cannot be built is reported; the window opens all the same.
+    RunGuarded(windowTitle(), [this] { cbClassChange(); });
 
     const auto guarded = [this](const QString &operation, void (TFKomentator::*method)()) {
         return [this, operation, method] {
