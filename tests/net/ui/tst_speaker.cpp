@@ -223,6 +223,23 @@ private Q_SLOTS:
         QVERIFY2(shown.at(3).contains(QStringLiteral("Cyril Dvořák")),
             qPrintable(shown.join(QLatin1Char('\n'))));
 
+        // Totals: only a real total is placed.
+        const double totals[4]
+            = {60.15, 58.40, double(rsTotalDisqualified), double(rsTotalIncomplete)};
+        for (int id = 1; id <= 4; ++id) {
+            QVERIFY(ReadDataBackCasEtaZav(1, id));
+            RunBuf.TotalTime = MinSecToPacked(totals[id - 1]);
+            WriteCurrentRecord(rkRun);
+        }
+        w->cbResults->setCurrentIndex(1);
+        shown = lines(*w);
+        QCOMPARE(shown.size(), 4);
+        QVERIFY(shown.at(0).startsWith(QLatin1String("  1      58.40")));
+        QVERIFY(shown.at(1).startsWith(QLatin1String("  2      60.15")));
+        QVERIFY(shown.at(2).startsWith(QLatin1String("     DISQ")));
+        QVERIFY(shown.at(3).startsWith(QLatin1String("               ")));
+        w->cbResults->setCurrentIndex(0);
+
         w->cbClass->setCurrentText(QStringLiteral("R3"));
         QVERIFY(w->Relay());
         QVERIFY(!w->seLeg->isHidden());
