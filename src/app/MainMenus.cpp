@@ -497,6 +497,8 @@ bool MenuCommandBuilt(const QString &name)
         // Live results, spectator controls and their options.
         for (const char *name : {"Liveresults1", "SpectatorControl1", "OptSpectators1"})
             names.insert(QLatin1String(name));
+        // The speaker screen.
+        names.insert(QStringLiteral("Speaker"));
         // Controls taken with the plotter pen.
         for (const char *name : {"Takecoordinatesbyplotter1"})
             names.insert(QLatin1String(name));

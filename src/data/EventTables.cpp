@@ -1953,6 +1953,16 @@ bool ScanStageRunRows(int stage, const std::function<void()> &visit)
     return visitRows(rkRun, *t, reader, visit);
 }
 
+bool ScanClassRunRows(int stage, int classId, const std::function<void()> &visit)
+{
+    TDbTable *t = TableOfKind(rkRun);
+    if (!t || !t->Active()) return false;
+    TDbBulkReader reader(*t, fieldNames(t->Def()),
+        {{QStringLiteral("StageNo"), stage}, {QStringLiteral("Id_Categ"), classId}},
+        t->Def().Indexes.value(0).Fields);
+    return visitRows(rkRun, *t, reader, visit);
+}
+
 bool StoredPunchNumbers(int stage, int32_t cardNo, int cardUse, std::bitset<256> &numbers)
 {
     numbers.reset();

@@ -149,6 +149,8 @@ bool ScanTableRows(TRecordKind kind, const std::function<void()> &visit);
 // The runs of one stage, read as ScanTableRows reads, in the order of the run key; the buffer is
 // as before afterwards.
 bool ScanStageRunRows(int stage, const std::function<void()> &visit);
+// The runs of one class in one stage, read so, in the order of the run key.
+bool ScanClassRunRows(int stage, int classId, const std::function<void()> &visit);
 // The punch numbers (0..255) that the card use has stored in the stage, read in one pass: a
 // card's punches are written without looking up, one by one, the numbers it does not have.
 // False when the table is not open or cannot be read (logged).

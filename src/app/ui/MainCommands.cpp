@@ -75,6 +75,7 @@
 #include "net/ui/OptSpectators.h"
 #include "net/ui/PrintSplits.h"
 #include "net/ui/ShowSplits.h"
+#include "net/ui/komentat.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
 #include "reports/CourseReports.h"
@@ -413,6 +414,8 @@ void TMainForm::buildMenuCommands()
     });
     on("OptSpectators1",
         [this] { RunMenuTarget("ShowSpectatorOptions", [this] { ShowSpectatorOptions(this); }); });
+    // The speaker screen, a new window each time.
+    on("Speaker", [this] { RunMenuTarget("ShowSpeaker", [this] { ShowSpeaker(this); }); });
     // The result and start list wizards and the automatic results.
     on("StartForclass1",
         [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });

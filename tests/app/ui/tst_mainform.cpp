@@ -127,7 +127,7 @@ const QHash<QString, QString> &missingCommands()
         add({"Showmap1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
-        add({"PostOffice", "Speaker"}, "networking and public information");
+        add({"PostOffice"}, "networking and public information");
         add({"FinishReports1"}, "hidden, no command of its own");
         return m;
     }();
@@ -817,6 +817,7 @@ private Q_SLOTS:
             {"Liveresults1", {{"ShowSpectatorResults()"}}},
             {"SpectatorControl1", {{"ShowSpectatorControl()"}}},
             {"OptSpectators1", {{"ShowSpectatorOptions()"}}},
+            {"Speaker", {{"ShowSpeaker()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},
             {"ClassesEvent1", {{"ShowClassesEditor(3)"}}},

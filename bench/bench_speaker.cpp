@@ -1,0 +1,78 @@
+// One rebuild of the speaker screen's class results on the big event of the opening benchmark
+// (5 stages, 50 classes of 500 runners a stage, every run finished) opened on stage 3 as the event
+// frame opens it, in own-file or table mode. The automatic refresh and the classes loop run this
+// on the GUI thread every period, so it has to stay well under a tenth of a second.
+#include "common/MyMessageDlg.h"
+#include "data/Classes.h"
+#include "net/komentat.h"
+#include "support/BigEvent.h"
+#include "support/EventFrame.h"
+
+#include <QtCore/QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace BigEvent;
+
+// Arguments: table mode (1) or own files (0), total results (1) or stage results (0), and the
+// number of competitors.
+void BM_SpeakerClassRebuild(benchmark::State &state)
+{
+    const bool tables = state.range(0) != 0;
+    const bool total = state.range(1) != 0;
+    Event &e = event(int(state.range(2)));
+    QFile::remove(e.open() + Product::EventFileExt);
+    QFile::copy(
+        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
+    ResetRecordStore();
+    InstallEventTables();
+    ResetEventFiles();
+    useTables(tables);
+    CurrentEventName = e.open();
+    HeadlessMainData main;
+    if (!main.CanIInitData(CurrentEventName + Product::EventFileExt) || !main.InitData()) {
+        state.SkipWithError("cannot open the event");
+        return;
+    }
+    TSpeakerQuery query;
+    query.ClassId = FindClassId(QStringLiteral("K7"));
+    query.Total = total;
+    query.SinceLastStart = 60;
+    int lines = 0;
+    for (auto _ : state) {
+        lines = int(SpeakerClassLines(query).size());
+        if (lines == 0) {
+            state.SkipWithError("no lines");
+            break;
+        }
+    }
+    state.counters["lines"] = double(lines);
+    main.DoneData(false);
+    CloseEventDatabase();
+}
+BENCHMARK(BM_SpeakerClassRebuild)
+    ->ArgNames({"tables", "total", "competitors"})
+    ->Args({0, 0, 25000})
+    ->Args({1, 0, 25000})
+    ->Args({0, 1, 25000})
+    ->Args({1, 1, 25000})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ComputeStatistics(
+        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    AutoAnswerDialogs = true;
+    InstallEventTables();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

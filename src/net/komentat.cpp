@@ -1,0 +1,219 @@
+#include "net/komentat.h"
+
+#include "common/Gauge.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "data/ClassRecord.h"
+#include "data/Classes.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "data/EventTables.h"
+#include "data/ResultStatus.h"
+#include "net/SplitClient.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+TSpeakerClock &speakerClock()
+{
+    static TSpeakerClock clock;
+    return clock;
+}
+
+// Stops the gauge however the rebuild ends.
+class TGaugeRun
+{
+public:
+    TGaugeRun(const QString &text, int maximum) { GaugeStart(text, maximum); }
+    ~TGaugeRun() { GaugeStop(); }
+    TGaugeRun(const TGaugeRun &) = delete;
+    TGaugeRun &operator=(const TGaugeRun &) = delete;
+};
+
+// Statuses begin here; a place goes only to a time below.
+constexpr int RealTimeLimit = rsWrongPunch;
+
+bool realTime(const TPackedTime &time)
+{
+    return time.Minutes < RealTimeLimit;
+}
+
+// A relay run's result at its leg: "DISQ" for a status of the team, else the passing time
+// after the leg; 10 characters.
+QString relayResult(const TRunRecord &run)
+{
+    if (run.TotalTime.Minutes >= RealTimeLimit)
+        return PadRight(LangText("_Result_Disqualified", "DISQ"), 10);
+    return PadRight(
+        MinSecToStr(AddMinSec(PackedToMinSec(run.StartTime), PackedToMinSec(run.RunTime))), 10);
+}
+
+QString clubShortName(int clubId)
+{
+    return clubId > 0 ? ClubShortNameById(clubId) : QString();
+}
+
+} // namespace
+
+void SetSpeakerClock(TSpeakerClock clock)
+{
+    speakerClock() = std::move(clock);
+}
+
+TMinSec SpeakerRunningMinutes()
+{
+    const QTime now = speakerClock() ? speakerClock()() : QTime::currentTime();
+    const TStageTimeEntry &zero = EventSettingsBuf.StageTimes[CurrentStage][1];
+    return StageRunningMinutesAt(now, false, zero.Hour, zero.Minute);
+}
+
+TBusyBitHold::TBusyBitHold(uint16_t bit) : FBit(bit)
+{
+    BusySemaphores = uint16_t(BusySemaphores | FBit);
+}
+
+TBusyBitHold::~TBusyBitHold()
+{
+    BusySemaphores = uint16_t(BusySemaphores & ~FBit);
+}
+
+TMinSec SinceClassLastStart(double lastStart)
+{
+    return SubMinSec(SpeakerRunningMinutes(), lastStart);
+}
+
+QStringList SpeakerClassLines(const TSpeakerQuery &query)
+{
+    QStringList lines;
+    if (query.ClassId <= 0 || !ReadRecordById(rkClass, query.ClassId)) return lines;
+    const TClassRecord cls = ClassBuf;
+    const int stage = CurrentStage;
+
+    // Each run taken with its sort key: the result as a sortable text in 10, the run id in 5.
+    struct Entry
+    {
+        QString key;
+        TRunRecord run;
+    };
+    std::vector<Entry> entries;
+    {
+        TGaugeRun gauge(cls.Name, RecordCount(rkRun));
+        int done = 0;
+        const auto take = [&] {
+            GaugeStep(++done);
+            const TRunRecord &run = RunBuf;
+            if (run.StageNo != stage || run.Id_Categ != query.ClassId) return;
+            QString key;
+            if (query.Relay) {
+                if (run.TotalTime.Minutes >= NoTotalTime.Minutes || run.Leg != query.Leg) return;
+                key = relayResult(run);
+            } else {
+                if (run.RunTime.Minutes >= NoTime.Minutes) return;
+                key = FitWidth(ResultStatusNumber(run, cls, stage, query.Total), 10);
+            }
+            entries.push_back({key + PadLeft(QString::number(GetBufferId(rkRun)), 5), run});
+        };
+        // The tables hand over the class's runs alone; should that read fail part way, the walk
+        // of the stage takes them all again.
+        if (!KindUsesTable[rkRun] || !ScanClassRunRows(stage, query.ClassId, take)) {
+            entries.clear();
+            done = 0;
+            WalkStageRuns(stage, [&] {
+                take();
+                return false;
+            });
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return QString::compare(a.key, b.key, Qt::CaseInsensitive) < 0;
+    });
+
+    const int clubWidth = EventSettingsBuf.ClubNameLength;
+    QHash<int, QString> clubs;
+    int place = 0;
+    for (const Entry &entry : entries) {
+        ++place;
+        const TRunRecord &run = entry.run;
+        LoadCompetitor(run.Id_Comp, false);
+        bool placed = false;
+        QString result;
+        if (query.Relay) {
+            placed = realTime(run.TotalTime);
+            result = relayResult(run);
+        } else {
+            placed = realTime(query.Total ? run.TotalTime : run.RunTime);
+            result = ResultStatusText(run, cls, stage, query.Total);
+        }
+        const int clubId = PersonBuf.Id_Club;
+        auto club = clubs.constFind(clubId);
+        if (club == clubs.constEnd()) club = clubs.insert(clubId, clubShortName(clubId));
+        QString line = (placed ? PadLeft(QString::number(place), 3) : QString(3, QLatin1Char(' ')))
+            + QLatin1Char(' ') + PadRight(result, 10) + QLatin1Char(' ')
+            + PadRight(*club, clubWidth) + QLatin1Char(' ') + PadRight(PersonBuf.Name, 40);
+        if (SpeakerResultCertain(line, query.SinceLastStart)) line[3] = QLatin1Char('.');
+        lines.append(line);
+    }
+    return lines;
+}
+
+bool SpeakerResultCertain(const QString &line, TMinSec sinceLastStart)
+{
+    // The minutes end at ".", whatever the locale's decimal separator: results are always
+    // written with ".", and a whole "42.55" read as a number would round up to 43.
+    QString text = line.mid(3, 10).trimmed();
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) text.truncate(point);
+    const int minutes = StrToIntRound(text);
+    return minutes != 0 && minutes < sinceLastStart;
+}
+
+int SpeakerVirtualPlace(const QStringList &lines, TMinSec clock)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const double result = StrToReal(lines.at(i).mid(4, 10).trimmed());
+        if (result == 0 || result > clock) return i;
+    }
+    return -1;
+}
+
+bool FindSpeakerRun(const QString &text, bool byId, int32_t &runId, int32_t &classId)
+{
+    runId = 0;
+    classId = 0;
+    const QString number = text.left(8);
+    if (number.trimmed().isEmpty()) return false;
+    const bool found = byId ? ReadDataBackCasEtaZav(CurrentStage, StrToIntRound(number))
+                            : FindRunByStartNo(CurrentStage, number);
+    if (!found || RunBuf.StageNo != CurrentStage) return false;
+    runId = GetBufferId(rkRun);
+    classId = RunBuf.Id_Categ;
+    return runId > 0;
+}
+
+bool ReadFollowedRun(int32_t runId, bool total, TFollowedRun &run)
+{
+    run = TFollowedRun();
+    if (runId <= 0 || !LoadRun(runId, true, true)) return false;
+    run.RunId = runId;
+    run.ClassId = RunBuf.Id_Categ;
+    run.StartTime = PackedToMinSec(RunBuf.StartTime);
+    run.Caption = clubShortName(PersonBuf.Id_Club) + QLatin1Char(' ') + PersonBuf.Name;
+    if (total)
+        run.TotalResult
+            = StrToReal(ResultStatusText(RunBuf, ClassBuf, CurrentStage, true).trimmed());
+    return true;
+}
+
+TMinSec FollowedRunClock(const TFollowedRun &run, bool total, TMinSec now)
+{
+    TMinSec clock = SubMinSec(now, run.StartTime);
+    if (total && run.TotalResult > 0) clock = AddMinSec(run.TotalResult, clock);
+    return clock;
+}
