@@ -26,6 +26,7 @@
 #include "platform/MyIniFile.h"
 #include "reports/ReportTemplate.h"
 #include "support/EventStore.h"
+#include "support/FreePort.h"
 #include "support/QueueEvent.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
@@ -151,13 +152,6 @@ Outcome relayVariants(const QString &fixture)
         protocol.lines.filter(QRegularExpression(QStringLiteral("^OK:"))).size() > 0};
 }
 
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
-}
-
 // The frame sent by one station to a running server; a second station listens. A good frame
 // follows, so that everything the listener gets before its split was relayed from the fixture.
 Outcome applicationServer(const QString &fixture)
@@ -172,7 +166,7 @@ Outcome applicationServer(const QString &fixture)
     QTcpSocket sender, listener;
     QByteArray received;
     QObject::connect(&listener, &QTcpSocket::readyRead, [&] { received += listener.readAll(); });
-    if (!server.Start(freePort())) return {{QStringLiteral("no server")}, true};
+    if (!StartOnFreePort(server)) return {{QStringLiteral("no server")}, true};
     for (QTcpSocket *socket : {&sender, &listener}) {
         socket->connectToHost(QHostAddress::LocalHost, quint16(server.Port()));
         if (!socket->waitForConnected(5000)) return {{QStringLiteral("no connection")}, true};

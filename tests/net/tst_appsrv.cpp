@@ -5,6 +5,7 @@
 #include "finish/SplitSender.h"
 #include "net/AppSrv.h"
 #include "platform/Folders.h"
+#include "support/FreePort.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRandomGenerator>
@@ -31,13 +32,6 @@ QByteArray goodFinishFrame(int32_t run, int order, int code)
 {
     const QByteArray payload = FormatSplitPayload(run, order, code);
     return finishFrame(payload, SumBytes(payload, payload.size()));
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
 }
 
 // A station on its own loopback address; it keeps everything it receives.
@@ -76,7 +70,7 @@ class TestAppSrv : public QObject
     void threeStations()
     {
         server = std::make_unique<TAppServer>();
-        QVERIFY(server->Start(freePort()));
+        QVERIFY(StartOnFreePort(*server));
         server->ExcludedAddress = QStringLiteral("127.0.0.4");
         sender = Station();
         client = Station();
@@ -284,7 +278,7 @@ private Q_SLOTS:
     void logFollowsThePortInForce()
     {
         server = std::make_unique<TAppServer>();
-        const int first = freePort();
+        const int first = FreePort();
         QVERIFY(server->Start(first));
         QVERIFY(sender.open("127.0.0.2", first));
         QTRY_COMPARE(server->ConnectionCount(), 1);
@@ -324,7 +318,7 @@ private Q_SLOTS:
         constexpr int Stations = 50;
         constexpr int Frames = 1000;
         server = std::make_unique<TAppServer>();
-        QVERIFY(server->Start(freePort()));
+        QVERIFY(StartOnFreePort(*server));
         server->ExcludedAddress = QStringLiteral("127.0.0.2");
         Station listener;
         QVERIFY(listener.open("127.0.0.3", server->Port()));

@@ -14,6 +14,7 @@
 #include "net/ui/OptSpectators.h"
 #include "net/ui/ShowSplits.h"
 #include "platform/MyIniFile.h"
+#include "support/FreePort.h"
 #include "support/ListEvent.h"
 #include "support/ScriptedDialogs.h"
 
@@ -32,13 +33,6 @@
 #include <QtWidgets/QSpinBox>
 
 namespace {
-
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
-}
 
 // Picks the class of the given id.
 struct ClassPicker : TRecordPickerUi
@@ -117,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(w->ListBox1->count(), 0);
 
         TAppServer server;
-        QVERIFY(server.Start(freePort()));
+        QVERIFY(StartOnFreePort(server));
         TSplitClient client;
         QSignalSpy connected(&client, &TSplitClient::Connected);
         client.Connect(QStringLiteral("127.0.0.1:%1").arg(server.Port()));

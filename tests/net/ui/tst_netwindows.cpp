@@ -8,6 +8,7 @@
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
 #include "net/ui/PrintSplits.h"
+#include "support/FreePort.h"
 #include "support/TicketEvent.h"
 
 #include <QtCore/QPointer>
@@ -21,17 +22,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
-
-namespace {
-
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
-}
-
-} // namespace
 
 class TestNetWindows : public QObject
 {
@@ -77,11 +67,11 @@ private Q_SLOTS:
     {
         TFAppSrv *w = ShowAppServer();
         QCOMPARE(ShowAppServer(), w);
-        const int first = freePort();
+        const int first = FreePort();
         w->edPort->setText(QString::number(first));
         w->chbServer->setChecked(true);
         QVERIFY(w->Server().Active());
-        const int second = freePort();
+        const int second = FreePort();
         w->edPort->setText(QString::number(second));
         QCOMPARE(w->Server().Port(), first);
         w->chbServer->setChecked(false);
