@@ -74,9 +74,8 @@ void FillClassRunnerList(const QString &className, bool resultMode)
 
     GaugeStart(className, RecordCount(rkRun));
     int done = 0;
-    WalkStageRuns(CurrentStage, [&] {
+    WalkClassRuns(CurrentStage, classId, [&] {
         GaugeStep(++done);
-        if (RunBuf.Id_Categ != classId) return false;
         if (resultMode && RunBuf.RunTime.Minutes >= NoTime.Minutes) return false;
         const TRunRecord run = RunBuf;
         LoadCompetitor(run.Id_Comp, false);
