@@ -10,7 +10,6 @@
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
-#include "data/ResultStatus.h"
 #include "data/RunnerList.h"
 #include "data/WorkCourse.h"
 
@@ -137,6 +136,66 @@ void loadSplits(int r, int positions)
     }
 }
 
+// Row r of each line in turn: the run, its person, its place in the list and its splits.
+void loadRunners(const QStringList &lines)
+{
+    // The controls of each class's course, read once: a runner's positions end at the finish
+    // of his own class's course.
+    QHash<int32_t, int> positionsOfClass;
+    const auto positionsOf = [&](int32_t runClass) {
+        const auto known = positionsOfClass.constFind(runClass);
+        if (known != positionsOfClass.cend()) return *known;
+        readClassAndCourse(runClass);
+        const int positions = std::clamp(int(CourseBuf.Controls) + 1, 1, MaxSplitPosition);
+        positionsOfClass.insert(runClass, positions);
+        return positions;
+    };
+
+    int counter = 0;
+    int place = 0;
+    int32_t previousClass = 0;
+    int32_t lineClass = 0;
+    TMinSec previousTime = 0;
+    bool anyStored = false;
+    for (int r = 1; r <= int(lines.size()); ++r) {
+        GaugeStep(r);
+        const int64_t key = RunnerLineKey(lines.at(r - 1));
+        if (key <= 0 || SeekIndex(rkRun, key) <= 0) continue;
+        ReadCurrentRecord(rkRun);
+        if (IsRecordDeleted(rkRun)) continue;
+        const TRunRecord run = RunBuf;
+        if (SeekIndex(rkPerson, TZavodnik::MakeKey(run.Id_Comp)) > 0) {
+            ReadCurrentRecord(rkPerson);
+            if (IsRecordDeleted(rkPerson)) InitPersonBuffer();
+        } else {
+            InitPersonBuffer();
+        }
+        // The line counter runs along every line and starts again with another class.
+        counter = run.Id_Categ != lineClass ? 1 : counter + 1;
+        lineClass = run.Id_Categ;
+        if (run.RunTime.Minutes == NoTime.Minutes) continue;
+
+        // Equal times share the place of the first of them (1, 2, 2, 4); a status has none.
+        const TMinSec time = PackedToMinSec(run.RunTime);
+        if (run.RunTime.Minutes < rsWrongPunch) {
+            if (!anyStored || time != previousTime || run.Id_Categ != previousClass)
+                place = counter;
+            AnalysisPlaces[size_t(r)] = place;
+        }
+        AnalysisRuns[size_t(r)] = run;
+        AnalysisNames[size_t(r)] = PersonBuf.Name.left(NameLength);
+        AnalysisClubIds[size_t(r)] = PersonBuf.Id_Club;
+
+        const int positions = positionsOf(run.Id_Categ);
+        growPositions(positions);
+        RunBuf = run;
+        loadSplits(r, positions);
+        previousTime = time;
+        previousClass = run.Id_Categ;
+        anyStored = true;
+    }
+}
+
 } // namespace
 
 void ResetAnalysisData()
@@ -164,60 +223,12 @@ void LoadAnalysisData(const QString &className)
     clearRunners(runners);
     fillCourseLengths();
 
-    // The controls of each class's course, read once: a runner's positions end at the finish
-    // of his own class's course.
-    QHash<int32_t, int> positionsOfClass;
-    const auto positionsOf = [&](int32_t runClass) {
-        const auto known = positionsOfClass.constFind(runClass);
-        if (known != positionsOfClass.cend()) return *known;
-        readClassAndCourse(runClass);
-        const int positions = std::clamp(int(CourseBuf.Controls) + 1, 1, MaxSplitPosition);
-        positionsOfClass.insert(runClass, positions);
-        return positions;
-    };
-
     GaugeStart(className, runners);
-    int counter = 0;
-    int place = 0;
-    int32_t previousClass = 0;
-    int32_t lineClass = 0;
-    TMinSec previousTime = 0;
-    bool anyStored = false;
-    for (int r = 1; r <= runners; ++r) {
-        GaugeStep(r);
-        const int64_t key = RunnerLineKey(lines.at(r - 1));
-        if (key <= 0 || SeekIndex(rkRun, key) <= 0) continue;
-        ReadCurrentRecord(rkRun);
-        if (IsRecordDeleted(rkRun)) continue;
-        const TRunRecord run = RunBuf;
-        if (SeekIndex(rkPerson, TZavodnik::MakeKey(run.Id_Comp)) > 0) {
-            ReadCurrentRecord(rkPerson);
-            if (IsRecordDeleted(rkPerson)) InitPersonBuffer();
-        } else {
-            InitPersonBuffer();
-        }
-        // The line counter runs along every line and starts again with another class.
-        counter = run.Id_Categ != lineClass ? 1 : counter + 1;
-        lineClass = run.Id_Categ;
-        if (run.RunTime.Minutes == NoTime.Minutes) continue;
-
-        const TMinSec time = PackedToMinSec(run.RunTime);
-        if (run.RunTime.Minutes < rsWrongPunch) {
-            if (!anyStored || time != previousTime || run.Id_Categ != previousClass)
-                place = counter;
-            AnalysisPlaces[size_t(r)] = place;
-        }
-        AnalysisRuns[size_t(r)] = run;
-        AnalysisNames[size_t(r)] = PersonBuf.Name.left(NameLength);
-        AnalysisClubIds[size_t(r)] = PersonBuf.Id_Club;
-
-        const int positions = positionsOf(run.Id_Categ);
-        growPositions(positions);
-        RunBuf = run;
-        loadSplits(r, positions);
-        previousTime = time;
-        previousClass = run.Id_Categ;
-        anyStored = true;
+    try {
+        loadRunners(lines);
+    } catch (...) {
+        GaugeStop();
+        throw;
     }
     GaugeStop();
 }
