@@ -229,6 +229,28 @@ bool WalkStageRuns(int stage, const std::function<bool()> &visit)
     return false;
 }
 
+bool WalkClassRuns(int stage, int classId, const std::function<bool()> &visit)
+{
+    const auto ofClass = [&] { return RunBuf.StageNo == stage && RunBuf.Id_Categ == classId; };
+    if (!KindUsesTable[rkRun] || !RunTable().Active())
+        return WalkStageRuns(stage, [&] { return ofClass() && visit(); });
+    // The ids first: a visit may read other runs and so move the table's cursor.
+    std::vector<int32_t> ids;
+    TMyTable &runs = RunTable();
+    const QString saved = runs.IndexName();
+    runs.SetIndexName(QStringLiteral("CatRes"));
+    for (bool row = runs.FindKey({classId}); row; row = runs.Next()) {
+        ReadRunRow();
+        if (RunBuf.Id_Categ != classId) break;
+        if (!IsRecordDeleted(rkRun) && RunBuf.StageNo == stage) ids.push_back(RunBuf.Header.Id);
+    }
+    runs.SetIndexName(saved);
+    for (const int32_t id : ids) {
+        if (GetRecordById(rkRun, id) && ofClass() && visit()) return true;
+    }
+    return false;
+}
+
 bool WalkCardRuns(int stage, int32_t cardNo, const std::function<bool()> &visit)
 {
     const auto carries = [&] { return RunBuf.StageNo == stage && RunBuf.ChipNo == cardNo; };

@@ -36,6 +36,10 @@ bool FindRunByIdText(int stage, const QString &text);
 // `visit` answers true; true when it did. Runs are keyed by stage first, so where the run index
 // allows it the walk begins at the stage's first run and ends after its last.
 bool WalkStageRuns(int stage, const std::function<bool()> &visit);
+// Walks the live runs of the class in the stage, each in RunBuf with the position on it, until
+// `visit` answers true; true when it did. In no particular order: the run table finds them
+// through its index of classes, own files walk the stage.
+bool WalkClassRuns(int stage, int classId, const std::function<bool()> &visit);
 // Walks the live runs of the stage that carry the card, whatever their card use, in key order,
 // each in RunBuf with the position on it, until `visit` answers true; true when it did. Found
 // through the store's card map or the run table's card index, never by walking the stage.

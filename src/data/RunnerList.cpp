@@ -48,14 +48,21 @@ bool GetSelectedRunnerKey(int &competitorId, int &teamId, int &leg)
     teamId = 0;
     leg = 0;
     if (AnalysisRunnerList.isEmpty()) return false;
-    bool ok = false;
-    const int64_t key = AnalysisRunnerList.first().right(15).trimmed().toLongLong(&ok);
-    if (!ok || key <= 0) return false;
+    const int64_t key = RunnerLineKey(AnalysisRunnerList.first());
+    if (key <= 0) return false;
     const int64_t inStage = key % 10000000000LL;
     teamId = int(inStage / 1000000);
     leg = int(inStage % 1000000 / 100000);
     competitorId = int(inStage % 100000);
     return true;
+}
+
+int64_t RunnerLineKey(const QString &line)
+{
+    // The key field is the last 15 characters: a first column longer than 10 is not cut.
+    bool ok = false;
+    const int64_t key = line.right(15).trimmed().toLongLong(&ok);
+    return ok && key > 0 ? key : 0;
 }
 
 void FillClassRunnerList(const QString &className, bool resultMode)
@@ -67,9 +74,8 @@ void FillClassRunnerList(const QString &className, bool resultMode)
 
     GaugeStart(className, RecordCount(rkRun));
     int done = 0;
-    WalkStageRuns(CurrentStage, [&] {
+    WalkClassRuns(CurrentStage, classId, [&] {
         GaugeStep(++done);
-        if (RunBuf.Id_Categ != classId) return false;
         if (resultMode && RunBuf.RunTime.Minutes >= NoTime.Minutes) return false;
         const TRunRecord run = RunBuf;
         LoadCompetitor(run.Id_Comp, false);

@@ -10,6 +10,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <cstdint>
 
 // Sorted without regard to letter case; a line equal to one already there is not added.
 extern QStringList AnalysisRunnerList;
@@ -22,6 +23,8 @@ void AddRunnerLine(QStringList &list, const QString &line);
 // The run chosen in the runner pick: the key at the end of the first line of
 // AnalysisRunnerList taken apart (TCasy::MakeKey); false when nothing was chosen.
 bool GetSelectedRunnerKey(int &competitorId, int &teamId, int &leg);
+// The run key at the end of a line of the list; 0 when there is none.
+int64_t RunnerLineKey(const QString &line);
 
 // The names of the live classes that run in the current stage, in key order, and the index of
 // the first one equal to `className` (0 when none matches; -1 when there is no class).

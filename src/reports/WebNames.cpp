@@ -4,6 +4,7 @@
 #include "common/SubLan.h"
 #include "data/Times.h"
 #include "platform/CodePage.h"
+#include "platform/FileCase.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -43,17 +44,31 @@ QString CleanWebFileName(const QString &text)
     return RemoveDiacritics(name);
 }
 
+QString FindImagesFile(const QString &fileName)
+{
+    const QString folder = GetImagesFolder();
+    if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
+        return QString();
+    const QString file = ResolveNoCase(QDir(folder).filePath(fileName));
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+QString KinovexGuideFile()
+{
+    return LanguageIndex == 1 ? QStringLiteral("KinovexGuideCZ.htm")
+                              : QStringLiteral("KinovexGuide.htm");
+}
+
 QString FindCompetitorPicture(const QString &name)
 {
     const QString folder = GetImagesFolder();
     if (folder.isEmpty() || name.isEmpty()) return QString();
     const QDir dir(folder);
-    // A name that holds a folder separator never leaves the images folder.
-    if (!name.contains(QLatin1Char('/'))) {
-        const QString own = dir.filePath(name + QStringLiteral(".bmp"));
-        if (QFileInfo::exists(own)) return own;
-    }
-    QFile list(dir.filePath(QStringLiteral("_list.txt")));
+    const QString own = FindImagesFile(name + QStringLiteral(".bmp"));
+    if (!own.isEmpty()) return own;
+    const QString listFile = FindImagesFile(QStringLiteral("_list.txt"));
+    if (listFile.isEmpty()) return QString();
+    QFile list(listFile);
     if (!list.open(QIODevice::ReadOnly)) return QString();
     const QString wanted = name.trimmed();
     while (!list.atEnd()) {
@@ -65,7 +80,7 @@ QString FindCompetitorPicture(const QString &name)
         if (line.mid(semicolon + 1).trimmed() != wanted) continue;
         const QString file = line.left(semicolon);
         if (file.contains(QLatin1Char('/'))) return QString();
-        return dir.filePath(file + QStringLiteral(".bmp"));
+        return ResolveNoCase(dir.filePath(file + QStringLiteral(".bmp")));
     }
     return QString();
 }

@@ -11,5 +11,13 @@ double EncodeWebTime(int key, double x);
 // accents: a name without path separators for files and pages.
 QString CleanWebFileName(const QString &text);
 // The photo of the competitor of that name in the images folder: the name + ".bmp", else the
-// file that "_list.txt" there names for it (whether it exists or not); empty when none.
+// file that "_list.txt" there names for it (whether it exists or not); empty when none. Files
+// are found without regard to letter case.
 QString FindCompetitorPicture(const QString &name);
+// The existing file of that bare name in the images folder (GetImagesFolder), found without
+// regard to letter case; empty when there is none, or when the name is empty or holds a "/"
+// and so could leave the folder.
+QString FindImagesFile(const QString &fileName);
+// The web viewer's guide page of the program's language: "KinovexGuideCZ.htm" in Czech, else
+// "KinovexGuide.htm".
+QString KinovexGuideFile();

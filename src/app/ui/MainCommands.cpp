@@ -1,6 +1,7 @@
 // The main window's menu items and their way to the functions of the program. A handler keeps
 // the checks, questions and messages of its command and hands over through RunMenuTarget.
 
+#include "analysis/ui/AnalOptions.h"
 #include "app/MainCommands.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
@@ -589,6 +590,9 @@ void TMainForm::buildMenuCommands()
         RunMenuTarget(
             "ShowEventAdminOptions", [](int page) { ShowEventAdminOptions(page); },
             EvAdminPageGeneral);
+    });
+    on("OptAnalysis1", [] {
+        RunMenuTarget("ShowAnalysisOptions", [](int page) { ShowAnalysisOptions(page); }, 1);
     });
     on("TemplateDPI1", [this] { TemplateDPI1Click(); });
     on("Prn2BMP1", [this] {

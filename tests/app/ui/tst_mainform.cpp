@@ -121,7 +121,7 @@ const QHash<QString, QString> &missingCommands()
         };
         add({"ImportSPORTidentformat1", "ImportResults1", "ImportSWE1", "ImportWOC2003",
                 "ImportWOC2008mn", "Animation1", "Table1", "Chart1", "CompareLegs1",
-                "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1", "OptAnalysis1"},
+                "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Showmap1"},
@@ -863,6 +863,7 @@ private Q_SLOTS:
             {"OptEvent1", {{"TFOptEvent()"}}},
             {"OptCourses1", {{"TFOptCourses()"}}},
             {"OptEventAdmin1", {{"ShowEventAdminOptions(2)"}}},
+            {"OptAnalysis1", {{"ShowAnalysisOptions(1)"}}},
             {"Prn2BMP1",
                 {{"ShowPrintToBmp("
                     + quoted(LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"))

@@ -1,0 +1,108 @@
+// A class change in an analysis window, on the big event of the opening benchmark (5 stages, 50
+// classes of 500 runners, every run finished with 20 split times) opened on stage 3 in own-file
+// or table mode: the class's runners listed in result mode and their split times loaded into
+// the analysis data set. The class runs a course of 19 controls, so every split of a runner is
+// read. Goal: well under 0.1 s for a class of 500.
+#include "analysis/AnalysisCore.h"
+#include "common/MyMessageDlg.h"
+#include "data/ClassRecord.h"
+#include "data/CourseRecord.h"
+#include "data/RunnerList.h"
+#include "support/BigEvent.h"
+#include "support/EventFrame.h"
+
+#include <QtCore/QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace BigEvent;
+
+constexpr int Competitors = 25000;
+constexpr int Controls = PunchesPerCard - 1;
+
+// A course of the open stage through controls 31.. with the finish at PunchesPerCard, given to
+// class K1.
+bool giveClassACourse()
+{
+    InitCourseBuffer();
+    CourseBuf.Name = QStringLiteral("BENCH");
+    for (int p = 1; p <= Controls; ++p)
+        CourseBuf.Code[size_t(p)][1] = uint16_t(30 + p);
+    CourseBuf.Code[size_t(Controls) + 1][1] = 21;
+    CourseBuf.LastPosition = Controls;
+    CourseBuf.Controls = Controls;
+    if (!AppendCurrentRecord(rkCourse)) return false;
+    const int32_t course = GetBufferId(rkCourse);
+    if (!GetRecordById(rkClass, 1)) return false;
+    ClassBuf.Course[OpenStage] = int16_t(course);
+    WriteRecord(rkClass);
+    return true;
+}
+
+// Arguments: table mode (1) or own files (0); the whole class change (0), or only the runner
+// list (1) or only the load of a list built once (2).
+void BM_AnalysisClassChange(benchmark::State &state)
+{
+    const bool tables = state.range(0) != 0;
+    const int part = int(state.range(1));
+    Event &e = event(Competitors);
+    QFile::remove(e.open() + Product::EventFileExt);
+    QFile::copy(
+        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
+    ResetRecordStore();
+    InstallEventTables();
+    ResetEventFiles();
+    useTables(tables);
+    CurrentEventName = e.open();
+    HeadlessMainData main;
+    if (!main.CanIInitData(CurrentEventName + Product::EventFileExt) || !main.InitData()
+        || !giveClassACourse()) {
+        state.SkipWithError("cannot open the event");
+        return;
+    }
+    const QString className = QStringLiteral("K1");
+    if (part == 2) FillClassRunnerList(className, true);
+    for (auto _ : state) {
+        if (part != 2) FillClassRunnerList(className, true);
+        if (part != 1) LoadAnalysisData(className);
+        benchmark::DoNotOptimize(AnalysisAccTimes.data());
+    }
+    state.counters["runners"] = double(AnalysisRunnerCount);
+    state.counters["positions"] = double(AnalysisPositionCount);
+    if (part != 1
+        && (AnalysisRunnerCount != Competitors / Classes
+            || AnalysisPositionCount != PunchesPerCard))
+        state.SkipWithError("the class was not loaded whole");
+    ResetAnalysisData();
+    AnalysisRunnerList.clear();
+    main.DoneData(false);
+    CloseEventDatabase();
+}
+BENCHMARK(BM_AnalysisClassChange)
+    ->ArgNames({"tables", "part"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ComputeStatistics(
+        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    AutoAnswerDialogs = true;
+    InstallEventTables();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
