@@ -64,7 +64,7 @@ void DataProviderTxt::OpenRead(const QString &fileName)
 {
     FFile.reset();
     FFileName = fileName;
-    FLine.clear();
+    SetLine(QString());
     FLineNumber = 0;
     FUtf8 = false;
     auto file = std::make_unique<QFile>(fileName);
@@ -106,7 +106,7 @@ bool DataProviderTxt::Eof() const
 
 void DataProviderTxt::ReadLine()
 {
-    FLine.clear();
+    SetLine(QString());
     if (!FFile || !FFile->isReadable()) fail(QStringLiteral("file not open for reading"));
     if (FFile->atEnd()) return;
     ++FLineNumber;
@@ -119,12 +119,24 @@ void DataProviderTxt::ReadLine()
         fail(QStringLiteral("line %1 too long").arg(FLineNumber));
     if (FFile->error() != QFileDevice::NoError) fail(FFile->errorString());
     FLine = FUtf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+    FHasLineBytes = !FUtf8;
+    FLineBytes = FHasLineBytes ? bytes : QByteArray();
 }
 
 void DataProviderTxt::WriteLine()
 {
+    WriteLineBytes(ToAnsi(FLine));
+}
+
+QByteArray DataProviderTxt::LineBytes() const
+{
+    return FHasLineBytes ? FLineBytes : ToAnsi(FLine);
+}
+
+void DataProviderTxt::WriteLineBytes(const QByteArray &line)
+{
     if (!FFile || !FFile->isWritable()) fail(QStringLiteral("file not open for writing"));
-    const QByteArray bytes = ToAnsi(FLine) + "\r\n";
+    const QByteArray bytes = line + "\r\n";
     if (FFile->write(bytes) != bytes.size()) fail(FFile->errorString());
 }
 
