@@ -111,8 +111,12 @@ void DataProviderTxt::ReadLine()
     if (FFile->atEnd()) return;
     ++FLineNumber;
     // Room for the longest line allowed, its CR LF and a byte more: a longer line is no
-    // archive line.
-    QByteArray bytes = FFile->readLine(MaxArchiveLineBytes + 3);
+    // archive line. The buffer is kept for the next line: taking a new one of that size for
+    // every line costs more than reading a register of 200,000 lines does.
+    if (FReadBuffer.size() != MaxArchiveLineBytes + 4) FReadBuffer.resize(MaxArchiveLineBytes + 4);
+    const qint64 read = FFile->readLine(FReadBuffer.data(), FReadBuffer.size());
+    if (read < 0) fail(FFile->errorString());
+    QByteArray bytes(FReadBuffer.constData(), read);
     const bool ended = bytes.endsWith('\n');
     if (ended) bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
     if (bytes.size() > MaxArchiveLineBytes || (!ended && !FFile->atEnd()))

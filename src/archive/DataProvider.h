@@ -156,6 +156,7 @@ private:
     bool FHasLineBytes = false;
     bool FUtf8 = false;
     qint64 FLineNumber = 0;
+    QByteArray FReadBuffer;
 };
 
 class DataProviderDelimited : public DataProviderTxt
