@@ -103,8 +103,7 @@ void ClubRecordConvertor::writeIntoClub(bool overwrite) const
 bool ClubRecordConvertor::AppendToEvent()
 {
     const QList<int32_t> clubs = LiveRecordIds(rkClub, [] { return true; });
-    if (clubs.size() == 1 && ReadRecordById(rkClub, clubs.first()) && ClubBuf.Name.isEmpty()
-        && GetRecordById(rkClub, clubs.first())) {
+    if (clubs.size() == 1 && GetRecordById(rkClub, clubs.first()) && ClubBuf.Name.isEmpty()) {
         writeIntoClub(true);
         WriteRecord(rkClub);
         return true;

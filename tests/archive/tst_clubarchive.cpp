@@ -142,6 +142,30 @@ private Q_SLOTS:
         QCOMPARE(clubFields(none), QStringList({"XYZ", "X", "", "", "", "", "", ""}));
     }
 
+    // An imported club fills the event's only club while that has no name; the archive's short
+    // name is never taken.
+    void importFillsTheOnlyNamelessClub_data() { EventStore::modeRows(); }
+    void importFillsTheOnlyNamelessClub()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        QVERIFY(installClubFormat());
+        const QString file = event.dataFolder() + QStringLiteral("/two.csv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ABC;First;;;;Praha;;CZE\r\nXYZ;Second;;;;Brno;;SVK\r\n");
+        f.close();
+        const int32_t only = addClub({"OWN", "", "Old contact"}); // overwritten, even by nothing
+        clubArchive archive(file, QStringLiteral("clubs_csv"));
+        QCOMPARE(archive.ImportToEvent(), 2);
+        QCOMPARE(clubFields(only), QStringList({"OWN", "First", "", "", "", "Praha", "", "CZE"}));
+        const QList<int32_t> clubs = EventStore::liveIds(rkClub);
+        QCOMPARE(clubs.size(), 2);
+        const int32_t added = clubs.at(0) == only ? clubs.at(1) : clubs.at(0);
+        QCOMPARE(clubFields(added), QStringList({"", "Second", "", "", "", "Brno", "", "SVK"}));
+    }
+
     void mergeWritesEachClubsOwnData_data() { EventStore::modeRows(); }
     void mergeWritesEachClubsOwnData()
     {
