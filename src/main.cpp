@@ -15,6 +15,7 @@
 #include "data/ui/Seznam.h"
 #include "data/ui/UTMForm.h"
 #include "entries/ui/ClubDialog.h"
+#include "entries/ui/OptEvAdmin.h"
 #include "entries/ui/ShowProtokol.h"
 #include "finish/CardStation.h"
 #include "finish/ui/FZavodnik.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     InstallListPicker();
     InstallRecordPicker();
     InstallClubDialog();
+    InstallArchiveOptionsHook();
     InstallTicketPrinter();
     InstallProtocolWindow();
     InstallProtocolPrinter();

@@ -1,13 +1,43 @@
 #include "archive/ArchiveU.h"
 
 #include "archive/ArchiveDefinition.h"
+#include "archive/ClubArchive.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "platform/FileCase.h"
 
-bool CheckClubArchive(bool /*ask*/)
+#include <exception>
+
+namespace {
+
+std::function<bool(int)> optionsHook;
+
+// Runs an archive operation; its error is shown and `failed` answered.
+template<class Result, class Operation> Result guarded(Result failed, Operation operation)
 {
-    return false;
+    try {
+        return operation();
+    } catch (const std::exception &error) {
+        ShowArchiveError(error);
+    }
+    return failed;
+}
+
+} // namespace
+
+bool CheckClubArchive(bool ask)
+{
+    return guarded(false, [&] { return ClubArchiveReady(ask); });
+}
+
+void SetArchiveOptionsHook(std::function<bool(int page)> hook)
+{
+    optionsHook = std::move(hook);
+}
+
+bool ShowArchiveOptions(int page)
+{
+    return optionsHook && optionsHook(page);
 }
 
 bool ArchiveWindowsAvailable()
@@ -15,9 +45,10 @@ bool ArchiveWindowsAvailable()
     return false;
 }
 
-bool FindClubInArchive(const QString &, const QString &, TClubArchiveRecord &)
+bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found)
 {
-    return false;
+    if (!CheckClubArchive(true)) return false;
+    return guarded(false, [&] { return FindClubInClubArchive(fieldName, value, found); });
 }
 
 bool FindPersonInArchive(const QString &, const QString &, TPersonArchiveRecord &)
@@ -45,14 +76,14 @@ QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType typ
 
 QString GetArchiveFileFilter()
 {
-    return LangText("Textové soubory", "Text files") + QStringLiteral("|*.txt|")
-        + LangText("Soubory CSV", "CSV files") + QStringLiteral("|*.csv|")
-        + LangText("Všechny soubory", "All files") + QStringLiteral("|*.*");
+    return LangText("Textové soubory", "Text files") + QStringLiteral(" (*.txt)|*.txt|CSV ")
+        + LangText("soubory", "files") + QStringLiteral(" (*.csv)|*.csv|")
+        + LangText("Všechny soubory", "All files") + QStringLiteral(" (*.*)|*.*");
 }
 
 void ExportPersonsToArchive(const QList<int64_t> &) { }
 
-void ExportTeamsToArchive(const QList<int32_t> &) {}
+void ExportTeamsToArchive(const QList<int32_t> &) { }
 
 int ImportPersonsFromArchive(const QString &)
 {
@@ -64,12 +95,20 @@ int ImportTeamsFromArchive(const QString &)
     return 0;
 }
 
-int UpdateClubsFromArchive(const QString &)
+int UpdateClubsFromArchive(const QString &fileName)
 {
-    return 0;
+    return guarded(0, [&] { return UpdateClubsFromClubArchive(fileName); });
 }
 
 int UpdatePersonsFromArchive(const QString &)
 {
     return 0;
+}
+
+bool UpdateClubArchive(const QString &fileName, int mode)
+{
+    return guarded(false, [&] {
+        MergeClubArchive(fileName, mode);
+        return true;
+    });
 }

@@ -1,12 +1,16 @@
 #pragma once
-// What the rest of the program asks of the archives: the club and person archives (CSV files
+// What the rest of the program asks of the archives: the club and person archives (text files
 // read through a definition of their columns), the person and team archive files of imports and
-// exports. Until the archive readers are in, every archive counts as not selected: look-ups find
-// nothing, imports and updates change nothing, and the archive windows are not offered.
+// exports. These functions are where archive operations meet the windows: an error of a file or
+// of a definition is shown as "file: reason" in an error box and the answer is "not found" or
+// 0, so no exception leaves them. The person and team archives are not in yet: their look-ups
+// find nothing, their imports and updates change nothing, and the archive windows are not
+// offered.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 // A club as the club archive holds it.
 struct TClubArchiveRecord
@@ -40,11 +44,20 @@ struct TPersonArchiveRecord
 // Archive types of a definition file.
 enum TArchiveType : int { atPerson = 0, atClub = 1, atTeam = 2, atOther = 3 };
 
-// Whether the club archive and its definition can be read; `ask` offers to choose them.
+// Whether the club archive and its definition file exist. Empty settings take the defaults
+// ("CLUBS.CSV" in the import folder, format "clubs_csv"). When either is missing and `ask` is
+// set, the user may choose the file and is taken to the options' import page for the format;
+// the answer stays the one found before.
 bool CheckClubArchive(bool ask);
+// Opens the event-administration options on a page (1: import, where archive definitions are
+// edited); the entries ui installs it at start-up. Without one nothing opens and the answer is
+// false.
+void SetArchiveOptionsHook(std::function<bool(int page)> hook);
+bool ShowArchiveOptions(int page);
 // Whether the archive windows (viewer, update dialogs, definition editor) can be shown.
 bool ArchiveWindowsAvailable();
 
+// Asks through CheckClubArchive first; false when the archive is not ready.
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found);
 bool FindPersonInArchive(
     const QString &fieldName, const QString &value, TPersonArchiveRecord &found);
@@ -64,6 +77,9 @@ void ExportTeamsToArchive(const QList<int32_t> &teamIds);
 // The number of competitors or teams added; 0 while nothing can be read.
 int ImportPersonsFromArchive(const QString &fileName);
 int ImportTeamsFromArchive(const QString &fileName);
-// The number of clubs or competitors changed.
+// The number of archive lines that found a club or competitor to update.
 int UpdateClubsFromArchive(const QString &fileName);
 int UpdatePersonsFromArchive(const QString &fileName);
+// Brings the club archive file up to date from the event's clubs (the settings' format), keeping
+// the previous file as "<file>.bak"; false when it failed (the file is then as it was).
+bool UpdateClubArchive(const QString &fileName, int mode);

@@ -64,7 +64,7 @@ void DataProviderTxt::OpenRead(const QString &fileName)
 {
     FFile.reset();
     FFileName = fileName;
-    FLine.clear();
+    SetLine(QString());
     FLineNumber = 0;
     FUtf8 = false;
     auto file = std::make_unique<QFile>(fileName);
@@ -106,25 +106,41 @@ bool DataProviderTxt::Eof() const
 
 void DataProviderTxt::ReadLine()
 {
-    FLine.clear();
+    SetLine(QString());
     if (!FFile || !FFile->isReadable()) fail(QStringLiteral("file not open for reading"));
     if (FFile->atEnd()) return;
     ++FLineNumber;
     // Room for the longest line allowed, its CR LF and a byte more: a longer line is no
-    // archive line.
-    QByteArray bytes = FFile->readLine(MaxArchiveLineBytes + 3);
+    // archive line. The buffer is kept for the next line: taking a new one of that size for
+    // every line costs more than reading a register of 200,000 lines does.
+    if (FReadBuffer.size() != MaxArchiveLineBytes + 4) FReadBuffer.resize(MaxArchiveLineBytes + 4);
+    const qint64 read = FFile->readLine(FReadBuffer.data(), FReadBuffer.size());
+    if (read < 0) fail(FFile->errorString());
+    QByteArray bytes(FReadBuffer.constData(), read);
     const bool ended = bytes.endsWith('\n');
     if (ended) bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
     if (bytes.size() > MaxArchiveLineBytes || (!ended && !FFile->atEnd()))
         fail(QStringLiteral("line %1 too long").arg(FLineNumber));
     if (FFile->error() != QFileDevice::NoError) fail(FFile->errorString());
     FLine = FUtf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+    FHasLineBytes = !FUtf8;
+    FLineBytes = FHasLineBytes ? bytes : QByteArray();
 }
 
 void DataProviderTxt::WriteLine()
 {
+    WriteLineBytes(ToAnsi(FLine));
+}
+
+QByteArray DataProviderTxt::LineBytes() const
+{
+    return FHasLineBytes ? FLineBytes : ToAnsi(FLine);
+}
+
+void DataProviderTxt::WriteLineBytes(const QByteArray &line)
+{
     if (!FFile || !FFile->isWritable()) fail(QStringLiteral("file not open for writing"));
-    const QByteArray bytes = ToAnsi(FLine) + "\r\n";
+    const QByteArray bytes = line + "\r\n";
     if (FFile->write(bytes) != bytes.size()) fail(FFile->errorString());
 }
 

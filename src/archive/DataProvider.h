@@ -14,12 +14,17 @@
 
 #include "archive/ArchiveDefinition.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class ArchiveRecordConvertor;
 class QFile;
+enum TRecordKind : int16_t; // data/Def_Zav.h
 
 inline constexpr qsizetype MaxArchiveLineBytes = 64 * 1024;
 
@@ -33,6 +38,15 @@ struct ItemRecord
 };
 // One item per field of the definition, in the definition's order.
 using TItemList = QList<ItemRecord>;
+
+// What the line loop does with each line.
+enum TLineProcessMode : int {
+    lpImport = 0, // ArchiveRecordConvertor::AppendToEvent
+    lpUpdate = 1, // ArchiveRecordConvertor::UpdateEvent, filling only empty fields
+    lpUpdateOverwrite = 2, // ArchiveRecordConvertor::UpdateEvent, overwriting
+    lpFind = 3, // stop at the first line with the wanted values
+    lpCollect = 4, // ArchiveRecordConvertor::AddToList
+};
 
 class DataProvider
 {
@@ -61,6 +75,40 @@ public:
     virtual void ParseLine(const QString &text) = 0;
     // Item i gives the value of field i, by position; a missing item gives an empty value.
     virtual QString FormatLine() const = 0;
+    // The current line in the code page: a line read from a code-page file exactly as its bytes
+    // were, so that a line written back unchanged stays byte for byte the same.
+    virtual QByteArray LineBytes() const = 0;
+    // Writes the bytes as one line.
+    virtual void WriteLineBytes(const QByteArray &bytes) = 0;
+
+    // ---- The line loops of the archives (Archive.cpp): they drive this provider and the
+    // convertor over one archive file. Each sets Convertor for its duration, closes the file
+    // on every way out and lets errors of the file (EInOutError) and of the convertor reach
+    // the caller. A missing file fails the read loops.
+
+    // The lines after the header, each parsed and handed to the convertor (when given) and
+    // acted on by the mode; `handled` (when given) gets the lines imported, or matched by an
+    // update. lpImport and the updates run in one batch of the event's tables. True only for
+    // lpFind at the first line where, for every pair, the last item of the line named
+    // fieldNames[i] exists and equals values[i] exactly; the convertor's record then holds
+    // that line.
+    bool ProcessLines(const QString &fileName, ArchiveRecordConvertor *convertor,
+        const QStringList &fieldNames, const QStringList &values, TLineProcessMode mode,
+        int *handled = nullptr);
+    // lpFind with one or two pairs.
+    bool FindLine(const QString &fileName, ArchiveRecordConvertor *convertor,
+        const QStringList &fieldNames, const QStringList &values);
+    // Calls `procedure` after each line is parsed into Items; the convertor is not given them.
+    void IterateLines(const QString &fileName, ArchiveRecordConvertor *convertor,
+        const std::function<void()> &procedure);
+    // Writes the archive file anew from event records: run keys (TCasy::MakeKey) for the runs,
+    // record ids in the low 32 bits for any other kind. The file is written under a temporary
+    // name beside it and renamed over the old one, so a failure leaves the old file as it was.
+    void ExportEventRecords(TRecordKind kind, const QList<int64_t> &keys, const QString &fileName,
+        ArchiveRecordConvertor *convertor);
+    // Brings the archive file up to date from the event; see Archive::UpdateFromEvent.
+    void MergeEventRecords(
+        TRecordKind kind, const QString &fileName, int mode, ArchiveRecordConvertor *convertor);
 
     // The layout, with its starts computed from the widths.
     const ArchiveDefinition &Definition() const { return FDefinition; }
@@ -87,7 +135,14 @@ public:
     void ReadLine() override;
     void WriteLine() override;
     QString GetLine() const override { return FLine; }
-    void SetLine(const QString &line) override { FLine = line; }
+    void SetLine(const QString &line) override
+    {
+        FLine = line;
+        FLineBytes.clear();
+        FHasLineBytes = false;
+    }
+    QByteArray LineBytes() const override;
+    void WriteLineBytes(const QByteArray &bytes) override;
 
 private:
     // Closes the file and throws EInOutError naming it.
@@ -96,8 +151,12 @@ private:
     std::unique_ptr<QFile> FFile;
     QString FFileName;
     QString FLine;
+    // The bytes FLine was read from, when they were in the code page.
+    QByteArray FLineBytes;
+    bool FHasLineBytes = false;
     bool FUtf8 = false;
     qint64 FLineNumber = 0;
+    QByteArray FReadBuffer;
 };
 
 class DataProviderDelimited : public DataProviderTxt

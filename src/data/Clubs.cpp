@@ -133,7 +133,8 @@ bool ImportClubsCsv(const QString &key, bool overwrite)
 {
     const QString fileName = clubsFileName();
     if (TrknConfig.ClubArchiveFormat.isEmpty())
-        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs");
+        // The club archive's default format, the definition of this file's columns.
+        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
     QFile f(fileName);
     if (!f.exists()) {
         MyMessageDlg(QString(),

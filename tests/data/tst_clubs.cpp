@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(QStringList({ClubBuf.Name, ClubBuf.AddrName, ClubBuf.AddrStreet, ClubBuf.AddrZip,
                      ClubBuf.AddrTown, ClubBuf.AddrEmail, ClubBuf.Country}),
             fields);
-        QCOMPARE(TrknConfig.ClubArchiveFormat, QStringLiteral("clubs"));
+        QCOMPARE(TrknConfig.ClubArchiveFormat, QStringLiteral("clubs_csv"));
         QCOMPARE(FirstRecord(rkClub) > 0 && !RecordsEof(rkClub), false); // nothing written
     }
 

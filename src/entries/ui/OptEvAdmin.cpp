@@ -1,5 +1,6 @@
 #include "entries/ui/OptEvAdmin.h"
 
+#include "archive/ArchiveU.h"
 #include "common/SubLan.h"
 #include "common/ui/ComPortChoice.h"
 #include "common/ui/MySpin.h"
@@ -624,4 +625,9 @@ bool ShowEventAdminOptions(int page)
     if (dialog.exec() != QDialog::Accepted) return false;
     ApplyEventAdminOptions(dialog.Options());
     return true;
+}
+
+void InstallArchiveOptionsHook()
+{
+    SetArchiveOptionsHook([](int page) { return ShowEventAdminOptions(page); });
 }

@@ -110,3 +110,5 @@ private:
 
 // Shows the dialog on a page and applies it on OK; true when it was applied.
 bool ShowEventAdminOptions(int page);
+// Lets the archives open the dialog (they may not include the entries).
+void InstallArchiveOptionsHook();

@@ -1,0 +1,117 @@
+#pragma once
+// Archives: one archive data file, the data provider of its definition, a record convertor and
+// the kind of event record the archive mirrors. The archive runs what the program asks of
+// archives (import, update, export, find, look-up, iterate, merge) through the line loops of
+// the provider; the convertor is the only part that knows both the archive's lines and the
+// event's records.
+//
+// Every operation reads the file anew and lets its errors (EInOutError, and
+// EArchiveDefinitionError from the constructors) reach the caller; the functions of
+// ArchiveU.h are where they are shown. Export and merge write a temporary file beside the
+// archive and rename it into place, so a failure leaves the archive as it was; the merge keeps
+// the previous file as "<file>.bak".
+
+#include "archive/DataProvider.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class Archive;
+
+// Turns the values of one archive line into a typed record of its own and that record into
+// event records, and back. A concrete convertor keeps its archive, one current record and,
+// during a merge, a merge list of records. Operations a convertor does not support throw
+// std::logic_error: calling them is a programming error.
+class ArchiveRecordConvertor
+{
+public:
+    explicit ArchiveRecordConvertor(Archive &archive) : FArchive(archive) { }
+    virtual ~ArchiveRecordConvertor() = default;
+    ArchiveRecordConvertor(const ArchiveRecordConvertor &) = delete;
+    ArchiveRecordConvertor &operator=(const ArchiveRecordConvertor &) = delete;
+
+    // Copies the values of one line into the current record by field name; names it does not
+    // read are ignored, fields the line lacks keep their values.
+    virtual void SetItems(const TItemList &items) = 0;
+    // One item per field of the definition, in its order, from the current record; empty
+    // values for names it does not read.
+    virtual TItemList GetItems() const = 0;
+    // Whether SetItems reads the field; the merge keeps the old values of the others.
+    virtual bool ReadsField(const QString &name) const = 0;
+    // Adds the current record to the event as new records; true when it did.
+    virtual bool AppendToEvent() = 0;
+    // Updates the event record that matches the current record; true when there was one.
+    virtual bool UpdateEvent(bool overwrite);
+    // Fills the current record from the event records current in the record store: the
+    // kind's buffer holds the record (for the runs RunBuf, and in the merge PersonBuf holds
+    // the run's person too).
+    virtual void LoadFromEvent() = 0;
+
+    // The merge list. The mode selects the key (person archives).
+    virtual void BeginList(int mode);
+    virtual void EndList();
+    virtual void AddToList();
+    virtual int ListCount() const;
+    // Whether the entry has the same key as the current record.
+    virtual bool ListItemMatches(int index) const;
+    virtual void ReplaceListItem(int index);
+    virtual void LoadListItem(int index);
+    // Whether the current record has a key that can be matched.
+    virtual bool HasKey() const;
+    // The current record's key as one text: records whose keys match (ListItemMatches) give
+    // equal texts, so the merge finds the candidates of a record through a hash.
+    virtual QString RecordKey() const;
+
+protected:
+    Archive &FArchive;
+};
+
+class Archive
+{
+public:
+    // The provider from the definition file; EArchiveDefinitionError passes to the caller.
+    Archive(const QString &fileName, const QString &definitionFileName, TRecordKind recordKind);
+    // A provider made elsewhere; the record kind stays 0.
+    Archive(const QString &fileName, std::unique_ptr<DataProvider> provider);
+    virtual ~Archive();
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
+    // The number of lines imported, or of lines that found an event record to update.
+    int ImportToEvent();
+    int UpdateEventRecords();
+    // Writes the file anew from the records (run keys for the runs, else record ids).
+    void ExportRecords(const QList<int64_t> &keys);
+    // The first line whose field has the value exactly; the convertor then holds it.
+    bool Find(const QString &fieldName, const QString &value);
+    bool FindByTwoFields(const QString &fieldName1, const QString &fieldName2,
+        const QString &value1, const QString &value2);
+    // The procedure reads Provider->Items after each line.
+    void IterateItems(const std::function<void()> &procedure);
+    // Finds the line (hourglass meanwhile) and sets `result` to the value of its first field
+    // named resultFieldName; `result` is left as it was when nothing is found or the line has
+    // no such field.
+    bool LookupValue(const QString &fieldName, const QString &value, const QString &resultFieldName,
+        QString &result);
+    // The merge: every line of the file is kept in its order; lines whose key matches an event
+    // record (all of them, when several share the key) are written from that record, keeping
+    // the old values of columns the convertor does not read, and the others stay byte for
+    // byte as they were; event records without a line follow in walk order. The runs' kind
+    // walks the persons, each with its run of the current stage (persons without one are
+    // left out); other kinds walk their own records. A missing file counts as empty.
+    void UpdateFromEvent(int mode);
+
+    const ArchiveDefinition &Definition() const { return Provider->Definition(); }
+
+    QString FileName;
+    std::unique_ptr<ArchiveRecordConvertor> Convertor; // none for a plain archive
+    TRecordKind RecordKind = TRecordKind(0);
+    std::unique_ptr<DataProvider> Provider;
+};
+
+// The error of an archive operation as the user sees it: "file: reason", an error box.
+void ShowArchiveError(const std::exception &error);
