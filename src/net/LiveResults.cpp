@@ -105,28 +105,6 @@ bool readClub(int id)
     return false;
 }
 
-// Visits the runs of the class in the stage, each in RunBuf. The run table has an index by
-// class, which spares walking every run of the event; own files walk the stage's runs.
-void walkClassRuns(int stage, int32_t classId, const std::function<void()> &visit)
-{
-    if (!KindUsesTable[rkRun] || !RunTable().Active()) {
-        WalkStageRuns(stage, [&] {
-            if (RunBuf.Id_Categ == classId) visit();
-            return false;
-        });
-        return;
-    }
-    TMyTable &runs = RunTable();
-    const QString saved = runs.IndexName();
-    runs.SetIndexName(QStringLiteral("CatRes"));
-    for (bool row = runs.FindNearest({classId}); row; row = runs.Next()) {
-        ReadRunRow();
-        if (RunBuf.Id_Categ != classId) break;
-        if (!IsRecordDeleted(rkRun) && RunBuf.StageNo == stage) visit();
-    }
-    runs.SetIndexName(saved);
-}
-
 class TLiveDisplay : public TLiveSplitDisplay
 {
 public:
@@ -341,15 +319,16 @@ void TLiveResults::LoadLiveResults()
     Lines.clear();
     Selected = -1;
     if (HasCourse) {
-        walkClassRuns(CurrentStage, ClassId, [this] {
+        WalkClassRuns(CurrentStage, ClassId, [this] {
             const TRunRecord run = RunBuf;
             TMinSec time = 0;
-            if (!TimeOfRun(run, time)) return;
+            if (!TimeOfRun(run, time)) return false;
             LoadCompetitor(run.Id_Comp, false);
             Lines.append(QStringLiteral("    ") + MinSecToStr(time) + QLatin1Char(' ')
                 + ClubShortNameById(PersonBuf.Id_Club) + QLatin1Char(' ')
                 + PersonBuf.Name.leftJustified(40) + QStringLiteral("  ")
                 + QString::number(run.Header.Id).rightJustified(LiveRunIdWidth));
+            return false;
         });
         // The lines begin with their times, right-aligned: their text order is the time order.
         std::sort(Lines.begin(), Lines.end());
