@@ -72,6 +72,7 @@
 #include "net/SplitClient.h"
 #include "net/ui/AppSrv.h"
 #include "net/ui/FTPEvent.h"
+#include "net/ui/PostOffice.h"
 #include "net/ui/PrintSplits.h"
 #include "platform/FileCase.h"
 #include "reports/AdminLists.h"
@@ -400,6 +401,8 @@ void TMainForm::buildMenuCommands()
     // The upload of the result pages.
     on("onlineresults",
         [this] { RunMenuTarget("ShowOnlineResultsFtp", [this] { ShowOnlineResultsFtp(this); }); });
+    // E-mail to clubs and their address labels.
+    on("PostOffice", [this] { RunMenuTarget("ShowPostOffice", [this] { ShowPostOffice(this); }); });
     // The result and start list wizards and the automatic results.
     on("StartForclass1",
         [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });

@@ -126,7 +126,7 @@ const QHash<QString, QString> &missingCommands()
         add({"Showmap1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
-        add({"PostOffice", "Speaker", "Liveresults1", "SpectatorControl1", "OptSpectators1"},
+        add({"Speaker", "Liveresults1", "SpectatorControl1", "OptSpectators1"},
             "networking and public information");
         add({"FinishReports1"}, "hidden, no command of its own");
         return m;
@@ -808,6 +808,7 @@ private Q_SLOTS:
             {"ConnectServer", {{"ConnectServerClick()"}}},
             {"PrintSplits", {{"ShowPrintSplits()"}}},
             {"onlineresults", {{"ShowOnlineResultsFtp()"}}},
+            {"PostOffice", {{"ShowPostOffice()"}}},
             {"ResetSemafor1", {{"ResetBusySemaphores()"}}},
             {"Competitor1", {{"ShowCompetitorWindow(\"\", false)"}}},
             {"Clubs1", {{"ShowClubsEditor()"}}},
