@@ -398,11 +398,11 @@ void TMainForm::buildMenuCommands()
         [this] { RunMenuTarget("ShowPrintSplits", [this] { ShowPrintSplits(this); }); });
     on("ResetSemafor1",
         [] { RunMenuTarget("ResetBusySemaphores", [] { ResetBusySemaphores(); }); });
+    // E-mail to clubs and their address labels.
+    on("PostOffice", [this] { RunMenuTarget("ShowPostOffice", [this] { ShowPostOffice(this); }); });
     // The upload of the result pages.
     on("onlineresults",
         [this] { RunMenuTarget("ShowOnlineResultsFtp", [this] { ShowOnlineResultsFtp(this); }); });
-    // E-mail to clubs and their address labels.
-    on("PostOffice", [this] { RunMenuTarget("ShowPostOffice", [this] { ShowPostOffice(this); }); });
     // The result and start list wizards and the automatic results.
     on("StartForclass1",
         [this] { RunMenuTarget("RunStartListsWizard", [this] { RunStartListsWizard(this); }); });
