@@ -117,8 +117,8 @@ private Q_SLOTS:
 
     // One message to the one chosen club with an address: the subject decoded back, the notice
     // with the trailer, the start list inline as its file holds it and the attached file. The
-    // club without an address is listed as unknown, a short name of other case is not chosen,
-    // and the mail folder holds only this sending's lists.
+    // clubs without a usable address are listed as unknown, a short name of other case is not
+    // chosen, and the mail folder holds only this sending's lists.
     void mailsTheChosenClubs()
     {
         SmtpSink sink;
@@ -128,9 +128,15 @@ private Q_SLOTS:
         const QByteArray attached(bytes, sizeof bytes - 1);
         WriteFileBytes(attachment, attached);
         WriteFileBytes(GetMailFolder() + QStringLiteral("/OLD.TXT"), "stale");
+        // Addresses that cannot be one: a line break would add a header, and no "@".
+        setClubEmail(EventStore::addClub(QStringLiteral("BRN")),
+            QStringLiteral("brn@club.example\r\nBcc: all@x.org"));
+        setClubEmail(
+            EventStore::addClub(QStringLiteral("OLO")), QStringLiteral("olo.club.example"));
         ScriptedDialogs dialogs;
         PickedClubs clubs;
-        clubs.picked = {QStringLiteral("LPU "), QStringLiteral("../E"), QStringLiteral("skv")};
+        clubs.picked = {QStringLiteral("LPU "), QStringLiteral("../E"), QStringLiteral("skv"),
+            QStringLiteral("OLO"), QStringLiteral("BRN")};
         TClubMailing m = mailing(sink);
         m.Attachments = {attachment};
         TMailLists lists;
@@ -140,8 +146,8 @@ private Q_SLOTS:
         QVERIFY(SendMailToClubs(m, lists));
         QCOMPARE(clubs.kind, 2);
         QCOMPARE(lists.Sent, QStringList {QStringLiteral("LPU")});
-        QCOMPARE(lists.Unknown, QStringList {QStringLiteral("../E")});
-        QCOMPARE(changes, 3); // cleared, then one per club
+        QCOMPARE(lists.Unknown, (QStringList {"../E", "BRN", "OLO"}));
+        QCOMPARE(changes, 5); // cleared, then one per club
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].message, QStringLiteral("Sent"));
         QVERIFY(!QFile::exists(GetMailFolder() + QStringLiteral("/OLD.TXT")));
