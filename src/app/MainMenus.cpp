@@ -518,6 +518,8 @@ bool MenuCommandBuilt(const QString &name)
             names.insert(QLatin1String(name));
         // The upload of the result pages.
         names.insert(QStringLiteral("onlineresults"));
+        // E-mail to clubs and their address labels.
+        names.insert(QStringLiteral("PostOffice"));
         return names;
     }();
     return built.contains(name);

@@ -130,6 +130,7 @@ const Option OptionTable[] = {
     {"Internet", "FTPFolder", Text {&C::FTPFolder, 50}},
     {"Internet", "FTPLocalFolder", Text {&C::FTPLocalFolder, 128}},
     {"Internet", "FTPAllowPlain", Flag {&C::FTPAllowPlain}},
+    {"Internet", "SMTPAllowPlain", Flag {&C::SMTPAllowPlain}},
     {"SPORTIDENT", "SITimeOutPage", Number {&C::SITimeOutPage}},
     {"SPORTIDENT", "SITimeSwitchOn", Number {&C::SITimeSwitchOn}},
     {"SPORTIDENT", "SIRadioVersion", Number {&C::SIRadioVersion}},

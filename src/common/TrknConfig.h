@@ -89,6 +89,8 @@ struct TTrknConfig
     QString FTPLocalFolder; // 128
     // Plain FTP on a LAN: without it the upload refuses a server that offers no TLS.
     bool FTPAllowPlain = false;
+    // Plain SMTP on a LAN: without it the mail refuses a server that offers no TLS.
+    bool SMTPAllowPlain = false;
     // [Reports]
     bool ClubListDrawGroup = false;
     // [TRKN]

@@ -10,7 +10,9 @@ that knows nothing of TLS. Every command it receives goes to LOG at INFO level a
 command (the argument of PASS masked), beside pyftpdlib's own INFO lines (CWD, logins, uploads).
 """
 import logging
+import os
 import sys
+import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
@@ -57,6 +59,9 @@ def main():
     handler.passive_ports = None
     server = FTPServer(('127.0.0.1', 0), handler)
     print('PORT %d' % server.socket.getsockname()[1], flush=True)
+    # The test holds the other end of stdin: when it ends, even by a crash, so does the server,
+    # which would otherwise hold the test's output open.
+    threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
     server.serve_forever()
 
 

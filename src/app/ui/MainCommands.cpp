@@ -74,6 +74,7 @@
 #include "net/ui/AppSrv.h"
 #include "net/ui/FTPEvent.h"
 #include "net/ui/OptSpectators.h"
+#include "net/ui/PostOffice.h"
 #include "net/ui/PrintSplits.h"
 #include "net/ui/ShowSplits.h"
 #include "net/ui/komentat.h"
@@ -401,6 +402,8 @@ void TMainForm::buildMenuCommands()
         [this] { RunMenuTarget("ShowPrintSplits", [this] { ShowPrintSplits(this); }); });
     on("ResetSemafor1",
         [] { RunMenuTarget("ResetBusySemaphores", [] { ResetBusySemaphores(); }); });
+    // E-mail to clubs and their address labels.
+    on("PostOffice", [this] { RunMenuTarget("ShowPostOffice", [this] { ShowPostOffice(this); }); });
     // The upload of the result pages.
     on("onlineresults",
         [this] { RunMenuTarget("ShowOnlineResultsFtp", [this] { ShowOnlineResultsFtp(this); }); });

@@ -127,7 +127,6 @@ const QHash<QString, QString> &missingCommands()
         add({"Showmap1"},
             "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
-        add({"PostOffice"}, "networking and public information");
         add({"FinishReports1"}, "hidden, no command of its own");
         return m;
     }();
@@ -811,6 +810,7 @@ private Q_SLOTS:
             {"Timetaking1", {{"ShowFinishWindow()"}}},
             {"RunAppSrv1", {{"ShowAppServer()"}}},
             {"ConnectServer", {{"ConnectServerClick()"}}},
+            {"PostOffice", {{"ShowPostOffice()"}}},
             {"PrintSplits", {{"ShowPrintSplits()"}}},
             {"onlineresults", {{"ShowOnlineResultsFtp()"}}},
             {"ResetSemafor1", {{"ResetBusySemaphores()"}}},

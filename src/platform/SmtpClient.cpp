@@ -1,0 +1,220 @@
+#include "platform/SmtpClient.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QUrl>
+#include <QtCore/QUuid>
+#include <curl/curl.h>
+
+namespace {
+
+constexpr int DefaultSmtpPort = 25;
+constexpr int ImplicitTlsPort = 465;
+// UTF-8 bytes in one encoded word: 45 bytes make 60 base64 characters, and the word with its
+// "=?UTF-8?B?" and "?=" stays within 75.
+constexpr qsizetype WordBytes = 45;
+
+// The Message-ID's right side: the sender's domain when it is one plain name, else "localhost".
+QByteArray messageIdDomain(const QString &from)
+{
+    const QString domain = from.section(QLatin1Char('@'), -1).trimmed();
+    if (!from.contains(QLatin1Char('@')) || domain.isEmpty()) return "localhost";
+    for (const QChar c : domain)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('.')
+            && c != QLatin1Char('-'))
+            return "localhost";
+    return domain.toLatin1();
+}
+
+// Frees what one message needs while libcurl sends it.
+struct MessageData
+{
+    curl_mime *mime = nullptr;
+    curl_slist *headers = nullptr;
+    curl_slist *recipients = nullptr;
+    ~MessageData()
+    {
+        curl_mime_free(mime);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(recipients);
+    }
+};
+
+} // namespace
+
+bool HasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+QByteArray EncodeHeaderText(const QString &text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) ascii = false;
+    if (ascii) return text.toLatin1();
+    QByteArray out;
+    QByteArray word;
+    const auto flush = [&] {
+        if (word.isEmpty()) return;
+        if (!out.isEmpty()) out += "\r\n ";
+        out += "=?UTF-8?B?" + word.toBase64() + "?=";
+        word.clear();
+    };
+    // A word ends between characters, never inside one character's bytes.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = text.mid(i, length).toUtf8();
+        if (word.size() + bytes.size() > WordBytes) flush();
+        word += bytes;
+        i += length - 1;
+    }
+    flush();
+    return out;
+}
+
+QByteArray MailDateText(const QDateTime &when)
+{
+    return QLocale::c()
+               .toString(when.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
+               .toLatin1()
+        + " +0000";
+}
+
+QByteArray DispositionFileName(const QString &fileName)
+{
+    bool plain = true;
+    for (const QChar c : fileName)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F || c == QLatin1Char('"')
+            || c == QLatin1Char('\\'))
+            plain = false;
+    if (plain) return "filename=\"" + fileName.toLatin1() + '"';
+    return "filename*=utf-8''" + QUrl::toPercentEncoding(fileName);
+}
+
+TSmtpClient::TSmtpClient() : FCurl(std::make_unique<TCurlHandle>()) { }
+
+TSmtpClient::~TSmtpClient() = default;
+
+bool TSmtpClient::fail(TLinkFailure failure, const QString &text)
+{
+    FFailure = failure;
+    FErrorText = text;
+    return false;
+}
+
+bool TSmtpClient::prepare()
+{
+    if (!FCurl->get()) return fail(TLinkFailure::Transfer, QStringLiteral("libcurl failed"));
+    FCurl->Prepare(FProtocol, AllowPlain);
+    CURL *curl = FCurl->get();
+    const QByteArray url = FUrl.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    if (!Username.isEmpty()) {
+        const QByteArray user = Username.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, FPassword.constData());
+    }
+    return true;
+}
+
+bool TSmtpClient::Connect()
+{
+    if (FConnected) Disconnect();
+    TServerAddress address;
+    if (!ParseServerAddress(Host, DefaultSmtpPort, address))
+        return fail(TLinkFailure::BadInput, QStringLiteral("Not a server address: ") + Host);
+    if (!IsSafeLoginText(Username) || !IsSafeLoginText(Password))
+        return fail(TLinkFailure::BadInput, QStringLiteral("Control characters in the login"));
+    FProtocol = address.Port == ImplicitTlsPort ? "smtps" : "smtp";
+    FUrl = ServerUrl(QString::fromLatin1(FProtocol), address);
+    FPassword = Password.toUtf8();
+    FCurl->Close();
+    if (!prepare()) return false;
+    // The greeting, TLS and the login, then nothing more.
+    curl_easy_setopt(FCurl->get(), CURLOPT_CONNECT_ONLY, 1L);
+    const int code = FCurl->Perform();
+    if (code != CURLE_OK) fail(TCurlHandle::FailureOf(code), FCurl->ErrorText(code));
+    FCurl->Close();
+    if (code != CURLE_OK) {
+        FPassword.fill(0);
+        return false;
+    }
+    FFailure = TLinkFailure::None;
+    FErrorText.clear();
+    FConnected = true;
+    return true;
+}
+
+void TSmtpClient::Disconnect()
+{
+    FCurl->Close();
+    FPassword.fill(0);
+    FPassword.clear();
+    FConnected = false;
+}
+
+bool TSmtpClient::Send(const TMailMessage &message)
+{
+    if (!FConnected) return fail(TLinkFailure::Transfer, QStringLiteral("Not connected"));
+    if (HasLineBreak(message.From) || HasLineBreak(message.To) || HasLineBreak(message.Subject))
+        return fail(TLinkFailure::BadInput, QStringLiteral("A line break in a header"));
+    for (const TMailPart &part : message.Parts)
+        if (HasLineBreak(part.ContentType) || HasLineBreak(part.Encoding)
+            || HasLineBreak(part.Disposition) || HasLineBreak(part.ContentId))
+            return fail(TLinkFailure::BadInput, QStringLiteral("A line break in a part header"));
+    if (!prepare()) return false;
+    CURL *curl = FCurl->get();
+    MessageData data;
+
+    const QByteArray from = "<" + message.From.toUtf8() + ">";
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    data.recipients = curl_slist_append(nullptr, ("<" + message.To.toUtf8() + ">").constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, data.recipients);
+
+    const QByteArray headers[] = {
+        "Date: " + MailDateText(QDateTime::currentDateTimeUtc()),
+        "From: " + message.From.toUtf8(),
+        "To: " + message.To.toUtf8(),
+        "Subject: " + EncodeHeaderText(message.Subject),
+        "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@"
+            + messageIdDomain(message.From) + ">",
+    };
+    for (const QByteArray &header : headers)
+        data.headers = curl_slist_append(data.headers, header.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, data.headers);
+
+    data.mime = curl_mime_init(curl);
+    curl_mimepart *body = curl_mime_addpart(data.mime);
+    const QByteArray bodyBytes = message.Body.toUtf8();
+    curl_mime_data(body, bodyBytes.constData(), size_t(bodyBytes.size()));
+    curl_mime_type(body, "text/plain; charset=utf-8");
+    curl_mime_encoder(body, "quoted-printable");
+    for (const TMailPart &part : message.Parts) {
+        curl_mimepart *p = curl_mime_addpart(data.mime);
+        curl_mime_data(p, part.Data.constData(), size_t(part.Data.size()));
+        curl_mime_type(p, part.ContentType.toLatin1().constData());
+        curl_mime_encoder(p, part.Encoding.toLatin1().constData());
+        curl_slist *partHeaders = nullptr;
+        if (!part.Disposition.isEmpty()) {
+            QByteArray disposition = "Content-Disposition: " + part.Disposition.toLatin1();
+            if (!part.FileName.isEmpty()) disposition += "; " + DispositionFileName(part.FileName);
+            partHeaders = curl_slist_append(partHeaders, disposition.constData());
+        }
+        if (!part.ContentId.isEmpty()) {
+            const QByteArray id = "Content-ID: <" + QUrl::toPercentEncoding(part.ContentId) + ">";
+            partHeaders = curl_slist_append(partHeaders, id.constData());
+        }
+        if (partHeaders) curl_mime_headers(p, partHeaders, 1);
+    }
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, data.mime);
+
+    const int code = FCurl->Perform();
+    if (code == CURLE_OK) {
+        FFailure = TLinkFailure::None;
+        FErrorText.clear();
+        return true;
+    }
+    fail(TCurlHandle::FailureOf(code), FCurl->ErrorText(code));
+    Disconnect();
+    return false;
+}

@@ -1,0 +1,370 @@
+// E-mail to clubs against a real SMTP server on the loopback (tests/support/smtp_sink.py):
+// STARTTLS that trusts only the test's certificate, or plain SMTP; and the labels file.
+
+#include "common/Pickers.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
+#include "data/ClubRecord.h"
+#include "data/Def_Zav.h"
+#include "data/EventSettings.h"
+#include "net/PostOffice.h"
+#include "platform/CodePage.h"
+#include "platform/CurlLink.h"
+#include "reports/ClubLists.h"
+
+#include "support/ListEvent.h"
+#include "support/RunLogCapture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SmtpSink.h"
+#include "support/TestCertificate.h"
+#include "support/TestFiles.h"
+
+#include <QtCore/QJsonArray>
+#include <QtTest/QTest>
+
+namespace {
+
+const QString User = QStringLiteral("office");
+const QString Password = QStringLiteral("Heslo-Smtp-42");
+const QString Golden = QStringLiteral(TRELKIN_FIXTURES "/net/postoffice/");
+// Longer than one encoded word, so the subject goes out folded.
+const QString Subject
+    = QStringLiteral("Startovní listiny oddílů – Přebor České republiky ve sprintu");
+
+// The club pick: answers with `picked` and records the kind it was asked for.
+class PickedClubs : public TSelectReportsUi
+{
+public:
+    PickedClubs() { SetSelectReportsUi(this); }
+    ~PickedClubs() override { SetSelectReportsUi(nullptr); }
+    PickedClubs(const PickedClubs &) = delete;
+    PickedClubs &operator=(const PickedClubs &) = delete;
+
+    QStringList picked;
+    int kind = 0;
+    int asked = 0;
+    bool SelectReports(QStringList &list, int k, const QString &) override
+    {
+        ++asked;
+        kind = k;
+        list = picked;
+        return true;
+    }
+};
+
+void setClubEmail(int32_t id, const QString &address)
+{
+    GetRecordById(rkClub, id);
+    ClubBuf.AddrEmail = address;
+    WriteRecord(rkClub);
+}
+
+QJsonObject part(const QJsonObject &message, int index)
+{
+    return message.value(QStringLiteral("parts")).toArray().at(index).toObject();
+}
+
+int partCount(const QJsonObject &message)
+{
+    return int(message.value(QStringLiteral("parts")).toArray().size());
+}
+
+} // namespace
+
+class TestPostOffice : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    TestCertificate cert;
+    ListEvent event;
+    RunLogCapture runLog;
+
+    TClubMailing mailing(const SmtpSink &sink) const
+    {
+        TClubMailing m;
+        m.Subject = Subject;
+        m.Notice = QStringLiteral("Dobrý den,\nposíláme startovky.\n");
+        m.Sender = QStringLiteral("office@event.example");
+        m.Server = sink.address();
+        m.User = User;
+        m.Password = Password;
+        return m;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(cert.make(dir.path()));
+        SetTlsCaFile(cert.certFile);
+        runLog.start(3);
+    }
+    void cleanupTestCase()
+    {
+        runLog.stop();
+        SetTlsCaFile(QString());
+    }
+    void init()
+    {
+        LanguageIndex = 2;
+        TrknConfig.SMTPAllowPlain = false;
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        EventSettingsBuf.StageDates[1] = {13, 6, 2026};
+        setClubEmail(event.lpu, QStringLiteral(" lpu@club.example "));
+        setClubEmail(event.skv, QStringLiteral("skv@club.example"));
+    }
+    void cleanup() { event.store.close(); }
+
+    // One message to the one chosen club with an address: the subject decoded back, the notice
+    // with the trailer, the start list inline as its file holds it and the attached file. The
+    // clubs without a usable address are listed as unknown, a short name of other case is not
+    // chosen, and the mail folder holds only this sending's lists.
+    void mailsTheChosenClubs()
+    {
+        SmtpSink sink;
+        QVERIFY(sink.start(User, Password, {}, cert.certFile, cert.keyFile));
+        const QString attachment = dir.filePath(QStringLiteral("Pokyny.pdf"));
+        static const char bytes[] = "%PDF-1.4\n\x00\x01\xff\xfe binary\r\n";
+        const QByteArray attached(bytes, sizeof bytes - 1);
+        WriteFileBytes(attachment, attached);
+        WriteFileBytes(GetMailFolder() + QStringLiteral("/OLD.TXT"), "stale");
+        // Addresses that cannot be one: a line break would add a header, and no "@".
+        setClubEmail(EventStore::addClub(QStringLiteral("BRN")),
+            QStringLiteral("brn@club.example\r\nBcc: all@x.org"));
+        setClubEmail(
+            EventStore::addClub(QStringLiteral("OLO")), QStringLiteral("olo.club.example"));
+        ScriptedDialogs dialogs;
+        PickedClubs clubs;
+        clubs.picked = {QStringLiteral("LPU "), QStringLiteral("../E"), QStringLiteral("skv"),
+            QStringLiteral("OLO"), QStringLiteral("BRN")};
+        TClubMailing m = mailing(sink);
+        m.Attachments = {attachment};
+        TMailLists lists;
+        int changes = 0;
+        lists.Changed = [&changes] { ++changes; };
+
+        QVERIFY(SendMailToClubs(m, lists));
+        QCOMPARE(clubs.kind, 2);
+        QCOMPARE(lists.Sent, QStringList {QStringLiteral("LPU")});
+        QCOMPARE(lists.Unknown, (QStringList {"../E", "BRN", "OLO"}));
+        QCOMPARE(changes, 5); // cleared, then one per club
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, QStringLiteral("Sent"));
+        QVERIFY(!QFile::exists(GetMailFolder() + QStringLiteral("/OLD.TXT")));
+
+        const QList<QJsonObject> messages = sink.messages();
+        QCOMPARE(messages.size(), 1);
+        const QJsonObject &mail = messages[0];
+        QCOMPARE(mail.value(QStringLiteral("recipients")).toArray(),
+            QJsonArray {QStringLiteral("lpu@club.example")});
+        QCOMPARE(mail.value(QStringLiteral("mailFrom")).toString(), m.Sender);
+        QCOMPARE(mail.value(QStringLiteral("from")).toString(), m.Sender);
+        QCOMPARE(mail.value(QStringLiteral("to")).toString(), QStringLiteral("lpu@club.example"));
+        QCOMPARE(mail.value(QStringLiteral("subject")).toString(), Subject);
+        QCOMPARE(mail.value(QStringLiteral("type")).toString(), QStringLiteral("multipart/mixed"));
+        QVERIFY(mail.value(QStringLiteral("date")).toString().endsWith(QStringLiteral("+0000")));
+        QVERIFY(mail.value(QStringLiteral("messageId"))
+                    .toString()
+                    .endsWith(QStringLiteral("@event.example>")));
+        QCOMPARE(partCount(mail), 3);
+
+        const QJsonObject body = part(mail, 0);
+        QCOMPARE(body.value(QStringLiteral("type")).toString(), QStringLiteral("text/plain"));
+        QCOMPARE(body.value(QStringLiteral("charset")).toString(), QStringLiteral("utf-8"));
+        QCOMPARE(
+            body.value(QStringLiteral("encoding")).toString(), QStringLiteral("quoted-printable"));
+        QVERIFY(body.value(QStringLiteral("disposition")).isNull());
+        QCOMPARE(body.value(QStringLiteral("text")).toString(),
+            QStringLiteral("Dobrý den,\r\nposíláme startovky.\r\n\r\n\r\n\r\n"
+                           "Fixture Cup 13.6.2026\r\n\r\nGenerated by: Trelkin 11.90"));
+
+        const QJsonObject list = part(mail, 1);
+        QCOMPARE(list.value(QStringLiteral("type")).toString(), QStringLiteral("text/plain"));
+        QCOMPARE(list.value(QStringLiteral("charset")).toString(), QStringLiteral("windows-1250"));
+        QCOMPARE(list.value(QStringLiteral("disposition")).toString(), QStringLiteral("inline"));
+        QCOMPARE(list.value(QStringLiteral("contentId")).toString(), QStringLiteral("<LPU.TXT>"));
+        QCOMPARE(list.value(QStringLiteral("filename")).toString(), QStringLiteral("LPU.TXT"));
+        const QString listFile = ClubMailFileName(QStringLiteral("LPU"));
+        QVERIFY(ReadFileBytes(listFile).contains(ToAnsi(QStringLiteral("Adam Novák"))));
+        QCOMPARE(list.value(QStringLiteral("text")).toString(), FromAnsi(ReadFileBytes(listFile)));
+
+        const QJsonObject file = part(mail, 2);
+        QCOMPARE(
+            file.value(QStringLiteral("disposition")).toString(), QStringLiteral("attachment"));
+        QCOMPARE(file.value(QStringLiteral("filename")).toString(), QStringLiteral("Pokyny.pdf"));
+        QCOMPARE(file.value(QStringLiteral("encoding")).toString(), QStringLiteral("base64"));
+        QCOMPARE(QByteArray::fromBase64(file.value(QStringLiteral("base64")).toString().toLatin1()),
+            attached);
+        QVERIFY(!runLog.lines().join(QLatin1Char('\n')).contains(Password));
+    }
+
+    // A club whose start list could not be written gets the message without it; the writer
+    // names the file. Without "Attach club start lists" no list goes and none is written.
+    void aMissingStartListGoesWithoutIt()
+    {
+        SmtpSink sink;
+        QVERIFY(sink.start(User, Password, {}, cert.certFile, cert.keyFile));
+        // A folder in the way of the file: deleting the mail folder's files leaves it.
+        const QString blocked = ClubMailFileName(QStringLiteral("SKV"));
+        QVERIFY(QDir().mkpath(blocked));
+        ScriptedDialogs dialogs;
+        PickedClubs clubs;
+        clubs.picked = {QStringLiteral("SKV")};
+        TMailLists lists;
+        QVERIFY(SendMailToClubs(mailing(sink), lists));
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QVERIFY(dialogs.boxes[0].message.contains(blocked));
+        QCOMPARE(dialogs.boxes[1].message, QStringLiteral("Sent"));
+        QCOMPARE(lists.Sent, QStringList {QStringLiteral("SKV")});
+        QCOMPARE(sink.messages().size(), 1);
+        QCOMPARE(partCount(sink.messages()[0]), 1);
+
+        QDir(GetMailFolder()).removeRecursively();
+        TClubMailing m = mailing(sink);
+        m.AttachStartLists = false;
+        clubs.picked = {QStringLiteral("LPU")};
+        QVERIFY(SendMailToClubs(m, lists));
+        QCOMPARE(sink.messages().size(), 2);
+        QCOMPARE(partCount(sink.messages()[1]), 1);
+        QVERIFY(!QFile::exists(ClubMailFileName(QStringLiteral("LPU"))));
+    }
+
+    // The server refuses the second recipient: the first club stays in Sent, the error is shown,
+    // the clubs after it get nothing.
+    void aRefusedRecipientEndsTheSending()
+    {
+        const int32_t zln = EventStore::addClub(QStringLiteral("ZLN"), QStringLiteral("Zlín"));
+        setClubEmail(zln, QStringLiteral("zln@club.example"));
+        SmtpSink sink;
+        QVERIFY(sink.start(
+            User, Password, {QStringLiteral("skv@club.example")}, cert.certFile, cert.keyFile));
+        ScriptedDialogs dialogs;
+        PickedClubs clubs;
+        clubs.picked = {QStringLiteral("ZLN"), QStringLiteral("SKV"), QStringLiteral("LPU")};
+        TMailLists lists;
+        QVERIFY(!SendMailToClubs(mailing(sink), lists));
+        QCOMPARE(lists.Sent, QStringList {QStringLiteral("LPU")});
+        QCOMPARE(lists.Unknown, QStringList());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].type, mtError);
+        QVERIFY2(dialogs.boxes[0].message.contains(QStringLiteral("550")),
+            qPrintable(dialogs.boxes[0].message));
+        QCOMPARE(sink.messages().size(), 1);
+        QCOMPARE(sink.count(QStringLiteral("REFUSED")), 1);
+        QVERIFY(!sink.log().join(QLatin1Char('\n')).contains(QStringLiteral("zln@")));
+    }
+
+    // Refusals before any message: a wrong password, a server without TLS while plain SMTP is
+    // not allowed (the box names the key), and what the user typed that would add headers of
+    // its own or an attachment that is not there (the server sees no connection at all).
+    void refusedBeforeAnyMessage_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("plainServer");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("attachment");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("ehlos");
+        QTest::addColumn<int>("logins");
+        const QString sender = QStringLiteral("office@event.example");
+        QTest::newRow("wrong password") << "wrong" << false << Subject << sender << ""
+                                        << "refused the user or the password" << 2 << 1;
+        QTest::newRow("plain server") << Password << true << Subject << sender << ""
+                                      << "SMTPAllowPlain=1" << 1 << 0;
+        QTest::newRow("line break in the subject")
+            << Password << false << "Start\r\nBcc: all@example.org" << sender << ""
+            << "must not hold a line break" << 0 << 0;
+        QTest::newRow("line break in the sender")
+            << Password << false << Subject << "office@event.example\nBcc: x@y.org"
+            << ""
+            << "must not hold a line break" << 0 << 0;
+        QTest::newRow("missing attachment") << Password << false << Subject << sender << "gone.pdf"
+                                            << "gone.pdf does not exist" << 0 << 0;
+    }
+    void refusedBeforeAnyMessage()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, plainServer);
+        QFETCH(QString, subject);
+        QFETCH(QString, sender);
+        QFETCH(QString, attachment);
+        QFETCH(QString, message);
+        QFETCH(int, ehlos);
+        QFETCH(int, logins);
+        SmtpSink sink;
+        QVERIFY(plainServer ? sink.start(User, Password)
+                            : sink.start(User, Password, {}, cert.certFile, cert.keyFile));
+        ScriptedDialogs dialogs;
+        PickedClubs clubs;
+        clubs.picked = {QStringLiteral("LPU")};
+        TClubMailing m = mailing(sink);
+        m.Password = password;
+        m.Subject = subject;
+        m.Sender = sender;
+        if (!attachment.isEmpty()) m.Attachments = {dir.filePath(attachment)};
+        TMailLists lists;
+        QVERIFY(!SendMailToClubs(m, lists));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].type, mtError);
+        QVERIFY2(dialogs.boxes[0].message.contains(message), qPrintable(dialogs.boxes[0].message));
+        QVERIFY(!dialogs.boxes[0].message.contains(Password));
+        QCOMPARE(lists.Sent, QStringList());
+        QCOMPARE(sink.messages().size(), 0);
+        QCOMPARE(sink.count(QStringLiteral("EHLO")), ehlos);
+        QCOMPARE(sink.count(QStringLiteral("AUTH")), logins);
+        // The clubs are chosen only once what was typed has passed.
+        QCOMPARE(clubs.asked, ehlos > 0 ? 1 : 0);
+    }
+
+    // With the key, a server without TLS takes the messages.
+    void plainSmtpWhenAllowed()
+    {
+        SmtpSink sink;
+        QVERIFY(sink.start(User, Password));
+        TrknConfig.SMTPAllowPlain = true;
+        ScriptedDialogs dialogs;
+        PickedClubs clubs;
+        clubs.picked = {QStringLiteral("LPU"), QStringLiteral("SKV")};
+        TMailLists lists;
+        QVERIFY(SendMailToClubs(mailing(sink), lists));
+        QCOMPARE(lists.Sent, (QStringList {QStringLiteral("LPU"), QStringLiteral("SKV")}));
+        QCOMPARE(sink.messages().size(), 2);
+        QCOMPARE(sink.count(QStringLiteral("AUTH ok")), 2); // the check, then the session
+    }
+
+    // The labels of the event's clubs in key order; a ";" inside a field becomes ",", so the
+    // later fields keep their columns; the club without an address gives empty fields.
+    void labelsOfTheClubs()
+    {
+        GetRecordById(rkClub, event.lpu);
+        ClubBuf.AddrName = QStringLiteral("Jan Říha");
+        ClubBuf.AddrStreet = QStringLiteral("Nádražní 1; 2. patro");
+        ClubBuf.AddrZip = QStringLiteral("530 02");
+        ClubBuf.AddrTown = QStringLiteral("Pardubice");
+        ClubBuf.AddrCountry = QStringLiteral("Česko");
+        WriteRecord(rkClub);
+        GetRecordById(rkClub, event.skv);
+        ClubBuf.AddrTown = QStringLiteral("Jihlava");
+        WriteRecord(rkClub);
+        ScriptedDialogs dialogs;
+        const QString file = dir.filePath(QStringLiteral("labels.csv"));
+        WriteFileBytes(file, "an older, longer file that is replaced whole");
+        QVERIFY(WriteClubLabels(file));
+        QCOMPARE(dialogs.boxes.size(), 0);
+        QCOMPARE(ReadFileBytes(file), ReadFileBytes(Golden + QStringLiteral("labels.csv")));
+    }
+
+    void aLabelsFileThatCannotBeWritten()
+    {
+        ScriptedDialogs dialogs;
+        const QString file = dir.filePath(QStringLiteral("no-folder/labels.csv"));
+        QVERIFY(!WriteClubLabels(file));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes[0].message.contains(file));
+        QVERIFY(!QFile::exists(file));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPostOffice)
+#include "tst_postoffice.moc"
