@@ -47,17 +47,8 @@ void BM_AnalysisClassChange(benchmark::State &state)
     const bool tables = state.range(0) != 0;
     const int part = int(state.range(1));
     Event &e = event(Competitors);
-    QFile::remove(e.open() + Product::EventFileExt);
-    QFile::copy(
-        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
-    ResetRecordStore();
-    InstallEventTables();
-    ResetEventFiles();
-    useTables(tables);
-    CurrentEventName = e.open();
     HeadlessMainData main;
-    if (!main.CanIInitData(CurrentEventName + Product::EventFileExt) || !main.InitData()
-        || !giveClassACourse()) {
+    if (!openWorkingCopy(e, tables, main) || !giveClassACourse()) {
         state.SkipWithError("cannot open the event");
         return;
     }
@@ -97,12 +88,5 @@ BENCHMARK(BM_AnalysisClassChange)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    AutoAnswerDialogs = true;
-    InstallEventTables();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEventBenchmarks(argc, argv);
 }

@@ -84,19 +84,6 @@ QByteArray personRegister(int competitors)
     return bytes;
 }
 
-bool openEvent(Event &e, bool tables, HeadlessMainData &main)
-{
-    QFile::remove(e.open() + Product::EventFileExt);
-    QFile::copy(
-        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
-    ResetRecordStore();
-    InstallEventTables();
-    ResetEventFiles();
-    useTables(tables);
-    CurrentEventName = e.open();
-    return main.CanIInitData(CurrentEventName + Product::EventFileExt) && main.InitData();
-}
-
 // Arguments: table mode (1) or own files (0), and the number of competitors.
 void BM_PersonRegisterMerge(benchmark::State &state)
 {
@@ -104,7 +91,7 @@ void BM_PersonRegisterMerge(benchmark::State &state)
     const int competitors = int(state.range(1));
     Event &e = event(competitors);
     HeadlessMainData main;
-    if (!openEvent(e, tables, main)) {
+    if (!openWorkingCopy(e, tables, main)) {
         state.SkipWithError("cannot open the event");
         return;
     }
@@ -140,7 +127,7 @@ void BM_ClubRegisterMerge(benchmark::State &state)
     const bool tables = state.range(0) != 0;
     Event &e = event(25000);
     HeadlessMainData main;
-    if (!openEvent(e, tables, main)) {
+    if (!openWorkingCopy(e, tables, main)) {
         state.SkipWithError("cannot open the event");
         return;
     }
@@ -177,12 +164,5 @@ BENCHMARK(BM_ClubRegisterMerge)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    AutoAnswerDialogs = true;
-    InstallEventTables();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEventBenchmarks(argc, argv);
 }

@@ -23,16 +23,8 @@ void BM_ResultListsAllClasses(benchmark::State &state)
     const bool tables = state.range(0) != 0;
     const int total = int(state.range(1));
     Event &e = event(int(state.range(2)));
-    QFile::remove(e.open() + Product::EventFileExt);
-    QFile::copy(
-        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
-    ResetRecordStore();
-    InstallEventTables();
-    ResetEventFiles();
-    useTables(tables);
-    CurrentEventName = e.open();
     HeadlessMainData main;
-    if (!main.CanIInitData(CurrentEventName + Product::EventFileExt) || !main.InitData()) {
+    if (!openWorkingCopy(e, tables, main)) {
         state.SkipWithError("cannot open the event");
         return;
     }
@@ -63,12 +55,5 @@ BENCHMARK(BM_ResultListsAllClasses)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    AutoAnswerDialogs = true;
-    InstallEventTables();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEventBenchmarks(argc, argv);
 }

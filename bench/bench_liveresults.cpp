@@ -24,17 +24,7 @@ constexpr int32_t ClassId = 2;
 // The event opened in the mode, its class 2 given a course of the 20 controls the cards punch.
 bool openEvent(bool tables, HeadlessMainData &main)
 {
-    Event &e = event(Competitors);
-    QFile::remove(e.open() + Product::EventFileExt);
-    QFile::copy(
-        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
-    ResetRecordStore();
-    InstallEventTables();
-    ResetEventFiles();
-    useTables(tables);
-    CurrentEventName = e.open();
-    if (!main.CanIInitData(CurrentEventName + Product::EventFileExt) || !main.InitData())
-        return false;
+    if (!openWorkingCopy(event(Competitors), tables, main)) return false;
     InitCourseBuffer();
     CourseBuf.Stage = OpenStage;
     CourseBuf.Name = QStringLiteral("A");
@@ -132,12 +122,5 @@ BENCHMARK(BM_ShowLiveRecord)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    AutoAnswerDialogs = true;
-    InstallEventTables();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEventBenchmarks(argc, argv);
 }

@@ -22,16 +22,8 @@ void BM_SpeakerClassRebuild(benchmark::State &state)
     const bool tables = state.range(0) != 0;
     const bool total = state.range(1) != 0;
     Event &e = event(int(state.range(2)));
-    QFile::remove(e.open() + Product::EventFileExt);
-    QFile::copy(
-        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
-    ResetRecordStore();
-    InstallEventTables();
-    ResetEventFiles();
-    useTables(tables);
-    CurrentEventName = e.open();
     HeadlessMainData main;
-    if (!main.CanIInitData(CurrentEventName + Product::EventFileExt) || !main.InitData()) {
+    if (!openWorkingCopy(e, tables, main)) {
         state.SkipWithError("cannot open the event");
         return;
     }
@@ -67,12 +59,5 @@ BENCHMARK(BM_SpeakerClassRebuild)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    AutoAnswerDialogs = true;
-    InstallEventTables();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEventBenchmarks(argc, argv);
 }

@@ -155,4 +155,19 @@ inline Event &event(int competitors)
     return *e;
 }
 
+// The event saved in the mode copied to a working file and opened in that mode, as a user opens
+// it; false when it cannot be opened.
+inline bool openWorkingCopy(Event &e, bool tables, HeadlessMainData &main)
+{
+    QFile::remove(e.open() + Product::EventFileExt);
+    QFile::copy(
+        (tables ? e.tab() : e.own()) + Product::EventFileExt, e.open() + Product::EventFileExt);
+    ResetRecordStore();
+    InstallEventTables();
+    ResetEventFiles();
+    useTables(tables);
+    CurrentEventName = e.open();
+    return main.CanIInitData(CurrentEventName + Product::EventFileExt) && main.InitData();
+}
+
 } // namespace BigEvent

@@ -4,6 +4,7 @@
 // a window.
 
 #include "app/MainData.h"
+#include "common/MyMessageDlg.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventFile.h"
@@ -11,8 +12,10 @@
 #include "data/EventTables.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 class HeadlessMainData : public TMainData
 {
@@ -30,6 +33,21 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+// The main of a benchmark on events: an application object, boxes answered without a user, the
+// event tables installed and the table engine's sort files kept in a folder of their own.
+inline int RunEventBenchmarks(int argc, char **argv)
+{
+    TableSortFolder sortFolder;
+    QCoreApplication app(argc, argv);
+    AutoAnswerDialogs = true;
+    InstallEventTables();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 // Table mode or own-file mode for the competitor kinds, as start-up sets them.
 inline void useTables(bool tables)

@@ -12,14 +12,14 @@
 namespace {
 
 // "fixed:a5,b20,c3" or "delimited;:a,b,c" ("delimited\t:..." for a tab).
-ArchiveDefinition definition(const QString &spec)
+ArchiveDefinition definition(const QString &layout)
 {
     ArchiveDefinition def;
-    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-    const QString head = spec.left(colon);
+    const qsizetype colon = layout.indexOf(QLatin1Char(':'));
+    const QString head = layout.left(colon);
     def.FileFormat = head.startsWith(QStringLiteral("fixed")) ? ffFixed : ffDelimited;
     if (def.FileFormat == ffDelimited) def.Delimiter = head.back();
-    for (const QString &f : spec.mid(colon + 1).split(QLatin1Char(','))) {
+    for (const QString &f : layout.mid(colon + 1).split(QLatin1Char(','))) {
         qsizetype digits = f.size();
         while (digits > 0 && f.at(digits - 1).isDigit())
             --digits;
@@ -94,7 +94,7 @@ private Q_SLOTS:
 
     void parseLine_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("values trimmed")
@@ -124,10 +124,10 @@ private Q_SLOTS:
     }
     void parseLine()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, layout);
         QFETCH(QString, line);
         QFETCH(QStringList, expected);
-        const auto provider = CreateDataProvider(definition(spec));
+        const auto provider = CreateDataProvider(definition(layout));
         provider->ParseLine(line);
         QCOMPARE(values(provider->Items), expected);
         for (qsizetype i = 0; i < provider->Items.size(); ++i)
@@ -154,7 +154,7 @@ private Q_SLOTS:
     // Values are joined by position; a value never breaks its line or its neighbours apart.
     void formatLine_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("expected");
         QTest::newRow("delimited, trimmed")
@@ -172,17 +172,17 @@ private Q_SLOTS:
     }
     void formatLine()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, layout);
         QFETCH(QStringList, values);
         QFETCH(QString, expected);
-        const auto provider = CreateDataProvider(definition(spec));
+        const auto provider = CreateDataProvider(definition(layout));
         provider->Items = items(provider->Definition(), values);
         QCOMPARE(provider->FormatLine(), expected);
     }
 
     void headerLines_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("fixed") << "fixed:clubShort5,clubName10,x2"
                                << QByteArray("clubSclubName  x \r\n");
@@ -191,9 +191,9 @@ private Q_SLOTS:
     }
     void headerLines()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, layout);
         QFETCH(QByteArray, expected);
-        const auto provider = CreateDataProvider(definition(spec));
+        const auto provider = CreateDataProvider(definition(layout));
         const QString file = dir.filePath(QStringLiteral("header.txt"));
         provider->OpenWrite(file);
         provider->WriteHeader();
@@ -220,7 +220,7 @@ private Q_SLOTS:
     // What is written reads back with every field in place, in the code page with CR LF.
     void writtenLinesReadBack_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<bool>("header");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("secondLine"); // as read back
@@ -233,11 +233,11 @@ private Q_SLOTS:
     }
     void writtenLinesReadBack()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, layout);
         QFETCH(bool, header);
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, secondLine);
-        ArchiveDefinition def = definition(spec);
+        ArchiveDefinition def = definition(layout);
         def.Header = header;
         const auto provider = CreateDataProvider(def);
         const QString file = dir.filePath(QStringLiteral("written.txt"));

@@ -49,21 +49,7 @@ TFAnalOptions::TFAnalOptions(QWidget *parent) : TKBXForm(parent)
     buildAnimationColoursPage();
     buildAnimationPage();
 
-    Buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    Buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BitBtn1"));
-    Buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btCancel"));
-    Buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("btHelp"));
-    Buttons->button(QDialogButtonBox::Help)->setText(LangText("Nápověda", "Help"));
-    connect(Buttons, &QDialogButtonBox::accepted, this, [this] {
-        BitBtn1Click();
-        accept();
-    });
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Buttons, &QDialogButtonBox::helpRequested, this, [this] {
-        bool callHelp = false;
-        FormHelp(0, HelpContext, callHelp);
-    });
+    Buttons = CreateOptionButtons([this] { BitBtn1Click(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);

@@ -16,6 +16,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
 namespace {
@@ -132,6 +133,26 @@ void TKBXForm::SaveGridsOnHide()
 void TKBXForm::FormClose()
 {
     if (RememberPosition && !objectName().isEmpty()) SaveFormPosition(objectName(), *this);
+}
+
+QDialogButtonBox *TKBXForm::CreateOptionButtons(const std::function<void()> &onOk)
+{
+    auto *buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BitBtn1"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btCancel"));
+    buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("btHelp"));
+    buttons->button(QDialogButtonBox::Help)->setText(LangText("Nápověda", "Help"));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, onOk] {
+        onOk();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+        bool callHelp = false;
+        FormHelp(0, HelpContext, callHelp);
+    });
+    return buttons;
 }
 
 bool TKBXForm::FormHelp(int command, int data, bool &callHelp)

@@ -12,6 +12,9 @@
 // and HelpContext, and then calls FormCreate().
 
 #include <QtWidgets/QDialog>
+#include <functional>
+
+class QDialogButtonBox;
 
 struct TFontSettings;
 class QFont;
@@ -57,6 +60,9 @@ public:
     void FormClose();
     // Opens the topic `data` in the help pages; true when there was one to open.
     bool FormHelp(int command, int data, bool &callHelp);
+    // The OK, Cancel and Help buttons of an options window (OK "BitBtn1"): OK runs `onOk` and
+    // closes the window accepted, Cancel closes it, Help opens HelpContext.
+    QDialogButtonBox *CreateOptionButtons(const std::function<void()> &onOk);
     void TranslateForm();
     // Saves the grid widths; runs on every hide.
     void SaveGridsOnHide();
