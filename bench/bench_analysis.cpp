@@ -10,6 +10,7 @@
 #include "data/RunnerList.h"
 #include "support/BigEvent.h"
 #include "support/EventFrame.h"
+#include "support/Repeats.h"
 
 #include <QtCore/QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -78,11 +79,7 @@ BENCHMARK(BM_AnalysisClassChange)
     ->Args({1, 1})
     ->Args({0, 2})
     ->Args({1, 2})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ComputeStatistics(
-        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
-    ->UseRealTime();
+    ->Apply(RepeatedInMilliseconds);
 
 } // namespace
 

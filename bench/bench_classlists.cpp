@@ -8,6 +8,7 @@
 #include "reports/ListBuilder.h"
 #include "support/BigEvent.h"
 #include "support/EventFrame.h"
+#include "support/Repeats.h"
 
 #include <QtCore/QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -45,11 +46,7 @@ BENCHMARK(BM_ResultListsAllClasses)
     ->Args({1, 0, 25000})
     ->Args({0, 1, 25000})
     ->Args({1, 1, 25000})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ComputeStatistics(
-        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
-    ->UseRealTime();
+    ->Apply(RepeatedInMilliseconds);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "common/MyMessageDlg.h"
 #include "support/BigEvent.h"
 #include "support/EventFrame.h"
+#include "support/Repeats.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -155,10 +156,8 @@ BENCHMARK(BM_OpenEvent)
     // Five openings of each: one disturbed by the machine (another process, the disk settling
     // after the event was made) moves the median less than among three.
     ->Repetitions(5)
-    ->ComputeStatistics(
-        "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics(
-        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("max", Slowest)
     ->UseRealTime();
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "data/EventSettings.h"
 #include "finish/PlaceLists.h"
 #include "support/GeneratedEvent.h"
+#include "support/Repeats.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -79,10 +80,8 @@ BENCHMARK(BM_BuildPlaceLists)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
-    ->ComputeStatistics("min",
-        [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics("max",
-        [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); });
+    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("max", Slowest);
 
 // One card at the finish: the result re-added to a class of `n` results, its place read.
 void BM_AddResultAndPlace(benchmark::State &state)

@@ -7,6 +7,7 @@
 #include "net/komentat.h"
 #include "support/BigEvent.h"
 #include "support/EventFrame.h"
+#include "support/Repeats.h"
 
 #include <QtCore/QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -49,11 +50,7 @@ BENCHMARK(BM_SpeakerClassRebuild)
     ->Args({1, 0, 25000})
     ->Args({0, 1, 25000})
     ->Args({1, 1, 25000})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ComputeStatistics(
-        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
-    ->UseRealTime();
+    ->Apply(RepeatedInMilliseconds);
 
 } // namespace
 

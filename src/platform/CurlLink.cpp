@@ -184,3 +184,59 @@ QString TCurlHandle::ErrorText(int code) const
     if (FError[0]) return QString::fromUtf8(FError);
     return QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
 }
+
+TCurlSession::TCurlSession() : FCurl(std::make_unique<TCurlHandle>()) { }
+
+TCurlSession::~TCurlSession()
+{
+    forgetPassword();
+}
+
+bool TCurlSession::beginLogin(int defaultPort, TServerAddress &address)
+{
+    if (!ParseServerAddress(Host, defaultPort, address))
+        return fail(TLinkFailure::BadInput, QStringLiteral("Not a server address: ") + Host);
+    if (!IsSafeLoginText(Username) || !IsSafeLoginText(Password))
+        return fail(TLinkFailure::BadInput, QStringLiteral("Control characters in the login"));
+    forgetPassword();
+    FPassword = Password.toUtf8();
+    FCurl->Close();
+    return true;
+}
+
+bool TCurlSession::prepareRequest(const char *protocol, const QString &url, bool login)
+{
+    if (!FCurl->get()) return fail(TLinkFailure::Transfer, QStringLiteral("libcurl failed"));
+    FCurl->Prepare(protocol, AllowPlain);
+    CURL *curl = FCurl->get();
+    // libcurl copies the strings it is given.
+    curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
+    if (login) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, Username.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, FPassword.constData());
+    }
+    return true;
+}
+
+bool TCurlSession::noteResult(int code)
+{
+    if (code == CURLE_OK) {
+        FFailure = TLinkFailure::None;
+        FErrorText.clear();
+        return true;
+    }
+    return fail(TCurlHandle::FailureOf(code), FCurl->ErrorText(code));
+}
+
+bool TCurlSession::fail(TLinkFailure failure, const QString &text)
+{
+    FFailure = failure;
+    FErrorText = text;
+    return false;
+}
+
+void TCurlSession::forgetPassword()
+{
+    FPassword.fill(0);
+    FPassword.clear();
+}

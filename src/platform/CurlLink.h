@@ -10,7 +10,9 @@
 // text. Server names, user names and passwords with control characters are refused before a
 // byte is sent, so no typed text can add a command of its own.
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <memory>
 
 // libcurl's easy handle, as its own header declares it.
 using CURL = void;
@@ -78,4 +80,49 @@ public:
 private:
     CURL *FHandle = nullptr;
     char FError[256] = {};
+};
+
+// What every client of a server shares: the login the user gives, the link rule, one handle
+// that keeps its connection between requests, and how the last request ended.
+class TCurlSession
+{
+public:
+    TCurlSession(const TCurlSession &) = delete;
+    TCurlSession &operator=(const TCurlSession &) = delete;
+
+    // "host" or "host:port" (the protocol's port when none).
+    QString Host;
+    // Empty: no login.
+    QString Username;
+    QString Password;
+    bool AllowPlain = false;
+
+    bool IsConnected() const { return FConnected; }
+    TLinkFailure LastFailure() const { return FFailure; }
+    // libcurl's words on the last failure (never holds the password).
+    QString LastErrorText() const { return FErrorText; }
+
+protected:
+    TCurlSession();
+    ~TCurlSession();
+
+    // Checks the server and the login before a byte is sent and keeps the password for the
+    // session; false (BadInput) when either is unsafe. Closes any connection held.
+    bool beginLogin(int defaultPort, TServerAddress &address);
+    // Clears the handle for the next request on `url`, with the link rules of `protocol` and,
+    // when `login`, the user name and password; false when libcurl gave no handle.
+    bool prepareRequest(const char *protocol, const QString &url, bool login);
+    // Notes how a request ended; true when it succeeded.
+    bool noteResult(int code);
+    bool fail(TLinkFailure failure, const QString &text);
+    // Overwrites the session's copy of the password.
+    void forgetPassword();
+
+    std::unique_ptr<TCurlHandle> FCurl;
+    bool FConnected = false;
+
+private:
+    QByteArray FPassword;
+    TLinkFailure FFailure = TLinkFailure::None;
+    QString FErrorText;
 };

@@ -61,8 +61,7 @@ bool keepsConnection(int code)
 
 } // namespace
 
-TFtpClient::TFtpClient(QObject *parent)
-    : QObject(parent), FCurl(std::make_unique<TCurlHandle>()) { }
+TFtpClient::TFtpClient(QObject *parent) : QObject(parent) { }
 
 TFtpClient::~TFtpClient()
 {
@@ -70,35 +69,16 @@ TFtpClient::~TFtpClient()
     FConnected = false;
 }
 
-bool TFtpClient::fail(TLinkFailure failure, const QString &text)
-{
-    FFailure = failure;
-    FErrorText = text;
-    return false;
-}
-
 bool TFtpClient::prepare(const QString &path)
 {
-    if (!FCurl->get()) return fail(TLinkFailure::Transfer, QStringLiteral("libcurl failed"));
-    FCurl->Prepare("ftp", AllowPlain);
-    CURL *curl = FCurl->get();
-    const QByteArray url = (FUrl + QLatin1Char('/') + EncodeUrlPath(path)).toUtf8();
-    const QByteArray user = Username.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, FPassword.constData());
-    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    if (!prepareRequest("ftp", FUrl + QLatin1Char('/') + EncodeUrlPath(path), true)) return false;
+    curl_easy_setopt(FCurl->get(), CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     return true;
 }
 
 bool TFtpClient::finish(int code)
 {
-    if (code == CURLE_OK) {
-        FFailure = TLinkFailure::None;
-        FErrorText.clear();
-        return true;
-    }
-    fail(TCurlHandle::FailureOf(code), FCurl->ErrorText(code));
+    if (noteResult(code)) return true;
     if (!keepsConnection(code) && FConnected) {
         FCurl->Close();
         FConnected = false;
@@ -111,14 +91,9 @@ bool TFtpClient::Connect()
 {
     if (FConnected) Disconnect();
     TServerAddress address;
-    if (!ParseServerAddress(Host, DefaultFtpPort, address))
-        return fail(TLinkFailure::BadInput, QStringLiteral("Not a server address: ") + Host);
-    if (!IsSafeLoginText(Username) || !IsSafeLoginText(Password))
-        return fail(TLinkFailure::BadInput, QStringLiteral("Control characters in the login"));
+    if (!beginLogin(DefaultFtpPort, address)) return false;
     FUrl = ServerUrl(QStringLiteral("ftp"), address);
-    FPassword = Password.toUtf8();
     FUrlDir.clear();
-    FCurl->Close();
     if (!prepare(QString())) return false;
     // Only the login: the answer to its PWD is the folder the server starts in.
     curl_easy_setopt(FCurl->get(), CURLOPT_NOBODY, 1L);
@@ -138,8 +113,7 @@ bool TFtpClient::Connect()
 void TFtpClient::Disconnect()
 {
     FCurl->Close();
-    FPassword.fill(0);
-    FPassword.clear();
+    forgetPassword();
     if (!FConnected) return;
     FConnected = false;
     Q_EMIT Disconnected();

@@ -14,27 +14,21 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
-#include <memory>
 
-class TFtpClient : public QObject
+class TFtpClient : public QObject, public TCurlSession
 {
     Q_OBJECT
 public:
     explicit TFtpClient(QObject *parent = nullptr);
     ~TFtpClient() override;
 
-    // "host" or "host:port" (21 when none).
-    QString Host;
-    QString Username;
-    QString Password;
-    bool AllowPlain = false;
+    // Host: "host" or "host:port" (21 when none).
 
     // Logs in; Connected follows on success. False (LastFailure says why) otherwise; a refused
     // login leaves the client disconnected.
     bool Connect();
     // Ends the session; Disconnected follows when there was one.
     void Disconnect();
-    bool IsConnected() const { return FConnected; }
     // The current remote folder as the server names it ("/results").
     QString RetrieveCurrentDir() const { return FCurrentDir; }
     // Changes into `folder`, relative to the folder the server logged in to, as a user types
@@ -46,10 +40,6 @@ public:
     // The lines of the server's listing of the current folder.
     bool List(QStringList &lines);
 
-    TLinkFailure LastFailure() const { return FFailure; }
-    // libcurl's words on the last failure (never holds the password).
-    QString LastErrorText() const { return FErrorText; }
-
 Q_SIGNALS:
     void Connected();
     void Disconnected();
@@ -58,14 +48,8 @@ private:
     // Sets up the handle for a request on `path` (below the login folder).
     bool prepare(const QString &path);
     bool finish(int code);
-    bool fail(TLinkFailure failure, const QString &text);
 
-    std::unique_ptr<TCurlHandle> FCurl;
     QString FUrl; // scheme, host and port
     QString FUrlDir; // the current folder below the login folder, as a URL path ("" or "a/b/")
     QString FCurrentDir;
-    bool FConnected = false;
-    TLinkFailure FFailure = TLinkFailure::None;
-    QString FErrorText;
-    QByteArray FPassword;
 };

@@ -91,56 +91,27 @@ QByteArray DispositionFileName(const QString &fileName)
     return "filename*=utf-8''" + QUrl::toPercentEncoding(fileName);
 }
 
-TSmtpClient::TSmtpClient() : FCurl(std::make_unique<TCurlHandle>()) { }
-
-TSmtpClient::~TSmtpClient() = default;
-
-bool TSmtpClient::fail(TLinkFailure failure, const QString &text)
-{
-    FFailure = failure;
-    FErrorText = text;
-    return false;
-}
-
 bool TSmtpClient::prepare()
 {
-    if (!FCurl->get()) return fail(TLinkFailure::Transfer, QStringLiteral("libcurl failed"));
-    FCurl->Prepare(FProtocol, AllowPlain);
-    CURL *curl = FCurl->get();
-    const QByteArray url = FUrl.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    if (!Username.isEmpty()) {
-        const QByteArray user = Username.toUtf8();
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, FPassword.constData());
-    }
-    return true;
+    return prepareRequest(FProtocol, FUrl, !Username.isEmpty());
 }
 
 bool TSmtpClient::Connect()
 {
     if (FConnected) Disconnect();
     TServerAddress address;
-    if (!ParseServerAddress(Host, DefaultSmtpPort, address))
-        return fail(TLinkFailure::BadInput, QStringLiteral("Not a server address: ") + Host);
-    if (!IsSafeLoginText(Username) || !IsSafeLoginText(Password))
-        return fail(TLinkFailure::BadInput, QStringLiteral("Control characters in the login"));
+    if (!beginLogin(DefaultSmtpPort, address)) return false;
     FProtocol = address.Port == ImplicitTlsPort ? "smtps" : "smtp";
     FUrl = ServerUrl(QString::fromLatin1(FProtocol), address);
-    FPassword = Password.toUtf8();
-    FCurl->Close();
     if (!prepare()) return false;
     // The greeting, TLS and the login, then nothing more.
     curl_easy_setopt(FCurl->get(), CURLOPT_CONNECT_ONLY, 1L);
-    const int code = FCurl->Perform();
-    if (code != CURLE_OK) fail(TCurlHandle::FailureOf(code), FCurl->ErrorText(code));
+    const bool loggedIn = noteResult(FCurl->Perform());
     FCurl->Close();
-    if (code != CURLE_OK) {
-        FPassword.fill(0);
+    if (!loggedIn) {
+        forgetPassword();
         return false;
     }
-    FFailure = TLinkFailure::None;
-    FErrorText.clear();
     FConnected = true;
     return true;
 }
@@ -148,8 +119,7 @@ bool TSmtpClient::Connect()
 void TSmtpClient::Disconnect()
 {
     FCurl->Close();
-    FPassword.fill(0);
-    FPassword.clear();
+    forgetPassword();
     FConnected = false;
 }
 
@@ -208,13 +178,7 @@ bool TSmtpClient::Send(const TMailMessage &message)
     }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, data.mime);
 
-    const int code = FCurl->Perform();
-    if (code == CURLE_OK) {
-        FFailure = TLinkFailure::None;
-        FErrorText.clear();
-        return true;
-    }
-    fail(TCurlHandle::FailureOf(code), FCurl->ErrorText(code));
+    if (noteResult(FCurl->Perform())) return true;
     Disconnect();
     return false;
 }

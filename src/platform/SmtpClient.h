@@ -16,7 +16,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <memory>
 
 struct TMailPart
 {
@@ -49,43 +48,22 @@ QByteArray MailDateText(const QDateTime &when);
 // else filename*=utf-8''... (percent-encoded).
 QByteArray DispositionFileName(const QString &fileName);
 
-class TSmtpClient
+class TSmtpClient : public TCurlSession
 {
 public:
-    TSmtpClient();
-    ~TSmtpClient();
-    TSmtpClient(const TSmtpClient &) = delete;
-    TSmtpClient &operator=(const TSmtpClient &) = delete;
-
-    // "host" or "host:port" (25 when none).
-    QString Host;
-    // Empty: no login.
-    QString Username;
-    QString Password;
-    bool AllowPlain = false;
+    // Host: "host" or "host:port" (25 when none); an empty Username logs in not at all.
 
     // Logs in and out again; false (LastFailure says why) when the server cannot be reached,
     // offers no TLS while it is required, fails the certificate check or refuses the login.
     bool Connect();
     void Disconnect();
-    bool IsConnected() const { return FConnected; }
     // Sends one message to its one recipient. A refused sender, recipient or message gives
     // false; the session ends then.
     bool Send(const TMailMessage &message);
 
-    TLinkFailure LastFailure() const { return FFailure; }
-    // libcurl's words on the last failure (never holds the password).
-    QString LastErrorText() const { return FErrorText; }
-
 private:
     bool prepare();
-    bool fail(TLinkFailure failure, const QString &text);
 
-    std::unique_ptr<TCurlHandle> FCurl;
     QString FUrl;
     const char *FProtocol = "smtp";
-    QByteArray FPassword;
-    bool FConnected = false;
-    TLinkFailure FFailure = TLinkFailure::None;
-    QString FErrorText;
 };

@@ -23,18 +23,6 @@ QByteArray record(int32_t run, int order, int code)
     return FormatSplitPayload(run, order, code);
 }
 
-// The run id of the competitor's stage-1 run.
-int32_t runOf(const QString &name)
-{
-    int32_t id = 0;
-    WalkStageRuns(1, [&] {
-        if (!LoadCompetitor(RunBuf.Id_Comp, false) || PersonBuf.Name != name) return false;
-        id = RunBuf.Header.Id;
-        return true;
-    });
-    return id;
-}
-
 // A list that records what it is handed, and can fail once.
 struct RecordingList : TLiveResults
 {
@@ -174,9 +162,9 @@ private Q_SLOTS:
         QFETCH(StoreMode, mode);
         event.store.close();
         QVERIFY(event.build(mode));
-        const int32_t adam = runOf(QStringLiteral("Adam Novák"));
-        const int32_t bedrich = runOf(QStringLiteral("Bedřich Malý"));
-        const int32_t david = runOf(QStringLiteral("David Král"));
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
+        const int32_t bedrich = RunIdOf(QStringLiteral("Bedřich Malý"));
+        const int32_t david = RunIdOf(QStringLiteral("David Král"));
         // None of them has passed control 33 yet.
         for (int32_t run : {adam, bedrich, david})
             StoreSplit(1, run, 3, 0, 0);
@@ -224,8 +212,8 @@ private Q_SLOTS:
     // Records another window wants, or the run lacks: nothing is listed.
     void recordsThatFitNoWindow()
     {
-        const int32_t adam = runOf(QStringLiteral("Adam Novák"));
-        const int32_t jana = runOf(QStringLiteral("Jana Veselá"));
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
+        const int32_t jana = RunIdOf(QStringLiteral("Jana Veselá"));
         StoreSplit(1, adam, 3, 0, 0);
         StoreSplit(1, jana, 3, 0, 0);
         RecordingList w(byOrder(event.h21, 3, 3));
@@ -289,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(got, times);
         QCOMPARE(w.Lines.first().left(4), QStringLiteral("  1 "));
         // A live record of a listed run changes nothing.
-        const int32_t adam = runOf(QStringLiteral("Adam Novák"));
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
         QVERIFY(IsRunListed(w.Lines, adam));
         const QStringList before = w.Lines;
         ShowLiveRecord(record(adam, order, w.ControlCode));
@@ -375,7 +363,7 @@ private Q_SLOTS:
     // the code; relay runs carry their team's start number and leg.
     void spectatorLines()
     {
-        const int32_t adam = runOf(QStringLiteral("Adam Novák"));
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
         TSpectatorControl s(31);
         QVERIFY(!ShowLiveRecord(record(adam, 2, 32)));
         QVERIFY(s.Lines.isEmpty());
@@ -395,8 +383,8 @@ private Q_SLOTS:
     // A display that fails leaves nothing busy; the next record shows.
     void failedDisplayBlocksNothing()
     {
-        const int32_t adam = runOf(QStringLiteral("Adam Novák"));
-        const int32_t bedrich = runOf(QStringLiteral("Bedřich Malý"));
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
+        const int32_t bedrich = RunIdOf(QStringLiteral("Bedřich Malý"));
         StoreSplit(1, adam, 3, 0, 0);
         StoreSplit(1, bedrich, 3, 0, 0);
         RecordingList w(byOrder(event.h21, 3, 3));

@@ -16,6 +16,7 @@
 #include "support/ListEvent.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedReportPick.h"
 #include "support/SmtpSink.h"
 #include "support/TestCertificate.h"
 #include "support/TestFiles.h"
@@ -31,27 +32,6 @@ const QString Golden = QStringLiteral(TRELKIN_FIXTURES "/net/postoffice/");
 // Longer than one encoded word, so the subject goes out folded.
 const QString Subject
     = QStringLiteral("Startovní listiny oddílů – Přebor České republiky ve sprintu");
-
-// The club pick: answers with `picked` and records the kind it was asked for.
-class PickedClubs : public TSelectReportsUi
-{
-public:
-    PickedClubs() { SetSelectReportsUi(this); }
-    ~PickedClubs() override { SetSelectReportsUi(nullptr); }
-    PickedClubs(const PickedClubs &) = delete;
-    PickedClubs &operator=(const PickedClubs &) = delete;
-
-    QStringList picked;
-    int kind = 0;
-    int asked = 0;
-    bool SelectReports(QStringList &list, int k, const QString &) override
-    {
-        ++asked;
-        kind = k;
-        list = picked;
-        return true;
-    }
-};
 
 void setClubEmail(int32_t id, const QString &address)
 {
@@ -134,7 +114,7 @@ private Q_SLOTS:
         setClubEmail(
             EventStore::addClub(QStringLiteral("OLO")), QStringLiteral("olo.club.example"));
         ScriptedDialogs dialogs;
-        PickedClubs clubs;
+        ScriptedReportPick clubs;
         clubs.picked = {QStringLiteral("LPU "), QStringLiteral("../E"), QStringLiteral("skv"),
             QStringLiteral("OLO"), QStringLiteral("BRN")};
         TClubMailing m = mailing(sink);
@@ -208,7 +188,7 @@ private Q_SLOTS:
         const QString blocked = ClubMailFileName(QStringLiteral("SKV"));
         QVERIFY(QDir().mkpath(blocked));
         ScriptedDialogs dialogs;
-        PickedClubs clubs;
+        ScriptedReportPick clubs;
         clubs.picked = {QStringLiteral("SKV")};
         TMailLists lists;
         QVERIFY(SendMailToClubs(mailing(sink), lists));
@@ -239,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(sink.start(
             User, Password, {QStringLiteral("skv@club.example")}, cert.certFile, cert.keyFile));
         ScriptedDialogs dialogs;
-        PickedClubs clubs;
+        ScriptedReportPick clubs;
         clubs.picked = {QStringLiteral("ZLN"), QStringLiteral("SKV"), QStringLiteral("LPU")};
         TMailLists lists;
         QVERIFY(!SendMailToClubs(mailing(sink), lists));
@@ -296,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(plainServer ? sink.start(User, Password)
                             : sink.start(User, Password, {}, cert.certFile, cert.keyFile));
         ScriptedDialogs dialogs;
-        PickedClubs clubs;
+        ScriptedReportPick clubs;
         clubs.picked = {QStringLiteral("LPU")};
         TClubMailing m = mailing(sink);
         m.Password = password;
@@ -324,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(sink.start(User, Password));
         TrknConfig.SMTPAllowPlain = true;
         ScriptedDialogs dialogs;
-        PickedClubs clubs;
+        ScriptedReportPick clubs;
         clubs.picked = {QStringLiteral("LPU"), QStringLiteral("SKV")};
         TMailLists lists;
         QVERIFY(SendMailToClubs(mailing(sink), lists));

@@ -4,20 +4,16 @@
 // explicit FTPS and requires TLS on control and data; without one it is plain FTP. Its log
 // holds every command it received ("<- CWD results"; the password masked).
 
+#include "support/PythonServer.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
 class FtpServer
 {
 public:
-    FtpServer() = default;
-    FtpServer(const FtpServer &) = delete;
-    FtpServer &operator=(const FtpServer &) = delete;
-    ~FtpServer() { stop(); }
-
     QString root() const { return dir.filePath(QStringLiteral("root")); }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
     int port = 0;
@@ -27,24 +23,12 @@ public:
         const QString &keyFile = QString())
     {
         if (!dir.isValid() || !QDir().mkpath(root())) return false;
-        QStringList arguments {QStringLiteral(TRELKIN_SOURCE_DIR "/tests/support/ftp_server.py"),
-            root(), user, password, logFile()};
+        QStringList arguments {root(), user, password, logFile()};
         if (!certFile.isEmpty()) arguments << certFile << keyFile;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(30000))
-            out += process.readAllStandardOutput();
-        if (!out.startsWith("PORT ")) return false;
-        port = out.mid(5).trimmed().toInt();
+        port = server.start("ftp_server.py", arguments);
         return port > 0;
     }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished(10000);
-    }
+    void stop() { server.stop(); }
 
     // The commands received so far, in order ("CWD results", "PASS ******").
     QStringList commands() const
@@ -75,5 +59,5 @@ public:
 private:
     QString logFile() const { return dir.filePath(QStringLiteral("server.log")); }
     QTemporaryDir dir;
-    QProcess process;
+    PythonServer server;
 };

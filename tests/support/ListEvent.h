@@ -275,3 +275,15 @@ private:
         return id;
     }
 };
+
+// The id of the run in `stage` of the competitor called `name`; 0 when there is none.
+inline int32_t RunIdOf(const QString &name, int stage = 1)
+{
+    int32_t id = 0;
+    WalkStageRuns(stage, [&] {
+        if (!LoadCompetitor(RunBuf.Id_Comp, false) || PersonBuf.Name != name) return false;
+        id = RunBuf.Header.Id;
+        return true;
+    });
+    return id;
+}

@@ -4,23 +4,18 @@
 // without one it is plain SMTP. It takes one login, refuses the recipients it is given with
 // 550 and keeps every message with the summary Python's email package makes of it.
 
-#include <QtCore/QDir>
+#include "support/FreePort.h"
+#include "support/PythonServer.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QTcpServer>
 
 class SmtpSink
 {
 public:
-    SmtpSink() = default;
-    SmtpSink(const SmtpSink &) = delete;
-    SmtpSink &operator=(const SmtpSink &) = delete;
-    ~SmtpSink() { stop(); }
-
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
     int port = 0;
 
@@ -29,28 +24,18 @@ public:
         const QString &certFile = QString(), const QString &keyFile = QString())
     {
         if (!dir.isValid()) return false;
-        // The server needs its port before it starts: one the system has just given out.
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0)) return false;
-            port = probe.serverPort();
+        // The server is told its port: one probed free, again on a new one should another test
+        // take it first.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port = FreePort();
+            QStringList arguments {dir.path(), user, password, refused.join(QLatin1Char(',')),
+                QString::number(port)};
+            if (!certFile.isEmpty()) arguments << certFile << keyFile;
+            if (port > 0 && server.start("smtp_sink.py", arguments) > 0) return true;
         }
-        QStringList arguments {QStringLiteral(TRELKIN_SOURCE_DIR "/tests/support/smtp_sink.py"),
-            dir.path(), user, password, refused.join(QLatin1Char(',')), QString::number(port)};
-        if (!certFile.isEmpty()) arguments << certFile << keyFile;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(30000))
-            out += process.readAllStandardOutput();
-        return out.startsWith("PORT ");
+        return false;
     }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished(10000);
-    }
+    void stop() { server.stop(); }
 
     // The summaries of the messages taken, in order.
     QList<QJsonObject> messages() const
@@ -80,5 +65,5 @@ public:
 
 private:
     QTemporaryDir dir;
-    QProcess process;
+    PythonServer server;
 };

@@ -50,17 +50,6 @@ struct ClassPicker : TRecordPickerUi
     }
 };
 
-int32_t runOf(const QString &name)
-{
-    int32_t id = 0;
-    WalkStageRuns(1, [&] {
-        if (!LoadCompetitor(RunBuf.Id_Comp, false) || PersonBuf.Name != name) return false;
-        id = RunBuf.Header.Id;
-        return true;
-    });
-    return id;
-}
-
 } // namespace
 
 class TestLiveWindows : public QObject
@@ -100,7 +89,7 @@ private Q_SLOTS:
     void finishFrameReachesTheWindow()
     {
         ScriptedDialogs dialogs;
-        const int32_t adam = runOf(QStringLiteral("Adam Novák"));
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
         TLiveRequest finish;
         finish.ClassId = event.h21;
         finish.ControlOrder = 4;
@@ -194,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QCOMPARE(w->lbCode->text(), QStringLiteral("31"));
         w->close();
-        const int32_t adam = runOf(QStringLiteral("Adam Novák"));
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
         ShowLiveRecord(FormatSplitPayload(adam, 1, 31));
         QVERIFY(w);
         QCOMPARE(w->ListBox1->count(), 1);

@@ -18,6 +18,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedReportPick.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/SmtpSink.h"
 #include "support/TestCertificate.h"
@@ -37,22 +38,6 @@ namespace {
 
 const QString User = QStringLiteral("office");
 const QString Password = QStringLiteral("Heslo-Smtp-42");
-
-class PickedClubs : public TSelectReportsUi
-{
-public:
-    PickedClubs() { SetSelectReportsUi(this); }
-    ~PickedClubs() override { SetSelectReportsUi(nullptr); }
-    PickedClubs(const PickedClubs &) = delete;
-    PickedClubs &operator=(const PickedClubs &) = delete;
-
-    QStringList picked;
-    bool SelectReports(QStringList &list, int, const QString &) override
-    {
-        list = picked;
-        return true;
-    }
-};
 
 QStringList items(const QListWidget *list)
 {
@@ -188,7 +173,7 @@ private Q_SLOTS:
         const QString attachment = dir.filePath(QStringLiteral("info.txt"));
         WriteFileBytes(attachment, "info");
         ScriptedDialogs dialogs;
-        PickedClubs clubs;
+        ScriptedReportPick clubs;
         clubs.picked = {QStringLiteral("LPU"), QStringLiteral("SKV")};
         TFPostOffice w;
         w.edSubject->setText(QStringLiteral("Startovky"));
