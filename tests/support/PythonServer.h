@@ -21,8 +21,8 @@ public:
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral("/usr/bin/python3"),
-            QStringList {QStringLiteral(TRELKIN_SOURCE_DIR "/tests/support/")
-                    + QString::fromLatin1(script)}
+            QStringList {
+                QStringLiteral(TRELKIN_SOURCE_DIR "/tests/support/") + QString::fromLatin1(script)}
                 + arguments);
         QByteArray out;
         while (!out.contains('\n') && process.waitForReadyRead(30000))

@@ -28,8 +28,8 @@ public:
         // take it first.
         for (int attempt = 0; attempt < 5; ++attempt) {
             port = FreePort();
-            QStringList arguments {dir.path(), user, password, refused.join(QLatin1Char(',')),
-                QString::number(port)};
+            QStringList arguments {
+                dir.path(), user, password, refused.join(QLatin1Char(',')), QString::number(port)};
             if (!certFile.isEmpty()) arguments << certFile << keyFile;
             if (port > 0 && server.start("smtp_sink.py", arguments) > 0) return true;
         }
