@@ -20,6 +20,7 @@
 #include "reports/ClubFlags.h"
 #include "reports/ListBuilder.h"
 #include "reports/ListRecords.h"
+#include "reports/PlaceCalc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QHash>
@@ -247,21 +248,21 @@ void HtmlWriter::writePage(const NotedPage &page)
         out.line(QStringLiteral("<H3>") + LangText("Cíl", "Finish") + QStringLiteral("</H3>"));
     out.line(QStringLiteral("<BR>"));
     out.line(table ? QStringLiteral("<TABLE width=100%>") : QStringLiteral("<PRE>"));
-    QString previousText;
-    QString place;
+    TPlaceRanker ranker;
     int row = 0;
     QHash<int, TRunRecord> runById;
     for (const TRunRecord &run : runsOfClass.value(classId))
         runById.insert(run.Header.Id, run);
     for (const QString &entry : entries) {
         ++row;
-        const QString text = entry.left(10).replace(QLatin1Char(':'), QLatin1Char('.'));
-        if (row == 1 || text != previousText) place = QString::number(row).rightJustified(3);
-        const double value = placeValue(text);
-        const QString placeShown = value == 0 || value >= double(rsWrongPunch) ? Spaces(3) : place;
-        previousText = text;
-
         const TRunRecord run = runById.value(entry.mid(10).trimmed().toInt());
+        const QString text = entry.left(10).replace(QLatin1Char(':'), QLatin1Char('.'));
+        // The places of every list: a status or a run not competing has none and is not counted.
+        const double value = placeValue(text);
+        const int32_t place
+            = ranker.Next(text, value != 0 && value < double(rsWrongPunch) && !run.NoOrder);
+        const QString placeShown = PlaceNumberText(place).rightJustified(3);
+
         const TPersonRecord *person = records.Person(run.Id_Comp);
         const TClubRecord *club = person ? records.Club(person->Id_Club) : nullptr;
         QString line

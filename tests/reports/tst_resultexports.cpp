@@ -510,6 +510,23 @@ private Q_SLOTS:
             ReadFileBytes(folder + QStringLiteral("/H21-3.htm")), QStringLiteral("H21-3.htm"));
     }
 
+    // At a control a run not competing is listed by its time, but takes no place and moves no
+    // one down, as in every other list.
+    void htmlControlPageLeavesRunsNotCompetingUnplaced()
+    {
+        buildEvent(StoreMode::OwnFiles);
+        QVERIFY(StoreSplit(1, runIds.at(5), 3, 19.00, 8.00)); // Olga, ahead of Adam
+        const QString folder = dir.filePath(QStringLiteral("web/nc"));
+        QVERIFY(WriteHtmlResults(1, 2, folder, false, false));
+        const QStringList rows = linesOf(ReadFileBytes(folder + QStringLiteral("/H21-3.htm")))
+                                     .filter(QStringLiteral("<TR"));
+        QCOMPARE(rows.size(), 2);
+        QVERIFY2(
+            rows[0].contains(QStringLiteral("<TD>    </TD><TD>Olga Šedá")), qPrintable(rows[0]));
+        QVERIFY2(
+            rows[1].contains(QStringLiteral("<TD>  1 </TD><TD>Adam Novák")), qPrintable(rows[1]));
+    }
+
     // Names that would clash with index.htm, another class or leave the folder get their own
     // safe pages.
     void htmlNamesNeverClash()
