@@ -261,6 +261,19 @@ private Q_SLOTS:
         QCOMPARE(finLeg(teams[0]), 3);
         QCOMPARE(finLeg(teams[1]), 2);
         QCOMPARE(finLeg(teams[2]), 3);
+
+        // Read out, the last runner places the team: 65 between 63 and 67.
+        QVERIFY(GetRecordById(rkRun, runs[1][2]));
+        RunBuf.StartTime = t(10);
+        RunBuf.RunTime = t(24.00);
+        WriteRecord(rkRun);
+        dialogs.inputs = {QStringLiteral("3")};
+        CalculateStageTotals(0, 0, 1);
+        QCOMPARE(runOf(runs[1][2]).TotalTime, t(65.00));
+        QCOMPARE(runOf(runs[0][2]).TotalPlace, 1);
+        QCOMPARE(runOf(runs[1][2]).TotalPlace, 2);
+        QCOMPARE(runOf(runs[2][2]).TotalPlace, 3);
+        QCOMPARE(finLeg(teams[1]), 3);
     }
 
     // Every place tie follows the value the class is ordered by: points before time in a score

@@ -409,6 +409,46 @@ private Q_SLOTS:
         compareWithGolden(ReadFileBytes(reportFile()), golden);
     }
 
+    // Letters outside the code page stay letters in the files the offices read and in the
+    // records: never the converter's 0x1A, which ends many readers' files.
+    void lettersOutsideTheCodePageStayLetters_data() { EventStore::modeRows(); }
+    void lettersOutsideTheCodePageStayLetters()
+    {
+        QFETCH(StoreMode, mode);
+        buildEvent(mode);
+        QVERIFY(GetRecordById(rkRun, runIds.at(0)));
+        QVERIFY(GetRecordById(rkPerson, RunBuf.Id_Comp));
+        PersonBuf.Name = QStringLiteral("Øyvind Åsen");
+        WriteRecord(rkPerson);
+        QVERIFY(GetRecordById(rkRun, runIds.at(1)));
+        QVERIFY(GetRecordById(rkPerson, RunBuf.Id_Comp));
+        PersonBuf.Name = QStringLiteral("Søren Ærø");
+        WriteRecord(rkPerson);
+        QVERIFY(GetRecordById(rkPerson, PersonBuf.Header.Id));
+        QVERIFY(!PersonBuf.Name.contains(QChar(0x1A)));
+        if (mode == StoreMode::OwnFiles) QCOMPARE(PersonBuf.Name, QStringLiteral("Soren ?ro"));
+
+        const QStringList h21 {QStringLiteral("H21")};
+        SetReportFileName(reportFile());
+        for (int kind = 0; kind < 2; ++kind) {
+            QFile::remove(reportFile());
+            if (kind == 0)
+                ExportResultsWre(rmTextFile, h21);
+            else
+                ExportResultsCzech(rmTextFile, 0, &h21);
+            const QByteArray bytes = ReadFileBytes(reportFile());
+            QVERIFY(bytes.contains(kind == 0 ? "Asen" : "Oyvind Asen"));
+            for (const char c : bytes)
+                QVERIFY2(
+                    uchar(c) >= 0x20 || c == '\r' || c == '\n', qPrintable(QString::number(kind)));
+        }
+        QFile::remove(reportFile());
+        ExportResultsWre(rmTextFile, h21);
+        const QStringList wre = linesOf(ReadFileBytes(reportFile()));
+        QCOMPARE(wre.at(1).mid(17, 25).trimmed(), QStringLiteral("Asen"));
+        QCOMPARE(wre.at(1).mid(42, 25).trimmed(), QStringLiteral("Oyvind"));
+    }
+
     // The columns of the fixed-width lines stand where the ranking offices read them.
     void rankingColumns()
     {
