@@ -92,7 +92,6 @@ public:
 
     // "host" or "host:port" (the protocol's port when none).
     QString Host;
-    // Empty: no login.
     QString Username;
     QString Password;
     bool AllowPlain = false;
