@@ -21,11 +21,11 @@
 #include "reports/ListBuilder.h"
 #include "reports/ListRecords.h"
 #include "reports/PlaceCalc.h"
+#include "reports/WebNames.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QHash>
 #include <QtCore/QSaveFile>
-#include <QtCore/QSet>
 
 namespace {
 
@@ -49,33 +49,6 @@ QString safeStem(const QString &name)
         out += keep ? c : QLatin1Char('_');
     }
     return out.isEmpty() ? QStringLiteral("_") : out;
-}
-
-QString htmlEscape(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        default:
-            if (c.unicode() >= 0x80 && FromAnsi(ToAnsi(QString(c))) != QString(c))
-                out += QStringLiteral("&#%1;").arg(int(c.unicode()));
-            else
-                out += c;
-        }
-    }
-    return out;
 }
 
 QString linkOf(const QString &stem)
@@ -146,27 +119,17 @@ public:
 
 private:
     QString fileOf(const QString &stem) const { return folder + QLatin1Char('/') + stem + ".htm"; }
-    QString takeName(const QString &base);
     void writeIndex();
     void writePage(const NotedPage &page);
 
     QString folder;
     bool table;
     bool flags;
-    QSet<QString> used;
+    TTakenNames names;
     QList<NotedPage> pages;
     QHash<int, QList<TRunRecord>> runsOfClass;
     TListRecords records;
 };
-
-QString HtmlWriter::takeName(const QString &base)
-{
-    QString name = base;
-    for (int k = 2; used.contains(name.toLower()); ++k)
-        name = base + QLatin1Char('_') + QString::number(k);
-    used.insert(name.toLower());
-    return name;
-}
 
 void HtmlWriter::writeIndex()
 {
@@ -185,7 +148,7 @@ void HtmlWriter::writeIndex()
             for (int i = 1; i <= WorkCourse.ControlCount && i < SequencePositions; ++i) {
                 if (!SeekControl(stage, WorkCourse.Codes[size_t(i)]) || ControlBuf.Radio == 0)
                     continue;
-                const QString stem = takeName(base + QLatin1Char('-') + QString::number(i));
+                const QString stem = names.Take(base + QLatin1Char('-') + QString::number(i));
                 pageNames.insert(pageKey(cls, i), stem);
                 index.line(QStringLiteral("<A href=") + linkOf(stem) + QLatin1Char('>')
                     + htmlEscape(cls) + QLatin1Char(' ') + QString::number(i) + QLatin1Char('.')
@@ -193,7 +156,7 @@ void HtmlWriter::writeIndex()
                 classPages.append({cls, i});
             }
         }
-        const QString stem = takeName(base);
+        const QString stem = names.Take(base);
         pageNames.insert(pageKey(cls, 0), stem);
         index.line(QStringLiteral("<A href=") + linkOf(stem) + QLatin1Char('>') + htmlEscape(cls)
             + QLatin1Char(' ') + finish + QStringLiteral("</A> <BR>"));
@@ -299,7 +262,7 @@ void HtmlWriter::write(int gaugeNumber)
     if (!QDir().mkpath(folder))
         throw EInOutError(folder, QStringLiteral("the folder cannot be created"));
     if (flags) ExportClubFlagsJpeg(folder);
-    used.insert(QStringLiteral("index"));
+    names.Take(QStringLiteral("index"));
     writeIndex();
 
     const int stage = CurrentStage;

@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
 #include <cmath>
 
 double EncodeWebTime(int key, double x)
@@ -83,4 +84,45 @@ QString FindCompetitorPicture(const QString &name)
         return ResolveNoCase(dir.filePath(file + QStringLiteral(".bmp")));
     }
     return QString();
+}
+
+QString htmlEscape(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        default:
+            if (c.unicode() >= 0x80 && FromAnsi(ToAnsi(QString(c))) != QString(c))
+                out += QStringLiteral("&#%1;").arg(int(c.unicode()));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString UrlEncode(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString TTakenNames::Take(const QString &base)
+{
+    QString name = base;
+    for (int k = 2; used.contains(name.toLower()); ++k)
+        name = base + QLatin1Char('_') + QString::number(k);
+    used.insert(name.toLower());
+    return name;
 }

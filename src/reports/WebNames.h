@@ -2,6 +2,7 @@
 // What the web animation files share: the encoding of times and coordinates, the web name of a
 // class (also the name of its data file) and the look-up of a competitor's photo.
 
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 // ((key mod 111) xor the whole part of x, as a signed 16-bit number) x 4, plus the first two
@@ -21,3 +22,21 @@ QString FindImagesFile(const QString &fileName);
 // The web viewer's guide page of the program's language: "KinovexGuideCZ.htm" in Czech, else
 // "KinovexGuide.htm".
 QString KinovexGuideFile();
+
+// Text for a page in windows-1250: & < > " become entities, and a character that code page
+// cannot hold a numeric reference, so no name from the event can change the page's markup.
+QString htmlEscape(const QString &text);
+// A link target percent-encoded (UTF-8; letters, digits and "-._~" kept), so a name cannot end
+// the attribute or point elsewhere.
+QString UrlEncode(const QString &text);
+
+// The names given to the files of one folder. A name already given, letter case ignored (a
+// web server or another system may not tell them apart), comes back with "_2", "_3", ...
+class TTakenNames
+{
+public:
+    QString Take(const QString &base);
+
+private:
+    QSet<QString> used;
+};

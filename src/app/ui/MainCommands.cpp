@@ -2,6 +2,7 @@
 // the checks, questions and messages of its command and hands over through RunMenuTarget.
 
 #include "analysis/ui/AnalOptions.h"
+#include "analysis/ui/AnalTabl.h"
 #include "app/MainCommands.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
@@ -594,6 +595,7 @@ void TMainForm::buildMenuCommands()
             "ShowEventAdminOptions", [](int page) { ShowEventAdminOptions(page); },
             EvAdminPageGeneral);
     });
+    on("Table1", [] { RunMenuTarget("ShowAnalysisTable", [] { ShowAnalysisTable(); }); });
     on("OptAnalysis1", [] {
         RunMenuTarget("ShowAnalysisOptions", [](int page) { ShowAnalysisOptions(page); }, 1);
     });

@@ -120,7 +120,7 @@ const QHash<QString, QString> &missingCommands()
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
         add({"ImportSPORTidentformat1", "ImportResults1", "ImportSWE1", "ImportWOC2003",
-                "ImportWOC2008mn", "Animation1", "Table1", "Chart1", "CompareLegs1",
+                "ImportWOC2008mn", "Animation1", "Chart1", "CompareLegs1",
                 "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
@@ -864,6 +864,7 @@ private Q_SLOTS:
             {"OptCourses1", {{"TFOptCourses()"}}},
             {"OptEventAdmin1", {{"ShowEventAdminOptions(2)"}}},
             {"OptAnalysis1", {{"ShowAnalysisOptions(1)"}}},
+            {"Table1", {{"ShowAnalysisTable()"}}},
             {"Prn2BMP1",
                 {{"ShowPrintToBmp("
                     + quoted(LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"))

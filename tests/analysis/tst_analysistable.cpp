@@ -1,0 +1,242 @@
+// The analysis table's colours and exports on the list event (support/AnalysisEvent.h) in both
+// store modes: the leg colours by the options, the CSV files and the statistics pages against
+// golden files (tests/fixtures/analysis; TRELKIN_UPDATE_GOLDEN=1 rewrites them), every page
+// read by xmllint, and the exports' refusals: one web name for two classes, a file that cannot
+// be written.
+
+#include "analysis/AnalysisTable.h"
+#include "common/TrknConfig.h"
+#include "data/CourseEdit.h"
+#include "platform/Folders.h"
+#include "support/AnalysisEvent.h"
+#include "support/CourseFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtTest/QTest>
+
+namespace {
+
+const QString Golden = QStringLiteral(TRELKIN_FIXTURES "/analysis/");
+
+// The file equals its golden twin byte for byte.
+void compareGolden(const QString &file, const QString &golden)
+{
+    const QByteArray actual = ReadFileBytes(file);
+    QVERIFY2(!actual.isEmpty(), qPrintable(file));
+    if (qEnvironmentVariableIsSet("TRELKIN_UPDATE_GOLDEN")) WriteFileBytes(Golden + golden, actual);
+    const QList<QByteArray> want = ReadFileBytes(Golden + golden).split('\n');
+    const QList<QByteArray> got = actual.split('\n');
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
+        QVERIFY2(want[i] == got[i],
+            qPrintable(QStringLiteral("%1 line %2:\n%3\n%4")
+                           .arg(golden)
+                           .arg(i + 1)
+                           .arg(QString::fromLatin1(got[i]), QString::fromLatin1(want[i]))));
+    QCOMPARE(got.size(), want.size());
+}
+
+// xmllint exits 0 after a parse error too: only an empty stderr means the page parsed cleanly.
+void lintHtml(const QString &file)
+{
+    QProcess lint;
+    lint.start(
+        QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), file});
+    QVERIFY(lint.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(lint.readAllStandardError());
+    QVERIFY2(errors.isEmpty(), qPrintable(file + QLatin1Char('\n') + errors));
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+class TestAnalysisTable : public QObject
+{
+    Q_OBJECT
+    AnalysisEvent event;
+    QTemporaryDir program;
+    QTemporaryDir out;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+            QFAIL("xmllint is missing: scripts/setup installs it (libxml2-utils)");
+    }
+    void init()
+    {
+        ResetProgramOptions();
+        QVERIFY(program.isValid() && out.isValid());
+        QDir(program.path()).removeRecursively();
+        QDir().mkpath(program.path());
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        ProgramFolder = program.path();
+    }
+    void cleanup()
+    {
+        event.store.close();
+        ResetProgramOptions();
+        ProgramFolder.clear();
+    }
+
+    void htmlColoursOfTheDefaults()
+    {
+        MakeAnalysisHtmlColors();
+        QCOMPARE(AnalysisHtmlColors,
+            (std::array<QString, 5> {QStringLiteral("008000"), QStringLiteral("A0FF00"),
+                QStringLiteral("FFA0A0"), QStringLiteral("FF6060"), QStringLiteral("FF0000")}));
+    }
+
+    // The thresholds 5, 25, 50 and 100 % of the default options.
+    void legPercentColour_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<int>("colour"); // -1 none
+        QTest::newRow("best") << 0.0 << 0x8000;
+        QTest::newRow("good") << 4.9 << 0xFFA0;
+        QTest::newRow("between good and small") << 10.0 << -1;
+        QTest::newRow("at small mistake") << 25.0 << -1;
+        QTest::newRow("small mistake") << 30.0 << 0xA0A0FF;
+        QTest::newRow("mistake") << 60.0 << 0x6060FF;
+        QTest::newRow("big mistake") << 120.0 << 0xFF;
+    }
+    void legPercentColour()
+    {
+        QFETCH(double, percent);
+        QFETCH(int, colour);
+        const std::optional<int32_t> got = AnalysisLegPercentColour(percent);
+        QCOMPARE(got.value_or(-1), colour);
+    }
+
+    // Three kinds: six runner fields, then per position the three values, ";" after each.
+    void csvFiles_data() { EventStore::modeRows(); }
+    void csvFiles()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.build(mode));
+        EventStore::addClass(QStringLiteral("H/21"), {event.courseA});
+        EventStore::addClass(QStringLiteral("H_21"), {event.courseA});
+        TAnalysisView view;
+        view.Kinds[akAccTime] = true;
+        view.Kinds[akLegMinutes] = true;
+        view.Kinds[akLegPercent] = true;
+        ScriptedDialogs dialogs;
+        QVERIFY(ExportAnalysisCsv(out.path(), view));
+        QVERIFY(dialogs.boxes.isEmpty());
+        compareGolden(out.filePath(QStringLiteral("H21.csv")), QStringLiteral("H21.csv"));
+        QCOMPARE(filesIn(out.path()),
+            QStringList(
+                {"D21.csv", "H21.csv", "H_21.csv", "H_21_2.csv", "R3.csv", "R4.csv", "T2.csv"}));
+    }
+
+    // index.htm and the class pages, in HTML and PHP mode, with and without the head template.
+    void htmlPages_data()
+    {
+        QTest::addColumn<StoreMode>("mode");
+        QTest::addColumn<bool>("php");
+        QTest::addColumn<bool>("head");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            QTest::addRow("%s html", name) << mode << false << false;
+            QTest::addRow("%s html head", name) << mode << false << true;
+            QTest::addRow("%s php head", name) << mode << true << true;
+        }
+    }
+    void htmlPages()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(bool, php);
+        QFETCH(bool, head);
+        QVERIFY(event.build(mode));
+        // A free-order course: the exports take its class too.
+        TCourseRecord course = CourseFixture::singleCourse(QStringLiteral("FREE"), {31, 32});
+        RecalcCourse(course, true, false);
+        course.FreeSequence = 1;
+        EventStore::addClass(QStringLiteral("Free Order"), {CourseFixture::store(course)});
+        if (php) {
+            WriteFileBytes(program.filePath(QStringLiteral("AnimPHP.sts")), QByteArray());
+            WriteFileBytes(
+                program.filePath(QStringLiteral("templates/STATISTIKA.php")), "<?php ?>");
+        }
+        if (head)
+            WriteFileBytes(program.filePath(QStringLiteral("templates/animhead.JS")),
+                "<script type=\"text/javascript\">\r\nfunction clearWait() { } // "
+                "%s\r\n</script>\r\n");
+        const QString ext = php ? QStringLiteral(".php") : QStringLiteral(".htm");
+        TAnalysisView view;
+        view.Kinds[akAccTime] = true;
+        view.Kinds[akLegTime] = true;
+        view.Kinds[akLegPercent] = true;
+        view.Places = true;
+
+        ScriptedDialogs dialogs;
+        QVERIFY(ExportAnalysisHtml(out.path(), view, true, true, true, false));
+        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(filesIn(out.path()),
+            QStringList({"D21" + ext, "Free.Order" + ext, "H21" + ext, "R3" + ext, "R4" + ext,
+                "T2" + ext, "index.htm"}));
+        const QString variant = php ? QStringLiteral("php")
+            : head                  ? QStringLiteral("head")
+                                    : QStringLiteral("plain");
+        compareGolden(out.filePath(QStringLiteral("index.htm")), "index-" + variant + ".htm");
+        compareGolden(out.filePath("H21" + ext), "H21-" + variant + ".htm");
+        const QByteArray page = ReadFileBytes(out.filePath("H21" + ext));
+        QVERIFY(page.contains("<TD>Tom &amp; &lt;Jerry&gt;</TD>"));
+        for (const QString &file : filesIn(out.path()))
+            lintHtml(out.filePath(file));
+    }
+
+    // "D 21" and "D-21" would both be D.21.htm: the export writes nothing and names both.
+    void oneWebNameForTwoClassesWritesNothing()
+    {
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        EventStore::addClass(QStringLiteral("D 21"), {event.courseA});
+        EventStore::addClass(QStringLiteral("D-21"), {event.courseA});
+        ScriptedDialogs dialogs;
+        QVERIFY(!ExportAnalysisHtml(out.path(), TAnalysisView(), false, true, false, false));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes[0].message.contains(QStringLiteral("D 21")));
+        QVERIFY(dialogs.boxes[0].message.contains(QStringLiteral("D-21")));
+        QVERIFY(filesIn(out.path()).isEmpty());
+    }
+
+    // A file that cannot be written ends the export with its name; the files before it are
+    // whole and no partial file is left.
+    void fileErrorNamesTheFile_data()
+    {
+        QTest::addColumn<bool>("html");
+        QTest::addColumn<QString>("blocked");
+        QTest::newRow("csv") << false << "H21.csv";
+        QTest::newRow("html") << true << "H21.htm";
+    }
+    void fileErrorNamesTheFile()
+    {
+        QFETCH(bool, html);
+        QFETCH(QString, blocked);
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        // A folder where the file should go: writing it fails even for root.
+        QVERIFY(QDir(out.path()).mkdir(blocked));
+        ScriptedDialogs dialogs;
+        TAnalysisView view;
+        view.Kinds[akAccTime] = true;
+        QVERIFY(!(html ? ExportAnalysisHtml(out.path(), view, false, true, false, false)
+                       : ExportAnalysisCsv(out.path(), view)));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY2(dialogs.boxes[0].message.contains(out.filePath(blocked)),
+            qPrintable(dialogs.boxes[0].message));
+        const QStringList written = filesIn(out.path());
+        QCOMPARE(written, html ? QStringList({"D21.htm", "index.htm"}) : QStringList({"D21.csv"}));
+        for (const QString &file : written)
+            QVERIFY(ReadFileBytes(out.filePath(file)).endsWith("\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnalysisTable)
+#include "tst_analysistable.moc"

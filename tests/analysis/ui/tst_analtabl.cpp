@@ -1,0 +1,199 @@
+// The analysis table window on the list event (support/AnalysisEvent.h): the grid's texts and
+// colours for the kinds checked, the runner selection, the CSV button and the print of the
+// window on one page of a PDF printer.
+
+#include "analysis/AnalysisCore.h"
+#include "analysis/ui/AnalTabl.h"
+#include "common/TrknConfig.h"
+#include "data/Pickers.h"
+#include "data/RunnerList.h"
+#include "support/AnalysisEvent.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
+#include "support/TestFiles.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtGui/QBrush>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+// Picks the lines that hold the text.
+class PickRunners : public TRunnerPickerUi
+{
+public:
+    QString wanted;
+    bool SelectRunners(const QString &, bool, bool, QStringList &chosen) override
+    {
+        for (const QString &line : std::as_const(AnalysisRunnerList))
+            if (line.contains(wanted)) chosen << line;
+        return true;
+    }
+};
+
+// The table on class H21 (D21 comes first).
+void showH21(TAnalTable &table)
+{
+    table.cbClass->setCurrentText(QStringLiteral("H21"));
+    table.cbClassChange();
+}
+
+void check(TAnalTable &table, std::initializer_list<QCheckBox *> boxes)
+{
+    for (QCheckBox *box : {table.chbAccTim, table.chbAccMin, table.chbAccPro, table.chbSplTim,
+             table.chbSplMin, table.chbSplPro, table.chbAver, table.chbPlaces, table.chbHodiny})
+        box->setChecked(false);
+    for (QCheckBox *box : boxes)
+        box->setChecked(true);
+    table.FillAnalysisGrid();
+}
+
+QString colourName(const QVariant &background)
+{
+    if (!background.isValid()) return QStringLiteral("none");
+    return background.value<QBrush>().color().name();
+}
+
+} // namespace
+
+class TestAnalTabl : public QObject
+{
+    Q_OBJECT
+    AnalysisEvent event;
+
+private Q_SLOTS:
+    void init()
+    {
+        ResetProgramOptions();
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        // Tom's third control without a place, as a split the calculation left out.
+        QVERIFY(FindSplit(1, event.tom, 3));
+        SplitBuf.PlaceOnCont = 32000;
+        WriteCurrentRecord(rkSplit);
+    }
+    void cleanup()
+    {
+        event.store.close();
+        AnalysisRunnerList.clear();
+        ResetAnalysisData();
+        ResetProgramOptions();
+    }
+
+    void withNoKindOnlyTheHeaderRow()
+    {
+        TAnalTable table;
+        QCOMPARE(table.cbClass->currentText(), QStringLiteral("D21"));
+        showH21(table);
+        check(table, {});
+        const TAnalysisGridModel &m = *table.GridModel();
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.columnCount(), 7);
+        QStringList header;
+        for (int col = 0; col < 7; ++col)
+            header << m.index(0, col).data().toString();
+        QCOMPARE(header, QStringList({"", "", "", "1", "2", "3", "Finish"}));
+    }
+
+    // Runners in result order: Bedřich, Adam, David, Tom, Cyril (DISQ). Tom ties the best
+    // first leg, loses more than 120 % on the second and about 10 % on the third; nobody has
+    // a finish split, and David none after the first control.
+    void cellsOfTheGrid_data()
+    {
+        QTest::addColumn<bool>("legKinds"); // else accumulated times with places only
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("runner's fixed cells") << false << 4 << 1 << "Tom & <Jerry>"
+                                              << "none";
+        QTest::newRow("accumulated time/place") << false << 4 << 4 << " 28.52/3"
+                                                << "#ff0000";
+        QTest::newRow("place 0 shows no place") << false << 4 << 5 << " 38.37/"
+                                                << "none";
+        QTest::newRow("0 % is the best") << false << 4 << 3 << "  8.52/1"
+                                         << "#008000";
+        QTest::newRow("missing split, no colour") << false << 3 << 4 << "      /"
+                                                  << "none";
+        QTest::newRow("no finish split") << false << 1 << 6 << "      /"
+                                         << "none";
+        QTest::newRow("leg time") << true << 10 << 4 << " 20.00/3"
+                                  << "#ff0000";
+        QTest::newRow("leg loss in minutes") << true << 11 << 4 << "+ 11.08"
+                                             << "#ff0000";
+        QTest::newRow("leg loss 120 % and more") << true << 12 << 4 << "+125.6%"
+                                                 << "#ff0000";
+        QTest::newRow("between good and small mistake") << true << 12 << 5 << "+ 10.0%"
+                                                        << "none";
+        QTest::newRow("club on the second row") << true << 11 << 1 << "OK Lokomotiva Pardubice"
+                                                << "none";
+        QTest::newRow("missing split, no loss") << true << 9 << 4 << ""
+                                                << "none";
+    }
+    void cellsOfTheGrid()
+    {
+        QFETCH(bool, legKinds);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        TAnalTable table;
+        showH21(table);
+        if (legKinds)
+            check(table, {table.chbSplTim, table.chbSplMin, table.chbSplPro, table.chbPlaces});
+        else
+            check(table, {table.chbAccTim, table.chbPlaces});
+        const QModelIndex cell = table.GridModel()->index(row, col);
+        QCOMPARE(cell.data().toString(), text);
+        if (col >= 3) QCOMPARE(colourName(cell.data(Qt::BackgroundRole)), colour);
+    }
+
+    void selectedRunnersOnly()
+    {
+        PickRunners picker;
+        picker.wanted = QStringLiteral("Tom");
+        SetRunnerPickerUi(&picker);
+        TAnalTable table;
+        showH21(table);
+        table.btSelRun->click();
+        SetRunnerPickerUi(nullptr);
+        QCOMPARE(table.GridModel()->rowCount(), 3);
+        QCOMPARE(table.GridModel()->index(1, 1).data().toString(), QStringLiteral("Tom & <Jerry>"));
+    }
+
+    // The CSV button writes every class into the folder chosen; the table keeps its class.
+    void csvButtonWritesTheFolder()
+    {
+        QTemporaryDir out;
+        ScriptedFileDialog files;
+        files.folderAnswers << out.path();
+        TAnalTable table;
+        showH21(table);
+        table.btCSV->click();
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("H21.csv"))));
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("T2.csv"))));
+        QCOMPARE(AnalysisNames[4], QStringLiteral("Tom & <Jerry>"));
+    }
+
+    void printGivesOnePage()
+    {
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("table.pdf"));
+        TAnalTable::SetPrinterChoice([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        TAnalTable table;
+        table.btPrint->click();
+        TAnalTable::SetPrinterChoice(nullptr);
+        const QString bytes = QString::fromLatin1(ReadFileBytes(pdf));
+        QCOMPARE(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 1);
+    }
+};
+
+QTEST_MAIN(TestAnalTabl)
+#include "tst_analtabl.moc"
