@@ -121,7 +121,7 @@ const QHash<QString, QString> &missingCommands()
         };
         add({"ImportSPORTidentformat1", "ImportResults1", "ImportSWE1", "ImportWOC2003",
                 "ImportWOC2008mn", "Animation1", "Table1", "Chart1", "CompareLegs1",
-                "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1"},
+                "Legsplittimes1", "ExportforWWW1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Showmap1"},
@@ -780,6 +780,7 @@ private Q_SLOTS:
             {"IOFXML1", {{"ImportCoursesIofXml()"}}},
             {"ImportRoute1", {{"ImportRunnerRoutes()"}}},
             {"SelectRoutes1", {{"SelectShownRoutes()"}}},
+            {"Preparerunnersway1", {{"PrepareRunnersWayForSelection(0, 0)"}}},
             // Without the bar the item has nothing to show.
             {"ShowCSBar1", {{}}},
             {"Movemap1", {{"SetMapToolMode(6)"}}},
