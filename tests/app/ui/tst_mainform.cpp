@@ -959,8 +959,8 @@ private Q_SLOTS:
         CourseFixture::addPoint(1, 10, 10);
         CourseFixture::addPoint(31, 50, 10);
         CourseFixture::addPoint(21, 50, 50);
-        const int32_t courseId = CourseFixture::store(
-            CourseFixture::singleCourse(QStringLiteral("C1"), {31}));
+        const int32_t courseId
+            = CourseFixture::store(CourseFixture::singleCourse(QStringLiteral("C1"), {31}));
         TMapForm map;
         TMainForm form;
         form.ApplyMenuCaptions();
