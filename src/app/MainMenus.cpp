@@ -479,6 +479,8 @@ bool MenuCommandBuilt(const QString &name)
         // The import of runners' routes.
         for (const char *name : {"ImportRoute1"})
             names.insert(QLatin1String(name));
+        // A course's runner's way drawn as a line.
+        names.insert(QStringLiteral("Preparerunnersway1"));
         // The print window.
         for (const char *name : {"FilePrintItem"})
             names.insert(QLatin1String(name));

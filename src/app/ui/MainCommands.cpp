@@ -1,6 +1,7 @@
 // The main window's menu items and their way to the functions of the program. A handler keeps
 // the checks, questions and messages of its command and hands over through RunMenuTarget.
 
+#include "analysis/AnimatedRunner.h"
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalTabl.h"
 #include "app/MainCommands.h"
@@ -561,6 +562,18 @@ void TMainForm::buildMenuCommands()
     });
     // The runners' routes the map shows, and the course-setting bar shown or hidden.
     on("SelectRoutes1", [] { RunMenuTarget("SelectShownRoutes", [] { SelectShownRoutes(); }); });
+    // The selected course's runner's way as a new line, shown selected for one repaint.
+    on("Preparerunnersway1", [] {
+        const qint32 kind = MapForm ? MapForm->SelectionKind : 0;
+        const qint32 id = MapForm ? MapForm->SelectionId : 0;
+        const qint32 lineId = RunMenuTarget(
+            "PrepareRunnersWayForSelection",
+            [](qint32 k, qint32 i) { return PrepareRunnersWayForSelection(k, i); }, kind, id);
+        if (lineId <= 0 || !MapForm) return;
+        MapForm->SetSelection(skLine, lineId);
+        MapForm->RedrawMap();
+        MapForm->SelectionKind = 0;
+    });
     on("ShowCSBar1", [this] { ShowCSBar1Click(); });
     // The next drag on the map moves the template, or every point and line of the stage.
     for (const auto &[item, mode, cursor] : {std::tuple {"Movemap1", int(tmMoveTemplate), 21},

@@ -21,10 +21,13 @@
 #include "data/ui/OptApp.h"
 #include "data/ui/OptEvent.h"
 #include "finish/ECardRecord.h"
+#include "maps/MapEditState.h"
+#include "maps/ui/Map_form.h"
 #include "maps/ui/ToolMap.h"
 #include "net/SplitClient.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
+#include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/FakeMapView.h"
 #include "support/ModalDialog.h"
@@ -121,7 +124,7 @@ const QHash<QString, QString> &missingCommands()
         };
         add({"ImportSPORTidentformat1", "ImportResults1", "ImportSWE1", "ImportWOC2003",
                 "ImportWOC2008mn", "Animation1", "Chart1", "CompareLegs1",
-                "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1"},
+                "Legsplittimes1", "ExportforWWW1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Showmap1"},
@@ -780,6 +783,7 @@ private Q_SLOTS:
             {"IOFXML1", {{"ImportCoursesIofXml()"}}},
             {"ImportRoute1", {{"ImportRunnerRoutes()"}}},
             {"SelectRoutes1", {{"SelectShownRoutes()"}}},
+            {"Preparerunnersway1", {{"PrepareRunnersWayForSelection(0, 0)"}}},
             // Without the bar the item has nothing to show.
             {"ShowCSBar1", {{}}},
             {"Movemap1", {{"SetMapToolMode(6)"}}},
@@ -945,6 +949,35 @@ private Q_SLOTS:
             relay ? QStringLiteral("CalculateRelayPlaces1") : QStringLiteral("Classes2")));
         QVERIFY(reached.contains(QStringLiteral("Calculatestages1")));
         QCOMPARE(reached.contains(QStringLiteral("Entire1")), relay);
+    }
+
+    // The runner's way of the course selected on the map becomes a new line, selected for the
+    // repaint that shows it; afterwards nothing is selected.
+    void preparesRunnersWayOfTheSelectedCourse()
+    {
+        ScriptedDialogs dialogs;
+        CurrentStage = 1;
+        CourseFixture::addPoint(1, 10, 10);
+        CourseFixture::addPoint(31, 50, 10);
+        CourseFixture::addPoint(21, 50, 50);
+        const int32_t courseId
+            = CourseFixture::store(CourseFixture::singleCourse(QStringLiteral("C1"), {31}));
+        TMapForm map;
+        TMainForm form;
+        form.ApplyMenuCaptions();
+        map.SetSelection(skCourseElement, courseId);
+        qint32 shown = -1;
+        connect(&map, &TMapForm::MapRedrawn, this, [&] { shown = map.SelectionKind; });
+        form.MenuItem(QStringLiteral("Preparerunnersway1"))->trigger();
+        const QList<int32_t> lines = EventStore::liveIds(rkLine);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(CourseFixture::linePoints(lines.first()),
+            QList<QPointF>({{10, 10}, {50, 10}, {50, 50}}));
+        QCOMPARE(shown, qint32(skLine));
+        QCOMPARE(map.SelectionId, lines.first());
+        QCOMPARE(map.SelectionKind, 0);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].type, mtInformation);
     }
 
     // OK in the event options brings the menus and the course-setting bar up to the new stage

@@ -1,0 +1,367 @@
+#include "analysis/AnimatedRunner.h"
+
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "data/Competitors.h"
+#include "data/ControlRecord.h"
+#include "data/CourseRecord.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/FormatS.h"
+#include "data/LineRecord.h"
+#include "data/WorkCourse.h"
+#include "maps/LineDrawing.h"
+#include "maps/MapEditState.h"
+
+#include <QtCore/QPointF>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr TMinSec TimeMissing = 32000;
+
+struct TEntry
+{
+    uint16_t Code = 0;
+    TMinSec Time = 0;
+    bool Timed = false; // a time neither 0 nor missing, before any start time is added
+    bool Placed = false; // the code is a point of the current stage
+    double X = 0;
+    double Y = 0;
+    int Corner = 0; // its point (from 1) of the straight route; 0 none
+};
+
+double keep3(double value)
+{
+    return double(Round(value * 1000)) / 1000;
+}
+
+bool isTimed(TMinSec time)
+{
+    return time != 0 && time < TimeMissing;
+}
+
+// The index key of a point is stage x 1000 + number, so a code of 1000 or more would find a
+// point of a later stage: the record found must be the point asked for.
+bool pointPosition(int code, double &x, double &y)
+{
+    if (code <= 0 || !SeekControl(CurrentStage, code) || ControlBuf.Stage != CurrentStage
+        || ControlBuf.Number != code)
+        return false;
+    x = ControlBuf.X;
+    y = ControlBuf.Y;
+    return true;
+}
+
+TMinSec packedOrZero(const TPackedTime &time, TMinSec start)
+{
+    if (time.Minutes == NoTime.Minutes) return 0;
+    return SubMinSec(PackedToMinSec(time), start);
+}
+
+// The start, the points in the order passed and the finish, with their times since the start.
+QList<TEntry> controlList(const TRunRecord &run, const TCourseSequence &course)
+{
+    const int stage = CurrentStage;
+    const TMinSec start = PackedToMinSec(run.StartTime);
+    QList<TEntry> list;
+    list.append({course.Codes[0], 0});
+    if (run.PunchesNo > 0) {
+        for (int n = 1; n <= run.PunchesNo; ++n) {
+            FindPunch(stage, run.ChipNo, run.ChipUse, n);
+            list.append({PunchBuf.ContCode, packedOrZero(PunchBuf.PunchTime, start)});
+        }
+        const int finish = std::clamp(int(course.PositionCount) + 1, 0, SequencePositions - 1);
+        list.append({course.Codes[size_t(finish)], packedOrZero(run.FinishTime, start)});
+    } else {
+        const int last = std::clamp(int(course.ControlCount) + 1, 0, SequencePositions - 1);
+        for (int n = 1; n <= last; ++n) {
+            const TMinSec time = FindSplit(stage, run.Header.Id, n)
+                ? TMinSec(PackedToMinSec(SplitBuf.AbsTime))
+                : TMinSec(0);
+            list.append({course.CodesByNumber[size_t(n)], time});
+        }
+    }
+    for (TEntry &e : list) {
+        e.Timed = isTimed(e.Time);
+        e.Placed = pointPosition(e.Code, e.X, e.Y);
+    }
+    return list;
+}
+
+// The run's drawn route when it is to be used, else the straight route through the entries.
+QList<QPointF> routePolyline(
+    const TRunRecord &run, QList<TEntry> &list, const TRunnerOptions &options, bool &drawn)
+{
+    QList<QPointF> route;
+    drawn = false;
+    if (run.Id_Line != 0 && options.UseRoutes) {
+        std::unique_ptr<TLinie> line(LoadLineById(run.Id_Line));
+        if (line && line->PointCount() > 0) {
+            for (int n = 1; n <= line->PointCount(); ++n) {
+                double x = 0, y = 0;
+                line->GetPoint(n, x, y);
+                route.append(QPointF(x, y));
+            }
+            drawn = true;
+            return route;
+        }
+    }
+    // Places after the last one with a time have no time to be passed at: the straight route
+    // ends there, so a runner whose card stops early is not taken on to the finish.
+    qsizetype lastTimed = 0;
+    for (qsizetype e = 1; e < list.size(); ++e) {
+        if (list[e].Timed && list[e].Placed) lastTimed = e;
+    }
+    for (qsizetype e = 0; e <= lastTimed; ++e) {
+        TEntry &entry = list[e];
+        if (entry.Placed && (e == 0 || entry.Timed || options.EmptyControls)) {
+            route.append(QPointF(entry.X, entry.Y));
+            entry.Corner = int(route.size());
+        }
+    }
+    return route;
+}
+
+// The route point (from 1) of first..last nearest to the entry; the lower one of equals.
+int nearestPoint(const QList<QPointF> &route, const TEntry &entry, int first, int last)
+{
+    int best = first;
+    double bestDistance = 10000000;
+    for (int n = std::max(first, 1); n <= std::min(last, int(route.size())); ++n) {
+        const QPointF &p = route[n - 1];
+        const double d = std::hypot(p.x() - entry.X, p.y() - entry.Y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = n;
+        }
+    }
+    return best;
+}
+
+// Each entry's nearest route point, kept in route order where the route passes a place twice.
+std::vector<int> nearestPoints(const QList<QPointF> &route, const QList<TEntry> &list)
+{
+    const int n = int(route.size());
+    const int last = int(list.size()) - 1;
+    std::vector<int> idx(size_t(last) + 1);
+    for (int e = 0; e <= last; ++e)
+        idx[size_t(e)] = nearestPoint(route, list[e], 1, n);
+    if (last < 1) return idx;
+    for (int e = 1; e <= last - 1; ++e) {
+        const int before = idx[size_t(e) - 1];
+        const int after = idx[size_t(e) + 1];
+        const int here = idx[size_t(e)];
+        if ((here < before || here > after) && before < after)
+            idx[size_t(e)] = nearestPoint(route, list[e], before, after);
+    }
+    if (idx[0] >= idx[1]) idx[0] = nearestPoint(route, list[0], 1, idx[1]);
+    if (idx[size_t(last)] <= idx[size_t(last) - 1])
+        idx[size_t(last)] = nearestPoint(route, list[last], idx[size_t(last) - 1], n);
+    return idx;
+}
+
+// The route points with their distances and times. Each leg shares its time out over its points
+// by route distance and starts again from its control's own time, so no error is carried on.
+QList<TRoutePoint> timedRoute(const QList<QPointF> &route, const QList<TEntry> &list,
+    const std::vector<int> &idx, TMinSec origin)
+{
+    const int n = int(route.size());
+    QList<TRoutePoint> points(n);
+    for (int k = 1; k <= n; ++k) {
+        TRoutePoint &p = points[k - 1];
+        p.X = keep3(route[k - 1].x());
+        p.Y = keep3(route[k - 1].y());
+        if (k > 1) {
+            const QPointF step = route[k - 1] - route[k - 2];
+            p.Distance = keep3(points[k - 2].Distance + std::hypot(step.x(), step.y()));
+        }
+    }
+    std::vector<TMinSec> time(size_t(n) + 1, 0);
+    const auto t = [&list](int e) { return list[e].Time; };
+    const auto d = [&points](int k) { return points[k - 1].Distance; };
+    const int last = int(list.size()) - 1;
+    for (int k = 1; k <= std::min(idx[0], n); ++k)
+        time[size_t(k)] = SubMinSec(t(0), origin);
+    TMinSec tail = SubMinSec(t(last), origin);
+    int e = 1;
+    while (e <= last) {
+        const int p = e - 1;
+        TMinSec accumulated = SubMinSec(t(p), origin);
+        while (e <= last && t(e) >= TimeMissing)
+            ++e;
+        if (e > last) break;
+        const TMinSec leg = SubMinSec(t(e), t(p));
+        const int from = idx[size_t(p)];
+        const int to = std::min(idx[size_t(e)], n);
+        const double span = to > from ? d(to) - d(from) : 0;
+        for (int k = from + 1; k <= to; ++k) {
+            // A leg whose points all lie at one place has no length to share its time by: the
+            // runner waits there until the control ending the leg.
+            if (span <= 0)
+                accumulated = SubMinSec(t(e), origin);
+            else
+                accumulated = AddMinSec(
+                    accumulated, MinutesToMinSec(MinSecToMinutes(leg) * (d(k) - d(k - 1)) / span));
+            time[size_t(k)] = accumulated;
+            if (e == last) tail = accumulated;
+        }
+        ++e;
+    }
+    for (int k = idx[size_t(last)] + 1; k <= n; ++k)
+        time[size_t(k)] = tail;
+    for (int k = 1; k <= n; ++k)
+        points[k - 1].Time = keep3(time[size_t(k)]);
+    return points;
+}
+
+void placeAt(TZavSim &runner, int n)
+{
+    runner.X = runner.RoutePoints[n - 1].X;
+    runner.Y = runner.RoutePoints[n - 1].Y;
+}
+
+} // namespace
+
+void PrepareRunner(TZavSim &runner, const TRunnerOptions &options)
+{
+    const TRunRecord run = RunBuf;
+    QList<TEntry> list = controlList(run, WorkCourse);
+    if (options.StartMode) {
+        const TMinSec start = PackedToMinSec(run.StartTime);
+        for (TEntry &e : list)
+            e.Time = AddMinSec(e.Time, start);
+    }
+
+    bool drawn = false;
+    const QList<QPointF> route = routePolyline(run, list, options, drawn);
+    runner.HasRoute = drawn ? 1 : 0;
+    // A start that is no point of the stage stands where the route begins.
+    if (!list[0].Placed && !route.isEmpty()) {
+        list[0].X = route.first().x();
+        list[0].Y = route.first().y();
+        list[0].Placed = true;
+    }
+    // Entries without time leave the list, and so do codes without a point: their place is
+    // unknown. They may still be corners of the straight route, passed at interpolated times.
+    for (qsizetype e = list.size() - 1; e >= 1; --e) {
+        if (!list[e].Timed || !list[e].Placed) list.removeAt(e);
+    }
+
+    runner.Codes.clear();
+    runner.Times.clear();
+    for (const TEntry &e : list) {
+        runner.Codes.append(e.Code);
+        runner.Times.append(e.Time);
+    }
+    const int from = std::clamp(options.FromControl, 0, runner.LastIndex());
+    // In the start mode the route times are clock times like the control times.
+    const TMinSec origin = options.StartMode ? 0 : list[from].Time;
+    runner.RoutePoints.clear();
+    if (!route.isEmpty()) {
+        // On the straight route each entry is its own corner; looking it up by place would mix
+        // up the passes of a control punched more than once.
+        std::vector<int> idx;
+        if (drawn) {
+            idx = nearestPoints(route, list);
+        } else {
+            for (const TEntry &e : list)
+                idx.push_back(std::max(e.Corner, 1));
+        }
+        runner.RoutePoints = timedRoute(route, list, idx, origin);
+    }
+    runner.CurrentSegment = 0;
+    runner.X = list[from].X;
+    runner.Y = list[from].Y;
+}
+
+void RunnerPositionAt(TZavSim &runner, TMinSec clock, int fromControl)
+{
+    const QList<TRoutePoint> &points = runner.RoutePoints;
+    const int n = int(points.size());
+    if (n == 0) return;
+    const TMinSec first = points[0].Time;
+    if (first > clock) {
+        placeAt(runner, 1);
+        return;
+    }
+    if (n < 2) return;
+    // Points before the from-control carry negative times: from clock time 0 on the runner is
+    // on its way, not already at the finish.
+    const TMinSec earliest = std::min<TMinSec>(0, first);
+    for (int k = 2; k <= n; ++k) {
+        const TRoutePoint &a = points[k - 2];
+        const TRoutePoint &b = points[k - 1];
+        if (b.Time > clock && clock > earliest && points[n - 1].Time >= clock) {
+            const double q = MinSecToMinutes(SubMinSec(clock, a.Time))
+                / MinSecToMinutes(SubMinSec(b.Time, a.Time));
+            if (a.X != b.X) {
+                runner.X = a.X + q * (b.X - a.X);
+                runner.Y = a.Y + (runner.X - a.X) * (b.Y - a.Y) / (b.X - a.X);
+            } else {
+                runner.X = a.X;
+                runner.Y = a.Y + q * (b.Y - a.Y);
+            }
+            runner.CurrentSegment = k - 1;
+            return;
+        }
+        if (first < clock)
+            placeAt(runner, n);
+        else if (first == clock && fromControl == 0)
+            placeAt(runner, 1);
+    }
+}
+
+double GetRoutePointCoord(const TZavSim &runner, int n, bool axisX)
+{
+    if (n < 1 || n > runner.RoutePointCount()) return 0;
+    const TRoutePoint &p = runner.RoutePoints[n - 1];
+    return axisX ? p.X : p.Y;
+}
+
+int32_t PrepareRunnersWay(int32_t courseId)
+{
+    const auto noCourse = [] {
+        MyMessageDlg(QString(), LangText("Není vybrána žádná trať", "No course selected"),
+            mtWarning, mbOK, 0);
+        return 0;
+    };
+    if (courseId <= 0 || !ReadRecordById(rkCourse, courseId)) return noCourse();
+    if (CourseBuf.Legs >= 2) {
+        MyMessageDlg(QString(),
+            LangText(
+                "Trať štafet není možno předkreslit", "It is no possible to predraw relay course"),
+            mtWarning, mbOK, 0);
+        return 0;
+    }
+    if (!LoadWorkCourse(false, true, courseId, 0, 0, 0, 0, 0)) return noCourse();
+    const TCourseSequence course = WorkCourse;
+    QList<QPointF> points;
+    const int finish = std::clamp(int(course.PositionCount) + 1, 0, SequencePositions - 1);
+    for (int pos = 0; pos <= finish; ++pos) {
+        double x = 0, y = 0;
+        if (pointPosition(course.Codes[size_t(pos)], x, y)) points.append(QPointF(x, y));
+    }
+    const QPointF box = points.isEmpty() ? QPointF() : points.first();
+    const int32_t lineId = StoreNewLine(points, box.x(), box.y());
+    if (lineId <= 0) return 0;
+    MyMessageDlg(QString(),
+        FormatS(LangText("Trať závodníka pro trať %s byla předkrelena",
+                    "Runners way for course %s has been drawn"),
+            {course.Name}),
+        mtInformation, mbOK, 0);
+    return lineId;
+}
+
+int32_t PrepareRunnersWayForSelection(int selectionKind, int32_t selectionId)
+{
+    if (selectionKind != skCourseElement) {
+        MyMessageDlg(QString(), LangText("Není vybrána žádná trať", "No course selected"),
+            mtWarning, mbOK, 0);
+        return 0;
+    }
+    return PrepareRunnersWay(selectionId);
+}
