@@ -87,7 +87,8 @@ bool StoreReadCard(int32_t competitorId, int32_t cardNo)
     if (cardNo <= 0 || !LoadCompetitor(competitorId, false)) return false;
     bool fromArchive = false;
     const QString name = PersonBuf.Name.trimmed();
-    if ((name.isEmpty() || name == StartupOptions.Vacant.trimmed()) && TrknConfig.DBSearchType == 1) {
+    if ((name.isEmpty() || name == StartupOptions.Vacant.trimmed())
+        && TrknConfig.DBSearchType == 1) {
         TPersonArchiveRecord found;
         if (FindPersonInArchive(QStringLiteral("eCard"), QString::number(cardNo), found)
             && LoadCompetitor(competitorId, false)) {
@@ -103,8 +104,8 @@ bool StoreReadCard(int32_t competitorId, int32_t cardNo)
             WriteCurrentRecord(rkPerson);
             // The entry moves with the person to the archive's club.
             if (newClub != oldClub && IsIndividualEntry(competitorId))
-                TransferClubFees(newClub, oldClub, ZjistiVklad(competitorId),
-                    GetCardFee(competitorId, 0, 0));
+                TransferClubFees(
+                    newClub, oldClub, ZjistiVklad(competitorId), GetCardFee(competitorId, 0, 0));
             fromArchive = true;
         }
     }
@@ -250,7 +251,7 @@ bool CopyArchivePersonToRun(const TPersonArchiveRecord &found, int64_t runKey)
     const int32_t clubId
         = found.ClubShortName.trimmed().isEmpty() ? -1 : FindClubId(found.ClubShortName.trimmed());
     const int32_t classId
-        = found.ClassName.trimmed().isEmpty() ? -1 : FindClassId(found.ClassName.trimmed());
+        = found.ClassNames[0].trimmed().isEmpty() ? -1 : FindClassId(found.ClassNames[0].trimmed());
 
     if (!GetRecordById(rkPerson, personId)) return false;
     const int oldClub = PersonBuf.Id_Club;
