@@ -87,8 +87,7 @@ bool StoreReadCard(int32_t competitorId, int32_t cardNo)
     if (cardNo <= 0 || !LoadCompetitor(competitorId, false)) return false;
     bool fromArchive = false;
     const QString name = PersonBuf.Name.trimmed();
-    if ((name.isEmpty() || name == StartupOptions.Vacant.trimmed())
-        && TrknConfig.DBSearchType == 1) {
+    if ((name.isEmpty() || name == StartupOptions.Vacant.trimmed()) && TrknConfig.DBSearchType == 1) {
         TPersonArchiveRecord found;
         if (FindPersonInArchive(QStringLiteral("eCard"), QString::number(cardNo), found)
             && LoadCompetitor(competitorId, false)) {
@@ -104,8 +103,8 @@ bool StoreReadCard(int32_t competitorId, int32_t cardNo)
             WriteCurrentRecord(rkPerson);
             // The entry moves with the person to the archive's club.
             if (newClub != oldClub && IsIndividualEntry(competitorId))
-                TransferClubFees(
-                    newClub, oldClub, ZjistiVklad(competitorId), GetCardFee(competitorId, 0, 0));
+                TransferClubFees(newClub, oldClub, ZjistiVklad(competitorId),
+                    GetCardFee(competitorId, 0, 0));
             fromArchive = true;
         }
     }

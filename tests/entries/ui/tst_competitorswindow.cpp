@@ -38,8 +38,8 @@
 namespace {
 
 // A class of the fixture with its start settings in every stage.
-int32_t addClass(
-    const QString &name, double firstStart, double lastStart, double interval, int course = 0)
+int32_t addClass(const QString &name, double firstStart, double lastStart, double interval,
+    int course = 0)
 {
     InitClassBuffer();
     ClassBuf.Name = name;
@@ -181,8 +181,7 @@ private Q_SLOTS:
             [] { ShowCompetitorsWindow(nullptr); }, [](TfEditZavodnik &w) { w.close(); });
         QCOMPARE(opened, opens);
         QVERIFY(!dialogs.boxes.isEmpty());
-        QCOMPARE(
-            dialogs.boxes.at(0).message, QStringLiteral("No class has been defined.Continue?"));
+        QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("No class has been defined.Continue?"));
         QCOMPARE(dialogs.boxes.at(0).type, mtWarning);
     }
 
@@ -386,8 +385,7 @@ private Q_SLOTS:
         const QStringList after = teamRuns(team);
         QCOMPARE(after.size(), 4);
         QVERIFY(after.at(3).startsWith(QStringLiteral("1/%1/4/").arg(team)));
-        const int32_t newcomer
-            = after.at(3).section(QLatin1Char('/'), 3).section(QLatin1Char(':'), 0, 0).toInt();
+        const int32_t newcomer = after.at(3).section(QLatin1Char('/'), 3).section(QLatin1Char(':'), 0, 0).toInt();
         QVERIFY(LoadCompetitor(newcomer, false));
         QCOMPARE(int(PersonBuf.Id_Club), abc);
         QCOMPARE(w->Legs->Rows.Count(), 4);
@@ -856,8 +854,8 @@ private Q_SLOTS:
             QCOMPARE(w->windowTitle(),
                 language == 1 ? QStringLiteral("Závodníci") : QStringLiteral("Competitors"));
             if (!folder.isEmpty())
-                QVERIFY(w->grab().save(folder
-                    + QStringLiteral("/competitors-%1.png").arg(language == 1 ? "cs" : "en")));
+                QVERIFY(w->grab().save(
+                    folder + QStringLiteral("/competitors-%1.png").arg(language == 1 ? "cs" : "en")));
         }
         ResetLangTable();
     }
