@@ -319,9 +319,9 @@ bool PersonRecordConvertor::AppendToEvent()
     const Resolved resolved = resolve();
     const int current = qBound(1, int(CurrentStage), 10);
     int32_t personId = -1;
-    // The event's only person, while it has no name, takes the first line. The count is asked
-    // first so that a large event is not walked for every line.
-    if (RecordCount(rkPerson) <= 1) {
+    // The event's only person, while it has no name, takes the line. Once a line is in, the
+    // event holds a named person or two, so only the first line of a convertor looks.
+    if (!FAppended && RecordCount(rkPerson) <= 1) {
         const QList<int32_t> persons = LiveRecordIds(rkPerson, [] { return true; });
         if (persons.size() == 1 && ReadRecordById(rkPerson, persons.first())
             && PersonBuf.Name.trimmed().isEmpty())
@@ -332,6 +332,7 @@ bool PersonRecordConvertor::AppendToEvent()
             0, 0, resolved.ClubId, resolved.ClassId[size_t(current)], 2, Record.FullName.trimmed());
         if (personId <= 0) return false;
     }
+    FAppended = true;
     if (!GetRecordById(rkPerson, personId)) return false;
     writeIntoPerson(resolved, false);
     WriteRecord(rkPerson);

@@ -84,6 +84,7 @@ private:
     QList<TPersonArchiveRecord> FList;
     std::array<bool, 11> FStageField {}; // the definition has "className<N>"
     bool FHasRentedField = false;
+    bool FAppended = false;
     QHash<QString, QString> FCountryNames;
 };
 
