@@ -624,11 +624,10 @@ int findLine(LookupCache &cache, const QStringList &fieldNames, const QStringLis
             QStringList lineValues;
             // Backwards, so that the first line of equal values is the one kept.
             for (int line = int(cache.lines.size()) - 1; line >= 0; --line) {
-                provider.ParseLine(cache.lines.at(line));
+                const QString &text = cache.lines.at(line);
                 lineValues.clear();
                 for (qsizetype at : std::as_const(positions))
-                    lineValues << (at < provider.Items.size() ? provider.Items.at(at).Value
-                                                              : QString());
+                    lineValues << provider.ItemValue(text, at);
                 lines.insert(pairKey(lineValues), line);
             }
         }
