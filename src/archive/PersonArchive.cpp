@@ -235,11 +235,12 @@ int32_t PersonRecordConvertor::existingClub() const
     return id > 0 ? id : -1;
 }
 
-PersonRecordConvertor::Resolved PersonRecordConvertor::resolve()
+PersonRecordConvertor::Resolved PersonRecordConvertor::resolve(int onlyStage)
 {
     Resolved r;
     const QString noEntry = FArchive.Definition().NoEntry;
     for (int stage : stageRange()) {
+        if (onlyStage > 0 && stage != onlyStage) continue;
         const size_t s = size_t(stage);
         const QString name = stageClassName(stage);
         if (name.isEmpty()) continue;
@@ -368,7 +369,7 @@ bool PersonRecordConvertor::UpdateEvent(bool)
     }
     const int32_t runId = RunBuf.Header.Id;
 
-    const Resolved resolved = resolve();
+    const Resolved resolved = resolve(stage);
     if (!GetRecordById(rkRun, runId)) return false;
     writeIntoRun(resolved, stage, true);
     WriteRecord(rkRun);

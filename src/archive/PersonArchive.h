@@ -72,7 +72,9 @@ private:
     QList<int> stageRange() const;
     // The class name a stage takes from the line.
     QString stageClassName(int stage) const;
-    Resolved resolve();
+    // Finds or creates the classes of the stages (of `onlyStage` alone when given) and the
+    // club.
+    Resolved resolve(int onlyStage = 0);
     // The existing club of the line: its short name, else its name; 0 when the line names no
     // club, -1 when the event lacks the one it names.
     int32_t existingClub() const;

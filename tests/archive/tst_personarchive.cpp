@@ -244,8 +244,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("searchType");
         QTest::addColumn<int>("found");
         for (const auto &[name, mode] : EventStore::modes()) {
-            EventStore::modeRow(name, mode, "by e-card") << 1 << 1;
-            EventStore::modeRow(name, mode, "by club and national code") << 0 << 2;
+            EventStore::modeRow(name, mode, "by e-card") << 1 << 2;
+            EventStore::modeRow(name, mode, "by club and national code") << 0 << 3;
         }
     }
     void updateChangesOnlyMatchingCompetitors()
@@ -270,13 +270,15 @@ private Q_SLOTS:
                 // Nobody: its club and class must not appear.
                 "Nový Člověk;XYZ;XYZ1;999;D99;1",
                 // B only by club and national code: it has no card.
-                "Bohouš Král;ABC;ABC8002;;H21;3"}));
+                "Bohouš Král;ABC;ABC8002;;H21;3",
+                // C by both keys: its new class is made.
+                "Cyril Malý;ABC;ABC8003;333;D35;"}));
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
         TrknConfig.DBSearchType = searchType;
         ScriptedDialogs boxes;
         QCOMPARE(UpdatePersonsFromArchive(file), found);
         QVERIFY(boxes.boxes.isEmpty());
-        QCOMPARE(liveNames(rkClass), QStringList {"H21"});
+        QCOMPARE(liveNames(rkClass), QStringList({"D35", "H21"}));
         QCOMPARE(liveNames(rkClub), QStringList {"ABC"});
 
         QVERIFY(ReadRecordById(rkPerson, a));
@@ -291,6 +293,7 @@ private Q_SLOTS:
         QVERIFY(ReadRecordById(rkPerson, c));
         QCOMPARE(PersonBuf.Name, QStringLiteral("Cyril Malý"));
         QCOMPARE(int(PersonBuf.Ranking), 0);
+        QCOMPARE(runText(c, 1), QStringLiteral("D35+333"));
     }
 
     void exportReimportsToTheSameFields_data() { EventStore::modeRows(); }
