@@ -2,6 +2,8 @@
 
 #include "archive/ArchiveDefinition.h"
 #include "archive/ClubArchive.h"
+#include "archive/PersonArchive.h"
+#include "common/FileDialog.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "platform/FileCase.h"
@@ -51,15 +53,17 @@ bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArch
     return guarded(false, [&] { return FindClubInClubArchive(fieldName, value, found); });
 }
 
-bool FindPersonInArchive(const QString &, const QString &, TPersonArchiveRecord &)
+bool FindPersonInArchive(
+    const QString &fieldName, const QString &value, TPersonArchiveRecord &found)
 {
-    return false;
+    return FindPersonInArchiveEx(fieldName, QString(), value, found, QString());
 }
 
-bool FindPersonInArchiveEx(
-    const QString &, const QString &, const QString &, TPersonArchiveRecord &, const QString &)
+bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
+    const QString &value1, TPersonArchiveRecord &found, const QString &value2)
 {
-    return false;
+    return guarded(false,
+        [&] { return FindPersonInPersonArchive(fieldName1, fieldName2, value1, value2, found); });
 }
 
 QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type)
@@ -81,13 +85,23 @@ QString GetArchiveFileFilter()
         + LangText("Všechny soubory", "All files") + QStringLiteral(" (*.*)|*.*");
 }
 
-void ExportPersonsToArchive(const QList<int64_t> &) { }
+void ExportPersonsToArchive(const QList<int64_t> &runKeys)
+{
+    QString fileName = GetArchiveFileFilter();
+    if (!ChooseFile(LangText("Exportovat závodníky", "Export competitors"), fileName, true)
+        || fileName.isEmpty())
+        return;
+    guarded(false, [&] {
+        ExportPersonsToPersonArchive(fileName, runKeys);
+        return true;
+    });
+}
 
 void ExportTeamsToArchive(const QList<int32_t> &) { }
 
-int ImportPersonsFromArchive(const QString &)
+int ImportPersonsFromArchive(const QString &fileName)
 {
-    return 0;
+    return guarded(0, [&] { return ImportPersonsFromPersonArchive(fileName); });
 }
 
 int ImportTeamsFromArchive(const QString &)
@@ -100,15 +114,23 @@ int UpdateClubsFromArchive(const QString &fileName)
     return guarded(0, [&] { return UpdateClubsFromClubArchive(fileName); });
 }
 
-int UpdatePersonsFromArchive(const QString &)
+int UpdatePersonsFromArchive(const QString &fileName)
 {
-    return 0;
+    return guarded(0, [&] { return UpdatePersonsFromPersonArchive(fileName); });
 }
 
 bool UpdateClubArchive(const QString &fileName, int mode)
 {
     return guarded(false, [&] {
         MergeClubArchive(fileName, mode);
+        return true;
+    });
+}
+
+bool UpdatePersonArchive(const QString &fileName, int mode)
+{
+    return guarded(false, [&] {
+        MergePersonArchive(fileName, mode);
         return true;
     });
 }

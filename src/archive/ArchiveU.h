@@ -3,12 +3,12 @@
 // read through a definition of their columns), the person and team archive files of imports and
 // exports. These functions are where archive operations meet the windows: an error of a file or
 // of a definition is shown as "file: reason" in an error box and the answer is "not found" or
-// 0, so no exception leaves them. The person and team archives are not in yet: their look-ups
-// find nothing, their imports and updates change nothing, and the archive windows are not
-// offered.
+// 0, so no exception leaves them. The team archive is not in yet: its import and export change
+// nothing, and the archive windows are not offered.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -25,20 +25,34 @@ struct TClubArchiveRecord
     QString Country;
 };
 
-// A person as the person archive holds it.
+// A person as the person archive holds it. Id is the person's record id when it was loaded
+// from the event (no archive field carries it). ClassNames[0] is the class of the one stage
+// handled (or of the last stage walked), ClassNames[1..10] the class of each stage. The start,
+// result and relay fields are those of the current stage.
 struct TPersonArchiveRecord
 {
+    int32_t Id = 0;
     QString FullName;
     QString ClubShortName;
     QString ClubName;
     QString NationalCode;
+    int32_t ECard = 0; // 0 none
+    bool RentedECard = false;
+    std::array<QString, 11> ClassNames;
     QString Licence;
-    int32_t ECard = 0;
-    QString ClassName;
+    double StartTime = 0; // TMinSec
     int32_t StartSequence = 0;
     QString BibNumber;
     int32_t RankingNumber = 0;
     double RankingKoef = 0;
+    QString Result;
+    QString Wre; // IOF code
+    QString User;
+    QString CountryShort;
+    QString CountryName;
+    QString TeamBibNumber;
+    int32_t LegNumber = 0;
+    int64_t Variant = 0;
 };
 
 // Archive types of a definition file.
@@ -59,6 +73,10 @@ bool ArchiveWindowsAvailable();
 
 // Asks through CheckClubArchive first; false when the archive is not ready.
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found);
+// The first line of the settings' person archive whose field has the value exactly (with a
+// second field name, both pairs); false without a search when no person archive is selected
+// (PersonArchiveSelected). Repeated look-ups reuse the file read before while the file and its
+// definition are unchanged.
 bool FindPersonInArchive(
     const QString &fieldName, const QString &value, TPersonArchiveRecord &found);
 bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
@@ -83,3 +101,6 @@ int UpdatePersonsFromArchive(const QString &fileName);
 // Brings the club archive file up to date from the event's clubs (the settings' format), keeping
 // the previous file as "<file>.bak"; false when it failed (the file is then as it was).
 bool UpdateClubArchive(const QString &fileName, int mode);
+// The same for the person archive from the event's competitors: mode bit 1 matches by e-card
+// (else by club short name and national code), bit 2 keys rented cards too.
+bool UpdatePersonArchive(const QString &fileName, int mode);

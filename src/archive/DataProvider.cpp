@@ -10,7 +10,7 @@ namespace {
 
 // Blanks are the space and every control character, as archive files from other programs pad
 // with tabs too.
-QString trimBlanks(const QString &text)
+QString trimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -18,7 +18,28 @@ QString trimBlanks(const QString &text)
         ++begin;
     while (end > begin && text.at(end - 1).unicode() <= ' ')
         --end;
-    return text.mid(begin, end - begin);
+    return text.mid(begin, end - begin).toString();
+}
+
+// The values of a delimited line up to field `last`, each handed to `take` with its index:
+// every delimiter separates, quotes are ordinary characters, missing values are empty, and so
+// is every value after the first MaxArchiveFields.
+template<class Take>
+void delimitedValues(const QString &text, QChar delimiter, qsizetype last, Take take)
+{
+    qsizetype from = 0;
+    bool more = true;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (!more || i >= MaxArchiveFields) {
+            take(i, QString());
+            continue;
+        }
+        const qsizetype at = text.indexOf(delimiter, from);
+        const qsizetype end = at < 0 ? text.size() : at;
+        take(i, trimBlanks(QStringView(text).mid(from, end - from)));
+        more = at >= 0;
+        from = at + 1;
+    }
 }
 
 // Written values never break their line: CR, LF and the delimiter (when given) become blanks.
@@ -160,15 +181,23 @@ void DataProviderDelimited::WriteHeader()
 
 void DataProviderDelimited::ParseLine(const QString &text)
 {
-    // No quoting: the blank as quote character means none.
-    const int parts
-        = qMin(SplitLineQuoted(text, FDefinition.Delimiter, QLatin1Char(' ')), MaxArchiveFields);
     TItemList items;
     items.reserve(FDefinition.Fields.size());
-    for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i)
-        items.append({FDefinition.Fields.at(i).Name,
-            i < parts ? trimBlanks(SplitFields[i + 1]) : QString()});
+    delimitedValues(text, FDefinition.Delimiter, FDefinition.Fields.size() - 1,
+        [&](qsizetype i, const QString &value) {
+            items.append({FDefinition.Fields.at(i).Name, value});
+        });
     Items = items;
+}
+
+QString DataProviderDelimited::ItemValue(const QString &text, qsizetype index) const
+{
+    QString found;
+    if (index < 0 || index >= FDefinition.Fields.size()) return found;
+    delimitedValues(text, FDefinition.Delimiter, index, [&](qsizetype i, const QString &value) {
+        if (i == index) found = value;
+    });
+    return found;
 }
 
 QString DataProviderDelimited::FormatLine() const
@@ -197,12 +226,18 @@ void DataProviderFixed::ParseLine(const QString &text)
 {
     TItemList items;
     items.reserve(FDefinition.Fields.size());
-    for (const TArchiveField &field : FDefinition.Fields) {
-        const qsizetype from = qsizetype(field.Start) - 1;
-        const bool inLine = field.Width > 0 && from >= 0 && from < text.size();
-        items.append({field.Name, inLine ? trimBlanks(text.mid(from, field.Width)) : QString()});
-    }
+    for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i)
+        items.append({FDefinition.Fields.at(i).Name, ItemValue(text, i)});
     Items = items;
+}
+
+QString DataProviderFixed::ItemValue(const QString &text, qsizetype index) const
+{
+    if (index < 0 || index >= FDefinition.Fields.size()) return QString();
+    const TArchiveField &field = FDefinition.Fields.at(index);
+    const qsizetype from = qsizetype(field.Start) - 1;
+    const bool inLine = field.Width > 0 && from >= 0 && from < text.size();
+    return inLine ? trimBlanks(QStringView(text).mid(from, field.Width)) : QString();
 }
 
 QString DataProviderFixed::FormatLine() const

@@ -73,6 +73,8 @@ public:
     virtual void SetLine(const QString &line) = 0;
     // Replaces Items.
     virtual void ParseLine(const QString &text) = 0;
+    // The value that ParseLine gives field `index` of the line, without parsing the others.
+    virtual QString ItemValue(const QString &text, qsizetype index) const = 0;
     // Item i gives the value of field i, by position; a missing item gives an empty value.
     virtual QString FormatLine() const = 0;
     // The current line in the code page: a line read from a code-page file exactly as its bytes
@@ -167,6 +169,7 @@ public:
     // Every delimiter separates, quotes are ordinary characters; at most MaxArchiveFields
     // values are taken, missing ones are empty.
     void ParseLine(const QString &text) override;
+    QString ItemValue(const QString &text, qsizetype index) const override;
     QString FormatLine() const override;
 };
 
@@ -177,6 +180,7 @@ public:
     void WriteHeader() override;
     // Characters Start .. Start + Width - 1 of the line, as many as exist.
     void ParseLine(const QString &text) override;
+    QString ItemValue(const QString &text, qsizetype index) const override;
     // Each value padded with blanks or cut to its width.
     QString FormatLine() const override;
 };

@@ -250,7 +250,7 @@ bool CopyArchivePersonToRun(const TPersonArchiveRecord &found, int64_t runKey)
     const int32_t clubId
         = found.ClubShortName.trimmed().isEmpty() ? -1 : FindClubId(found.ClubShortName.trimmed());
     const int32_t classId
-        = found.ClassName.trimmed().isEmpty() ? -1 : FindClassId(found.ClassName.trimmed());
+        = found.ClassNames[0].trimmed().isEmpty() ? -1 : FindClassId(found.ClassNames[0].trimmed());
 
     if (!GetRecordById(rkPerson, personId)) return false;
     const int oldClub = PersonBuf.Id_Club;

@@ -1,8 +1,10 @@
+#include "archive/ArchiveDefinition.h"
 #include "archive/ArchiveU.h"
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
+#include "data/Classes.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
@@ -672,6 +674,38 @@ private Q_SLOTS:
         QCOMPARE(recalculations, recalculate ? 1 : 0);
     }
 
+    // The archive's own import on a file and definition of the person archive.
+    void importTakesCompetitorsFromARealArchive()
+    {
+        QVERIFY(openEvent());
+        ArchiveDefinition def;
+        def.FileFormat = ffDelimited;
+        def.Delimiter = QLatin1Char(';');
+        for (const char *field : {"lastName", "firstName", "clubShort", "eCard", "className"})
+            def.Fields.append({QString::fromLatin1(field), 0, 0});
+        QDir().mkpath(GetFormatsFolder());
+        def.SaveToFile(GetFormatsFolder() + QStringLiteral("/persons.paf"));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Nov\xe1k;Ji\xf8\xed;ABC;4711;D21\r\nMal\xfd;Petr;XYZ;4712;H35\r\n");
+        f.close();
+        ScriptedFileDialog files;
+        files.answers << file;
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrNo, mrNo};
+        QVERIFY(ImportEntriesFromArchive(false));
+        QVERIFY(dialogs.boxes.size() == 2);
+        QVERIFY(FindRunByCard(1, 4711));
+        QVERIFY(LoadRun(RunBuf.Header.Id, true, false));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Jiří Novák"));
+        QCOMPARE(int(PersonBuf.Id_Club), abc);
+        QCOMPARE(int(RunBuf.Id_Categ), d21);
+        QVERIFY(FindRunByCard(1, 4712));
+        QCOMPARE(ClassNameById(RunBuf.Id_Categ), QStringLiteral("H35"));
+    }
+
     void importWithoutFormatOpensTheOptions()
     {
         QVERIFY(openEvent());
@@ -803,7 +837,7 @@ private Q_SLOTS:
         found.NationalCode = QStringLiteral("XYZ8501");
         found.Licence = QStringLiteral("A");
         found.ECard = 123456;
-        found.ClassName = QStringLiteral("D21");
+        found.ClassNames[0] = QStringLiteral("D21");
         for (const int32_t id : {ids.at(0), blank}) {
             w->Single->SetRow(w->Single->Rows.RowOfKey(TCasy::MakeKey(1, 0, id, 0)));
             w->CopyArchiveRowToCompetitor(found);

@@ -1,0 +1,177 @@
+// The person archive against the big event of the opening benchmark (25,000 competitors over 5
+// stages, opened on stage 3) in table mode, with a register of 200,000 persons: the look-up of
+// the register's last card with the register read anew (cold) and kept in memory (warm), the
+// reading of start sequences for 500 runners, the import of 25,000 persons for all 5 stages
+// and the merge of the register with the event by e-card.
+#include "archive/ArchiveU.h"
+#include "archive/PersonArchive.h"
+#include "common/ProgramIni.h"
+#include "common/TrknConfig.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "entries/EZavodni.h"
+#include "support/BigEvent.h"
+#include "support/EventFrame.h"
+#include "support/PersonRegister.h"
+
+#include <QtCore/QDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace BigEvent;
+
+constexpr int Competitors = 25000;
+
+// The big event opened in table mode, the register written beside it and selected in the
+// settings; the event's competitors carry national codes "R<n>".
+struct Setup
+{
+    Event &e = event(Competitors);
+    HeadlessMainData main;
+    QString file;
+    QByteArray bytes;
+    bool ok = false;
+
+    explicit Setup(int lines = PersonRegister::Lines, bool codes = false)
+    {
+        ok = openWorkingCopy(e, true, main);
+        if (!ok) return;
+        PersonRegister::writeDefinition(GetFormatsFolder(), QStringLiteral("register"));
+        QHash<int, QString> clubs;
+        for (int p = 1; p <= Competitors; ++p) {
+            if (!GetRecordById(rkPerson, p)) continue;
+            clubs.insert(p, ClubShortNameById(PersonBuf.Id_Club));
+            if (codes && GetRecordById(rkPerson, p)) {
+                PersonBuf.NatCode = QStringLiteral("R%1").arg(p);
+                WriteRecord(rkPerson);
+            }
+        }
+        bytes = PersonRegister::lines(
+            lines, Competitors, [&](int p) { return clubs.value(p); },
+            [](int p) { return qint64(cardOf(p)); });
+        file = e.dir.filePath(QStringLiteral("register.csv"));
+        PersonRegister::writeFile(file, bytes);
+        TrknConfig.PersonArchiveFile = file;
+        TrknConfig.PersonArchiveFormat = QStringLiteral("register");
+        ResetPersonArchiveCache();
+    }
+    ~Setup()
+    {
+        ResetPersonArchiveCache();
+        main.DoneData(false);
+        CloseEventDatabase();
+    }
+};
+
+// Argument: 1 cold (the register read anew), 0 warm.
+void BM_FindLastCard(benchmark::State &state)
+{
+    const bool cold = state.range(0) != 0;
+    Setup setup;
+    if (!setup.ok) {
+        state.SkipWithError("cannot open the event");
+        return;
+    }
+    // The last line is the event's last competitor.
+    static_assert(PersonRegister::Lines / 8 == Competitors);
+    const QString lastCard = QString::number(cardOf(Competitors));
+    TPersonArchiveRecord found;
+    if (!FindPersonInArchive(QStringLiteral("eCard"), lastCard, found)) {
+        state.SkipWithError("the last card is not found");
+        return;
+    }
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            ResetPersonArchiveCache();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(FindPersonInArchive(QStringLiteral("eCard"), lastCard, found));
+    }
+}
+BENCHMARK(BM_FindLastCard)
+    ->ArgNames({"cold"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first 500 competitors of the stage, looked up by club and national code, the register
+// read anew each time.
+void BM_ReadStartSequences(benchmark::State &state)
+{
+    Setup setup(PersonRegister::Lines, true);
+    if (!setup.ok) {
+        state.SkipWithError("cannot open the event");
+        return;
+    }
+    QList<int64_t> keys;
+    for (int p = 1; p <= 500; ++p)
+        keys << TCasy::MakeKey(OpenStage, 0, p, 0);
+    TStartSeqChoice choice;
+    choice.StartSeq = true;
+    choice.Ranking = true;
+    int found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPersonArchiveCache();
+        state.ResumeTiming();
+        found = ReadStartSequences(QStringLiteral("all"), keys, choice);
+    }
+    if (found != 500) state.SkipWithError("not every runner was found");
+}
+BENCHMARK(BM_ReadStartSequences)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 25,000 persons with classes for the 5 stages into the event, each time a fresh copy.
+void BM_ImportPersons(benchmark::State &state)
+{
+    Setup setup(Competitors);
+    if (!setup.ok) {
+        state.SkipWithError("cannot open the event");
+        return;
+    }
+    int imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString format = TrknConfig.PersonArchiveFormat;
+        setup.main.DoneData(false);
+        CloseEventDatabase();
+        if (!openWorkingCopy(setup.e, true, setup.main)) {
+            state.SkipWithError("cannot open the event");
+            return;
+        }
+        TrknConfig.PersonArchiveFormat = format;
+        state.ResumeTiming();
+        imported = ImportPersonsFromArchive(setup.file);
+    }
+    if (imported != Competitors) state.SkipWithError("not every person was imported");
+}
+BENCHMARK(BM_ImportPersons)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The register brought up to date from the event by e-card: its 25,000 competitors' lines
+// replaced, the rest kept.
+void BM_MergePersonRegister(benchmark::State &state)
+{
+    Setup setup;
+    if (!setup.ok) {
+        state.SkipWithError("cannot open the event");
+        return;
+    }
+    bool merged = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PersonRegister::writeFile(setup.file, setup.bytes);
+        state.ResumeTiming();
+        merged = UpdatePersonArchive(setup.file, 1);
+    }
+    if (!merged) state.SkipWithError("the merge failed");
+}
+BENCHMARK(BM_MergePersonRegister)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunEventBenchmarks(argc, argv);
+}

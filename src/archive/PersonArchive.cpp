@@ -1,0 +1,702 @@
+#include "archive/PersonArchive.h"
+
+#include "archive/ClubArchive.h"
+#include "common/Gauge.h"
+#include "common/SubUtil.h"
+#include "common/TrknConfig.h"
+#include "data/ClassRecord.h"
+#include "data/Classes.h"
+#include "data/ClubRecord.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "data/ResultStatus.h"
+#include "data/TeamRecords.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+// Card numbers beyond the e-cards' range read as no card; rankings beyond the person's field
+// as no ranking.
+constexpr int32_t MaxCardNo = 999'999'999;
+constexpr int32_t MaxRanking = 65'535;
+
+const QString ClassNamePrefix = QStringLiteral("className");
+
+constexpr const char16_t *catalogue[] = {u"fullName", u"firstName", u"lastName", u"clubShort",
+    u"clubName", u"nationalCode", u"eCard", u"rentedECard", u"className", u"className1",
+    u"className2", u"className3", u"className4", u"className5", u"className6", u"className7",
+    u"className8", u"className9", u"className10", u"licence", u"startTime", u"startSequence",
+    u"bibNumber", u"rankingNumber", u"rankingKoef", u"result", u"wre", u"user", u"countryShort",
+    u"countryName", u"teamBibNumber", u"legNumber", u"variant"};
+
+// The string fields that read and write the value as it stands.
+using TextField = QString TPersonArchiveRecord::*;
+struct TextEntry
+{
+    const char16_t *name;
+    TextField field;
+};
+constexpr TextEntry textFields[] = {
+    {u"clubShort", &TPersonArchiveRecord::ClubShortName},
+    {u"clubName", &TPersonArchiveRecord::ClubName},
+    {u"countryShort", &TPersonArchiveRecord::CountryShort},
+    {u"countryName", &TPersonArchiveRecord::CountryName},
+    {u"nationalCode", &TPersonArchiveRecord::NationalCode},
+    {u"licence", &TPersonArchiveRecord::Licence},
+    {u"bibNumber", &TPersonArchiveRecord::BibNumber},
+    {u"result", &TPersonArchiveRecord::Result},
+    {u"wre", &TPersonArchiveRecord::Wre},
+    {u"user", &TPersonArchiveRecord::User},
+};
+
+TextField textField(const QString &name)
+{
+    for (const TextEntry &entry : textFields)
+        if (name == QStringView(entry.name)) return entry.field;
+    return nullptr;
+}
+
+// The class entry a field name addresses: 0..10, or -1 for no class field (or a number beyond
+// the stages). "className" followed by text that is no number addresses entry 0.
+int classEntry(const QString &name)
+{
+    if (!name.startsWith(ClassNamePrefix)) return -1;
+    const QStringView suffix = QStringView(name).mid(ClassNamePrefix.size());
+    if (suffix.isEmpty()) return 0;
+    bool ok = false;
+    const int n = suffix.toInt(&ok);
+    if (!ok) return 0;
+    return n >= 0 && n <= 10 ? n : -1;
+}
+
+int32_t wholeNumber(const QString &text, int32_t max)
+{
+    const int n = StrToIntRound(text);
+    return n < 0 || n > max ? 0 : n;
+}
+
+bool fileExists(const QString &fileName)
+{
+    return !fileName.isEmpty() && QFileInfo(fileName).isFile();
+}
+
+QString personDefinitionFile()
+{
+    return GetArchiveDefinitionFileName(TrknConfig.PersonArchiveFormat, atPerson);
+}
+
+QString personArchiveFile()
+{
+    return ArchiveDataFileName(TrknConfig.PersonArchiveFile);
+}
+
+// A TMinSec that a packed time can hold as a time (below the status minutes).
+bool storableTime(double x)
+{
+    return x > 0 && x < 31000;
+}
+
+} // namespace
+
+QStringList PersonFieldCatalogue()
+{
+    QStringList names;
+    for (const char16_t *name : catalogue)
+        names << QString::fromUtf16(name);
+    return names;
+}
+
+// ---- PersonRecordConvertor
+
+PersonRecordConvertor::PersonRecordConvertor(Archive &archive, bool currentStageOnly)
+    : ArchiveRecordConvertor(archive), CurrentStageOnly(currentStageOnly)
+{
+    for (const TArchiveField &field : archive.Definition().Fields) {
+        const int entry = classEntry(field.Name);
+        if (entry > 0 && field.Name == ClassNamePrefix + QString::number(entry))
+            FStageField[size_t(entry)] = true;
+        if (field.Name == QLatin1String("rentedECard")) FHasRentedField = true;
+    }
+    HasStageClasses = FStageField[1];
+}
+
+void PersonRecordConvertor::SetItems(const TItemList &items)
+{
+    QString first;
+    QString last;
+    for (const ItemRecord &item : items) {
+        const QString &name = item.Name;
+        if (name == QLatin1String("fullName") || name == QLatin1String("firstName")) {
+            first = item.Value;
+        } else if (name == QLatin1String("lastName")) {
+            last = item.Value;
+        } else if (const int entry = classEntry(name); entry >= 0) {
+            Record.ClassNames[size_t(entry)] = item.Value;
+        } else if (name == QLatin1String("eCard")) {
+            Record.ECard = wholeNumber(RemoveSpaces(item.Value), MaxCardNo);
+        } else if (name == QLatin1String("rentedECard")) {
+            Record.RentedECard = item.Value == QLatin1String("1");
+        } else if (const TextField field = textField(name)) {
+            Record.*field = item.Value;
+        } else if (name == QLatin1String("startTime")) {
+            Record.StartTime = StrToReal(item.Value);
+        } else if (name == QLatin1String("rankingKoef")) {
+            Record.RankingKoef = StrToReal(item.Value);
+        } else if (name == QLatin1String("startSequence")) {
+            Record.StartSequence = StrToIntRound(item.Value);
+        } else if (name == QLatin1String("rankingNumber")) {
+            Record.RankingNumber = wholeNumber(item.Value, MaxRanking);
+        }
+        Record.FullName = first + QLatin1Char(' ') + last;
+    }
+}
+
+TItemList PersonRecordConvertor::GetItems() const
+{
+    TItemList items;
+    const QString &full = Record.FullName;
+    const qsizetype blank = full.lastIndexOf(QLatin1Char(' '));
+    for (const TArchiveField &f : FArchive.Definition().Fields) {
+        const QString &name = f.Name;
+        QString value;
+        if (name == QLatin1String("fullName"))
+            value = full;
+        else if (name == QLatin1String("firstName"))
+            value = blank < 0 ? QString() : full.left(blank + 1);
+        else if (name == QLatin1String("lastName"))
+            value = blank < 0 ? QString() : full.mid(blank + 1);
+        else if (const int entry = classEntry(name); entry >= 0)
+            value = Record.ClassNames[size_t(entry)];
+        else if (name == QLatin1String("eCard"))
+            value = RealToStrNZ(Record.ECard);
+        else if (name == QLatin1String("rentedECard"))
+            value = Record.RentedECard ? QStringLiteral("1") : QStringLiteral("0");
+        else if (const TextField field = textField(name))
+            value = Record.*field;
+        else if (name == QLatin1String("teamBibNumber"))
+            value = Record.TeamBibNumber;
+        else if (name == QLatin1String("startTime"))
+            value = MinSecToStr(Record.StartTime);
+        else if (name == QLatin1String("startSequence"))
+            value = QString::number(Record.StartSequence);
+        else if (name == QLatin1String("rankingNumber"))
+            value = QString::number(Record.RankingNumber);
+        else if (name == QLatin1String("legNumber"))
+            value = QString::number(Record.LegNumber);
+        else if (name == QLatin1String("variant"))
+            value = QString::number(Record.Variant);
+        else if (name == QLatin1String("rankingKoef"))
+            value = RealToStrF(6, 4, Record.RankingKoef);
+        items.append({name, value});
+    }
+    return items;
+}
+
+bool PersonRecordConvertor::ReadsField(const QString &name) const
+{
+    static const QStringList numbers = {QStringLiteral("fullName"), QStringLiteral("firstName"),
+        QStringLiteral("lastName"), QStringLiteral("eCard"), QStringLiteral("rentedECard"),
+        QStringLiteral("startTime"), QStringLiteral("rankingKoef"), QStringLiteral("startSequence"),
+        QStringLiteral("rankingNumber")};
+    return classEntry(name) >= 0 || textField(name) || numbers.contains(name);
+}
+
+QList<int> PersonRecordConvertor::stageRange() const
+{
+    if (CurrentStageOnly) return {CurrentStage};
+    QList<int> stages;
+    for (int stage = 1; stage <= qBound(1, int(EventSettingsBuf.StageCount), 10); ++stage)
+        stages << stage;
+    return stages;
+}
+
+QString PersonRecordConvertor::stageClassName(int stage) const
+{
+    const bool own = stage >= 1 && stage <= 10 && FStageField[size_t(stage)];
+    return Record.ClassNames[own ? size_t(stage) : 0].trimmed();
+}
+
+int32_t PersonRecordConvertor::existingClub() const
+{
+    const QString shortName = Record.ClubShortName.trimmed();
+    const QString name = Record.ClubName.trimmed();
+    if (shortName.isEmpty() && name.isEmpty()) return 0;
+    int32_t id = shortName.isEmpty() ? -1 : FindClubId(shortName);
+    if (id <= 0 && !name.isEmpty()) id = FindClubIdByName(name);
+    return id > 0 ? id : -1;
+}
+
+PersonRecordConvertor::Resolved PersonRecordConvertor::resolve(int onlyStage)
+{
+    Resolved r;
+    const QString noEntry = FArchive.Definition().NoEntry;
+    for (int stage : stageRange()) {
+        if (onlyStage > 0 && stage != onlyStage) continue;
+        const size_t s = size_t(stage);
+        const QString name = stageClassName(stage);
+        if (name.isEmpty()) continue;
+        r.HasClass[s] = true;
+        if (!CurrentStageOnly && !noEntry.isEmpty() && name == noEntry) {
+            r.NoEntry[s] = true;
+            continue;
+        }
+        int32_t id = FindClassId(name);
+        if (id <= 0) {
+            InitClassBuffer();
+            ClassBuf.Name = name.left(10);
+            if (AppendCurrentRecord(rkClass)) id = GetBufferId(rkClass);
+        }
+        r.ClassId[s] = qMax(id, 0);
+    }
+
+    r.ClubId = existingClub();
+    if (r.ClubId < 0) {
+        InitClubBuffer();
+        const QString shortName = Record.ClubShortName.trimmed().left(10);
+        ClubBuf.ShortName = shortName;
+        ClubBuf.Name = Record.ClubName.trimmed().left(40);
+        if (ClubBuf.Name.isEmpty()) ClubBuf.Name = shortName;
+        QString country = Record.CountryShort.left(3).trimmed();
+        if (country.isEmpty() && !Record.CountryName.trimmed().isEmpty())
+            country = CountryNameToShort(Record.CountryName.trimmed());
+        if (country.isEmpty()) country = TrknConfig.DefaultCountry;
+        ClubBuf.Country = country.left(3);
+        r.ClubId = 0;
+        if (AppendCurrentRecord(rkClub)) {
+            r.ClubId = GetBufferId(rkClub);
+            // A club known only by its name gets its id as short name, so it can be found.
+            if (shortName.isEmpty() && GetRecordById(rkClub, r.ClubId)) {
+                ClubBuf.ShortName = QString::number(r.ClubId);
+                WriteRecord(rkClub);
+                ReindexClubShortName(shortName, ClubBuf.ShortName, r.ClubId);
+            }
+        }
+    }
+    return r;
+}
+
+void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool update) const
+{
+    const QString name = Record.FullName.trimmed();
+    if (!name.isEmpty() || !update) PersonBuf.Name = name.left(40);
+    if (resolved.ClubId > 0) PersonBuf.Id_Club = uint16_t(resolved.ClubId);
+    if (!Record.NationalCode.isEmpty()) PersonBuf.NatCode = Record.NationalCode.left(10);
+    if (!Record.User.isEmpty()) PersonBuf.user1 = Record.User.left(10);
+    if (!Record.Wre.isEmpty()) PersonBuf.IOF = Record.Wre.left(10);
+    if (Record.RankingNumber != 0) PersonBuf.Ranking = uint16_t(Record.RankingNumber);
+    if (Record.RankingKoef != 0) PersonBuf.RankPoints = Record.RankingKoef;
+    const QString licence = Record.Licence.trimmed();
+    if (!licence.isEmpty()) PersonBuf.Lic = LicLetterToNumber(licence.left(1));
+}
+
+void PersonRecordConvertor::writeIntoRun(const Resolved &resolved, int stage, bool update) const
+{
+    const size_t s = size_t(stage);
+    if (!update || resolved.HasClass[s]) RunBuf.Id_Categ = uint16_t(resolved.ClassId[s]);
+    if (Record.ECard != 0) RunBuf.ChipNo = Record.ECard;
+    if (!update || FHasRentedField) RunBuf.ChipLent = Record.RentedECard;
+    if (stage != CurrentStage) return;
+    if (Record.StartSequence > 0) RunBuf.StartSeq = Record.StartSequence;
+    if (storableTime(Record.StartTime)) RunBuf.StartTime = MinSecToPacked(Record.StartTime);
+    const QString result = Record.Result.trimmed();
+    if (!result.isEmpty()) {
+        const double time = StrToReal(result);
+        if (time >= 0 && time < 31000) RunBuf.RunTime = MinSecToPacked(time);
+    }
+    if (!Record.BibNumber.trimmed().isEmpty()) SetStartNoText(Record.BibNumber);
+}
+
+bool PersonRecordConvertor::AppendToEvent()
+{
+    const Resolved resolved = resolve();
+    const int current = qBound(1, int(CurrentStage), 10);
+    int32_t personId = -1;
+    // The event's only person, while it has no name, takes the line. Once a line is in, the
+    // event holds a named person or two, so only the first line of a convertor looks.
+    if (!FAppended && RecordCount(rkPerson) <= 1) {
+        const QList<int32_t> persons = LiveRecordIds(rkPerson, [] { return true; });
+        if (persons.size() == 1 && ReadRecordById(rkPerson, persons.first())
+            && PersonBuf.Name.trimmed().isEmpty())
+            personId = persons.first();
+    }
+    if (personId < 0) {
+        personId = AppendCompetitor(
+            0, 0, resolved.ClubId, resolved.ClassId[size_t(current)], 2, Record.FullName.trimmed());
+        if (personId <= 0) return false;
+    }
+    FAppended = true;
+    if (!GetRecordById(rkPerson, personId)) return false;
+    writeIntoPerson(resolved, false);
+    WriteRecord(rkPerson);
+
+    for (int stage : stageRange()) {
+        if (!ReadDataBackCasEtaZav(stage, personId)) {
+            if (!TCasy::StoreRun(stage, 0, 0, personId, resolved.ClassId[size_t(stage)])
+                || !ReadDataBackCasEtaZav(stage, personId))
+                continue;
+        }
+        writeIntoRun(resolved, stage, false);
+        if (resolved.NoEntry[size_t(stage)]) RunBuf.Run = false;
+        WriteCurrentRecord(rkRun);
+    }
+    Record.Id = personId;
+    return true;
+}
+
+bool PersonRecordConvertor::UpdateEvent(bool)
+{
+    const int stage = CurrentStage;
+    int32_t personId = 0;
+    if (TrknConfig.DBSearchType == 1) {
+        if (Record.ECard <= 0 || !FindRunByCard(stage, Record.ECard)) return false;
+        personId = RunBuf.Id_Comp;
+    } else {
+        const QString code = Record.NationalCode.trimmed();
+        if (code.isEmpty()) return false;
+        const int32_t club = existingClub();
+        if (club < 0 || !NatCodeExistsInClub(club, code)) return false;
+        personId = PersonBuf.Header.Id;
+        if (!ReadDataBackCasEtaZav(stage, personId)) return false;
+    }
+    const int32_t runId = RunBuf.Header.Id;
+
+    const Resolved resolved = resolve(stage);
+    if (!GetRecordById(rkRun, runId)) return false;
+    writeIntoRun(resolved, stage, true);
+    WriteRecord(rkRun);
+    if (GetRecordById(rkPerson, personId)) {
+        writeIntoPerson(resolved, true);
+        WriteRecord(rkPerson);
+    }
+    return true;
+}
+
+QString PersonRecordConvertor::countryName(const QString &code)
+{
+    if (code.isEmpty()) return QString();
+    const auto known = FCountryNames.constFind(code);
+    if (known != FCountryNames.cend()) return *known;
+    const QString name = CountryShortToName(code);
+    FCountryNames.insert(code, name);
+    return name;
+}
+
+void PersonRecordConvertor::LoadFromEvent()
+{
+    Record = TPersonArchiveRecord();
+    if (!LoadRun(RunBuf.Header.Id, true, false)) return;
+    const TPersonRecord person = PersonBuf;
+    const int32_t personId = RunBuf.Id_Comp;
+    Record.Id = person.Header.Id;
+    Record.FullName = person.Name;
+    Record.NationalCode = person.NatCode;
+    Record.User = person.user1;
+    Record.Wre = person.IOF;
+    Record.RankingNumber = person.Ranking;
+    Record.RankingKoef = person.RankPoints;
+    Record.Licence = LicNumberToLetter(person.Lic);
+    if (person.Id_Club > 0 && ReadRecordById(rkClub, person.Id_Club)) {
+        Record.ClubShortName = ClubBuf.ShortName;
+        Record.ClubName = ClubBuf.Name;
+        Record.CountryShort = ClubBuf.Country;
+        Record.CountryName = countryName(ClubBuf.Country.trimmed());
+    }
+
+    const QList<int> stages = stageRange();
+    for (int stage : stages) {
+        bool haveRun = true;
+        if (stages.size() > 1) haveRun = ReadDataBackCasEtaZav(stage, personId);
+        const TRunRecord run = RunBuf;
+        TClassRecord cls;
+        InitClassBuffer(cls);
+        if (haveRun && run.Id_Categ > 0 && ReadRecordById(rkClass, run.Id_Categ)) cls = ClassBuf;
+        const QString className = cls.Header.Id > 0 ? cls.Name : QString();
+        Record.ClassNames[0] = className;
+        if (stage >= 1 && stage <= 10) Record.ClassNames[size_t(stage)] = className;
+        if (stage != CurrentStage || !haveRun) continue;
+        Record.ECard = run.ChipNo;
+        Record.RentedECard = run.ChipLent;
+        Record.StartSequence = run.StartSeq;
+        Record.StartTime = PackedToMinSec(run.StartTime);
+        Record.Result = ResultStatusText(run, cls, stage, false).trimmed();
+        Record.LegNumber = run.Leg;
+        if (run.Id_Team > 0 && ReadRecordById(rkTeam, run.Id_Team)) {
+            const int teamNo = TeamBuf.NoInCateg;
+            std::unique_ptr<TTeam> team(TTeam::CreateFind(TeamKey(stage, run.Id_Categ, teamNo)));
+            if (team->Found) {
+                Record.Variant = team->Rec.VariantNo;
+                if (run.Leg > 0 && ReadRecordById(rkClass, run.Id_Categ))
+                    Record.TeamBibNumber
+                        = QString::number(int(ClassBuf.FirstStartNo[stage]) + team->Rec.TeamNo - 1);
+            }
+        }
+        // The start number reads the person or the run, as the event keeps them.
+        PersonBuf = person;
+        RunBuf = run;
+        Record.BibNumber = StartNoText().trimmed();
+    }
+}
+
+void PersonRecordConvertor::BeginList(int mode)
+{
+    MatchMode = mode % 2;
+    IncludeRentedCards = (mode & 2) != 0;
+    FList.clear();
+}
+
+void PersonRecordConvertor::EndList()
+{
+    FList.clear();
+}
+
+void PersonRecordConvertor::AddToList()
+{
+    FList.append(Record);
+}
+
+int PersonRecordConvertor::ListCount() const
+{
+    return int(FList.size());
+}
+
+bool PersonRecordConvertor::ListItemMatches(int index) const
+{
+    const TPersonArchiveRecord &entry = FList.at(index);
+    if (MatchMode == 1) return entry.ECard == Record.ECard;
+    return entry.ClubShortName == Record.ClubShortName && entry.NationalCode == Record.NationalCode;
+}
+
+void PersonRecordConvertor::ReplaceListItem(int index)
+{
+    FList[index] = Record;
+}
+
+void PersonRecordConvertor::LoadListItem(int index)
+{
+    Record = FList.at(index);
+}
+
+bool PersonRecordConvertor::HasKey() const
+{
+    if (MatchMode == 1) return Record.ECard > 0 && (IncludeRentedCards || !Record.RentedECard);
+    return !Record.ClubShortName.isEmpty() && !Record.NationalCode.isEmpty();
+}
+
+QString PersonRecordConvertor::RecordKey() const
+{
+    if (MatchMode == 1) return QString::number(Record.ECard);
+    // Length first, so that no two pairs give the same text.
+    return QString::number(Record.ClubShortName.size()) + QLatin1Char(':') + Record.ClubShortName
+        + Record.NationalCode;
+}
+
+// ---- PersonArchive
+
+PersonArchive::PersonArchive(
+    const QString &fileName, const QString &formatName, bool currentStageOnly)
+    : Archive(fileName, GetArchiveDefinitionFileName(formatName, atPerson), rkRun)
+{
+    Convertor = std::make_unique<PersonRecordConvertor>(*this, currentStageOnly);
+}
+
+PersonArchive::PersonArchive(
+    const QString &fileName, std::unique_ptr<DataProvider> provider, bool currentStageOnly)
+    : Archive(fileName, std::move(provider))
+{
+    RecordKind = rkRun;
+    Convertor = std::make_unique<PersonRecordConvertor>(*this, currentStageOnly);
+}
+
+PersonRecordConvertor &PersonArchive::Persons() const
+{
+    return static_cast<PersonRecordConvertor &>(*Convertor);
+}
+
+// ---- The look-ups
+
+namespace {
+
+// A file as it was when read: a rewrite changes its size or its time.
+struct FileStamp
+{
+    QString name;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time {};
+    bool operator==(const FileStamp &) const = default;
+};
+
+std::optional<FileStamp> stampOf(const QString &fileName)
+{
+    const std::filesystem::path path(QFile::encodeName(fileName).toStdString());
+    std::error_code error;
+    FileStamp stamp;
+    stamp.name = fileName;
+    stamp.size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    stamp.time = std::filesystem::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return stamp;
+}
+
+// The archive as the look-ups last read it: its lines after the header, and per pair of field
+// names the first line of each pair of values.
+struct LookupCache
+{
+    std::optional<FileStamp> file;
+    std::optional<FileStamp> definition;
+    std::unique_ptr<PersonArchive> archive;
+    QStringList lines;
+    QHash<QString, QHash<QString, int>> indexes;
+};
+
+std::unique_ptr<LookupCache> lookupCache;
+
+// The text of values whose pairs must match; the lengths keep the pairs apart.
+QString pairKey(const QStringList &values)
+{
+    QString key;
+    for (const QString &value : values)
+        key += QString::number(value.size()) + QLatin1Char(':') + value;
+    return key;
+}
+
+// The stamps are taken before the files are read: a file changed meanwhile is read again the
+// next time. A file without a stamp is read every time.
+LookupCache &cacheFor(const QString &fileName, const QString &definitionFile)
+{
+    const std::optional<FileStamp> file = stampOf(fileName);
+    const std::optional<FileStamp> definition = stampOf(definitionFile);
+    if (lookupCache && file && definition && lookupCache->file == file
+        && lookupCache->definition == definition)
+        return *lookupCache;
+    lookupCache.reset();
+    auto cache = std::make_unique<LookupCache>();
+    cache->file = file;
+    cache->definition = definition;
+    cache->archive = std::make_unique<PersonArchive>(
+        fileName, CreateDataProviderFromFile(definitionFile), true);
+    DataProvider &provider = *cache->archive->Provider;
+    try {
+        provider.OpenRead(fileName);
+        if (!provider.Eof() && provider.Definition().Header) provider.ReadLine();
+        while (!provider.Eof()) {
+            provider.ReadLine();
+            cache->lines.append(provider.GetLine());
+        }
+        provider.Close();
+    } catch (...) {
+        try {
+            provider.Close();
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+    lookupCache = std::move(cache);
+    return *lookupCache;
+}
+
+// The first line for the values of the fields; -1 when none. The index of the field names is
+// made on first use: for each line the last value of each name, lines lacking a name left out.
+int findLine(LookupCache &cache, const QStringList &fieldNames, const QStringList &values)
+{
+    const QString indexName = fieldNames.join(QChar(0));
+    auto index = cache.indexes.find(indexName);
+    if (index == cache.indexes.end()) {
+        DataProvider &provider = *cache.archive->Provider;
+        QList<qsizetype> positions;
+        for (const QString &name : fieldNames) {
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < provider.Definition().Fields.size(); ++i)
+                if (provider.Definition().Fields.at(i).Name == name) at = i;
+            positions << at;
+        }
+        QHash<QString, int> lines;
+        if (!positions.contains(-1)) {
+            lines.reserve(cache.lines.size());
+            QStringList lineValues;
+            // Backwards, so that the first line of equal values is the one kept.
+            for (int line = int(cache.lines.size()) - 1; line >= 0; --line) {
+                const QString &text = cache.lines.at(line);
+                lineValues.clear();
+                for (qsizetype at : std::as_const(positions))
+                    lineValues << provider.ItemValue(text, at);
+                lines.insert(pairKey(lineValues), line);
+            }
+        }
+        index = cache.indexes.insert(indexName, lines);
+    }
+    const auto hit = index->constFind(pairKey(values));
+    return hit == index->cend() ? -1 : *hit;
+}
+
+} // namespace
+
+bool PersonArchiveSelected()
+{
+    if (TrknConfig.PersonArchiveFile.isEmpty() || TrknConfig.PersonArchiveFormat.isEmpty())
+        return false;
+    return fileExists(personArchiveFile()) && fileExists(personDefinitionFile());
+}
+
+bool FindPersonInPersonArchive(const QString &fieldName1, const QString &fieldName2,
+    const QString &value1, const QString &value2, TPersonArchiveRecord &found)
+{
+    if (!PersonArchiveSelected()) return false;
+    TBusyCursor busy;
+    QStringList names {fieldName1};
+    QStringList values {value1};
+    if (!fieldName2.isEmpty()) {
+        names << fieldName2;
+        values << value2;
+    }
+    LookupCache &cache = cacheFor(personArchiveFile(), personDefinitionFile());
+    const int line = findLine(cache, names, values);
+    if (line < 0) return false;
+    PersonArchive &archive = *cache.archive;
+    archive.Provider->ParseLine(cache.lines.at(line));
+    PersonRecordConvertor &persons = archive.Persons();
+    persons.Record = TPersonArchiveRecord();
+    persons.SetItems(archive.Provider->Items);
+    found = persons.Record;
+    return true;
+}
+
+void ResetPersonArchiveCache()
+{
+    lookupCache.reset();
+}
+
+// ---- Import, update, export, merge
+
+int ImportPersonsFromPersonArchive(const QString &fileName)
+{
+    PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
+    return archive.ImportToEvent();
+}
+
+int UpdatePersonsFromPersonArchive(const QString &fileName)
+{
+    PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
+    return archive.UpdateEventRecords();
+}
+
+void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> &runKeys)
+{
+    PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, true);
+    archive.ExportRecords(runKeys);
+}
+
+void MergePersonArchive(const QString &fileName, int mode)
+{
+    PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
+    archive.UpdateFromEvent(mode);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The person archive: a register of competitors kept in a text file outside the event (names,
+// clubs and countries, national codes, e-cards, licences, rankings and, per stage, classes and
+// start data). Competitors are looked up in it, imported from it, updated from it, exported to
+// it, and it is brought up to date from the event.
+//
+// The functions here let archive errors (EInOutError, EArchiveDefinitionError) reach their
+// caller; the program reaches them through ArchiveU.h, which shows them. Imports and updates
+// write the event in one batch of its tables (the line loop's).
+
+#include "archive/Archive.h"
+#include "archive/ArchiveU.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <array>
+
+// The field names of person definitions, in the order the definition editor offers them; other
+// names (EmptyField too) are carried as empty values.
+QStringList PersonFieldCatalogue();
+
+class PersonRecordConvertor : public ArchiveRecordConvertor
+{
+public:
+    // With `currentStageOnly` only the current stage is read and written, else stages 1 to the
+    // event's number of stages.
+    PersonRecordConvertor(Archive &archive, bool currentStageOnly);
+
+    void SetItems(const TItemList &items) override;
+    TItemList GetItems() const override;
+    bool ReadsField(const QString &name) const override;
+    // A new competitor (or the event's only person while it has no name) with a run in every
+    // stage; missing classes and clubs are created.
+    bool AppendToEvent() override;
+    // The competitor of the current stage's run with the line's e-card (DBSearchType 1), else
+    // the person of the line's club with its national code; only then are missing classes and
+    // clubs created, and only what the line carries is written. The flag has no effect.
+    bool UpdateEvent(bool overwrite) override;
+    // The run in RunBuf with its person, club and, per stage of the range, class.
+    void LoadFromEvent() override;
+
+    // Mode bit 1: key by e-card, else by club short name and national code; bit 2: rented cards
+    // have keys too.
+    void BeginList(int mode) override;
+    void EndList() override;
+    void AddToList() override;
+    int ListCount() const override;
+    bool ListItemMatches(int index) const override;
+    void ReplaceListItem(int index) override;
+    void LoadListItem(int index) override;
+    bool HasKey() const override;
+    QString RecordKey() const override;
+
+    TPersonArchiveRecord Record;
+    // The definition has a field named "className1".
+    bool HasStageClasses = false;
+    bool CurrentStageOnly = false;
+    int MatchMode = 0;
+    bool IncludeRentedCards = false;
+
+private:
+    // What a line resolves to in the event, per stage of the range.
+    struct Resolved
+    {
+        std::array<int32_t, 11> ClassId {};
+        std::array<bool, 11> NoEntry {}; // the stage's class is the no-entry text
+        std::array<bool, 11> HasClass {}; // the line names a class for the stage
+        int32_t ClubId = 0;
+    };
+    QList<int> stageRange() const;
+    // The class name a stage takes from the line.
+    QString stageClassName(int stage) const;
+    // Finds or creates the classes of the stages (of `onlyStage` alone when given) and the
+    // club.
+    Resolved resolve(int onlyStage = 0);
+    // The existing club of the line: its short name, else its name; 0 when the line names no
+    // club, -1 when the event lacks the one it names.
+    int32_t existingClub() const;
+    // Into PersonBuf and RunBuf; `update` writes only what the line carries.
+    void writeIntoPerson(const Resolved &resolved, bool update) const;
+    void writeIntoRun(const Resolved &resolved, int stage, bool update) const;
+    QString countryName(const QString &code);
+
+    QList<TPersonArchiveRecord> FList;
+    std::array<bool, 11> FStageField {}; // the definition has "className<N>"
+    bool FHasRentedField = false;
+    bool FAppended = false;
+    QHash<QString, QString> FCountryNames;
+};
+
+class PersonArchive : public Archive
+{
+public:
+    // The definition of the format among the person definitions; runs are its records (13).
+    PersonArchive(const QString &fileName, const QString &formatName, bool currentStageOnly);
+    PersonArchive(
+        const QString &fileName, std::unique_ptr<DataProvider> provider, bool currentStageOnly);
+
+    PersonRecordConvertor &Persons() const;
+};
+
+// Both settings (PersonArchiveFile, PersonArchiveFormat) set, and the archive file and its
+// definition file exist.
+bool PersonArchiveSelected();
+// The settings' archive, current stage only; see FindPersonInArchiveEx (ArchiveU.h). The file's
+// lines, the definition and an index of each pair of field names asked for are kept while the
+// sizes and modification times of both files stay as they were.
+bool FindPersonInPersonArchive(const QString &fieldName1, const QString &fieldName2,
+    const QString &value1, const QString &value2, TPersonArchiveRecord &found);
+// Forgets the look-ups' copy of the archive.
+void ResetPersonArchiveCache();
+
+// The settings' format, all stages. The number of competitors added or found.
+int ImportPersonsFromPersonArchive(const QString &fileName);
+int UpdatePersonsFromPersonArchive(const QString &fileName);
+// The settings' format, current stage only, one line per run key that still exists.
+void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> &runKeys);
+// The merge of the archive file with the event's competitors, all stages.
+void MergePersonArchive(const QString &fileName, int mode);

@@ -1,0 +1,596 @@
+#include "archive/ArchiveU.h"
+#include "archive/PersonArchive.h"
+#include "data/Classes.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "platform/CodePage.h"
+#include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// A delimited person definition "<name>.paf" in the Formats folder.
+bool installFormat(const QString &name, const QStringList &fields,
+    const QString &noEntry = QString(), bool header = false)
+{
+    ArchiveDefinition def;
+    def.FileFormat = ffDelimited;
+    def.Delimiter = QLatin1Char(';');
+    def.Header = header;
+    def.NoEntry = noEntry;
+    for (const QString &field : fields)
+        def.Fields.append({field, 0, 0});
+    QDir().mkpath(GetFormatsFolder());
+    try {
+        def.SaveToFile(GetFormatsFolder() + QLatin1Char('/') + name + QStringLiteral(".paf"));
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+bool writeLines(const QString &file, const QStringList &texts)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    for (const QString &text : texts)
+        f.write(ToAnsi(text) + "\r\n");
+    return true;
+}
+
+QByteArray readBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList readLines(const QString &file)
+{
+    const QString text = FromAnsi(readBytes(file));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QStringList liveNames(TRecordKind kind)
+{
+    QStringList names;
+    for (int32_t id : EventStore::liveIds(kind)) {
+        ReadRecordById(kind, id);
+        names << (kind == rkClass ? ClassBuf.Name : ClubBuf.ShortName);
+    }
+    names.sort();
+    return names;
+}
+
+int32_t personOfName(const QString &name)
+{
+    const QList<int32_t> ids
+        = LiveRecordIds(rkPerson, [&] { return PersonBuf.Name.trimmed() == name; });
+    return ids.size() == 1 ? ids.first() : -1;
+}
+
+// The run of the competitor in the stage as "class name, starts flag, card": "H21+111".
+QString runText(int personId, int stage)
+{
+    if (!ReadDataBackCasEtaZav(stage, personId)) return QStringLiteral("<no run>");
+    const TRunRecord run = RunBuf;
+    return ClassNameById(run.Id_Categ) + (run.Run ? QLatin1Char('+') : QLatin1Char('-'))
+        + QString::number(run.ChipNo);
+}
+
+// The settings' archive: the file in the import folder and the format.
+void selectArchive(const EventStore &event, const QString &file, const QString &format)
+{
+    TrknConfig.PersonArchiveFile = event.importFolder() + QLatin1Char('/') + file;
+    TrknConfig.PersonArchiveFormat = format;
+}
+
+int32_t addCompetitor(const QString &name, int club, int classId, const QString &natCode,
+    int32_t card, bool rented = false)
+{
+    const int32_t id = AppendCompetitor(0, 0, club, classId, 2, name);
+    if (id <= 0 || !GetRecordById(rkPerson, id)) return -1;
+    PersonBuf.NatCode = natCode;
+    WriteRecord(rkPerson);
+    for (int stage = 1; stage <= EventSettingsBuf.StageCount; ++stage) {
+        if (!ReadDataBackCasEtaZav(stage, id)) return -1;
+        RunBuf.ChipNo = card ? card + stage - 1 : 0;
+        RunBuf.ChipLent = rented;
+        WriteCurrentRecord(rkRun);
+    }
+    return id;
+}
+
+} // namespace
+
+class TestPersonArchive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        ResetPersonArchiveCache();
+        CurrentStage = 1;
+    }
+
+    // One line imported into a two-stage event that knows class H21 and club ABC.
+    void importLine_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("noEntry");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("club"); // short name, empty for none
+        QTest::addColumn<QStringList>("runs"); // runText of stages 1 and 2
+        QTest::addColumn<QStringList>("classes"); // the event's afterwards
+        const QStringList perStage {
+            "firstName", "lastName", "clubShort", "eCard", "className1", "className2"};
+        QTest::newRow("no entry in stage 2")
+            << perStage << "No entry"
+            << "Jan;Novák;ABC;12 345;H21;No entry"
+            << "Jan Novák"
+            << "ABC" << QStringList {"H21+12345", "-12345"} << QStringList {"H21"};
+        QTest::newRow("an empty stage class gives none, no nameless class")
+            << perStage << "No entry"
+            << "Jan;Novák;ABC;7;D21;"
+            << "Jan Novák"
+            << "ABC" << QStringList {"D21+7", "+7"} << QStringList {"D21", "H21"};
+        QTest::newRow("empty no-entry text, one class for every stage")
+            << QStringList {"fullName", "className", "clubShort"} << QString() << "Eva Malá;H21;ABC"
+            << "Eva Malá"
+            << "ABC" << QStringList {"H21+0", "H21+0"} << QStringList {"H21"};
+        QTest::newRow("no-entry text in the one class field")
+            << QStringList {"fullName", "className"} << "No entry"
+            << "Eva Malá;No entry"
+            << "Eva Malá"
+            << "" << QStringList {"-0", "-0"} << QStringList {"H21"};
+        QTest::newRow("no club fields: no club")
+            << QStringList {"fullName", "clubShort", "clubName", "className"} << QString()
+            << "Eva Malá;;;H21"
+            << "Eva Malá"
+            << "" << QStringList {"H21+0", "H21+0"} << QStringList {"H21"};
+        QTest::newRow("a negative card is none")
+            << QStringList {"fullName", "eCard"} << QString() << "Eva Malá;-5"
+            << "Eva Malá"
+            << "" << QStringList {"+0", "+0"} << QStringList {"H21"};
+        QTest::newRow("a card beyond the range is none")
+            << QStringList {"fullName", "eCard"} << QString() << "Eva Malá;1000000000"
+            << "Eva Malá"
+            << "" << QStringList {"+0", "+0"} << QStringList {"H21"};
+        QTest::newRow("a club known by name only")
+            << QStringList {"fullName", "clubShort", "clubName"} << QString()
+            << "Eva Malá;;Klub ABC"
+            << "Eva Malá"
+            << "ABC" << QStringList {"+0", "+0"} << QStringList {"H21"};
+    }
+    void importLine()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, noEntry);
+        QFETCH(QString, line);
+        QFETCH(QString, name);
+        QFETCH(QString, club);
+        QFETCH(QStringList, runs);
+        QFETCH(QStringList, classes);
+        for (const auto &[modeName, mode] : EventStore::modes()) {
+            EventStore event;
+            QVERIFY(event.open(mode, 2));
+            EventStore::addClass(QStringLiteral("H21"));
+            EventStore::addClub(QStringLiteral("ABC"), QStringLiteral("Klub ABC"));
+            QVERIFY(installFormat(QStringLiteral("persons"), fields, noEntry));
+            const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+            QVERIFY(writeLines(file, {line}));
+            TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+            ScriptedDialogs boxes;
+            QCOMPARE(ImportPersonsFromArchive(file), 1);
+            QVERIFY(boxes.boxes.isEmpty());
+            const int32_t id = personOfName(name);
+            QVERIFY2(id > 0, modeName);
+            QCOMPARE(QStringList({runText(id, 1), runText(id, 2)}), runs);
+            QCOMPARE(liveNames(rkClass), classes);
+            QVERIFY(ReadRecordById(rkPerson, id));
+            QCOMPARE(ClubShortNameById(PersonBuf.Id_Club), club);
+            QCOMPARE(liveNames(rkClub), QStringList {"ABC"});
+        }
+    }
+
+    void importCreatesClubsAndClassesOnce_data() { EventStore::modeRows(); }
+    void importCreatesClubsAndClassesOnce()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        QVERIFY(installFormat(QStringLiteral("persons"),
+            {"fullName", "clubShort", "clubName", "countryShort", "className", "licence",
+                "rankingNumber", "rankingKoef", "nationalCode"}));
+        const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+        QVERIFY(writeLines(file,
+            {"Jan Novák;NEW;;;H21;A;70000;12.5;NEW8001", "Eva Malá;NEW;;;H21;;12;;NEW8502",
+                "Petr Dlouhý;SK1;Slovenský klub;SVK;D21;x;;;"}));
+        // The event's only person, still without a name, takes the first line.
+        const int32_t blank = AppendCompetitor(0, 0, 0, 0, 2, QString());
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        QCOMPARE(ImportPersonsFromArchive(file), 3);
+        QCOMPARE(personOfName(QStringLiteral("Jan Novák")), blank);
+        QCOMPARE(liveNames(rkClass), QStringList({"D21", "H21"}));
+        QCOMPARE(liveNames(rkClub), QStringList({"NEW", "SK1"}));
+        QVERIFY(ReadRecordById(rkClub, FindClubId(QStringLiteral("NEW"))));
+        QCOMPARE(ClubBuf.Name, QStringLiteral("NEW"));
+        QCOMPARE(ClubBuf.Country, QStringLiteral("CZE"));
+        QVERIFY(ReadRecordById(rkClub, FindClubId(QStringLiteral("SK1"))));
+        QCOMPARE(ClubBuf.Country, QStringLiteral("SVK"));
+        QVERIFY(ReadRecordById(rkPerson, blank));
+        QCOMPARE(PersonBuf.Lic, LicLetterToNumber(QStringLiteral("A")));
+        QCOMPARE(int(PersonBuf.Ranking), 0); // beyond the field: unset
+        QCOMPARE(PersonBuf.RankPoints, 12.5);
+        QVERIFY(ReadRecordById(rkPerson, personOfName(QStringLiteral("Eva Malá"))));
+        QCOMPARE(int(PersonBuf.Ranking), 12);
+        QCOMPARE(PersonBuf.NatCode, QStringLiteral("NEW8502"));
+    }
+
+    // Competitors A (card 111, rented), B (no card) and C (card 333) of club ABC, class H21.
+    void updateChangesOnlyMatchingCompetitors_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("searchType");
+        QTest::addColumn<int>("found");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "by e-card") << 1 << 2;
+            EventStore::modeRow(name, mode, "by club and national code") << 0 << 3;
+        }
+    }
+    void updateChangesOnlyMatchingCompetitors()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int, searchType);
+        QFETCH(int, found);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
+        const int32_t a
+            = addCompetitor(QStringLiteral("Adam Petr"), abc, h21, "ABC8001", 111, true);
+        const int32_t b = addCompetitor(QStringLiteral("Bedřich Král"), abc, h21, "ABC8002", 0);
+        const int32_t c = addCompetitor(QStringLiteral("Cyril Malý"), abc, h21, "ABC8003", 333);
+        QVERIFY(installFormat(QStringLiteral("persons"),
+            {"fullName", "clubShort", "nationalCode", "eCard", "className", "rankingNumber"}));
+        const QString file = event.importFolder() + QStringLiteral("/update.csv");
+        QVERIFY(writeLines(file,
+            {// A by both keys: a blank name and no class leave them.
+                " ;ABC;ABC8001;111;;55",
+                // Nobody: its club and class must not appear.
+                "Nový Člověk;XYZ;XYZ1;999;D99;1",
+                // B only by club and national code: it has no card.
+                "Bohouš Král;ABC;ABC8002;;H21;3",
+                // C by both keys: its new class is made.
+                "Cyril Malý;ABC;ABC8003;333;D35;"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        TrknConfig.DBSearchType = searchType;
+        ScriptedDialogs boxes;
+        QCOMPARE(UpdatePersonsFromArchive(file), found);
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(liveNames(rkClass), QStringList({"D35", "H21"}));
+        QCOMPARE(liveNames(rkClub), QStringList {"ABC"});
+
+        QVERIFY(ReadRecordById(rkPerson, a));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Adam Petr"));
+        QCOMPARE(int(PersonBuf.Ranking), 55);
+        QCOMPARE(runText(a, 1), QStringLiteral("H21+111"));
+        QVERIFY(RunBuf.ChipLent); // the definition has no rentedECard
+        QVERIFY(ReadRecordById(rkPerson, b));
+        QCOMPARE(PersonBuf.Name,
+            searchType == 0 ? QStringLiteral("Bohouš Král") : QStringLiteral("Bedřich Král"));
+        QCOMPARE(int(PersonBuf.Ranking), searchType == 0 ? 3 : 0);
+        QVERIFY(ReadRecordById(rkPerson, c));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Cyril Malý"));
+        QCOMPARE(int(PersonBuf.Ranking), 0);
+        QCOMPARE(runText(c, 1), QStringLiteral("D35+333"));
+    }
+
+    void exportReimportsToTheSameFields_data() { EventStore::modeRows(); }
+    void exportReimportsToTheSameFields()
+    {
+        QFETCH(StoreMode, mode);
+        const QStringList fields {"firstName", "lastName", "clubShort", "clubName", "nationalCode",
+            "eCard", "rentedECard", "className", "licence", "startTime", "startSequence",
+            "bibNumber", "rankingNumber", "rankingKoef", "wre", "user"};
+        const auto snapshot = [](int32_t id) {
+            QStringList s;
+            if (!ReadRecordById(rkPerson, id)) return s;
+            const TPersonRecord p = PersonBuf;
+            s << p.Name << ClubShortNameById(p.Id_Club) << ClubNameById(p.Id_Club) << p.NatCode
+              << LicNumberToLetter(p.Lic) << QString::number(p.Ranking)
+              << QString::number(p.RankPoints) << p.IOF << p.user1;
+            if (!ReadDataBackCasEtaZav(2, id)) return s;
+            const TRunRecord r = RunBuf;
+            s << ClassNameById(r.Id_Categ) << QString::number(r.ChipNo)
+              << QString::number(r.ChipLent) << QString::number(r.StartSeq)
+              << MinSecToStr(PackedToMinSec(r.StartTime)) << StartNoText().trimmed();
+            return s;
+        };
+        QList<QStringList> exported;
+        QString file;
+        {
+            EventStore event;
+            QVERIFY(event.open(mode, 2));
+            CurrentStage = 2;
+            const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+            const int32_t d21 = EventStore::addClass(QStringLiteral("D21"));
+            const int32_t abc = EventStore::addClub(QStringLiteral("ABC"), QStringLiteral("Klub"));
+            const int32_t gone = addCompetitor(QStringLiteral("Gone Away"), abc, h21, "X", 5);
+            const int32_t jan
+                = addCompetitor(QStringLiteral("Jan Novák"), abc, h21, "ABC8001", 111, true);
+            const int32_t eva = addCompetitor(QStringLiteral("Eva Malá"), abc, d21, "ABC8502", 0);
+            QVERIFY(GetRecordById(rkPerson, jan));
+            PersonBuf.Lic = LicLetterToNumber(QStringLiteral("R"));
+            PersonBuf.Ranking = 17;
+            PersonBuf.RankPoints = 1234.5;
+            PersonBuf.IOF = QStringLiteral("IOF1");
+            PersonBuf.user1 = QStringLiteral("u1");
+            WriteRecord(rkPerson);
+            QVERIFY(ReadDataBackCasEtaZav(2, jan));
+            RunBuf.StartSeq = 4;
+            RunBuf.StartTime = MinSecToPacked(10.30);
+            SetStartNoText(QStringLiteral("101"));
+            WriteCurrentRecord(rkRun);
+            const QList<int64_t> keys {TCasy::MakeKey(2, 0, gone, 0), TCasy::MakeKey(2, 0, jan, 0),
+                TCasy::MakeKey(2, 0, eva, 0)};
+            DeleteCompetitor(gone);
+            exported << snapshot(jan) << snapshot(eva);
+
+            QVERIFY(installFormat(QStringLiteral("persons"), fields));
+            TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+            file = event.importFolder() + QStringLiteral("/export.csv");
+            ScriptedFileDialog files;
+            files.answers << file;
+            ScriptedDialogs boxes;
+            ExportPersonsToArchive(keys);
+            QCOMPARE(files.requests.size(), 1);
+            QCOMPARE(files.requests.at(0).Title, QStringLiteral("Export competitors"));
+            QVERIFY(boxes.boxes.isEmpty());
+            QCOMPARE(readLines(file),
+                QStringList(
+                    {"Jan;Novák;ABC;Klub;ABC8001;112;1;H21;R;10.30;4;101;17;1234.5000;IOF1;u1",
+                        "Eva;Malá;ABC;Klub;ABC8502;;0;D21;;;0;;0;0.0000;;"}));
+
+            // Into a new event of the same shape (opening empties the event's folder).
+            const QByteArray bytes = readBytes(file);
+            QVERIFY(event.open(mode, 2));
+            QFile again(file);
+            QVERIFY(again.open(QIODevice::WriteOnly));
+            again.write(bytes);
+            again.close();
+            CurrentStage = 2;
+            QVERIFY(installFormat(QStringLiteral("persons"), fields));
+            TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+            QCOMPARE(ImportPersonsFromArchive(file), 2);
+            QCOMPARE(snapshot(personOfName(QStringLiteral("Jan Novák"))), exported.at(0));
+            QCOMPARE(snapshot(personOfName(QStringLiteral("Eva Malá"))), exported.at(1));
+        }
+    }
+
+    void failedExportKeepsTheOldFile()
+    {
+        EventStore event;
+        QVERIFY(event.open(StoreMode::Tables, 1));
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        QList<int64_t> keys;
+        for (int i = 0; i < 20; ++i)
+            keys << TCasy::MakeKey(1, 0,
+                addCompetitor(QStringLiteral("Competitor %1 with a long name").arg(i), 0, h21,
+                    QStringLiteral("N%1").arg(i), 1000 + i),
+                0);
+        QVERIFY(installFormat(QStringLiteral("persons"), {"fullName", "eCard", "className"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        const QString file = event.importFolder() + QStringLiteral("/export.csv");
+        QVERIFY(writeLines(file, {"Old;1;H21"}));
+        const QByteArray old = readBytes(file);
+
+        ScriptedFileDialog files;
+        files.answers << file;
+        ScriptedDialogs boxes;
+        boxes.answers = {mrYes}; // overwrite
+        rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 256;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ExportPersonsToArchive(keys);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.at(1).type, mtError);
+        QVERIFY2(boxes.boxes.at(1).message.contains(QStringLiteral("export.csv")),
+            qPrintable(boxes.boxes.at(1).message));
+        QCOMPARE(readBytes(file), old);
+        QCOMPARE(QDir(event.importFolder()).entryList(QDir::Files), QStringList {"export.csv"});
+    }
+
+    // Stage 2 current; the first person is deleted, so persons and runs have different ids.
+    void mergeTakesEachPersonsStageData_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("mergeMode");
+        QTest::addColumn<QStringList>("expected");
+        const QString header = QStringLiteral("fullName;eCard;rentedECard;className1;className2");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "mode 1")
+                << 1 << QStringList {header, "Anna Nová;201;0;H21;D21", "Someone;555;0;X;Y"};
+            EventStore::modeRow(name, mode, "mode 3, rented cards too")
+                << 3
+                << QStringList {header, "Anna Nová;201;0;H21;D21", "Someone;555;0;X;Y",
+                       "Bára Stará;301;1;D21;H21"};
+        }
+    }
+    void mergeTakesEachPersonsStageData()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int, mergeMode);
+        QFETCH(QStringList, expected);
+        EventStore event;
+        QVERIFY(event.open(mode, 2));
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        const int32_t d21 = EventStore::addClass(QStringLiteral("D21"));
+        const int32_t gone = addCompetitor(QStringLiteral("Gone"), 0, h21, "G", 900);
+        const int32_t anna = addCompetitor(QStringLiteral("Anna Nová"), 0, h21, "A", 200);
+        const int32_t bara = addCompetitor(QStringLiteral("Bára Stará"), 0, d21, "B", 300, true);
+        QVERIFY(ReadDataBackCasEtaZav(2, anna));
+        RunBuf.Id_Categ = uint16_t(d21);
+        WriteCurrentRecord(rkRun);
+        QVERIFY(ReadDataBackCasEtaZav(2, bara));
+        RunBuf.Id_Categ = uint16_t(h21);
+        WriteCurrentRecord(rkRun);
+        DeleteCompetitor(gone);
+        CurrentStage = 2;
+
+        QVERIFY(installFormat(QStringLiteral("persons"),
+            {"fullName", "eCard", "rentedECard", "className1", "className2"}, QString(), true));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        const QString file = event.importFolder() + QStringLiteral("/register.csv");
+        QVERIFY(writeLines(file, {expected.first(), "Old Anna;201;0;;", "Someone;555;0;X;Y"}));
+        const QByteArray old = readBytes(file);
+        ScriptedDialogs boxes;
+        QVERIFY(UpdatePersonArchive(file, mergeMode));
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(readLines(file), expected);
+        QCOMPARE(readBytes(file + QStringLiteral(".bak")), old);
+    }
+
+    void lookups_data()
+    {
+        QTest::addColumn<QString>("field1");
+        QTest::addColumn<QString>("value1");
+        QTest::addColumn<QString>("field2");
+        QTest::addColumn<QString>("value2");
+        QTest::addColumn<QString>("name"); // empty: not found
+        QTest::newRow("by card, the first of two lines") << "eCard"
+                                                         << "111"
+                                                         << ""
+                                                         << ""
+                                                         << "Jan Novák";
+        QTest::newRow("by card as written, not as a number") << "eCard"
+                                                             << "0111"
+                                                             << ""
+                                                             << ""
+                                                             << "";
+        QTest::newRow("by club and national code") << "clubShort"
+                                                   << "ABC"
+                                                   << "nationalCode"
+                                                   << "ABC8502"
+                                                   << "Eva Malá";
+        QTest::newRow("both pairs must match") << "clubShort"
+                                               << "XYZ"
+                                               << "nationalCode"
+                                               << "ABC8502"
+                                               << "";
+        QTest::newRow("a field the definition lacks") << "wre"
+                                                      << ""
+                                                      << ""
+                                                      << ""
+                                                      << "";
+    }
+    void lookups()
+    {
+        QFETCH(QString, field1);
+        QFETCH(QString, value1);
+        QFETCH(QString, field2);
+        QFETCH(QString, value2);
+        QFETCH(QString, name);
+        EventStore event;
+        QVERIFY(event.open(StoreMode::OwnFiles, 1));
+        QVERIFY(installFormat(QStringLiteral("persons"),
+            {"lastName", "firstName", "clubShort", "nationalCode", "eCard", "className"}, QString(),
+            true));
+        QVERIFY(writeLines(event.importFolder() + QStringLiteral("/Register.csv"),
+            {"header", "Novák;Jan;ABC;ABC8001;111;H21", "Malá;Eva;ABC;ABC8502;0222;D21",
+                "Second;Line;ABC;ABC8003;111;H35"}));
+        selectArchive(event, QStringLiteral("Register.csv"), QStringLiteral("persons"));
+        ScriptedDialogs boxes;
+        // Twice: the second answer comes from the copy kept in memory.
+        for (int round = 0; round < 2; ++round) {
+            TPersonArchiveRecord found;
+            QCOMPARE(FindPersonInArchiveEx(field1, field2, value1, found, value2), !name.isEmpty());
+            if (!name.isEmpty()) QCOMPARE(found.FullName, name);
+        }
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    void lookupsFollowTheFiles()
+    {
+        EventStore event;
+        QVERIFY(event.open(StoreMode::OwnFiles, 1));
+        const QString file = event.importFolder() + QStringLiteral("/register.csv");
+        selectArchive(event, QStringLiteral("register.csv"), QStringLiteral("persons"));
+        TPersonArchiveRecord found;
+        ScriptedDialogs boxes;
+        // Nothing selected: no search, no message.
+        QVERIFY(!FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
+        QVERIFY(installFormat(QStringLiteral("persons"), {"fullName", "eCard", "className"}));
+        QVERIFY(!FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
+        QVERIFY(boxes.boxes.isEmpty());
+
+        QVERIFY(writeLines(file, {"Jan Novák;111;H21"}));
+        QVERIFY(FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
+        QCOMPARE(found.FullName, QStringLiteral("Jan Novák "));
+        QCOMPARE(found.ClassNames[0], QStringLiteral("H21"));
+        // A rewritten file is read again.
+        QVERIFY(writeLines(file, {"Eva Malá;111;D21;"}));
+        QVERIFY(FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
+        QCOMPARE(found.FullName, QStringLiteral("Eva Malá "));
+        // So is a changed definition: the card is now the first field.
+        QVERIFY(installFormat(QStringLiteral("persons"), {"eCard", "fullName", "className", "x"}));
+        QVERIFY(!FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
+        QVERIFY(boxes.boxes.isEmpty());
+        // A definition that cannot be read is shown, and nothing is found.
+        QFile broken(GetArchiveDefinitionFileName(QStringLiteral("persons"), atPerson));
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("<not xml");
+        broken.close();
+        QVERIFY(!FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).type, mtError);
+    }
+
+    void namesAndNumbersBetweenLineAndRecord()
+    {
+        EventStore event;
+        QVERIFY(event.open(StoreMode::OwnFiles, 1));
+        QVERIFY(installFormat(QStringLiteral("persons"),
+            {"firstName", "lastName", "eCard", "className0", "className3", "className11",
+                "rankingKoef", "startTime", "EmptyField"}));
+        PersonArchive archive(QStringLiteral("unused.csv"), QStringLiteral("persons"), false);
+        PersonRecordConvertor &persons = archive.Persons();
+        persons.SetItems({{"firstName", "Jan"}, {"lastName", "Novák"}, {"eCard", "12 345"},
+            {"className0", "H21"}, {"className3", "D21"}, {"className11", "X"},
+            {"rankingKoef", "12.5"}, {"startTime", "10.30"}, {"EmptyField", "ignored"}});
+        const TPersonArchiveRecord &r = persons.Record;
+        QCOMPARE(r.FullName, QStringLiteral("Jan Novák"));
+        QCOMPARE(r.ECard, 12345);
+        QCOMPARE(r.ClassNames[0], QStringLiteral("H21"));
+        QCOMPARE(r.ClassNames[3], QStringLiteral("D21"));
+        QCOMPARE(r.RankingKoef, 12.5);
+        QVERIFY(!persons.ReadsField(QStringLiteral("className11")));
+        QVERIFY(!persons.ReadsField(QStringLiteral("EmptyField")));
+        QVERIFY(!persons.HasStageClasses);
+        const TItemList items = persons.GetItems();
+        QStringList values;
+        for (const ItemRecord &item : items)
+            values << item.Value;
+        QCOMPARE(values,
+            QStringList({"Jan ", "Novák", "12345", "H21", "D21", "", "12.5000", " 10.30", ""}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPersonArchive)
+#include "tst_personarchive.moc"
