@@ -1,7 +1,9 @@
 // The main window's menu items and their way to the functions of the program. A handler keeps
 // the checks, questions and messages of its command and hands over through RunMenuTarget.
 
+#include "analysis/TextResultImport.h"
 #include "analysis/ui/AnalOptions.h"
+#include "analysis/ui/ImportSim.h"
 #include "app/MainCommands.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
@@ -594,6 +596,10 @@ void TMainForm::buildMenuCommands()
             "ShowEventAdminOptions", [](int page) { ShowEventAdminOptions(page); },
             EvAdminPageGeneral);
     });
+    // The text result imports of another timing system's race.
+    on("ImportResults1",
+        [] { RunMenuTarget("RunImportTextResultsDialog", [] { RunImportTextResultsDialog(); }); });
+    on("ImportSWE1", [] { RunMenuTarget("ImportSWESplitTimes", [] { ImportSWESplitTimes(); }); });
     on("OptAnalysis1", [] {
         RunMenuTarget("ShowAnalysisOptions", [](int page) { ShowAnalysisOptions(page); }, 1);
     });
