@@ -15,6 +15,7 @@
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 
 #include <QtTest/QTest>
 
@@ -314,6 +315,21 @@ private Q_SLOTS:
         QCOMPARE(timeText(SplitBuf.SplitTime), QStringLiteral("3.20"));
         QCOMPARE(FindClassId(QStringLiteral("H21")), h21);
         QCOMPARE(EventStore::liveIds(rkClass).size(), 2);
+    }
+
+    // The menu command asks for the file in the import folder; Cancel imports nothing.
+    void sweCommandAsksForTheFile()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles));
+        ScriptedFileDialog files;
+        files.answers << QString() << fixture(QStringLiteral("swe.txt"));
+        ImportSWESplitTimes();
+        QVERIFY(EventStore::liveIds(rkPerson).isEmpty());
+        ImportSWESplitTimes();
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 3);
+        QCOMPARE(files.requests.size(), 2);
+        QCOMPARE(files.requests[0].InitialFolder, store.importFolder());
+        QVERIFY(!files.requests[0].Save);
     }
 
     void fileThatCannotBeRead_data()
