@@ -284,7 +284,8 @@ TMinSec ParseImportTime(const QString &text, int format)
         const TMinSec rest = dot < 0 ? 0 : StrToMinSec(value.mid(dot + 1));
         t = AddMinSec(hours * 60, rest);
     }
-    return t == 0 ? NoTimeValue : t;
+    // A time the record's minutes cannot hold is no time either.
+    return t == 0 || t >= NoTimeValue ? NoTimeValue : t;
 }
 
 bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTextLayout &layout)
@@ -426,7 +427,8 @@ bool ImportSWEFile(const QString &fileName)
             TMinSec last = NoTimeValue;
             for (int k = 1; k <= splitCount; ++k) {
                 const int seconds = StrToIntRound(field(2 * k + 7).trimmed());
-                const TMinSec t = seconds > 0 ? seconds / 60 + (seconds % 60) / 100.0 : NoTimeValue;
+                TMinSec t = seconds > 0 ? seconds / 60 + (seconds % 60) / 100.0 : NoTimeValue;
+                if (t >= NoTimeValue) t = NoTimeValue;
                 if (hasTime(t)) {
                     const TMinSec leg
                         = k == 1 ? t : (hasTime(previous) ? SubMinSec(t, previous) : NoTimeValue);

@@ -229,6 +229,8 @@ private Q_SLOTS:
             << int(itN3Sport) << "1:19:15" << QStringList {"1.19.15"} << "Runner|79.15|79.15/79.15";
         QTest::newRow("hours format, two parts")
             << int(itN3Sport) << "79.15" << QStringList {"79:15"} << "Runner|79.15|79.15/79.15";
+        QTest::newRow("beyond the record's minutes")
+            << int(itOE2000) << "99999" << QStringList {"40000", "2:00"} << "Runner|-|-/- 2.00/-";
         QTest::newRow("minutes format, no time")
             << int(itOE2000) << "0.00" << QStringList {"0:00", "3:00"} << "Runner|-|-/- 3.00/-";
     }
