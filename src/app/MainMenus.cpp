@@ -523,6 +523,9 @@ bool MenuCommandBuilt(const QString &name)
         names.insert(QStringLiteral("onlineresults"));
         // E-mail to clubs and their address labels.
         names.insert(QStringLiteral("PostOffice"));
+        // The text result imports: fixed-column lists and SWE files.
+        for (const char *name : {"ImportResults1", "ImportSWE1"})
+            names.insert(QLatin1String(name));
         return names;
     }();
     return built.contains(name);

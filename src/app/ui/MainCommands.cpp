@@ -2,8 +2,10 @@
 // the checks, questions and messages of its command and hands over through RunMenuTarget.
 
 #include "analysis/AnimatedRunner.h"
+#include "analysis/TextResultImport.h"
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalTabl.h"
+#include "analysis/ui/ImportSim.h"
 #include "app/MainCommands.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
@@ -609,6 +611,10 @@ void TMainForm::buildMenuCommands()
             EvAdminPageGeneral);
     });
     on("Table1", [] { RunMenuTarget("ShowAnalysisTable", [] { ShowAnalysisTable(); }); });
+    // The text result imports of another timing system's race.
+    on("ImportResults1",
+        [] { RunMenuTarget("RunImportTextResultsDialog", [] { RunImportTextResultsDialog(); }); });
+    on("ImportSWE1", [] { RunMenuTarget("ImportSWESplitTimes", [] { ImportSWESplitTimes(); }); });
     on("OptAnalysis1", [] {
         RunMenuTarget("ShowAnalysisOptions", [](int page) { ShowAnalysisOptions(page); }, 1);
     });

@@ -122,9 +122,8 @@ const QHash<QString, QString> &missingCommands()
             for (const char *name : names)
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
-        add({"ImportSPORTidentformat1", "ImportResults1", "ImportSWE1", "ImportWOC2003",
-                "ImportWOC2008mn", "Animation1", "Chart1", "CompareLegs1",
-                "Legsplittimes1", "ExportforWWW1"},
+        add({"ImportSPORTidentformat1", "ImportWOC2003", "ImportWOC2008mn", "Animation1",
+                "Chart1", "CompareLegs1", "Legsplittimes1", "ExportforWWW1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Showmap1"},
@@ -782,6 +781,8 @@ private Q_SLOTS:
                 {{"ImportTeamVariantsOcad(" + quoted(other) + ")"}, {}, {other}}},
             {"IOFXML1", {{"ImportCoursesIofXml()"}}},
             {"ImportRoute1", {{"ImportRunnerRoutes()"}}},
+            {"ImportResults1", {{"RunImportTextResultsDialog()"}}},
+            {"ImportSWE1", {{"ImportSWESplitTimes()"}}},
             {"SelectRoutes1", {{"SelectShownRoutes()"}}},
             {"Preparerunnersway1", {{"PrepareRunnersWayForSelection(0, 0)"}}},
             // Without the bar the item has nothing to show.

@@ -1,0 +1,458 @@
+#include "analysis/TextResultImport.h"
+
+#include "common/FileDialog.h"
+#include "common/Gauge.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "data/ClassRecord.h"
+#include "data/Classes.h"
+#include "data/ClubRecord.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "data/Def_Zav.h"
+#include "data/EntryFees.h"
+#include "data/EntryRecords.h"
+#include "data/FormatS.h"
+#include "data/TableBatch.h"
+#include "data/WorkCourse.h"
+#include "finish/CardToResult.h"
+#include "platform/CodePage.h"
+#include "platform/Folders.h"
+#include "platform/MyIniFile.h"
+#include "reports/PlaceCalc.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr TMinSec NoTimeValue = 32000;
+constexpr int MaxImportSplits = 50;
+const QString Section = QStringLiteral("ImportTXT");
+
+bool hasTime(TMinSec t)
+{
+    return t < NoTimeValue;
+}
+
+// The lines of a text file in the program's code page; a final line end adds no empty line.
+bool readTextLines(const QString &fileName, QStringList &lines)
+{
+    QFile file(fileName);
+    QByteArray bytes;
+    bool ok = file.open(QIODevice::ReadOnly);
+    if (ok) {
+        bytes = file.readAll();
+        ok = file.error() == QFileDevice::NoError;
+    }
+    if (!ok) {
+        MyMessageDlg(QString(),
+            FormatS(LangText("Soubor %s nelze otevřít", "File %s cannot be opened"), {fileName}),
+            mtError, mbOK, 0);
+        return false;
+    }
+    QList<QByteArray> parts = bytes.split('\n');
+    if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
+    lines.clear();
+    lines.reserve(parts.size());
+    for (QByteArray &line : parts) {
+        if (line.endsWith('\r')) line.chop(1);
+        lines.append(FromAnsi(line).replace(QLatin1Char(':'), QLatin1Char('.')));
+    }
+    return true;
+}
+
+// "countries.csv" of the import folder, where start-up restores it: code ";" name per line.
+QList<QPair<QString, QString>> readCountries()
+{
+    QList<QPair<QString, QString>> countries;
+    QFile file(GetImportFolder() + QStringLiteral("/countries.csv"));
+    if (!file.open(QIODevice::ReadOnly)) return countries;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        const QString text = FromAnsi(line);
+        const qsizetype at = text.indexOf(QLatin1Char(';'));
+        if (at < 0) continue;
+        countries.append({text.left(at), text.mid(at + 1)});
+    }
+    return countries;
+}
+
+QString countryCode(const QList<QPair<QString, QString>> &countries, const QString &clubName)
+{
+    for (const auto &[code, name] : countries) {
+        if (name == clubName) return code;
+    }
+    return QString();
+}
+
+int32_t appendClub(const QString &name, const QString &code)
+{
+    const QString shortName = code.isEmpty() ? NextFreeClubShortName() : code;
+    InitClubBuffer();
+    ClubBuf.Name = name;
+    ClubBuf.ShortName = shortName;
+    ClubBuf.Country = code.left(3);
+    if (!AppendCurrentRecord(rkClub)) return -1;
+    return GetBufferId(rkClub);
+}
+
+// Clubs of this import by name, so a list of thousands does not walk the clubs per line.
+class TClubsByName
+{
+public:
+    int32_t findOrAdd(const QString &name, const QString &code)
+    {
+        const auto known = ids.constFind(name);
+        if (known != ids.constEnd()) return *known;
+        int32_t id = FindClubIdByName(name);
+        if (id <= 0) id = appendClub(name, code);
+        if (id > 0) ids.insert(name, id);
+        return id;
+    }
+
+private:
+    QHash<QString, int32_t> ids;
+};
+
+// A new competitor's run of the current stage, left in RunBuf and positioned; its id, or -1.
+int32_t currentStageRun(int32_t personId)
+{
+    if (personId <= 0 || !ReadDataBackCasEtaZav(CurrentStage, personId)) return -1;
+    const int32_t runId = RunBuf.Header.Id;
+    return GetRecordById(rkRun, runId) ? runId : -1;
+}
+
+// The run of a new competitor takes the person id as its card, under the first use of that
+// card no run of the stage holds. False when all ten uses are taken.
+bool giveImportCard(int32_t personId, int32_t &cardNo, int &cardUse)
+{
+    cardNo = personId;
+    cardUse = FreeCardUseForNewRun(cardNo);
+    return cardUse >= 0;
+}
+
+void writeRunTimes(TRunRecord &run, TMinSec result)
+{
+    run.StageNo = uint16_t(CurrentStage);
+    run.StartTime = MinSecToPacked(0);
+    run.RunTime = MinSecToPacked(result);
+    run.FinishTime = run.RunTime;
+}
+
+// The competitor being read in the fixed-column import.
+struct TImportedRunner
+{
+    int32_t PersonId = 0;
+    int32_t RunId = 0;
+    int32_t ClubId = 0;
+    int32_t CardNo = 0;
+    int CardUse = 0;
+    bool SplitsStored = false;
+};
+
+// Split k of the fixed-column import: its time from the start, the leg, and the punch.
+class TSplitStore
+{
+public:
+    explicit TSplitStore(const TImportedRunner &runner) : runner(runner) { }
+
+    void store(int k, const QString &text, int format)
+    {
+        const TMinSec t = ParseImportTime(RemoveSpaces(text), format);
+        times[size_t(k)] = t;
+        if (!(t > 0)) return;
+        TMinSec leg = t;
+        if (k >= 2) {
+            const TMinSec before = times[size_t(k) - 1];
+            leg = hasTime(t) && hasTime(before) ? SubMinSec(t, before) : NoTimeValue;
+        }
+        StoreSplit(CurrentStage, runner.RunId, k, t, leg);
+        ++count;
+        // The start is 0, so the punch time is the time from the start; a split without a time
+        // gets a punch without one.
+        const int code = k < SequencePositions ? WorkCourse.Codes[size_t(k)] : 0;
+        AppendPunch(runner.CardNo, runner.CardUse, k, code, hasTime(t) ? t : 0);
+    }
+
+    int stored() const { return count; }
+
+private:
+    const TImportedRunner &runner;
+    std::vector<TMinSec> times = std::vector<TMinSec>(MaxImportSplits + 1, 0);
+    int count = 0;
+};
+
+void loadClassCourse(int32_t classId)
+{
+    if (!LoadWorkCourse(false, false, classId, 0, 0, 0, 0, 0)) ResetWorkCourse();
+}
+
+// Characters `from` (1-based) on, `width` of them; empty beyond the line.
+QString columns(const QString &line, int from, int width)
+{
+    if (from < 1 || width < 1) return QString();
+    return line.mid(from - 1, width);
+}
+
+} // namespace
+
+void ApplyImportTextPreset(int preset, TImportTextLayout &layout)
+{
+    struct Values
+    {
+        int name, result, split, width, next, rows, rowSplits, format;
+    };
+    static const Values presets[] = {
+        {6, 54, 1, 8, 14, 7, 1, 1}, // N3SPORT
+        {6, 45, 55, 8, 15, 2, 1, 1}, // O-Ringen 1999
+        {6, 26, 34, 6, 12, 4, 2, 0}, // O-Ringen 2000
+        {16, 41, 47, 9, 9, 2, 0, 0}, // OE 2000
+    };
+    if (preset < itN3Sport || preset > itOE2000) return;
+    const Values &v = presets[preset - itN3Sport];
+    layout.NameBegin = v.name;
+    layout.Result = v.result;
+    layout.SplitStart = v.split;
+    layout.SplitWidth = v.width;
+    layout.SplitNext = v.next;
+    layout.RowComp = v.rows;
+    layout.RowSplits = v.rowSplits;
+    layout.FormatResults = v.format;
+    layout.FormatSplitTimes = v.format;
+}
+
+QString ImportTextIniFileName()
+{
+    return SettingsFolder + QStringLiteral("/import-txt.ini");
+}
+
+void LoadImportTextSettings(QString &fileName, TImportTextLayout &layout)
+{
+    const TMyIniFile ini(ImportTextIniFileName());
+    const TImportTextLayout d;
+    fileName = ini.ReadString(Section, QStringLiteral("ImportFileName"), QString());
+    layout.NameBegin = ini.ReadInteger(Section, QStringLiteral("NameBegin"), d.NameBegin);
+    layout.Result = ini.ReadInteger(Section, QStringLiteral("Result"), d.Result);
+    layout.SplitStart = ini.ReadInteger(Section, QStringLiteral("SplitStart"), d.SplitStart);
+    layout.SplitWidth = ini.ReadInteger(Section, QStringLiteral("SplitWidth"), d.SplitWidth);
+    layout.SplitNext = ini.ReadInteger(Section, QStringLiteral("SplitNext"), d.SplitNext);
+    layout.RowComp = ini.ReadInteger(Section, QStringLiteral("RowComp"), d.RowComp);
+    layout.RowSplits = ini.ReadInteger(Section, QStringLiteral("RowSplits"), d.RowSplits);
+    layout.NextClass = ini.ReadInteger(Section, QStringLiteral("NextClass"), d.NextClass);
+    layout.FormatResults
+        = ini.ReadInteger(Section, QStringLiteral("FormatResults"), d.FormatResults);
+    layout.FormatSplitTimes
+        = ini.ReadInteger(Section, QStringLiteral("FormatSplitTimes"), d.FormatSplitTimes);
+}
+
+bool SaveImportTextSettings(const QString &fileName, const TImportTextLayout &layout)
+{
+    TMyIniFile ini(ImportTextIniFileName());
+    ini.WriteString(Section, QStringLiteral("ImportFileName"), fileName);
+    ini.WriteInteger(Section, QStringLiteral("NameBegin"), layout.NameBegin);
+    ini.WriteInteger(Section, QStringLiteral("Result"), layout.Result);
+    ini.WriteInteger(Section, QStringLiteral("SplitStart"), layout.SplitStart);
+    ini.WriteInteger(Section, QStringLiteral("SplitWidth"), layout.SplitWidth);
+    ini.WriteInteger(Section, QStringLiteral("SplitNext"), layout.SplitNext);
+    ini.WriteInteger(Section, QStringLiteral("RowComp"), layout.RowComp);
+    ini.WriteInteger(Section, QStringLiteral("RowSplits"), layout.RowSplits);
+    ini.WriteInteger(Section, QStringLiteral("NextClass"), layout.NextClass);
+    ini.WriteInteger(Section, QStringLiteral("FormatResults"), layout.FormatResults);
+    ini.WriteInteger(Section, QStringLiteral("FormatSplitTimes"), layout.FormatSplitTimes);
+    return ini.UpdateFile();
+}
+
+TMinSec ParseImportTime(const QString &text, int format)
+{
+    QString value = text;
+    const qsizetype dash = value.indexOf(QLatin1Char('-'));
+    if (dash >= 0) value.truncate(dash);
+    value = value.trimmed();
+    TMinSec t = 0;
+    if (format == 0 || value.count(QLatin1Char('.')) == 1) {
+        t = StrToMinSec(value);
+    } else {
+        const qsizetype dot = value.indexOf(QLatin1Char('.'));
+        const double hours = StrToReal(dot < 0 ? value : value.left(dot));
+        const TMinSec rest = dot < 0 ? 0 : StrToMinSec(value.mid(dot + 1));
+        t = AddMinSec(hours * 60, rest);
+    }
+    // A time the record's minutes cannot hold is no time either.
+    return t == 0 || t >= NoTimeValue ? NoTimeValue : t;
+}
+
+bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTextLayout &layout)
+{
+    if (layout.RowComp < 1) {
+        MyMessageDlg(QString(),
+            LangText("Nejsou vyplněny všechny údaje", "All fields are not filled"), mtWarning, mbOK,
+            0);
+        return false;
+    }
+    QStringList lines;
+    if (!readTextLines(fileName, lines)) return false;
+
+    const int stage = CurrentStage;
+    loadClassCourse(classId);
+    QHash<QString, int32_t> classIds; // lower-case name of a class of the stage
+    QHash<int32_t, bool> classTenths;
+    for (int32_t id : LiveRecordIds(rkClass, [stage] {
+             return IsWordBitSet(ClassBuf.StageSet, stage) && !ClassBuf.Name.isEmpty();
+         })) {
+        ReadRecordById(rkClass, id);
+        classIds.insert(ClassBuf.Name.toLower(), id);
+        classTenths.insert(id, ClassBuf.Tenths[stage] == 1);
+    }
+    const QList<QPair<QString, QString>> countries = readCountries();
+
+    {
+        const TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
+        GaugeStart(LangText("Import výsledků z mezičasy", "Import results with splittimes"), 1000);
+        TClubsByName clubs;
+        TImportedRunner runner;
+        int h = 0;
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            const QString &line = lines[n];
+            GaugeStep(int((n + 1) % 1000));
+            ++h;
+            const QString firstWord = line.left(line.indexOf(QLatin1Char(' '))).toLower();
+            const auto title = classIds.constFind(firstWord);
+            if (!firstWord.isEmpty() && title != classIds.constEnd()) {
+                classId = *title;
+                loadClassCourse(classId);
+                h = 1 - layout.NextClass;
+            }
+            if (h > 0 && (h - 1) % layout.RowComp == 0) {
+                const QString name = columns(line, layout.NameBegin, 20).trimmed();
+                const int width
+                    = (layout.FormatResults == 0 ? 6 : 8) + (classTenths.value(classId) ? 2 : 0);
+                const TMinSec result
+                    = ParseImportTime(columns(line, layout.Result, width), layout.FormatResults);
+                runner = TImportedRunner();
+                runner.ClubId = clubs.findOrAdd(QString(), QString());
+                runner.PersonId
+                    = AppendCompetitor(0, 0, std::max(runner.ClubId, 0), classId, 2, name);
+                runner.RunId = currentStageRun(runner.PersonId);
+                if (runner.RunId > 0
+                    && !giveImportCard(runner.PersonId, runner.CardNo, runner.CardUse)) {
+                    DeleteCompetitor(runner.PersonId);
+                    runner = TImportedRunner();
+                }
+                if (runner.RunId > 0 && GetRecordById(rkRun, runner.RunId)) {
+                    writeRunTimes(RunBuf, result);
+                    RunBuf.ChipNo = runner.CardNo;
+                    RunBuf.ChipUse = uint8_t(runner.CardUse);
+                    WriteRecord(rkRun);
+                } else {
+                    runner = TImportedRunner();
+                }
+            }
+            if (runner.RunId <= 0) continue;
+            const int fromSplits = h - 1 - layout.RowSplits;
+            if (h > 0 && fromSplits % layout.RowComp == 0 && !runner.SplitsStored) {
+                TSplitStore splits(runner);
+                for (int k = 1; k <= MaxImportSplits; ++k) {
+                    const int column = (k - 1) * layout.SplitNext + layout.SplitStart;
+                    if (column < 1 || column > line.size()) continue;
+                    splits.store(
+                        k, columns(line, column, layout.SplitWidth), layout.FormatSplitTimes);
+                }
+                if (GetRecordById(rkRun, runner.RunId)) {
+                    RunBuf.PunchesNo = uint8_t(std::clamp(splits.stored() - 1, 0, 255));
+                    WriteRecord(rkRun);
+                }
+                runner.SplitsStored = true;
+            }
+            if (fromSplits % layout.RowComp == 1) {
+                const QString clubName = columns(line, 16, 30).trimmed();
+                const int32_t clubId = clubs.findOrAdd(clubName, countryCode(countries, clubName));
+                if (clubId > 0 && clubId != runner.ClubId
+                    && LoadCompetitor(runner.PersonId, false)) {
+                    PersonBuf.Id_Club = uint16_t(clubId);
+                    WriteCurrentRecord(rkPerson);
+                    TransferClubFees(clubId, runner.ClubId, ZjistiVklad(runner.PersonId), 0);
+                    runner.ClubId = clubId;
+                }
+            }
+        }
+        GaugeStop();
+    }
+    CalculateSplitPlaces();
+    return true;
+}
+
+bool ImportSWEFile(const QString &fileName)
+{
+    QStringList lines;
+    if (!readTextLines(fileName, lines)) return false;
+    {
+        const TTableBatch batch({rkPerson, rkRun, rkSplit});
+        GaugeStart(LangText("Import mezičasů", "Import of splittimes"), 15000);
+        QHash<QString, int32_t> classIds;
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            const QString &line = lines[n];
+            GaugeStep(int((n + 1) % 15000));
+            if (line.trimmed().isEmpty()) continue;
+            QStringList fields = line.split(QLatin1Char(';'));
+            // A line not ending with ";" counts its end as one more separator.
+            const qsizetype separators
+                = line.endsWith(QLatin1Char(';')) ? fields.size() - 1 : fields.size();
+            const auto field
+                = [&fields](int i) { return i <= fields.size() ? fields[i - 1] : QString(); };
+            const QString className = field(2).trimmed();
+            int32_t classId = classIds.value(className);
+            if (classId <= 0 && !className.isEmpty()) {
+                classId = FindClassId(className);
+                if (classId <= 0) {
+                    InitClassBuffer();
+                    ClassBuf.Name = className;
+                    classId = AppendCurrentRecord(rkClass) ? GetBufferId(rkClass) : 0;
+                }
+                if (classId > 0) classIds.insert(className, classId);
+            }
+            if (StrToIntRound(field(7).trimmed()) == 0) continue;
+            const int32_t personId
+                = AppendCompetitor(0, 0, 0, std::max(classId, 0), 2, field(6).trimmed());
+            const int32_t runId = currentStageRun(personId);
+            if (runId <= 0) continue;
+            const qsizetype splitCount = std::max<qsizetype>(0, (separators - 7) / 2);
+            TMinSec previous = NoTimeValue;
+            TMinSec last = NoTimeValue;
+            for (int k = 1; k <= splitCount; ++k) {
+                const int seconds = StrToIntRound(field(2 * k + 7).trimmed());
+                TMinSec t = seconds > 0 ? seconds / 60 + (seconds % 60) / 100.0 : NoTimeValue;
+                if (t >= NoTimeValue) t = NoTimeValue;
+                if (hasTime(t)) {
+                    const TMinSec leg
+                        = k == 1 ? t : (hasTime(previous) ? SubMinSec(t, previous) : NoTimeValue);
+                    StoreSplit(CurrentStage, runId, k, t, leg);
+                }
+                previous = t;
+                last = t;
+            }
+            if (GetRecordById(rkRun, runId)) {
+                writeRunTimes(RunBuf, last);
+                WriteRecord(rkRun);
+            }
+        }
+        GaugeStop();
+    }
+    CalculateSplitPlaces();
+    return true;
+}
+
+void ImportSWESplitTimes()
+{
+    QString fileName = LangText("TXT soubory", "Text files") + QStringLiteral("|*.TXT");
+    if (!ChooseFileIn(LangText("Import mezičasů", "Import of splittimes"), fileName,
+            GetImportFolder(), false))
+        return;
+    ImportSWEFile(fileName);
+}
