@@ -70,6 +70,14 @@ int32_t FindClubIdByName(const QString &name)
     return -1;
 }
 
+QString NextFreeClubShortName()
+{
+    int32_t number = PhysicalRecordCount(rkClub) + 1;
+    while (FindClubId(QString::number(number)) > 0)
+        ++number;
+    return QString::number(number);
+}
+
 QString ClubNameById(int id)
 {
     if (id <= 0) return QString();

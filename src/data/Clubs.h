@@ -14,6 +14,10 @@ int32_t FindClubIdByName(const QString &name);
 QString ClubNameById(int id);
 // "---" for the club of vacant places.
 QString ClubShortNameById(int id);
+// The short name of a club an import creates: the physical club count + 1 as text, or the next
+// number after it that no club uses as its short name (after a deletion the count repeats one).
+// ClubBuf is not kept.
+QString NextFreeClubShortName();
 // Refiles the club under its new short name in the club index.
 void ReindexClubShortName(const QString &oldShortName, const QString &newShortName, int id);
 

@@ -755,6 +755,13 @@ int LastCardUseWithRun(int32_t cardNo, int &lastUse)
     return count;
 }
 
+int FreeCardUseForNewRun(int32_t cardNo)
+{
+    int last = 0;
+    if (LastCardUseWithRun(cardNo, last) == 0) return 0;
+    return last + 1 < CardUses ? last + 1 : -1;
+}
+
 // ---- Manual assignment
 
 int32_t AssignCardManually(int32_t cardNo, int lane, const TECardRecord &card, int cardUse)

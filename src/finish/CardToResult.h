@@ -65,6 +65,10 @@ int SelectCompetitorForCard(int32_t cardNo);
 int LastReadCardUse(int32_t cardNo, int &lastUse);
 // How many uses 0..9 of the card belong to a run of the current stage, and the highest.
 int LastCardUseWithRun(int32_t cardNo, int &lastUse);
+// The card use a run that imports bring into the current stage takes for the card, so that
+// no other run's use is rewritten: 0 when no run of the stage holds the card, else the highest
+// held use + 1; -1 when that would be the eleventh use. RunBuf is not kept.
+int FreeCardUseForNewRun(int32_t cardNo);
 
 // Stores the punches of the card use (from the card, or reads those stored), checks them
 // against the run's course and writes the run's split times. Run 0 stores the punches only.

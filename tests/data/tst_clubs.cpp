@@ -105,6 +105,27 @@ private Q_SLOTS:
         QCOMPARE(ClubBuf.Country, TrknConfig.DefaultCountry); // reset after the miss
     }
 
+    // An imported club's short name never repeats one in use, also after a deletion.
+    void nextFreeClubShortName_data() { EventStore::modeRows(); }
+    void nextFreeClubShortName()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.open(mode));
+        QCOMPARE(NextFreeClubShortName(), QStringLiteral("1"));
+        EventStore::addClub(QStringLiteral("ZLN"));
+        QCOMPARE(NextFreeClubShortName(), QStringLiteral("2"));
+        EventStore::addClub(QStringLiteral("3"));
+        EventStore::addClub(QStringLiteral("4"));
+        QCOMPARE(NextFreeClubShortName(), QStringLiteral("5"));
+        const int gone = EventStore::addClub(QStringLiteral("5"));
+        QVERIFY(GetRecordById(rkClub, gone));
+        DeleteRecord(rkClub);
+        // Four records still count; "5" is free again once its club is gone.
+        QCOMPARE(NextFreeClubShortName(), QStringLiteral("5"));
+        EventStore::addClub(QStringLiteral("5"));
+        QCOMPARE(NextFreeClubShortName(), QStringLiteral("6"));
+    }
+
     void renamedClubIsFoundByItsNewShortName_data() { EventStore::modeRows(); }
     void renamedClubIsFoundByItsNewShortName()
     {
@@ -132,7 +153,8 @@ private Q_SLOTS:
         // the table, which stays on its primary index.
         TOddil *first = TOddil::CreateNth(1);
         QVERIFY(first);
-        QCOMPARE(first->Rec.ShortName, QString::fromLatin1(mode == StoreMode::Tables ? "ZLN" : "BBM"));
+        QCOMPARE(
+            first->Rec.ShortName, QString::fromLatin1(mode == StoreMode::Tables ? "ZLN" : "BBM"));
         delete first;
         TOddil *byId = TOddil::CreateById(brno);
         QVERIFY(byId);

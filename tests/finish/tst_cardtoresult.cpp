@@ -750,6 +750,27 @@ private Q_SLOTS:
     }
 
     // The class whose course the card's punches are exactly.
+    // The use of a card that an imported run takes leaves every run holding the card alone.
+    void freeCardUseForNewRun_data() { EventStore::modeRows(); }
+    void freeCardUseForNewRun()
+    {
+        QFETCH(StoreMode, mode);
+        openEvent(mode);
+        buildFixtureEvent();
+        QCOMPARE(FreeCardUseForNewRun(999), 0);
+        QCOMPARE(FreeCardUseForNewRun(101), 1);
+        QCOMPARE(FreeCardUseForNewRun(105), 2);
+        // After the highest held use, not into a gap below it.
+        addRunner(QStringLiteral("Gap"), QStringLiteral("H21"), 107, QString(), 3);
+        QCOMPARE(FreeCardUseForNewRun(107), 4);
+        addRunner(QStringLiteral("Tenth"), QStringLiteral("H21"), 107, QString(), 9);
+        QCOMPARE(FreeCardUseForNewRun(107), -1);
+        // Another stage's runs do not count.
+        CurrentStage = 2;
+        QCOMPARE(FreeCardUseForNewRun(105), 0);
+        CurrentStage = 1;
+    }
+
     void guessCourseFromPunches()
     {
         openEvent(StoreMode::OwnFiles);
