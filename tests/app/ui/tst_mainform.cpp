@@ -119,8 +119,7 @@ const QHash<QString, QString> &missingCommands()
             for (const char *name : names)
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
-        add({"ImportSPORTidentformat1", "ImportResults1", "ImportSWE1", "ImportWOC2003",
-                "ImportWOC2008mn", "Animation1", "Table1", "Chart1", "CompareLegs1",
+        add({"ImportResults1", "ImportSWE1", "Animation1", "Table1", "Chart1", "CompareLegs1",
                 "Legsplittimes1", "Preparerunnersway1", "ExportforWWW1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
@@ -726,6 +725,9 @@ private Q_SLOTS:
         const QString report = store.dataFolder() + QStringLiteral("/list.QER");
         QHash<QString, Expected> expected = {
             {"Importstage1", {{"ImportStageData()"}}},
+            {"ImportSPORTidentformat1", {{"RunImportSIResultsDialog()"}}},
+            {"ImportWOC2003", {{"ImportSplitTimesWOC2003()"}}},
+            {"ImportWOC2008mn", {{"ImportSplitTimesWOC2008()"}}},
             {"FilePrintItem", {{"AskPrintWindow()"}}},
             {"Descriptions", {{"ShowPrintSelection(1)"}}},
             {"Cards", {{"ShowPrintSelection(3)"}}},
