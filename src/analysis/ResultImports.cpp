@@ -26,6 +26,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <algorithm>
@@ -240,6 +241,15 @@ int32_t appendCourse(const QString &name, double length, int climb, const QList<
     return GetBufferId(rkCourse);
 }
 
+// What one import has looked up or made, so that thousands of lines do not walk the clubs or
+// seek the class and its course each time. Only this import writes while it runs.
+struct TImportLookups
+{
+    bool clubsRead = false;
+    QHash<QString, int32_t> clubsByName; // the first club of each name, as FindClubIdByName
+    QHash<QString, int32_t> classes; // by the runner's class and course names
+};
+
 // The runner's class, created with its course when missing.
 int32_t classOf(const TImportedRunner &r)
 {
@@ -273,10 +283,19 @@ int32_t classOf(const TImportedRunner &r)
     return classId;
 }
 
-int32_t clubOf(const TImportedRunner &r)
+int32_t clubOf(const TImportedRunner &r, TImportLookups &lookups)
 {
+    if (!lookups.clubsRead) {
+        for (int32_t id = FirstRecord(rkClub); id > 0 && !RecordsEof(rkClub);
+             id = NextRecord(rkClub)) {
+            ReadCurrentRecord(rkClub);
+            if (!IsRecordDeleted(rkClub) && !lookups.clubsByName.contains(ClubBuf.Name))
+                lookups.clubsByName.insert(ClubBuf.Name, ClubBuf.Header.Id);
+        }
+        lookups.clubsRead = true;
+    }
     const QString name = r.clubName.left(40);
-    const int32_t byName = FindClubIdByName(name);
+    const int32_t byName = lookups.clubsByName.value(name, -1);
     if (byName > 0) return byName;
     QString shortName = r.clubShortName.trimmed().left(10);
     if (shortName.isEmpty()) {
@@ -292,7 +311,9 @@ int32_t clubOf(const TImportedRunner &r)
     ClubBuf.Name = name;
     ClubBuf.Country = r.country.left(3).trimmed();
     if (!AppendCurrentRecord(rkClub)) return 0;
-    return GetBufferId(rkClub);
+    const int32_t id = GetBufferId(rkClub);
+    lookups.clubsByName.insert(name, id);
+    return id;
 }
 
 void tellCardFull(int32_t cardNo, const TImportedRunner &r, const QString &fileName)
@@ -308,7 +329,7 @@ void tellCardFull(int32_t cardNo, const TImportedRunner &r, const QString &fileN
 
 // Stores one runner: class, course and club when missing, the competitor and its run of the
 // current stage with punches and split times. False when the line was left out.
-bool storeRunner(const TImportedRunner &r, const QString &fileName)
+bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLookups &lookups)
 {
     const int stage = CurrentStage;
     int cardUse = 0;
@@ -319,8 +340,13 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName)
             return false;
         }
     }
-    const int32_t classId = classOf(r);
-    const int32_t clubId = clubOf(r);
+    const QString classKey = r.className + QLatin1Char('\n') + r.courseName;
+    int32_t classId = lookups.classes.value(classKey, 0);
+    if (classId <= 0) {
+        classId = classOf(r);
+        lookups.classes.insert(classKey, classId);
+    }
+    const int32_t clubId = clubOf(r, lookups);
     const int32_t id = AppendCompetitor(0, 0, clubId, classId, 2, r.name.left(40));
     if (id <= 0) return false;
     int32_t cardNo = r.cardNo;
@@ -397,8 +423,9 @@ bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName
         const TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
         GaugeStart(gaugeText, int(runners.size()) + 5);
         int n = 0;
+        TImportLookups lookups;
         for (const TImportedRunner &r : runners) {
-            storeRunner(r, fileName);
+            storeRunner(r, fileName, lookups);
             GaugeStep(++n);
         }
         GaugeStop();
