@@ -4,8 +4,9 @@
 // split-time files and WOC 2008 punch files.
 //
 // Each import reads and checks its whole file first; a value no record can hold (a control code
-// outside the controls' range, more than a course's 70 controls, a count or a time that is no
-// number where one is needed) refuses the file, naming its line, before anything is written.
+// outside the controls' range, more than a course's 70 controls, a count or a card number that
+// is no whole number, a time beyond what a run can hold) refuses the file, naming its line,
+// before anything is written. A time that is no number reads 0, as the timing software left it.
 // Then everything is written inside one table batch. Whatever an import creates (classes,
 // courses, points at default places, clubs, competitors) stays; a run takes a card use no other
 // run of the stage holds, so a card another run holds leaves that run alone, and a runner

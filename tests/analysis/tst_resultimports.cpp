@@ -282,6 +282,27 @@ private Q_SLOTS:
         QCOMPARE(punchesOf(1001, 1), QStringList({"31 15.00", "32 22.10", "33 30.00"}));
     }
 
+    // Ten runs of the stage hold card 1002: its line is left out and named, the rest imports.
+    void tenUsesTakenRefuseTheLine()
+    {
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        for (int use = 0; use < 10; ++use) {
+            const int32_t person = EventStore::addPerson(QStringLiteral("Holder %1").arg(use));
+            EventStore::addRun(1, 0, 0, person, 0, [use](TRunRecord &r) {
+                r.ChipNo = 1002;
+                r.ChipUse = uint8_t(use);
+            });
+        }
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true));
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("E-card 1002 is used ten times in this stage already, line 3 of file "
+                           "oe2003.csv was not imported."));
+        QCOMPARE(competitorByName(QStringLiteral("Petr Svoboda")), -1);
+        QVERIFY(competitorByName(QStringLiteral("Jan Novák")) > 0);
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 13);
+    }
+
     // Stage 1 current in a 2-stage event, after a competitor was deleted: the times go to the
     // new competitors' runs of stage 1.
     void currentStageRunAfterDeletion_data() { EventStore::modeRows(); }
