@@ -430,6 +430,9 @@ bool MenuCommandBuilt(const QString &name)
                 "Changecodeofcontrol1", "Ordercontrols1", "Stretchcontrols1",
                 "Generatetextdescriptions1", "Importstage1", "Compressdata1"})
             names.insert(QLatin1String(name));
+        // The result imports for the analysis.
+        for (const char *name : {"ImportSPORTidentformat1", "ImportWOC2003", "ImportWOC2008mn"})
+            names.insert(QLatin1String(name));
         for (const char *name : {"Competitor1", "Viewcard1"})
             names.insert(QLatin1String(name));
         // The finish-time windows.

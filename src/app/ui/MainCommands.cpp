@@ -2,7 +2,9 @@
 // the checks, questions and messages of its command and hands over through RunMenuTarget.
 
 #include "analysis/AnimatedRunner.h"
+#include "analysis/ResultImports.h"
 #include "analysis/TextResultImport.h"
+#include "analysis/ui/AnalImpSI.h"
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalTabl.h"
 #include "analysis/ui/ImportSim.h"
@@ -150,6 +152,28 @@ void TMainForm::buildMenuCommands()
     on("Importstage1", [this, refreshCourseSetting] {
         RunMenuTarget("ImportStageData", [this] { ImportStageData(this); });
         refreshCourseSetting();
+    });
+    // The result imports end by refreshing the map and the course-setting bar themselves.
+    const auto importHooks = [this] {
+        TCourseMapHooks hooks = courseMapHooks();
+        hooks.RefreshCourseList = [this] { RefreshCourseBar(true); };
+        return hooks;
+    };
+    on("ImportSPORTidentformat1", [this, importHooks] {
+        RunMenuTarget("RunImportSIResultsDialog", [this, importHooks] {
+            RunImportSIResultsDialog(this, importHooks(), [this](const QString &file) {
+                LoadMapTemplate(file, true, EventSettingsBuf.DimmedMap != 0);
+                DataChanged = true;
+            });
+        });
+    });
+    on("ImportWOC2003", [importHooks] {
+        RunMenuTarget(
+            "ImportSplitTimesWOC2003", [importHooks] { ImportSplitTimesWOC2003(importHooks()); });
+    });
+    on("ImportWOC2008mn", [importHooks] {
+        RunMenuTarget(
+            "ImportSplitTimesWOC2008", [importHooks] { ImportSplitTimesWOC2008(importHooks()); });
     });
     on("Compressdata1", [refreshCourseSetting] {
         if (RunMenuTarget("ConfirmAndCompressData", [] { return ConfirmAndCompressData(); }))

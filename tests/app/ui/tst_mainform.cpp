@@ -122,8 +122,7 @@ const QHash<QString, QString> &missingCommands()
             for (const char *name : names)
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
-        add({"ImportSPORTidentformat1", "ImportWOC2003", "ImportWOC2008mn", "Animation1",
-                "Chart1", "CompareLegs1", "Legsplittimes1", "ExportforWWW1"},
+        add({"Animation1", "Chart1", "CompareLegs1", "Legsplittimes1", "ExportforWWW1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Showmap1"},
@@ -728,6 +727,9 @@ private Q_SLOTS:
         const QString report = store.dataFolder() + QStringLiteral("/list.QER");
         QHash<QString, Expected> expected = {
             {"Importstage1", {{"ImportStageData()"}}},
+            {"ImportSPORTidentformat1", {{"RunImportSIResultsDialog()"}}},
+            {"ImportWOC2003", {{"ImportSplitTimesWOC2003()"}}},
+            {"ImportWOC2008mn", {{"ImportSplitTimesWOC2008()"}}},
             {"FilePrintItem", {{"AskPrintWindow()"}}},
             {"Descriptions", {{"ShowPrintSelection(1)"}}},
             {"Cards", {{"ShowPrintSelection(3)"}}},

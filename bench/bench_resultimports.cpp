@@ -1,0 +1,107 @@
+// An OE2003 result export of 5,000 runners in 20 classes, each on its course of 20 controls,
+// from 200 clubs, imported into an empty event in own-file or table mode: the whole file read
+// and checked, then classes, courses, clubs, competitors, runs, splits and punches written and
+// the split places computed. The goal is under 5 seconds in either mode.
+#include "analysis/ResultImports.h"
+#include "common/MyMessageDlg.h"
+#include "data/Def_Zav.h"
+#include "data/EventSettings.h"
+#include "support/EventStore.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Runners = 5000;
+constexpr int Controls = 20;
+constexpr int Classes = 20;
+constexpr int Clubs = 200;
+
+QString clock(int seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The OE2003 columns: card 2, names 4 and 5, start 10, finish 11, time 12, status 13, club 16
+// and 17, country 18, class 19, course 40 to 43, then code and time pairs from 47.
+QByteArray generatedFile()
+{
+    QByteArray text = "Stno;SI card;Database Id;Surname;First name\r\n";
+    for (int r = 1; r <= Runners; ++r) {
+        const int cls = r % Classes + 1;
+        const int start = 600 + (r % 300) * 60;
+        QStringList f(46);
+        f[1] = QString::number(100000 + r);
+        f[3] = QStringLiteral("Runner%1").arg(r);
+        f[4] = QStringLiteral("First");
+        QStringList pairs;
+        int t = 0;
+        for (int k = 1; k <= Controls; ++k) {
+            t += 120 + (r * k) % 97;
+            pairs << QString::number(30 + (cls + k) % 500 + 1) << clock(t);
+        }
+        t += 60;
+        f[9] = clock(start);
+        f[10] = clock(start + t);
+        f[11] = clock(t);
+        f[12] = QStringLiteral("0");
+        f[15] = QStringLiteral("Club%1").arg(r % Clubs);
+        f[16] = QStringLiteral("Town");
+        f[17] = QStringLiteral("CZE");
+        f[18] = QStringLiteral("K%1").arg(cls);
+        f[39] = QStringLiteral("C%1").arg(cls);
+        f[40] = QStringLiteral("6,5");
+        f[41] = QStringLiteral("200");
+        f[42] = QString::number(Controls);
+        text += (f.join(QLatin1Char(';')) + QLatin1Char(';') + pairs.join(QLatin1Char(';')))
+                    .toLatin1()
+            + "\r\n";
+    }
+    return text;
+}
+
+void BM_ImportOE2003(benchmark::State &state)
+{
+    const StoreMode mode = state.range(0) != 0 ? StoreMode::Tables : StoreMode::OwnFiles;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.csv"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) qFatal("cannot write the results file");
+        out.write(generatedFile());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        EventStore store;
+        if (!store.open(mode, 1)) qFatal("cannot open the event");
+        CurrentStage = 1;
+        state.ResumeTiming();
+        if (!ImportOE2000Results(file, true)) state.SkipWithError("import refused");
+        state.PauseTiming();
+        store.close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * Runners);
+}
+
+BENCHMARK(BM_ImportOE2003)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The tables are Qt Sql connections, which want an application object.
+    QCoreApplication app(argc, argv);
+    // The closing "Import has finished" box is answered without a user.
+    AutoAnswerDialogs = true;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

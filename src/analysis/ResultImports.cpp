@@ -1,0 +1,895 @@
+#include "analysis/ResultImports.h"
+
+#include "common/FileDialog.h"
+#include "common/Gauge.h"
+#include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/SubUtil.h"
+#include "data/ClassRecord.h"
+#include "data/Classes.h"
+#include "data/ClubRecord.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "data/ControlRecord.h"
+#include "data/CourseEdit.h"
+#include "data/CourseRecord.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "data/FormatS.h"
+#include "data/TableBatch.h"
+#include "finish/CardToResult.h"
+#include "finish/ECardRecord.h"
+#include "platform/CodePage.h"
+#include "reports/PlaceCalc.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int MaxImportedControls = 70; // a course holds positions 0..71
+constexpr int FirstControlCode = 31;
+constexpr int LastControlCode = 599;
+
+// ---- Reading and refusing
+
+// The lines of the file as numbered in it (line 1 first); false, after telling the user, when
+// the file is missing or cannot be read.
+bool readImportFile(const QString &fileName, QStringList &lines)
+{
+    QFile file(fileName);
+    if (!file.exists()) {
+        MyMessageDlg(QString(),
+            FormatS(LangText("Soubor %s nebyl nalezen", "File %s not found"), {fileName}), mtError,
+            mbOK, 0);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        MyMessageDlg(QString(),
+            FormatS(LangText("Soubor %s nelze číst", "File %s cannot be read"), {fileName}),
+            mtError, mbOK, 0);
+        return false;
+    }
+    const QList<QByteArray> raw = file.readAll().split('\n');
+    lines.clear();
+    lines.reserve(raw.size());
+    for (QByteArray bytes : raw) {
+        if (bytes.endsWith('\r')) bytes.chop(1);
+        lines.append(FromAnsi(bytes));
+    }
+    return true;
+}
+
+// A value the file cannot be imported with: where and what it is.
+struct TBadValue
+{
+    int line = 0;
+    QString value;
+};
+
+void refuseFile(const QString &fileName, const TBadValue &bad)
+{
+    MyMessageDlg(QString(),
+        FormatS(LangText("Chybná hodnota na řádku %s souboru %s: %s",
+                    "Wrong value on line %s of file %s: %s"),
+            {QString::number(bad.line), QFileInfo(fileName).fileName(), bad.value}),
+        mtError, mbOK, 0);
+}
+
+// Field n (from 1) of the line, empty beyond its last field.
+QString field(const QStringList &fields, int n)
+{
+    return n >= 1 && n <= fields.size() ? fields.at(n - 1) : QString();
+}
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+bool isControlCode(int code)
+{
+    return code >= FirstControlCode && code <= LastControlCode;
+}
+
+// The controls of a course, as a whole number that a course can hold.
+bool readControlCount(const QString &text, int &count)
+{
+    const std::optional<int> n = wholeNumber(text);
+    if (!n || *n < 0 || *n > MaxImportedControls) return false;
+    count = *n;
+    return true;
+}
+
+bool readControlCode(const QString &text, int &code)
+{
+    const std::optional<int> n = wholeNumber(text);
+    if (!n || !isControlCode(*n)) return false;
+    code = *n;
+    return true;
+}
+
+bool readCardNumber(const QString &text, int32_t &cardNo)
+{
+    if (text.trimmed().isEmpty()) {
+        cardNo = 0;
+        return true;
+    }
+    const std::optional<int> n = wholeNumber(text);
+    if (!n || *n < 0) return false;
+    cardNo = *n;
+    return true;
+}
+
+bool isNoTime(TMinSec time)
+{
+    return time == ECardNoTime;
+}
+
+// A read time that a run or split record can hold.
+bool readTime(TMinSec time, TMinSec &into)
+{
+    if (!IsReadTimeInRange(time)) return false;
+    into = time;
+    return true;
+}
+
+// An accumulated time read for a control: 0 is none.
+TMinSec controlTime(TMinSec time)
+{
+    return time == 0 ? ECardNoTime : time;
+}
+
+double readReal(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return StrToReal(t);
+}
+
+// ---- One runner of a file, read whole before anything is written
+
+struct TImportedPunch
+{
+    int code = 0;
+    TMinSec time = ECardNoTime;
+};
+
+struct TImportedRunner
+{
+    int line = 0;
+    QString name;
+    QString registration;
+    QString clubName;
+    QString clubShortName;
+    QString country;
+    QString className;
+    QString startNo;
+    // The course the runner's class gets; named after the class when empty.
+    QString courseName;
+    double courseLength = 0;
+    int courseClimb = 0;
+    QList<int> courseCodes; // positions 1..N
+    TMinSec start = ECardNoTime;
+    TMinSec finish = ECardNoTime;
+    TMinSec runTime = ECardNoTime;
+    bool wrongPunch = false;
+    // WOC files: a running time of 0 minutes is a wrong punch.
+    bool zeroMinutesWrong = false;
+    int32_t cardNo = 0;
+    // Accumulated times of positions 1..N + 1 (the finish last), 32000 none.
+    QList<TMinSec> accumulated;
+    QList<TImportedPunch> punches;
+    // WOC 2008: the card is processed as at the finish.
+    std::optional<TECardRecord> card;
+    bool recomputeResult = false;
+};
+
+// The finish's accumulated time: finish - start.
+TMinSec finishSplit(TMinSec start, TMinSec finish)
+{
+    if (isNoTime(start) || isNoTime(finish)) return ECardNoTime;
+    const TMinSec t = SubMinSec(finish, start);
+    return t == 0 ? ECardNoTime : t;
+}
+
+TMinSec punchClock(TMinSec start, TMinSec accumulated)
+{
+    if (isNoTime(start) || isNoTime(accumulated) || accumulated == 0) return ECardNoTime;
+    return AddMinSec(start, accumulated);
+}
+
+// ---- Writing
+
+void ensurePoint(int code)
+{
+    if (SeekControl(CurrentStage, code)) return;
+    AddControl(code, PointKindOfNumber(code), QString(), DefaultPointX(code), DefaultPointY(code));
+}
+
+// A new single course of the current stage; its id.
+int32_t appendCourse(const QString &name, double length, int climb, const QList<int> &codes)
+{
+    for (int code : codes)
+        ensurePoint(code);
+    InitCourseBuffer();
+    TCourseRecord &course = CourseBuf;
+    course.Name = name.left(10);
+    course.Length = length;
+    course.Climb = int16_t(std::clamp(climb, -32768, 32767));
+    const int n = int(codes.size());
+    for (int p = 1; p <= n; ++p)
+        course.Code[size_t(p)][1] = uint16_t(codes.at(p - 1));
+    course.Code[size_t(n) + 1][1] = 21;
+    course.LastPosition = int16_t(n);
+    course.Controls = int16_t(n);
+    course.CommonPoint = {};
+    course.CommonPoint[0] = 1;
+    course.CommonPoint[size_t(n) + 1] = 1;
+    NumberCourseControls(course);
+    if (!AppendCurrentRecord(rkCourse)) return 0;
+    return GetBufferId(rkCourse);
+}
+
+// What one import has looked up or made, so that thousands of lines do not walk the clubs or
+// seek the class and its course each time. Only this import writes while it runs.
+struct TImportLookups
+{
+    bool clubsRead = false;
+    QHash<QString, int32_t> clubsByName; // the first club of each name, as FindClubIdByName
+    QHash<QString, int32_t> classes; // by the runner's class and course names
+};
+
+// The runner's class, created with its course when missing.
+int32_t classOf(const TImportedRunner &r)
+{
+    const int stage = CurrentStage;
+    const QString className = r.className.left(10);
+    const QString courseName = (r.courseName.isEmpty() ? r.className : r.courseName).left(10);
+    // A course named in the file is the class's course from the start.
+    int32_t courseId = 0;
+    if (!r.courseName.isEmpty()) {
+        courseId = FindCourse(stage, courseName);
+        if (courseId <= 0)
+            courseId = appendCourse(courseName, r.courseLength, r.courseClimb, r.courseCodes);
+    }
+    int32_t classId = FindClassId(className);
+    if (classId > 0 && GetRecordById(rkClass, classId)) {
+        if (ClassBuf.Course[stage] > 0) return classId;
+    } else {
+        InitClassBuffer();
+        ClassBuf.Name = className;
+        if (!AppendCurrentRecord(rkClass)) return 0;
+        classId = GetBufferId(rkClass);
+    }
+    // A course of the class's name may be there already; course names are keys.
+    if (courseId <= 0) courseId = FindCourse(stage, courseName);
+    if (courseId <= 0)
+        courseId = appendCourse(courseName, r.courseLength, r.courseClimb, r.courseCodes);
+    if (GetRecordById(rkClass, classId)) {
+        ClassBuf.Course[stage] = int16_t(courseId);
+        WriteRecord(rkClass);
+    }
+    return classId;
+}
+
+int32_t clubOf(const TImportedRunner &r, TImportLookups &lookups)
+{
+    if (!lookups.clubsRead) {
+        for (int32_t id = FirstRecord(rkClub); id > 0 && !RecordsEof(rkClub);
+             id = NextRecord(rkClub)) {
+            ReadCurrentRecord(rkClub);
+            if (!IsRecordDeleted(rkClub) && !lookups.clubsByName.contains(ClubBuf.Name))
+                lookups.clubsByName.insert(ClubBuf.Name, ClubBuf.Header.Id);
+        }
+        lookups.clubsRead = true;
+    }
+    const QString name = r.clubName.left(40);
+    const int32_t byName = lookups.clubsByName.value(name, -1);
+    if (byName > 0) return byName;
+    QString shortName = r.clubShortName.trimmed().left(10);
+    if (shortName.isEmpty()) {
+        shortName = NextFreeClubShortName();
+    } else {
+        // The short name is the club's key: a club under another name that has it already is
+        // the runner's club rather than a second one with the same key.
+        const int32_t byShortName = FindClubId(shortName);
+        if (byShortName > 0) return byShortName;
+    }
+    InitClubBuffer();
+    ClubBuf.ShortName = shortName;
+    ClubBuf.Name = name;
+    ClubBuf.Country = r.country.left(3).trimmed();
+    if (!AppendCurrentRecord(rkClub)) return 0;
+    const int32_t id = GetBufferId(rkClub);
+    lookups.clubsByName.insert(name, id);
+    return id;
+}
+
+void tellCardFull(int32_t cardNo, const TImportedRunner &r, const QString &fileName)
+{
+    MyMessageDlg(QString(),
+        FormatS(LangText("Čip %s je v této etapě použit již desetkrát, řádek %s souboru %s nebyl "
+                         "načten.",
+                    "E-card %s is used ten times in this stage already, line %s of file %s was "
+                    "not imported."),
+            {QString::number(cardNo), QString::number(r.line), QFileInfo(fileName).fileName()}),
+        mtWarning, mbOK, 0);
+}
+
+// Stores one runner: class, course and club when missing, the competitor and its run of the
+// current stage with punches and split times. False when the line was left out.
+bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLookups &lookups)
+{
+    const int stage = CurrentStage;
+    int cardUse = 0;
+    if (r.cardNo > 0) {
+        cardUse = FreeCardUseForNewRun(r.cardNo);
+        if (cardUse < 0) {
+            tellCardFull(r.cardNo, r, fileName);
+            return false;
+        }
+    }
+    const QString classKey = r.className + QLatin1Char('\n') + r.courseName;
+    int32_t classId = lookups.classes.value(classKey, 0);
+    if (classId <= 0) {
+        classId = classOf(r);
+        lookups.classes.insert(classKey, classId);
+    }
+    const int32_t clubId = clubOf(r, lookups);
+    const int32_t id = AppendCompetitor(0, 0, clubId, classId, 2, r.name.left(40));
+    if (id <= 0) return false;
+    int32_t cardNo = r.cardNo;
+    if (cardNo <= 0) {
+        // A runner without a card keeps its punches under a number of its own.
+        cardNo = id;
+        cardUse = FreeCardUseForNewRun(cardNo);
+        if (cardUse < 0) {
+            DeleteCompetitor(id);
+            tellCardFull(cardNo, r, fileName);
+            return false;
+        }
+    }
+    if (!ReadDataBackCasEtaZav(stage, id)) return false;
+    const int32_t runId = RunBuf.Header.Id;
+    if (!GetRecordById(rkPerson, id) || !GetRecordById(rkRun, runId)) return false;
+    if (!r.registration.isEmpty()) PersonBuf.NatCode = r.registration.left(10);
+    RunBuf.StageNo = uint16_t(stage);
+    RunBuf.PunchesNo = uint8_t(std::min<qsizetype>(r.punches.size(), 255));
+    RunBuf.StartTime = MinSecToPacked(r.start);
+    RunBuf.FinishTime = MinSecToPacked(r.finish);
+    RunBuf.RunTime = MinSecToPacked(r.runTime);
+    if (r.wrongPunch || (r.zeroMinutesWrong && RunBuf.RunTime.Minutes == 0))
+        RunBuf.RunTime.Minutes = rsWrongPunch;
+    RunBuf.ChipNo = cardNo;
+    RunBuf.ChipUse = uint8_t(cardUse);
+    if (!r.startNo.trimmed().isEmpty()) SetStartNoText(r.startNo);
+    WriteRecord(rkPerson);
+    WriteRecord(rkRun);
+
+    for (int p = 1; p <= r.accumulated.size(); ++p) {
+        const TMinSec t = r.accumulated.at(p - 1);
+        if (t <= 0) continue;
+        TMinSec leg = t;
+        if (p > 1) {
+            const TMinSec before = r.accumulated.at(p - 2);
+            leg = isNoTime(t) || isNoTime(before) ? ECardNoTime : SubMinSec(t, before);
+        }
+        StoreSplit(stage, runId, p, t, leg);
+    }
+    for (int k = 1; k <= r.punches.size(); ++k)
+        AppendPunch(cardNo, cardUse, k, r.punches.at(k - 1).code, r.punches.at(k - 1).time);
+
+    if (r.card) {
+        TECardRecord card = *r.card;
+        card.CardNo = cardNo;
+        ProcessReadOutCard(cardNo, cardUse, nullptr, card.FinishEntry.Time, 1, card);
+        if (r.recomputeResult && ReadRecordById(rkRun, runId)) {
+            const TRunRecord run = RunBuf;
+            WriteCompetitorResult(stage, runId, QString(), run.CheckTime, run.StartTime,
+                run.FinishTime, 0, true, 0, 0, -1, true);
+        }
+    }
+    return true;
+}
+
+// The closing steps of every import.
+void finishImport(const TCourseMapHooks &hooks)
+{
+    ensurePoint(1);
+    ensurePoint(21);
+    DataChanged = true;
+    if (hooks.RedrawMap) hooks.RedrawMap();
+    if (hooks.RefreshCourseList) hooks.RefreshCourseList();
+    CalculateSplitPlaces();
+    MyMessageDlg(
+        QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK, 0);
+}
+
+bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName,
+    const QString &gaugeText, const TCourseMapHooks &hooks)
+{
+    {
+        const TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
+        GaugeStart(gaugeText, int(runners.size()) + 5);
+        int n = 0;
+        TImportLookups lookups;
+        for (const TImportedRunner &r : runners) {
+            storeRunner(r, fileName, lookups);
+            GaugeStep(++n);
+        }
+        GaugeStop();
+    }
+    finishImport(hooks);
+    return true;
+}
+
+// The trimmed lines from the second on, with their numbers, that hold anything.
+QList<QPair<int, QString>> dataLines(const QStringList &lines, bool skipFirst)
+{
+    QList<QPair<int, QString>> result;
+    for (qsizetype i = skipFirst ? 1 : 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (!line.isEmpty()) result.append({int(i) + 1, line});
+    }
+    return result;
+}
+
+// Split times of positions 1..N from the times read, the finish after them.
+QList<TMinSec> splitTimes(const QList<TMinSec> &controls, TMinSec start, TMinSec finish)
+{
+    QList<TMinSec> t = controls;
+    t.append(finishSplit(start, finish));
+    return t;
+}
+
+// ---- OE2000 and OE2003
+
+struct TOeColumns
+{
+    int start, finish, runTime, status, club, clubSuffix, country, className, course, length, climb,
+        controls, firstCode;
+};
+
+constexpr TOeColumns Oe2000 {8, 9, 10, 11, 13, 14, 15, 17, 38, 39, 40, 41, 45};
+constexpr TOeColumns Oe2003 {10, 11, 12, 13, 16, 17, 18, 19, 40, 41, 42, 43, 47};
+
+bool readOeLine(const QStringList &f, int lineNo, bool oe2003, QSet<QString> &coursesMade,
+    TImportedRunner &r, TBadValue &bad)
+{
+    const TOeColumns &c = oe2003 ? Oe2003 : Oe2000;
+    r.line = lineNo;
+    bad.line = lineNo;
+    const auto refuse = [&](const QString &value) {
+        bad.value = value;
+        return false;
+    };
+    const auto time = [&](int column, TMinSec &into) {
+        return readTime(ParseAnalysisImportTime(field(f, column)), into);
+    };
+    if (!readCardNumber(field(f, 2), r.cardNo)) return refuse(field(f, 2));
+    r.name = oe2003 ? field(f, 5) + QLatin1Char(' ') + field(f, 4) : field(f, 4);
+    if (!time(c.start, r.start)) return refuse(field(f, c.start));
+    if (!time(c.finish, r.finish)) return refuse(field(f, c.finish));
+    if (!time(c.runTime, r.runTime)) return refuse(field(f, c.runTime));
+    const QString status = field(f, c.status).trimmed();
+    r.wrongPunch = !status.isEmpty() && StrToReal(status) != 0;
+    // Stored under the club, a blank and the suffix, and found again by that name, so the
+    // lines of one club share it.
+    r.clubName = (field(f, c.club) + QLatin1Char(' ') + field(f, c.clubSuffix)).trimmed().left(40);
+    r.country = field(f, c.country).left(3);
+    r.className = field(f, c.className).trimmed();
+    r.courseName = field(f, c.course).trimmed().left(10);
+    if (r.courseName.isEmpty()) r.courseName = r.className.left(10);
+    r.courseLength = readReal(field(f, c.length));
+    r.courseClimb = StrToIntRound(field(f, c.climb));
+    int n = 0;
+    if (!readControlCount(field(f, c.controls), n)) return refuse(field(f, c.controls));
+    // The codes make the course on its first line only.
+    const bool makesCourse
+        = FindCourse(CurrentStage, r.courseName) <= 0 && !coursesMade.contains(r.courseName);
+    if (makesCourse) {
+        for (int p = 1; p <= n; ++p) {
+            int code = 0;
+            const QString text = field(f, c.firstCode + 2 * (p - 1));
+            if (!readControlCode(text, code)) return refuse(text);
+            r.courseCodes.append(code);
+        }
+        coursesMade.insert(r.courseName);
+    }
+    QList<TMinSec> controls;
+    const int pairs = (int(f.size()) - c.firstCode + 1) / 2;
+    for (int p = 1; p <= pairs; ++p) {
+        const QString codeText = field(f, c.firstCode + 2 * (p - 1));
+        const QString timeText = field(f, c.firstCode + 2 * p - 1);
+        TMinSec t = ECardNoTime;
+        if (!time(c.firstCode + 2 * p - 1, t)) return refuse(timeText);
+        if (p <= n) controls.append(controlTime(t));
+        const std::optional<int> code = wholeNumber(codeText);
+        if (codeText.trimmed().isEmpty() || (code && *code == 0)) continue;
+        if (!code || !isControlCode(*code)) return refuse(codeText);
+        if (r.punches.size() >= MaxECardPunches) return refuse(codeText);
+        r.punches.append({*code, punchClock(r.start, t)});
+    }
+    while (controls.size() < n)
+        controls.append(ECardNoTime);
+    r.accumulated = splitTimes(controls, r.start, r.finish);
+    return true;
+}
+
+// ---- WOC 2003
+
+struct TWocCourse
+{
+    QString name;
+    int controls = 0;
+};
+
+bool readWoc2003Line(const QStringList &f, int lineNo, std::optional<TWocCourse> &course,
+    TImportedRunner &r, bool &isRunner, TBadValue &bad)
+{
+    bad.line = lineNo;
+    const auto refuse = [&](const QString &value) {
+        bad.value = value;
+        return false;
+    };
+    const auto time = [&](const QString &text, TMinSec &into) {
+        return readTime(ParseAnalysisImportTimeEx(text, QLatin1Char(':'), QLatin1Char('.')), into);
+    };
+    isRunner = f.size() > 10;
+    if (!isRunner) {
+        TWocCourse c;
+        c.name = field(f, 1).trimmed();
+        if (!wholeNumber(field(f, 4))) return refuse(field(f, 4));
+        if (!readControlCount(field(f, 5), c.controls)) return refuse(field(f, 5));
+        course = c;
+        return true;
+    }
+    // A runner before the first course line has no class.
+    if (!course) return refuse(field(f, 1));
+    r.line = lineNo;
+    r.name = field(f, 4) + QLatin1Char(' ') + field(f, 5);
+    r.registration = field(f, 7).trimmed();
+    r.clubName = field(f, 10);
+    r.clubShortName = field(f, 11);
+    r.country = field(f, 11).left(3);
+    r.className = course->name;
+    if (!readCardNumber(field(f, 12), r.cardNo)) return refuse(field(f, 12));
+    r.startNo = field(f, 13);
+    r.zeroMinutesWrong = true;
+    if (!time(field(f, 14), r.runTime)) return refuse(field(f, 14));
+    if (!time(field(f, 15), r.start)) return refuse(field(f, 15));
+    if (!time(field(f, 16), r.finish)) return refuse(field(f, 16));
+    QList<TMinSec> controls;
+    for (int p = 1; p <= course->controls; ++p) {
+        int code = 0;
+        if (!readControlCode(field(f, 2 * p + 19), code)) return refuse(field(f, 2 * p + 19));
+        TMinSec t = ECardNoTime;
+        if (!time(field(f, 2 * p + 20), t)) return refuse(field(f, 2 * p + 20));
+        r.courseCodes.append(code);
+        controls.append(controlTime(t));
+        r.punches.append({code, punchClock(r.start, t)});
+    }
+    r.accumulated = splitTimes(controls, r.start, r.finish);
+    return true;
+}
+
+// ---- WOC 2008
+
+bool readWoc2008Line(const QStringList &f, int lineNo, TImportedRunner &r, TBadValue &bad)
+{
+    bad.line = lineNo;
+    const auto refuse = [&](const QString &value) {
+        bad.value = value;
+        return false;
+    };
+    const auto clock = [&](const QString &text, TCardClock &into) {
+        bool ok = false;
+        into = ParseWocCardClock(text, &ok);
+        return ok;
+    };
+    r.line = lineNo;
+    if (!readCardNumber(field(f, 1), r.cardNo)) return refuse(field(f, 1));
+    r.className = field(f, 2) + field(f, 4);
+    r.startNo = field(f, 3);
+    r.clubName = field(f, 5);
+    r.clubShortName = field(f, 5);
+    r.country = field(f, 5).left(3);
+    r.name = field(f, 8);
+    if (!readTime(
+            ParseAnalysisImportTimeEx(field(f, 11), QLatin1Char('.'), QLatin1Char(',')), r.runTime))
+        return refuse(field(f, 11));
+    r.zeroMinutesWrong = true;
+    int n = 0;
+    if (!readControlCount(field(f, 14), n)) return refuse(field(f, 14));
+
+    TECardRecord card;
+    card.ClockMode = 24;
+    if (!clock(field(f, 9), card.StartClock)) return refuse(field(f, 9));
+    if (!clock(field(f, 10), card.FinishClock)) return refuse(field(f, 10));
+    card.StartEntry.Time = CardClockToTime(card.StartClock);
+    card.FinishEntry.Time = CardClockToTime(card.FinishClock);
+    card.PunchCount = n;
+    for (int p = 1; p <= n; ++p) {
+        int code = 0;
+        if (!readControlCode(field(f, 2 * p + 13), code)) return refuse(field(f, 2 * p + 13));
+        TCardClock punch = NoCardClock;
+        if (!clock(field(f, 2 * p + 14), punch)) return refuse(field(f, 2 * p + 14));
+        card.Punches[size_t(p) - 1].Code = code;
+        card.PunchClocks[size_t(p) - 1] = punch;
+        card.Punches[size_t(p) - 1].Time = CardClockToTime(punch);
+        // A class new to the event gets the course the card ran.
+        r.courseCodes.append(code);
+    }
+    // The run starts and finishes as its card did, so that its time is the card's.
+    r.start = card.StartEntry.Time;
+    r.finish = card.FinishEntry.Time;
+    r.card = card;
+    r.recomputeResult = !field(f, 4).isEmpty();
+    return true;
+}
+
+bool askImportFile(const QString &filter, QString &fileName)
+{
+    if (!ExecuteFileDialog(LangText("Import mezičasů", "Import of splittimes"), fileName, filter,
+            false, GetImportFolder()))
+        return false;
+    RememberExportFolder(fileName);
+    return true;
+}
+
+} // namespace
+
+// ---- Fields and times
+
+QStringList SplitImportLine(const QString &line, QChar separator)
+{
+    QStringList fields;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            fields.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) fields.append(current);
+    return fields;
+}
+
+namespace {
+
+// Hours, minutes and seconds of a text cut at the last two separators.
+TMinSec hoursMinutesSeconds(const QString &text, QChar separator)
+{
+    const qsizetype last = text.lastIndexOf(separator);
+    const qsizetype before = text.lastIndexOf(separator, last - 1);
+    const int hours = StrToIntRound(text.left(before));
+    const int minutes = StrToIntRound(text.mid(before + 1, last - before - 1));
+    const int seconds = StrToIntRound(text.mid(last + 1));
+    return double(hours) * 60 + minutes + double(seconds) / 100.0;
+}
+
+} // namespace
+
+TMinSec ParseAnalysisImportTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.count(QLatin1Char(':')) < 2) {
+        QString number = t;
+        return StrToReal(number.replace(QLatin1Char(':'), QLatin1Char('.')));
+    }
+    return hoursMinutesSeconds(t, QLatin1Char(':'));
+}
+
+TMinSec ParseAnalysisImportTimeEx(const QString &text, QChar timeSeparator, QChar fractionSeparator)
+{
+    QString t = text.trimmed();
+    const qsizetype minus = t.indexOf(QLatin1Char('-'));
+    const bool negative = minus >= 0;
+    if (negative) t = t.mid(minus + 1);
+    int tenths = 0;
+    const qsizetype fraction = t.indexOf(fractionSeparator);
+    if (fraction >= 0) {
+        tenths = StrToIntRound(t.mid(fraction + 1));
+        t = t.left(fraction);
+    }
+    TMinSec result = 0;
+    // Counting the file's own separator: with "." as the time separator, "1.02.03" is an hour.
+    if (t.count(timeSeparator) < 2) {
+        t.replace(timeSeparator, QLatin1Char('.'));
+        t.replace(QLatin1Char(':'), QLatin1Char('.'));
+        result = StrToReal(t);
+    } else {
+        result = hoursMinutesSeconds(t, timeSeparator);
+    }
+    if (tenths > 0) result += double(tenths) / 1000.0;
+    return negative ? -result : result;
+}
+
+TCardClock ParseWocCardClock(const QString &text, bool *ok)
+{
+    if (ok) *ok = true;
+    if (text.trimmed().isEmpty()) return NoCardClock;
+    bool read = false;
+    TCardClock clock = ParseCardClock(text, &read);
+    if (!read) {
+        if (ok) *ok = false;
+        return NoCardClock;
+    }
+    if (clock != NoCardClock && text.size() == 10) {
+        const int tenths = text.at(9).digitValue();
+        if (tenths < 0) {
+            if (ok) *ok = false;
+            return NoCardClock;
+        }
+        clock |= TCardClock(tenths * 10) << 24;
+    }
+    return clock;
+}
+
+TMinSec CardClockToTime(TCardClock clock)
+{
+    if (((clock >> 16) & 0xFF) == 99) return ECardNoTime;
+    const TMinSec time = CardClockSinceZero(clock & 0x00FFFFFF, 24);
+    if (isNoTime(time)) return time;
+    return time + double((clock >> 24) & 0xFF) / 10000.0;
+}
+
+double DefaultPointX(int code)
+{
+    return (code % 10) * 10 + 250;
+}
+
+double DefaultPointY(int code)
+{
+    return (code / 10) * 10 + 250;
+}
+
+// ---- The imports
+
+bool ImportAnalysisControls(const QString &fileName, const TCourseMapHooks &hooks)
+{
+    QStringList lines;
+    if (!readImportFile(fileName, lines)) return false;
+    struct TPoint
+    {
+        int code;
+        TPointKind kind;
+        double x, y;
+    };
+    QList<TPoint> points;
+    for (const auto &[lineNo, line] : dataLines(lines, false)) {
+        const QStringList f = SplitImportLine(line, QLatin1Char(';'));
+        const QString kindWord = field(f, 2).trimmed();
+        TPoint point {0, pkControl, 0, 0};
+        const std::optional<int> code = wholeNumber(field(f, 1));
+        bool good = code.has_value();
+        if (good && kindWord == QLatin1String("Start")) {
+            point.kind = pkStart;
+            point.code = *code;
+            good = *code >= 1 && *code <= 10;
+        } else if (good && kindWord == QLatin1String("Finish")) {
+            point.kind = pkFinish;
+            point.code = *code + 20;
+            good = *code >= 1 && *code <= 10;
+        } else if (good) {
+            point.code = *code;
+            good = isControlCode(*code);
+        }
+        if (!good) {
+            refuseFile(fileName, {lineNo, field(f, 1)});
+            return false;
+        }
+        for (int i : {3, 4}) {
+            bool ok = false;
+            const double v = field(f, i).trimmed().toDouble(&ok);
+            if (!ok || !IsInRange(v, -100000, 100000)) {
+                refuseFile(fileName, {lineNo, field(f, i)});
+                return false;
+            }
+            (i == 3 ? point.x : point.y) = v;
+        }
+        points.append(point);
+    }
+    GaugeStart(LangText("Import kontrol", "Import controls"), int(points.size()) + 5);
+    int n = 0;
+    for (const TPoint &p : points) {
+        if (SeekControl(CurrentStage, p.code)) {
+            ControlBuf.X = p.x;
+            ControlBuf.Y = p.y;
+            WriteRecord(rkControl);
+        } else {
+            AddControl(p.code, p.kind, QString(), p.x, p.y);
+        }
+        GaugeStep(++n);
+    }
+    GaugeStop();
+    finishImport(hooks);
+    return true;
+}
+
+bool ImportOE2000Results(const QString &fileName, bool oe2003, const TCourseMapHooks &hooks)
+{
+    QStringList lines;
+    if (!readImportFile(fileName, lines)) return false;
+    QList<TImportedRunner> runners;
+    QSet<QString> coursesMade;
+    for (const auto &[lineNo, line] : dataLines(lines, true)) {
+        TImportedRunner r;
+        TBadValue bad;
+        if (!readOeLine(
+                SplitImportLine(line, QLatin1Char(';')), lineNo, oe2003, coursesMade, r, bad)) {
+            refuseFile(fileName, bad);
+            return false;
+        }
+        runners.append(r);
+    }
+    return storeRunners(
+        runners, fileName, LangText("Import OE2000 výsledků", "Import OE2000 results"), hooks);
+}
+
+bool ReadSplitTimesWOC2003(const QString &fileName, const TCourseMapHooks &hooks)
+{
+    QStringList lines;
+    if (!readImportFile(fileName, lines)) return false;
+    QList<TImportedRunner> runners;
+    std::optional<TWocCourse> course;
+    for (const auto &[lineNo, line] : dataLines(lines, true)) {
+        TImportedRunner r;
+        TBadValue bad;
+        bool isRunner = false;
+        if (!readWoc2003Line(
+                SplitImportLine(line, QLatin1Char(';')), lineNo, course, r, isRunner, bad)) {
+            refuseFile(fileName, bad);
+            return false;
+        }
+        if (isRunner) runners.append(r);
+    }
+    return storeRunners(runners, fileName, LangText("Import výsledků", "Import results"), hooks);
+}
+
+bool ReadSplitTimesWOC2008(const QString &fileName, const TCourseMapHooks &hooks)
+{
+    QStringList lines;
+    if (!readImportFile(fileName, lines)) return false;
+    QList<TImportedRunner> runners;
+    for (const auto &[lineNo, line] : dataLines(lines, true)) {
+        TImportedRunner r;
+        TBadValue bad;
+        if (!readWoc2008Line(SplitImportLine(line, QLatin1Char(';')), lineNo, r, bad)) {
+            refuseFile(fileName, bad);
+            return false;
+        }
+        runners.append(r);
+    }
+    return storeRunners(runners, fileName, LangText("Import výsledků", "Import results"), hooks);
+}
+
+bool ImportSplitTimesWOC2003(const TCourseMapHooks &hooks)
+{
+    QString fileName;
+    if (!askImportFile(QStringLiteral("Text|*.TXT"), fileName)) return false;
+    return ReadSplitTimesWOC2003(fileName, hooks);
+}
+
+bool ImportSplitTimesWOC2008(const TCourseMapHooks &hooks)
+{
+    QString fileName;
+    if (!askImportFile(QStringLiteral("CSV|*.CSV"), fileName)) return false;
+    return ReadSplitTimesWOC2008(fileName, hooks);
+}

@@ -1,0 +1,420 @@
+#include "analysis/ResultImports.h"
+#include "common/TrknConfig.h"
+#include "data/Classes.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "data/ControlRecord.h"
+#include "data/CourseRecord.h"
+#include "data/EntryRecords.h"
+#include "finish/ECardRecord.h"
+#include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(TRELKIN_FIXTURES "/analysis/") + QLatin1String(name);
+}
+
+QString timeText(TMinSec t)
+{
+    return t == ECardNoTime ? QStringLiteral("-") : QString::number(t, 'f', 2);
+}
+
+QString timeText(const TPackedTime &t)
+{
+    if (t.Minutes == NoTime.Minutes) return QStringLiteral("-");
+    if (t.Minutes >= rsWrongPunch) return QString::number(t.Minutes);
+    return timeText(PackedToMinSec(t));
+}
+
+int32_t competitorByName(const QString &name)
+{
+    for (int32_t id : EventStore::liveIds(rkPerson)) {
+        ReadRecordById(rkPerson, id);
+        if (PersonBuf.Name == name) return id;
+    }
+    return -1;
+}
+
+// The competitor's run of the current stage.
+TRunRecord runOf(const QString &name)
+{
+    const int32_t id = competitorByName(name);
+    if (id <= 0 || !ReadDataBackCasEtaZav(CurrentStage, id)) return TRunRecord();
+    return RunBuf;
+}
+
+// "position accumulated/leg place" for each split of the run.
+QStringList splitsOf(int32_t runId)
+{
+    QStringList splits;
+    for (int p = 1; p <= 71 && FindSplit(CurrentStage, runId, p); ++p)
+        splits << QStringLiteral("%1 %2/%3 %4")
+                      .arg(p)
+                      .arg(timeText(SplitBuf.AbsTime), timeText(SplitBuf.SplitTime))
+                      .arg(SplitBuf.PlaceOnCont);
+    return splits;
+}
+
+// "code time" for each punch of the card use.
+QStringList punchesOf(int32_t cardNo, int use)
+{
+    QStringList punches;
+    for (int n = 1; n <= 96 && FindPunch(CurrentStage, cardNo, use, n); ++n)
+        punches << QStringLiteral("%1 %2").arg(PunchBuf.ContCode).arg(timeText(PunchBuf.PunchTime));
+    return punches;
+}
+
+QStringList courseCodes(const QString &name)
+{
+    QStringList codes;
+    if (FindCourse(CurrentStage, name) <= 0
+        || !GetRecordById(rkCourse, FindCourse(CurrentStage, name)))
+        return codes;
+    for (int p = 0; p <= CourseBuf.LastPosition + 1; ++p)
+        codes << QString::number(CourseBuf.Code[size_t(p)][1]);
+    return codes;
+}
+
+QStringList clubs()
+{
+    QStringList list;
+    for (int32_t id : EventStore::liveIds(rkClub)) {
+        ReadRecordById(rkClub, id);
+        list << ClubBuf.ShortName + QLatin1Char('|') + ClubBuf.Name + QLatin1Char('|')
+                + ClubBuf.Country;
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestResultImports : public QObject
+{
+    Q_OBJECT
+
+    EventStore event;
+
+    bool openEvent(StoreMode mode, int stages = 1)
+    {
+        if (!event.open(mode, stages)) return false;
+        CurrentStage = 1;
+        TEventSettings &e = EventSettingsBuf;
+        for (int s = 1; s <= stages; ++s) {
+            e.StageTimes[s][1].Hour = 10;
+            e.StageTimes[s][1].Minute = 0;
+        }
+        e.ElectronicPunching = 1;
+        e.ReadStartTime = 1;
+        e.ReadFinishTime = 1;
+        e.CheckCheckTime = 0;
+        TrknConfig.ECardMultiUsage = true;
+        return true;
+    }
+
+private Q_SLOTS:
+    void cleanup() { event.close(); }
+
+    void splitImportLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("plain") << "a;b;c" << QStringList {"a", "b", "c"};
+        QTest::newRow("quoted separator") << "\"x;y\";z" << QStringList {"x;y", "z"};
+        QTest::newRow("empty inside kept") << "a;;c" << QStringList {"a", "", "c"};
+        QTest::newRow("empty last not counted") << "a;b;" << QStringList {"a", "b"};
+    }
+    void splitImportLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, fields);
+        QCOMPARE(SplitImportLine(line, QLatin1Char(';')), fields);
+    }
+
+    void times_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("plain");
+        QTest::addColumn<double>("colonDot"); // Ex with ":" and "."
+        QTest::newRow("hours") << "1:02:03" << 62.03 << 62.03;
+        QTest::newRow("minutes colon") << "62:03" << 62.03 << 62.03;
+        // The "." before tenths: 3 tenths.
+        QTest::newRow("minutes dot") << "62.03" << 62.03 << 62.003;
+        QTest::newRow("tenths") << "5:00.5" << 0.0 << 5.005;
+        QTest::newRow("negative") << "-1:30" << -1.30 << -1.30;
+        QTest::newRow("no number") << "abc" << 0.0 << 0.0;
+    }
+    void times()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, plain);
+        QFETCH(double, colonDot);
+        QCOMPARE(ParseAnalysisImportTime(text), plain);
+        QCOMPARE(ParseAnalysisImportTimeEx(text, QLatin1Char(':'), QLatin1Char('.')), colonDot);
+        // With "." between the parts and "," before the tenths.
+        QCOMPARE(ParseAnalysisImportTimeEx(
+                     QStringLiteral("1.02.03,4"), QLatin1Char('.'), QLatin1Char(',')),
+            62.034);
+    }
+
+    void wocCardClock()
+    {
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        bool ok = false;
+        QCOMPARE(CardClockToTime(ParseWocCardClock(QStringLiteral("10:30:15.3"), &ok)), 30.153);
+        QVERIFY(ok);
+        QCOMPARE(CardClockToTime(ParseWocCardClock(QStringLiteral("No_Time"), &ok)), ECardNoTime);
+        QVERIFY(ok);
+        ParseWocCardClock(QStringLiteral("10:3x:15"), &ok);
+        QVERIFY(!ok);
+    }
+
+    void controls_data() { EventStore::modeRows(); }
+    void controls()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        QVERIFY(AddControl(31, pkControl, QString(), 1, 1));
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportAnalysisControls(fixture("controls.txt")));
+        QVERIFY(SeekControl(1, 101));
+        QCOMPARE(ControlBuf.X, 120.5);
+        QCOMPARE(ControlBuf.Y, 88.0);
+        QVERIFY(SeekControl(1, 21));
+        QCOMPARE(ControlBuf.Kind, uint8_t(pkFinish));
+        QCOMPARE(ControlBuf.X, 10.0);
+        // An existing point moves; start 1 is added at its default place.
+        QVERIFY(SeekControl(1, 31));
+        QCOMPARE(ControlBuf.X, 5.0);
+        QVERIFY(SeekControl(1, 1));
+        QCOMPARE(ControlBuf.X, DefaultPointX(1));
+        QCOMPARE(ControlBuf.Y, DefaultPointY(1));
+        QCOMPARE(dialogs.boxes.last().message, QStringLiteral("Import has finished"));
+    }
+
+    void oe2003_data() { EventStore::modeRows(); }
+    void oe2003()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        ScriptedDialogs dialogs;
+        int refreshed = 0;
+        TCourseMapHooks hooks;
+        hooks.RefreshCourseList = [&] { ++refreshed; };
+        QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true, hooks));
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(courseCodes(QStringLiteral("A")), QStringList({"1", "31", "32", "33", "21"}));
+        QCOMPARE(courseCodes(QStringLiteral("B")), QStringList({"1", "34", "35", "21"}));
+        QCOMPARE(CourseBuf.Climb, int16_t(80));
+        QVERIFY(GetRecordById(rkClass, FindClassId(QStringLiteral("H21"))));
+        QCOMPARE(ClassBuf.Course[1], int16_t(FindCourse(1, QStringLiteral("A"))));
+        QVERIFY(SeekControl(1, 35));
+        QCOMPARE(ControlBuf.X, DefaultPointX(35));
+        // The lines of one club share it.
+        QCOMPARE(clubs(), QStringList({"1|OK Zlín|CZE", "2|SK Brno|CZE"}));
+
+        const TRunRecord novak = runOf(QStringLiteral("Jan Novák"));
+        QCOMPARE(novak.ChipNo, 1001);
+        QCOMPARE(timeText(novak.StartTime), QStringLiteral("10.00"));
+        QCOMPARE(timeText(novak.RunTime), QStringLiteral("25.30"));
+        QCOMPARE(splitsOf(novak.Header.Id),
+            QStringList({"1 5.00/5.00 1", "2 12.10/7.10 1", "3 20.00/7.50 1", "4 25.30/5.30 1"}));
+        QCOMPARE(punchesOf(1001, 0), QStringList({"31 15.00", "32 22.10", "33 30.00"}));
+
+        // An empty second punch time: no time for that punch and its two legs.
+        const TRunRecord svoboda = runOf(QStringLiteral("Petr Svoboda"));
+        QCOMPARE(splitsOf(svoboda.Header.Id),
+            QStringList({"1 6.00/6.00 2", "2 -/- 32000", "3 21.00/- 2", "4 26.00/5.00 2"}));
+        QCOMPARE(punchesOf(1002, 0), QStringList({"31 16.00", "32 -", "33 31.00"}));
+
+        // Without cards each keeps its own punches under its competitor id.
+        const TRunRecord mala = runOf(QStringLiteral("Eva Malá"));
+        const TRunRecord dvorak = runOf(QStringLiteral("Ivo Dvořák; ml."));
+        QCOMPARE(mala.ChipNo, int32_t(mala.Id_Comp));
+        QCOMPARE(dvorak.ChipNo, int32_t(dvorak.Id_Comp));
+        QCOMPARE(timeText(mala.RunTime), QString::number(rsWrongPunch));
+        // 1:02:03, 62:03 and 62.03 are one time.
+        QCOMPARE(timeText(mala.StartTime), QStringLiteral("62.03"));
+        QCOMPARE(punchesOf(mala.ChipNo, 0), QStringList({"34 124.06", "35 132.06"}));
+        QCOMPARE(punchesOf(dvorak.ChipNo, 0), QStringList({"34 16.00", "35 22.00"}));
+        QCOMPARE(punchesOf(0, 0), QStringList());
+
+        // A second import of the file adds runners, no clubs.
+        QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true));
+        QCOMPARE(clubs().size(), 2);
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 8);
+    }
+
+    // A card another run holds: the new run takes the next use and leaves that run alone.
+    void cardOfAnotherRun_data() { EventStore::modeRows(); }
+    void cardOfAnotherRun()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        const int32_t person = EventStore::addPerson(QStringLiteral("Holder"));
+        const int32_t holder = EventStore::addRun(1, 0, 0, person, 0, [](TRunRecord &r) {
+            r.ChipNo = 1001;
+            r.StartTime = StrToPackedTime(QStringLiteral("40.00"));
+        });
+        QVERIFY(AppendPunch(1001, 0, 1, 99, 41.0));
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true));
+        QVERIFY(ReadRecordById(rkRun, holder));
+        QCOMPARE(RunBuf.ChipUse, uint8_t(0));
+        QCOMPARE(timeText(RunBuf.StartTime), QStringLiteral("40.00"));
+        QCOMPARE(punchesOf(1001, 0), QStringList({"99 41.00"}));
+        const TRunRecord novak = runOf(QStringLiteral("Jan Novák"));
+        QCOMPARE(novak.ChipNo, 1001);
+        QCOMPARE(novak.ChipUse, uint8_t(1));
+        QCOMPARE(punchesOf(1001, 1), QStringList({"31 15.00", "32 22.10", "33 30.00"}));
+    }
+
+    // Ten runs of the stage hold card 1002: its line is left out and named, the rest imports.
+    void tenUsesTakenRefuseTheLine()
+    {
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        for (int use = 0; use < 10; ++use) {
+            const int32_t person = EventStore::addPerson(QStringLiteral("Holder %1").arg(use));
+            EventStore::addRun(1, 0, 0, person, 0, [use](TRunRecord &r) {
+                r.ChipNo = 1002;
+                r.ChipUse = uint8_t(use);
+            });
+        }
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true));
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("E-card 1002 is used ten times in this stage already, line 3 of file "
+                           "oe2003.csv was not imported."));
+        QCOMPARE(competitorByName(QStringLiteral("Petr Svoboda")), -1);
+        QVERIFY(competitorByName(QStringLiteral("Jan Novák")) > 0);
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 13);
+    }
+
+    // Stage 1 current in a 2-stage event, after a competitor was deleted: the times go to the
+    // new competitors' runs of stage 1.
+    void currentStageRunAfterDeletion_data() { EventStore::modeRows(); }
+    void currentStageRunAfterDeletion()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode, 2));
+        const int32_t gone = AppendCompetitor(0, 0, 0, 0, 2, QStringLiteral("Gone"));
+        QVERIFY(gone > 0);
+        DeleteCompetitor(gone);
+        ScriptedDialogs dialogs;
+        QVERIFY(ReadSplitTimesWOC2003(fixture("woc2003.txt")));
+        const TRunRecord larsson = runOf(QStringLiteral("Larsson Erik"));
+        QCOMPARE(larsson.StageNo, uint16_t(1));
+        QCOMPARE(timeText(larsson.FinishTime), QStringLiteral("62.03"));
+        QCOMPARE(splitsOf(larsson.Header.Id).size(), 3);
+        const int32_t id = competitorByName(QStringLiteral("Larsson Erik"));
+        QVERIFY(ReadDataBackCasEtaZav(2, id));
+        QVERIFY(RunBuf.Header.Id != larsson.Header.Id);
+        QVERIFY(timeText(RunBuf.FinishTime) != QStringLiteral("62.03"));
+        QVERIFY(!FindSplit(2, RunBuf.Header.Id, 1));
+    }
+
+    void woc2003_data() { EventStore::modeRows(); }
+    void woc2003()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        ScriptedDialogs dialogs;
+        QVERIFY(ReadSplitTimesWOC2003(fixture("woc2003.txt")));
+        QCOMPARE(courseCodes(QStringLiteral("M21 Long")), QStringList({"1", "41", "42", "21"}));
+        QCOMPARE(courseCodes(QStringLiteral("W21 Long")), QStringList({"1", "43", "21"}));
+        QCOMPARE(clubs(), QStringList({"SUI|Switzerland|SUI", "SWE|Sweden|SWE"}));
+        const int32_t id = competitorByName(QStringLiteral("Larsson Erik"));
+        QVERIFY(GetRecordById(rkPerson, id));
+        QCOMPARE(PersonBuf.NatCode, QStringLiteral("SWE1"));
+        const TRunRecord larsson = runOf(QStringLiteral("Larsson Erik"));
+        QCOMPARE(larsson.ChipNo, 2001);
+        QCOMPARE(timeText(larsson.RunTime), QStringLiteral("52.03"));
+        QCOMPARE(splitsOf(larsson.Header.Id),
+            QStringList({"1 5.00/5.00 1", "2 30.00/25.00 1", "3 52.03/22.03 1"}));
+        QCOMPARE(punchesOf(2001, 0), QStringList({"41 15.00", "42 40.00"}));
+        // No card, no finish, a running time of 0 minutes.
+        const TRunRecord hubmann = runOf(QStringLiteral("Hubmann Daniel"));
+        QCOMPARE(hubmann.ChipNo, int32_t(hubmann.Id_Comp));
+        QCOMPARE(timeText(hubmann.RunTime), QString::number(rsWrongPunch));
+        // A wrong punch takes no place.
+        QCOMPARE(splitsOf(hubmann.Header.Id), QStringList({"1 6.00/6.00 32000", "2 -/- 32000"}));
+    }
+
+    void woc2008_data() { EventStore::modeRows(); }
+    void woc2008()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        ScriptedDialogs dialogs;
+        QVERIFY(ReadSplitTimesWOC2008(fixture("woc2008.csv")));
+        // The class's course is the first card's punches.
+        QCOMPARE(courseCodes(QStringLiteral("M21")), QStringList({"1", "51", "52", "21"}));
+        QCOMPARE(clubs(), QStringList({"FIN|FIN|FIN", "NOR|NOR|NOR"}));
+        // Evaluated as at the finish: the clean card has its result and splits ...
+        const TRunRecord olav = runOf(QStringLiteral("Olav Lundanes"));
+        QCOMPARE(olav.ChipNo, 3001);
+        QCOMPARE(timeText(olav.StartTime), QStringLiteral("0.00"));
+        QCOMPARE(timeText(olav.RunTime), QStringLiteral("30.15"));
+        QCOMPARE(splitsOf(olav.Header.Id).first(), QStringLiteral("1 5.00/5.00 1"));
+        QCOMPARE(punchesOf(3001, 0).mid(0, 2), QStringList({"51 5.00", "52 20.00"}));
+        // ... and the card that ran the controls in another order is a wrong punch.
+        const TRunRecord mika = runOf(QStringLiteral("Mika Kivi"));
+        QVERIFY(mika.RunTime.Minutes >= rsWrongPunch);
+    }
+
+    void badValueRefusesFile_data()
+    {
+        QTest::addColumn<QByteArray>("courseLine");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("climb not whole") << QByteArray("M21;x;10.5;30.5;2") << "30.5";
+        QTest::newRow("count not a number") << QByteArray("M21;x;10.5;300;two") << "two";
+        QTest::newRow("more than 70 controls") << QByteArray("M21;x;10.5;300;71") << "71";
+        QTest::newRow("code beyond 599") << QByteArray("M21;x;10.5;300;1") << "1000";
+    }
+    void badValueRefusesFile()
+    {
+        QFETCH(QByteArray, courseLine);
+        QFETCH(QString, value);
+        QVERIFY(openEvent(StoreMode::Tables));
+        const QString file = event.importFolder() + QStringLiteral("/bad.txt");
+        writeFile(file,
+            "head\r\nM21;x;1;1;1\r\n"
+            "1;;;A;B;;R;;;C;CC;5;1;9:00;10:00;19:00;;1;0;;31;5:00\r\n"
+                + courseLine
+                + "\r\n1;;;D;E;;R;;;F;FF;6;2;9:00;10:00;19:00;;1;0;;1000;5:00;32;6:00\r\n");
+        ScriptedDialogs dialogs;
+        QVERIFY(!ReadSplitTimesWOC2003(file));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        const int line = value == QLatin1String("1000") ? 5 : 4;
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("Wrong value on line %1 of file bad.txt: %2").arg(line).arg(value));
+        for (TRecordKind kind : {rkClass, rkCourse, rkClub, rkPerson, rkRun, rkSplit, rkPunch})
+            QCOMPARE(EventStore::liveIds(kind).size(), 0);
+    }
+
+    void missingFileIsNamed()
+    {
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        ScriptedDialogs dialogs;
+        const QString file = event.importFolder() + QStringLiteral("/none.csv");
+        QVERIFY(!ImportOE2000Results(file, false));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message, QStringLiteral("File %1 not found").arg(file));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResultImports)
+#include "tst_resultimports.moc"
