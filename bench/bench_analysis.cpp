@@ -20,26 +20,6 @@ namespace {
 using namespace BigEvent;
 
 constexpr int Competitors = 25000;
-constexpr int Controls = PunchesPerCard - 1;
-
-// A course of the open stage through controls 31.. with the finish at PunchesPerCard, given to
-// class K1.
-bool giveClassACourse()
-{
-    InitCourseBuffer();
-    CourseBuf.Name = QStringLiteral("BENCH");
-    for (int p = 1; p <= Controls; ++p)
-        CourseBuf.Code[size_t(p)][1] = uint16_t(30 + p);
-    CourseBuf.Code[size_t(Controls) + 1][1] = 21;
-    CourseBuf.LastPosition = Controls;
-    CourseBuf.Controls = Controls;
-    if (!AppendCurrentRecord(rkCourse)) return false;
-    const int32_t course = GetBufferId(rkCourse);
-    if (!GetRecordById(rkClass, 1)) return false;
-    ClassBuf.Course[OpenStage] = int16_t(course);
-    WriteRecord(rkClass);
-    return true;
-}
 
 // Arguments: table mode (1) or own files (0); the whole class change (0), or only the runner
 // list (1) or only the load of a list built once (2).
@@ -49,7 +29,7 @@ void BM_AnalysisClassChange(benchmark::State &state)
     const int part = int(state.range(1));
     Event &e = event(Competitors);
     HeadlessMainData main;
-    if (!openWorkingCopy(e, tables, main) || !giveClassACourse()) {
+    if (!openWorkingCopy(e, tables, main) || !giveClassesACourse(1)) {
         state.SkipWithError("cannot open the event");
         return;
     }

@@ -20,28 +20,6 @@ namespace {
 using namespace BigEvent;
 
 constexpr int Competitors = 25000;
-constexpr int Controls = PunchesPerCard - 1;
-
-// A course of the open stage through controls 31.. with the finish at PunchesPerCard, given to
-// every class.
-bool giveClassesACourse()
-{
-    InitCourseBuffer();
-    CourseBuf.Name = QStringLiteral("BENCH");
-    for (int p = 1; p <= Controls; ++p)
-        CourseBuf.Code[size_t(p)][1] = uint16_t(30 + p);
-    CourseBuf.Code[size_t(Controls) + 1][1] = 21;
-    CourseBuf.LastPosition = Controls;
-    CourseBuf.Controls = Controls;
-    if (!AppendCurrentRecord(rkCourse)) return false;
-    const int32_t course = GetBufferId(rkCourse);
-    for (int32_t id = 1; id <= Classes; ++id) {
-        if (!GetRecordById(rkClass, id)) return false;
-        ClassBuf.Course[OpenStage] = int16_t(course);
-        WriteRecord(rkClass);
-    }
-    return true;
-}
 
 TAnalysisView allKinds()
 {
@@ -56,7 +34,7 @@ void BM_AnalysisTableClassChange(benchmark::State &state)
 {
     Event &e = event(Competitors);
     HeadlessMainData main;
-    if (!openWorkingCopy(e, state.range(0) != 0, main) || !giveClassesACourse()) {
+    if (!openWorkingCopy(e, state.range(0) != 0, main) || !giveClassesACourse(Classes)) {
         state.SkipWithError("cannot open the event");
         return;
     }
@@ -97,7 +75,8 @@ void BM_AnalysisHtmlExport(benchmark::State &state)
     Event &e = event(Competitors);
     HeadlessMainData main;
     QTemporaryDir out;
-    if (!out.isValid() || !openWorkingCopy(e, state.range(0) != 0, main) || !giveClassesACourse()) {
+    if (!out.isValid() || !openWorkingCopy(e, state.range(0) != 0, main)
+        || !giveClassesACourse(Classes)) {
         state.SkipWithError("cannot open the event");
         return;
     }

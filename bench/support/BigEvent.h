@@ -9,6 +9,7 @@
 #include "common/Product.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
+#include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EventFile.h"
@@ -168,6 +169,29 @@ inline bool openWorkingCopy(Event &e, bool tables, HeadlessMainData &main)
     useTables(tables);
     CurrentEventName = e.open();
     return main.CanIInitData(CurrentEventName + Product::EventFileExt) && main.InitData();
+}
+
+// Gives classes 1..`classes` of the open stage a course through the controls of the cards
+// (31..) with the finish at PunchesPerCard, as the analysis needs one; false when it cannot be
+// stored.
+inline bool giveClassesACourse(int classes)
+{
+    constexpr int controls = PunchesPerCard - 1;
+    InitCourseBuffer();
+    CourseBuf.Name = QStringLiteral("BENCH");
+    for (int p = 1; p <= controls; ++p)
+        CourseBuf.Code[size_t(p)][1] = uint16_t(30 + p);
+    CourseBuf.Code[size_t(controls) + 1][1] = 21;
+    CourseBuf.LastPosition = controls;
+    CourseBuf.Controls = controls;
+    if (!AppendCurrentRecord(rkCourse)) return false;
+    const int32_t course = GetBufferId(rkCourse);
+    for (int32_t id = 1; id <= classes; ++id) {
+        if (!GetRecordById(rkClass, id)) return false;
+        ClassBuf.Course[OpenStage] = int16_t(course);
+        WriteRecord(rkClass);
+    }
+    return true;
 }
 
 } // namespace BigEvent
