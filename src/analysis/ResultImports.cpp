@@ -654,21 +654,7 @@ bool askImportFile(const QString &filter, QString &fileName)
 
 QStringList SplitImportLine(const QString &line, QChar separator)
 {
-    QStringList fields;
-    QString current;
-    bool quoted = false;
-    for (const QChar c : line) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (c == separator && !quoted) {
-            fields.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty()) fields.append(current);
-    return fields;
+    return SplitQuotedFields(line, separator, QLatin1Char('"'));
 }
 
 namespace {

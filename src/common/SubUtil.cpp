@@ -141,29 +141,34 @@ QFile &runLogFile()
 
 // ---- Field splitting
 
+QStringList SplitQuotedFields(const QString &line, QChar separator, QChar quote)
+{
+    const bool quoting = quote != QLatin1Char(' ');
+    bool quoted = false;
+    QStringList fields;
+    QString current;
+    for (QChar c : line) {
+        if (c == separator && !quoted) {
+            fields.append(current);
+            current.clear();
+        } else if (quoting && c == quote) {
+            quoted = !quoted;
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.isEmpty()) fields.append(current);
+    return fields;
+}
+
 int SplitLineQuoted(const QString &line, QChar separator, QChar quote)
 {
     for (QString &field : SplitFields)
         field.clear();
-    const bool quoting = quote != QLatin1Char(' ');
-    bool quoted = false;
-    int count = 0;
-    QString current;
-    const auto store = [&] {
-        ++count;
-        if (count <= MaxSplitFields) SplitFields[count] = current;
-        current.clear();
-    };
-    for (QChar c : line) {
-        if (c == separator && !quoted)
-            store();
-        else if (quoting && c == quote)
-            quoted = !quoted;
-        else
-            current.append(c);
-    }
-    if (!current.isEmpty()) store();
-    return count;
+    const QStringList fields = SplitQuotedFields(line, separator, quote);
+    for (qsizetype i = 0; i < fields.size() && i < MaxSplitFields; ++i)
+        SplitFields[i + 1] = fields.at(i);
+    return int(fields.size());
 }
 
 int SplitLine(const QString &line, QChar separator)

@@ -9,6 +9,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <cstdint>
 
 class QDate;
@@ -21,8 +22,10 @@ inline constexpr int MaxSplitFields = 200;
 // Fields 1..200 of the line split last; entry 0 is not used. Every split overwrites them.
 extern QString SplitFields[MaxSplitFields + 1];
 
-// A space as `quote` means no quoting. Returns the number of fields found, also those beyond
-// the 200 kept; an empty last field is not counted.
+// Every field of the line: the separator outside `quote`s ends a field and the quotes are
+// dropped (a space as `quote` means no quoting); an empty last field is not counted.
+QStringList SplitQuotedFields(const QString &line, QChar separator, QChar quote);
+// The same into SplitFields. Returns the number of fields found, also those beyond the 200 kept.
 int SplitLineQuoted(const QString &line, QChar separator, QChar quote);
 int SplitLine(const QString &line, QChar separator);
 
