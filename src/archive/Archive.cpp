@@ -2,6 +2,8 @@
 
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
+#include "data/ClassRecord.h"
+#include "data/Classes.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
@@ -435,6 +437,16 @@ bool Archive::LookupValue(
 void Archive::UpdateFromEvent(int mode)
 {
     Provider->MergeEventRecords(RecordKind, FileName, mode, Convertor.get());
+}
+
+int32_t ArchiveClassId(const QString &name)
+{
+    if (name.isEmpty()) return 0;
+    int32_t id = FindClassId(name);
+    if (id > 0) return id;
+    InitClassBuffer();
+    ClassBuf.Name = name.left(10);
+    return AppendCurrentRecord(rkClass) ? GetBufferId(rkClass) : 0;
 }
 
 void ShowArchiveError(const std::exception &error)

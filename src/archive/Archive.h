@@ -113,5 +113,9 @@ public:
     std::unique_ptr<DataProvider> Provider;
 };
 
+// The class of the name (FindClassId), appended with the name (10) when the event lacks it; 0
+// for an empty name or when none could be added.
+int32_t ArchiveClassId(const QString &name);
+
 // The error of an archive operation as the user sees it: "file: reason", an error box.
 void ShowArchiveError(const std::exception &error);

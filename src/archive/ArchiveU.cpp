@@ -3,6 +3,7 @@
 #include "archive/ArchiveDefinition.h"
 #include "archive/ClubArchive.h"
 #include "archive/PersonArchive.h"
+#include "archive/TeamArchive.h"
 #include "common/FileDialog.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
@@ -97,16 +98,26 @@ void ExportPersonsToArchive(const QList<int64_t> &runKeys)
     });
 }
 
-void ExportTeamsToArchive(const QList<int32_t> &) { }
+void ExportTeamsToArchive(const QList<int32_t> &teamIds)
+{
+    QString fileName = GetArchiveFileFilter();
+    if (!ChooseFile(LangText("Exportovat štafety", "Export teams"), fileName, true)
+        || fileName.isEmpty())
+        return;
+    guarded(false, [&] {
+        ExportTeamsToTeamArchive(fileName, teamIds);
+        return true;
+    });
+}
 
 int ImportPersonsFromArchive(const QString &fileName)
 {
     return guarded(0, [&] { return ImportPersonsFromPersonArchive(fileName); });
 }
 
-int ImportTeamsFromArchive(const QString &)
+int ImportTeamsFromArchive(const QString &fileName)
 {
-    return 0;
+    return guarded(0, [&] { return ImportTeamsFromTeamArchive(fileName); });
 }
 
 int UpdateClubsFromArchive(const QString &fileName)

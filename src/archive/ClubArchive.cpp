@@ -258,6 +258,30 @@ void MergeClubArchive(const QString &fileName, int mode)
     archive.UpdateFromEvent(mode);
 }
 
+int32_t AppendArchiveClub(const QString &shortName, const QString &name,
+    const QString &countryShort, const QString &countryName)
+{
+    InitClubBuffer();
+    const QString shortCut = shortName.left(10);
+    ClubBuf.ShortName = shortCut;
+    ClubBuf.Name = name.left(40);
+    if (ClubBuf.Name.isEmpty()) ClubBuf.Name = shortCut;
+    QString country = countryShort.left(3).trimmed();
+    if (country.isEmpty() && !countryName.trimmed().isEmpty())
+        country = CountryNameToShort(countryName.trimmed());
+    if (country.isEmpty()) country = TrknConfig.DefaultCountry;
+    ClubBuf.Country = country.left(3);
+    if (!AppendCurrentRecord(rkClub)) return 0;
+    const int32_t id = GetBufferId(rkClub);
+    if (shortCut.isEmpty() && GetRecordById(rkClub, id)) {
+        ClubBuf.ShortName = QString::number(id);
+        if (ClubBuf.Name.isEmpty()) ClubBuf.Name = ClubBuf.ShortName;
+        WriteRecord(rkClub);
+        ReindexClubShortName(shortCut, ClubBuf.ShortName, id);
+    }
+    return id;
+}
+
 // ---- The country list
 
 bool LookupCountryArchive(const QString &searchField, const QString &searchValue,

@@ -80,6 +80,13 @@ int UpdateClubsFromClubArchive(const QString &fileName);
 // The merge of the archive file with the event's clubs (the settings' format).
 void MergeClubArchive(const QString &fileName, int mode);
 
+// A club that an archive line names and the event lacks, appended: short name (10), name (40;
+// the short name when empty), country (the first three characters of the code, else the code
+// of the country name in the country list, else the default country). A club without a short
+// name gets its id as short name, so it can be found again. Its id; 0 when none was added.
+int32_t AppendArchiveClub(const QString &shortName, const QString &name,
+    const QString &countryShort, const QString &countryName);
+
 // The country list ("countries.csv" in the import folder, definition "countries"): the value of
 // the result field in the first line whose search field equals the value exactly. Without the
 // list or its definition the result is emptied and the answer is false, without a message.

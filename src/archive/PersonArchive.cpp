@@ -249,38 +249,13 @@ PersonRecordConvertor::Resolved PersonRecordConvertor::resolve(int onlyStage)
             r.NoEntry[s] = true;
             continue;
         }
-        int32_t id = FindClassId(name);
-        if (id <= 0) {
-            InitClassBuffer();
-            ClassBuf.Name = name.left(10);
-            if (AppendCurrentRecord(rkClass)) id = GetBufferId(rkClass);
-        }
-        r.ClassId[s] = qMax(id, 0);
+        r.ClassId[s] = ArchiveClassId(name);
     }
 
     r.ClubId = existingClub();
-    if (r.ClubId < 0) {
-        InitClubBuffer();
-        const QString shortName = Record.ClubShortName.trimmed().left(10);
-        ClubBuf.ShortName = shortName;
-        ClubBuf.Name = Record.ClubName.trimmed().left(40);
-        if (ClubBuf.Name.isEmpty()) ClubBuf.Name = shortName;
-        QString country = Record.CountryShort.left(3).trimmed();
-        if (country.isEmpty() && !Record.CountryName.trimmed().isEmpty())
-            country = CountryNameToShort(Record.CountryName.trimmed());
-        if (country.isEmpty()) country = TrknConfig.DefaultCountry;
-        ClubBuf.Country = country.left(3);
-        r.ClubId = 0;
-        if (AppendCurrentRecord(rkClub)) {
-            r.ClubId = GetBufferId(rkClub);
-            // A club known only by its name gets its id as short name, so it can be found.
-            if (shortName.isEmpty() && GetRecordById(rkClub, r.ClubId)) {
-                ClubBuf.ShortName = QString::number(r.ClubId);
-                WriteRecord(rkClub);
-                ReindexClubShortName(shortName, ClubBuf.ShortName, r.ClubId);
-            }
-        }
-    }
+    if (r.ClubId < 0)
+        r.ClubId = AppendArchiveClub(Record.ClubShortName.trimmed(), Record.ClubName.trimmed(),
+            Record.CountryShort, Record.CountryName);
     return r;
 }
 

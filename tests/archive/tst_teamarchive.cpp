@@ -1,0 +1,231 @@
+#include "archive/ArchiveU.h"
+#include "archive/TeamArchive.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
+#include "data/Classes.h"
+#include "data/Clubs.h"
+#include "data/Competitors.h"
+#include "data/TeamRecords.h"
+#include "platform/CodePage.h"
+#include "support/EventStore.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+
+namespace {
+
+// A delimited team definition "<name>.taf" in the Formats folder.
+bool installFormat(const QString &name, const QStringList &fields)
+{
+    ArchiveDefinition def;
+    def.FileFormat = ffDelimited;
+    def.Delimiter = QLatin1Char(';');
+    for (const QString &field : fields)
+        def.Fields.append({field, 0, 0});
+    QDir().mkpath(GetFormatsFolder());
+    try {
+        def.SaveToFile(GetFormatsFolder() + QLatin1Char('/') + name + QStringLiteral(".taf"));
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+bool writeLines(const QString &file, const QStringList &texts)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    for (const QString &text : texts)
+        f.write(ToAnsi(text) + "\r\n");
+    return true;
+}
+
+QStringList readLines(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<missing>")};
+    QStringList lines = FromAnsi(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// A class whose course has `legs` legs in stage 1.
+int32_t addRelayClass(const QString &name, int legs)
+{
+    return EventStore::addClass(name, {EventStore::addCourse(1, name, legs)});
+}
+
+int32_t teamOfName(const QString &name)
+{
+    const QList<int32_t> ids
+        = LiveRecordIds(rkTeam, [&] { return TeamBuf.TeamName.trimmed() == name; });
+    return ids.size() == 1 && ReadRecordById(rkTeam, ids.first()) ? ids.first() : -1;
+}
+
+// The members of the team's legs as "name/card/club short/national code".
+QStringList members(int32_t teamId)
+{
+    QStringList texts;
+    for (int leg = 1; FindTeamRun(1, teamId, leg); ++leg) {
+        const int32_t card = RunBuf.ChipNo;
+        ReadRecordById(rkPerson, RunBuf.Id_Comp);
+        const QString code = PersonBuf.NatCode;
+        const QString name = PersonBuf.Name;
+        QString club;
+        if (PersonBuf.Id_Club > 0 && ReadRecordById(rkClub, PersonBuf.Id_Club))
+            club = ClubBuf.ShortName;
+        texts << QStringLiteral("%1/%2/%3/%4").arg(name).arg(card).arg(club, code);
+    }
+    return texts;
+}
+
+const QStringList memberFields(int count)
+{
+    QStringList fields;
+    for (int n = 1; n <= count; ++n)
+        for (const char *base : {"fullName", "eCard", "clubShort", "nationalCode", "licence"})
+            fields << QLatin1String(base) + QString::number(n);
+    return fields;
+}
+
+} // namespace
+
+class TestTeamArchive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void importBuildsRelayTeams_data() { EventStore::modeRows(); }
+    void importBuildsRelayTeams()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        const int32_t d = addRelayClass(QStringLiteral("D"), 3);
+        const int32_t abc = EventStore::addClub(QStringLiteral("ABC"), QStringLiteral("Klub ABC"));
+        TrknConfig.TeamArchiveFormat = QStringLiteral("relay");
+        QVERIFY(installFormat(QStringLiteral("relay"),
+            QStringList {"teamName", "className", "clubShort", "clubName", "countryShort"}
+                + memberFields(4)));
+        const QString file = event.importFolder() + QStringLiteral("/teams.csv");
+        QVERIFY(writeLines(file,
+            {"Alfa;D;ABC;Klub ABC;SVK;Jan A;101;;N1;A;Petr B;  4 025 ;XYZ;N2;;Karel C;303;ABC;;;"
+             "Extra D;404;;;",
+                ";D;KLM;Klub KLM;POL;;;;;;;;;;;;;;;;;;;;", ";D;;;;;;;;;;;;;;;;;;;;;;;"}));
+
+        QCOMPARE(ImportTeamsFromArchive(file), 3);
+
+        const int32_t alfa = teamOfName(QStringLiteral("Alfa"));
+        QVERIFY(alfa > 0);
+        QCOMPARE(TeamBuf.Id_Club, abc);
+        QCOMPARE(TeamBuf.Id_Categ, d);
+        // Member 4 is beyond the class's legs.
+        QCOMPARE(members(alfa),
+            QStringList({"Jan A/101/ABC/N1", "Petr B/4025/XYZ/N2", "Karel C/303/ABC/"}));
+        // A member's own club is made with the team's club name and country.
+        const int32_t xyz = FindClubId(QStringLiteral("XYZ"));
+        QVERIFY(xyz > 0 && ReadRecordById(rkClub, xyz));
+        QCOMPARE(ClubBuf.Name, QStringLiteral("Klub ABC"));
+        QCOMPARE(ClubBuf.Country, QStringLiteral("SVK"));
+
+        // An empty team name takes the club short name; the missing club is created.
+        const int32_t klm = teamOfName(QStringLiteral("KLM"));
+        QVERIFY(klm > 0);
+        const int32_t klmClub = FindClubId(QStringLiteral("KLM"));
+        QVERIFY(klmClub > 0 && ReadRecordById(rkClub, klmClub));
+        QCOMPARE(ClubBuf.Name, QStringLiteral("Klub KLM"));
+        QCOMPARE(ClubBuf.Country, QStringLiteral("POL"));
+        QCOMPARE(members(klm).size(), 3);
+
+        // Neither name nor club: "Team" and its number, and a club of its own named by its id.
+        const QString third = LangText("Štafeta", "Team") + QStringLiteral(" 3");
+        const int32_t unnamed = teamOfName(third);
+        QVERIFY2(unnamed > 0, qPrintable(third));
+        QVERIFY(ReadRecordById(rkClub, TeamBuf.Id_Club));
+        QCOMPARE(ClubBuf.ShortName, QString::number(TeamBuf.Id_Club));
+    }
+
+    // A definition without "teamName" and "clubShort" numbers its teams after those the event
+    // has, and the event's only team while it has no name takes the first line.
+    void teamsWithoutNamesAreNumbered_data() { EventStore::modeRows(); }
+    void teamsWithoutNamesAreNumbered()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        const int32_t d = addRelayClass(QStringLiteral("D"), 2);
+        const int32_t empty = EventStore::addTeam(1, d, 0);
+        TrknConfig.TeamArchiveFormat = QStringLiteral("bare");
+        QVERIFY(installFormat(QStringLiteral("bare"), {"className", "fullName1"}));
+        const QString file = event.importFolder() + QStringLiteral("/teams.csv");
+        QVERIFY(writeLines(file, {"D;Eva", "D;Ota"}));
+
+        QCOMPARE(ImportTeamsFromArchive(file), 2);
+
+        const QString team = LangText("Štafeta", "Team") + QLatin1Char(' ');
+        QCOMPARE(teamOfName(team + QStringLiteral("1")), empty);
+        QVERIFY(teamOfName(team + QStringLiteral("2")) > 0);
+        QCOMPARE(EventStore::liveIds(rkTeam).size(), 2);
+    }
+
+    // Teams of a 4-leg and a 3-leg class exported in that order, then read into a new event
+    // and exported again, give the same lines.
+    void exportWritesEachTeamsOwnMembers_data() { EventStore::modeRows(); }
+    void exportWritesEachTeamsOwnMembers()
+    {
+        QFETCH(StoreMode, mode);
+        const QStringList fields = QStringList {"teamName", "bibNumber", "variant", "className",
+                                       "clubShort", "clubName", "countryShort"}
+            + memberFields(4);
+        const QStringList lines {
+            "Four;100;2;D4;ABC;Klub ABC;CZE;A1;11;ABC;N1;;A2;12;XYZ;N2;;A3;13;ABC;;;A4;14;ABC;;",
+            "Three;;0;D3;ABC;Klub ABC;CZE;B1;21;ABC;;;B2;;ABC;;;B3;23;ABC;;;;;;;"};
+        QStringList written;
+        for (int round = 0; round < 2; ++round) {
+            EventStore event;
+            QVERIFY(event.open(mode));
+            addRelayClass(QStringLiteral("D4"), 4);
+            addRelayClass(QStringLiteral("D3"), 3);
+            TrknConfig.TeamArchiveFormat = QStringLiteral("relay");
+            QVERIFY(installFormat(QStringLiteral("relay"), fields));
+            const QString in = event.importFolder() + QStringLiteral("/in.csv");
+            QVERIFY(writeLines(in, round == 0 ? lines : written));
+            QCOMPARE(ImportTeamsFromArchive(in), 2);
+            const int32_t four = teamOfName(QStringLiteral("Four"));
+            const int32_t three = teamOfName(QStringLiteral("Three"));
+            QVERIFY(four > 0 && three > 0);
+
+            // Team 1 of its class runs variant 2; the class numbers its teams from 100.
+            QVERIFY(GetRecordById(rkTeam, four));
+            TeamBuf.NoInCateg = 1;
+            WriteRecord(rkTeam);
+            const int32_t d4 = FindClassId(QStringLiteral("D4"));
+            QVERIFY(GetRecordById(rkClass, d4));
+            ClassBuf.FirstStartNo[1] = 100;
+            WriteRecord(rkClass);
+            InitTeamVariantBuffer();
+            TeamVariantBuf.ClassId = int16_t(d4);
+            TeamVariantBuf.Stage = 1;
+            TeamVariantBuf.TeamNo = 1;
+            TeamVariantBuf.VariantNo = 2;
+            QVERIFY(AppendCurrentRecord(rkTeamVariant));
+
+            const QString out = event.importFolder() + QStringLiteral("/out.csv");
+            ExportTeamsToTeamArchive(out, {four, three, 999});
+            written = readLines(out);
+            QCOMPARE(written, lines);
+        }
+    }
+
+    void catalogueNamesMembersByNumber()
+    {
+        const QStringList names = TeamFieldCatalogue();
+        QCOMPARE(names.size(), 58);
+        QCOMPARE(names.at(8), QStringLiteral("fullName1"));
+        QCOMPARE(names.last(), QStringLiteral("licence10"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTeamArchive)
+#include "tst_teamarchive.moc"
