@@ -2,6 +2,7 @@
 #include "app/RouteLines.h"
 #include "app/TimedResultExport.h"
 #include "app/ui/StartupWindows.h"
+#include "archive/ui/ArchiveViewer.h"
 #include "common/Fonts.h"
 #include "common/Product.h"
 #include "common/ui/FileDialogs.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     InstallRecordPicker();
     InstallClubDialog();
     InstallArchiveOptionsHook();
+    InstallArchiveViewerHook();
     InstallTicketPrinter();
     InstallProtocolWindow();
     InstallProtocolPrinter();

@@ -439,6 +439,23 @@ void Archive::UpdateFromEvent(int mode)
     Provider->MergeEventRecords(RecordKind, FileName, mode, Convertor.get());
 }
 
+namespace {
+TArchiveViewerHook viewerHook;
+} // namespace
+
+void SetArchiveViewerHook(TArchiveViewerHook hook)
+{
+    viewerHook = std::move(hook);
+}
+
+bool ViewArchive(const QString &fileName, const QString &definitionFileName,
+    const std::function<void(const TItemList &)> &copy)
+{
+    if (!viewerHook) return false;
+    viewerHook(fileName, definitionFileName, copy);
+    return true;
+}
+
 int32_t ArchiveClassId(const QString &name)
 {
     if (name.isEmpty()) return 0;

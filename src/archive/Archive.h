@@ -117,5 +117,14 @@ public:
 // for an empty name or when none could be added.
 int32_t ArchiveClassId(const QString &name);
 
+// The archive viewer, which the archive windows install at start-up: shows the file through the
+// definition modally; `copy` (empty for the read-only viewer) is run by its copy button with the
+// items of the selected row. Without a viewer nothing is shown and the answer is false.
+using TArchiveViewerHook = std::function<void(const QString &fileName,
+    const QString &definitionFileName, const std::function<void(const TItemList &)> &copy)>;
+void SetArchiveViewerHook(TArchiveViewerHook hook);
+bool ViewArchive(const QString &fileName, const QString &definitionFileName,
+    const std::function<void(const TItemList &)> &copy);
+
 // The error of an archive operation as the user sees it: "file: reason", an error box.
 void ShowArchiveError(const std::exception &error);

@@ -43,11 +43,6 @@ bool ShowArchiveOptions(int page)
     return optionsHook && optionsHook(page);
 }
 
-bool ArchiveWindowsAvailable()
-{
-    return false;
-}
-
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found)
 {
     if (!CheckClubArchive(true)) return false;

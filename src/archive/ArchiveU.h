@@ -3,8 +3,7 @@
 // read through a definition of their columns), the person and team archive files of imports and
 // exports. These functions are where archive operations meet the windows: an error of a file or
 // of a definition is shown as "file: reason" in an error box and the answer is "not found" or
-// 0, so no exception leaves them. The team archive is not in yet: its import and export change
-// nothing, and the archive windows are not offered.
+// 0, so no exception leaves them.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -68,8 +67,6 @@ bool CheckClubArchive(bool ask);
 // false.
 void SetArchiveOptionsHook(std::function<bool(int page)> hook);
 bool ShowArchiveOptions(int page);
-// Whether the archive windows (viewer, update dialogs, definition editor) can be shown.
-bool ArchiveWindowsAvailable();
 
 // Asks through CheckClubArchive first; false when the archive is not ready.
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found);

@@ -675,3 +675,18 @@ void MergePersonArchive(const QString &fileName, int mode)
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
     archive.UpdateFromEvent(mode);
 }
+
+void ViewPersonArchive(const QString &fileName, const QString &definitionFileName,
+    const std::function<void(const TPersonArchiveRecord &)> &copy)
+{
+    const QString file = ArchiveDataFileName(fileName);
+    ViewArchive(file, definitionFileName, [&](const TItemList &items) {
+        try {
+            PersonArchive archive(file, CreateDataProviderFromFile(definitionFileName), true);
+            archive.Persons().SetItems(items);
+            copy(archive.Persons().Record);
+        } catch (const std::exception &error) {
+            ShowArchiveError(error);
+        }
+    });
+}

@@ -117,5 +117,10 @@ int ImportPersonsFromPersonArchive(const QString &fileName);
 int UpdatePersonsFromPersonArchive(const QString &fileName);
 // The settings' format, current stage only, one line per run key that still exists.
 void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> &runKeys);
+// The archive viewer on the file (a relative name lies in the import folder) with the
+// definition; its copy button hands the selected row, read as a person of the current stage, to
+// `copy`. Errors of the definition are shown, not thrown.
+void ViewPersonArchive(const QString &fileName, const QString &definitionFileName,
+    const std::function<void(const TPersonArchiveRecord &)> &copy);
 // The merge of the archive file with the event's competitors, all stages.
 void MergePersonArchive(const QString &fileName, int mode);

@@ -1,6 +1,7 @@
 #include "entries/EZavodni.h"
 
 #include "archive/ArchiveU.h"
+#include "archive/PersonArchive.h"
 #include "common/FileDialog.h"
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
@@ -92,7 +93,7 @@ bool StoreReadCard(int32_t competitorId, int32_t cardNo)
         if (FindPersonInArchive(QStringLiteral("eCard"), QString::number(cardNo), found)
             && LoadCompetitor(competitorId, false)) {
             const int oldClub = PersonBuf.Id_Club;
-            PersonBuf.Name = found.FullName.left(40);
+            PersonBuf.Name = found.FullName.trimmed().left(40);
             if (!found.Licence.trimmed().isEmpty())
                 PersonBuf.Lic = LicLetterToNumber(found.Licence.trimmed());
             PersonBuf.NatCode = found.NationalCode.left(10);
@@ -141,13 +142,13 @@ bool readRunOfKey(int64_t runKey)
 TEntryArchive archiveFunctions()
 {
     TEntryArchive calls;
-    calls.Available = &ArchiveWindowsAvailable;
     calls.FindPersonEx = &FindPersonInArchiveEx;
     calls.ImportPersons = &ImportPersonsFromArchive;
     calls.ImportTeams = &ImportTeamsFromArchive;
     calls.UpdatePersons = &UpdatePersonsFromArchive;
     calls.ExportPersons = &ExportPersonsToArchive;
     calls.ExportTeams = &ExportTeamsToArchive;
+    calls.ViewPersons = &ViewPersonArchive;
     return calls;
 }
 
@@ -254,7 +255,7 @@ bool CopyArchivePersonToRun(const TPersonArchiveRecord &found, int64_t runKey)
 
     if (!GetRecordById(rkPerson, personId)) return false;
     const int oldClub = PersonBuf.Id_Club;
-    if (PersonBuf.Name.trimmed().isEmpty()) PersonBuf.Name = found.FullName.left(40);
+    if (PersonBuf.Name.trimmed().isEmpty()) PersonBuf.Name = found.FullName.trimmed().left(40);
     if (PersonBuf.Id_Club == 0 && clubId > 0) PersonBuf.Id_Club = uint16_t(clubId);
     if (PersonBuf.NatCode.trimmed().isEmpty()) PersonBuf.NatCode = found.NationalCode.left(10);
     if (PersonBuf.Lic == 7 && !found.Licence.trimmed().isEmpty())

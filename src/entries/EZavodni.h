@@ -83,11 +83,9 @@ int ReadStartSequences(
 bool CopyArchivePersonToRun(const TPersonArchiveRecord &found, int64_t runKey);
 
 // What the commands ask of the archives: the archives' own functions until replaced (tests put
-// recording fakes in their place). `Available` tells whether the archive readers are in: the
-// commands that end in the archives are offered only then.
+// recording fakes in their place).
 struct TEntryArchive
 {
-    std::function<bool()> Available;
     std::function<bool(const QString &field1, const QString &field2, const QString &value1,
         TPersonArchiveRecord &found, const QString &value2)>
         FindPersonEx;
@@ -97,7 +95,7 @@ struct TEntryArchive
     std::function<void(const QList<int64_t> &runKeys)> ExportPersons;
     std::function<void(const QList<int32_t> &teamIds)> ExportTeams;
     // The person archive viewer, modal, on the file with its definition; its copy button hands
-    // the selected row, converted, to `copy`. Empty while the archives offer no viewer.
+    // the selected row, converted, to `copy`.
     std::function<void(const QString &fileName, const QString &definitionFile,
         const std::function<void(const TPersonArchiveRecord &)> &copy)>
         ViewPersons;

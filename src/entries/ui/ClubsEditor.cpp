@@ -1,6 +1,8 @@
 #include "entries/ui/ClubsEditor.h"
 
 #include "archive/ArchiveU.h"
+#include "archive/ClubArchive.h"
+#include "archive/ui/ArchiveViewer.h"
 #include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
@@ -132,11 +134,6 @@ TfEditOddilu::TfEditOddilu(QWidget *parent) : TKBXForm(parent)
     layout->addWidget(Grid, 1);
     resize(640, 20 * (Grid->DefaultRowHeight() + 1) + 28 + 2 * btAdd->sizeHint().height());
 
-    // The archive readers are not in yet: their commands stay off.
-    const bool archives = ArchiveWindowsAvailable();
-    for (QPushButton *b : {btClubName, btSelectArchive, btSelectArchiveFormat, btViewArchive})
-        b->setEnabled(archives);
-
     connect(btAdd, &QPushButton::clicked, this, &TfEditOddilu::btAddClick);
     connect(btDelete, &QPushButton::clicked, this, &TfEditOddilu::btDeleteClick);
     connect(btEdit, &QPushButton::clicked, this, &TfEditOddilu::btEditClick);
@@ -222,7 +219,8 @@ void TfEditOddilu::btSelectArchiveFormatClick()
 
 void TfEditOddilu::btViewArchiveClick()
 {
-    // The archive viewer comes with the archive readers.
+    ShowArchiveViewer(ArchiveDataFileName(TrknConfig.ClubArchiveFile),
+        GetArchiveDefinitionFileName(TrknConfig.ClubArchiveFormat, atClub));
 }
 
 void TfEditOddilu::ShowArchiveSettings()

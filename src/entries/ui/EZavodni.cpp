@@ -537,12 +537,7 @@ void TfEditZavodnik::UpdatePageControls()
         b->setEnabled(singles);
     if (!singles) btDalsiVakant->setEnabled(false);
     btMakeClass->setEnabled(cbGroup->isVisibleTo(this));
-    // The commands that end in the archives wait for the archive readers.
-    const bool archives = EntryArchive().Available && EntryArchive().Available();
-    for (QPushButton *b : {btImport, btExport, btViewArchive})
-        b->setEnabled(archives);
-    btImportReg->setEnabled(archives && singles);
-    btReadStartSeq->setEnabled(archives || !singles);
+    btImportReg->setEnabled(singles);
     btReadStartSeq->setText(singles ? LangText("Načíst st./ran. poř.", "Read st./ran. place")
                                     : LangText("Očíslovat štafety", "Do team numbers"));
 }

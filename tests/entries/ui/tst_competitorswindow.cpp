@@ -1,5 +1,7 @@
+#include "archive/Archive.h"
 #include "archive/ArchiveDefinition.h"
 #include "archive/ArchiveU.h"
+#include "archive/ui/ArchiveViewer.h"
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
@@ -725,14 +727,12 @@ private Q_SLOTS:
         QCOMPARE(saves, 0);
     }
 
-    void archiveCommandsWaitForTheArchives()
+    void archiveCommandsAreOffered()
     {
         QVERIFY(openEvent());
         auto w = openWindow();
-        for (QPushButton *b :
-            {w->btImport, w->btExport, w->btImportReg, w->btViewArchive, w->btReadStartSeq})
-            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-        for (QPushButton *b : {w->btNewClub, w->btEditClub, w->btStages, w->btNumbers,
+        for (QPushButton *b : {w->btImport, w->btExport, w->btImportReg, w->btViewArchive,
+                 w->btReadStartSeq, w->btNewClub, w->btEditClub, w->btStages, w->btNumbers,
                  w->btDrawClass, w->btDrawAll, w->btUp, w->btDown, w->btChooseDB})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         // Sort to classes works on a group of classes.
@@ -740,11 +740,53 @@ private Q_SLOTS:
         w->cbFilter->setCurrentIndex(FilterClassGroup);
         w->cbFilterChange();
         QVERIFY(w->btMakeClass->isEnabled());
-        EntryArchive().Available = [] { return true; };
-        w->UpdatePageControls();
-        for (QPushButton *b :
-            {w->btImport, w->btExport, w->btImportReg, w->btViewArchive, w->btReadStartSeq})
-            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    }
+
+    // View on the settings' person archive: the second row copied into a competitor without
+    // name, club or card fills those, and a competitor with them keeps them.
+    void viewCopiesTheSelectedRow()
+    {
+        QVERIFY(openEvent());
+        InstallArchiveViewerHook();
+        const int32_t xyz = EventStore::addClub(QStringLiteral("XYZ"));
+        const int32_t blank = AppendCompetitor(0, 0, 0, 0, 2, QString());
+        QVERIFY(blank > 0);
+        ArchiveDefinition def;
+        def.FileFormat = ffDelimited;
+        def.Delimiter = QLatin1Char(';');
+        for (const char *field : {"fullName", "clubShort", "eCard", "className"})
+            def.Fields.append({QString::fromLatin1(field), 0, 0});
+        QDir().mkpath(GetFormatsFolder());
+        def.SaveToFile(GetFormatsFolder() + QStringLiteral("/persons.paf"));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        TrknConfig.PersonArchiveFile = QStringLiteral("persons.csv"); // in the import folder
+        QFile f(event.importFolder() + QStringLiteral("/persons.csv"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Mal\xfd Petr;ABC;4712;H35\r\nNov\xe1k Ji\xf8\xed;XYZ;4711;D21\r\n");
+        f.close();
+        auto w = openWindow();
+        for (const int32_t id : {ids.at(0), blank}) {
+            w->Single->SetRow(w->Single->Rows.RowOfKey(TCasy::MakeKey(1, 0, id, 0)));
+            QVERIFY(WithModal<TArchiveViewer>([&] { w->btViewArchive->click(); },
+                [&](TArchiveViewer &viewer) {
+                    QCOMPARE(viewer.RowCount(), 2);
+                    QVERIFY(viewer.btCopyToDb->isVisible());
+                    viewer.edFind->setText(QStringLiteral("XYZ"));
+                    viewer.btFind->click();
+                    viewer.btCopyToDb->click();
+                    viewer.close();
+                }));
+        }
+        QVERIFY(LoadCompetitor(ids.at(0), false));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Adam Petr"));
+        QCOMPARE(int(PersonBuf.Id_Club), abc);
+        QVERIFY(LoadCompetitor(blank, false));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Novák Jiří"));
+        QCOMPARE(int(PersonBuf.Id_Club), xyz);
+        QVERIFY(FindRun(1, 0, 0, blank));
+        QCOMPARE(RunBuf.ChipNo, 4711);
+        QCOMPARE(int(RunBuf.Id_Categ), d21);
+        SetArchiveViewerHook(nullptr);
     }
 
     void finalInStageOneIsRefused_data()
@@ -792,7 +834,6 @@ private Q_SLOTS:
             WriteCurrentRecord(rkPerson);
         }
         QStringList asked;
-        EntryArchive().Available = [] { return true; };
         EntryArchive().FindPersonEx = [&](const QString &f1, const QString &f2, const QString &v1,
                                           TPersonArchiveRecord &found, const QString &v2) {
             asked << f1 + QLatin1Char('=') + v1 + QLatin1Char(',') + f2 + QLatin1Char('=') + v2;
@@ -888,8 +929,8 @@ private Q_SLOTS:
             QCOMPARE(w->windowTitle(),
                 language == 1 ? QStringLiteral("Závodníci") : QStringLiteral("Competitors"));
             if (!folder.isEmpty())
-                QVERIFY(w->grab().save(
-                    folder + QStringLiteral("/competitors-%1.png").arg(language == 1 ? "cs" : "en")));
+                QVERIFY(w->grab().save(folder
+                    + QStringLiteral("/competitors-%1.png").arg(language == 1 ? "cs" : "en")));
         }
         ResetLangTable();
     }
