@@ -126,12 +126,13 @@ void TArchiveViewer::fill()
         Archive archive(FFileName, FDefinitionFileName, TRecordKind(0));
         for (const TArchiveField &field : archive.Definition().Fields)
             headings.append(field.Name);
-        const TItemList &items = archive.Provider->Items;
+        // The values are taken from the provider's items, which the next line makes anew.
+        TItemList &items = archive.Provider->Items;
         archive.IterateItems([&] {
             QStringList values;
             values.reserve(items.size());
-            for (const ItemRecord &item : items)
-                values.append(item.Value);
+            for (ItemRecord &item : items)
+                values.append(std::move(item.Value));
             rows.push_back(std::move(values));
         });
     } catch (const std::exception &) {
