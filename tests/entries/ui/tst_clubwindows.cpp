@@ -1,3 +1,5 @@
+#include "archive/ui/ArchiveViewer.h"
+#include "common/TrknConfig.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
 #include "data/EventSettings.h"
@@ -83,6 +85,31 @@ private Q_SLOTS:
         // The name: a short name typed looks the club up in the archive first.
         checkEnterAndEscapeStayInTheGrid(editor.get(), dialogs, 2);
         QCOMPARE(RecordCount(rkClub), clubs);
+    }
+
+    // View shows the settings' club archive (a name in the import folder) read-only.
+    void editorViewShowsTheClubArchive()
+    {
+        QDir().mkpath(GetFormatsFolder());
+        QVERIFY(QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats/clubs_csv.caf"),
+            GetFormatsFolder() + QStringLiteral("/clubs_csv.caf")));
+        QVERIFY(event.copyFixture(
+            QStringLiteral("clubs/CLUBS.CSV"), event.importFolder(), QStringLiteral("CLUBS.CSV")));
+        TrknConfig.ClubArchiveFile = QStringLiteral("CLUBS.CSV");
+        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        ScriptedDialogs dialogs;
+        std::unique_ptr<TfEditOddilu> editor(ShowClubsEditor(nullptr));
+        QVERIFY(editor->btViewArchive->isEnabled());
+        int rows = 0;
+        bool copyShown = true;
+        QVERIFY(WithModal<TArchiveViewer>([&] { editor->btViewArchive->click(); },
+            [&](TArchiveViewer &viewer) {
+                rows = viewer.RowCount();
+                copyShown = viewer.btCopyToDb->isVisible();
+            }));
+        QCOMPARE(rows, 5);
+        QVERIFY(!copyShown);
+        QVERIFY(dialogs.boxes.isEmpty());
     }
 
     void adminOptionsImportPageOnlyCloses()
