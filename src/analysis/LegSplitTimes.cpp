@@ -116,16 +116,25 @@ TLegRow ParseLegRow(const QString &line)
     return row;
 }
 
-std::optional<uint32_t> LegRowColour(
-    int32_t competitorId, int32_t runId, const QStringList *animatedRuns)
+QList<int32_t> AnimatedCompetitors(const QStringList &runList)
 {
-    if (animatedRuns) {
+    QList<int32_t> competitors;
+    for (int n = 0; n < 5 && n < runList.size(); ++n) {
+        bool ok = false;
+        const int32_t runId = runList.at(n).toInt(&ok);
+        competitors << (ok && runId > 0 && ReadRecordById(rkRun, runId) ? RunBuf.Id_Comp : 0);
+    }
+    return competitors;
+}
+
+std::optional<uint32_t> LegRowColour(int32_t competitorId, const QList<int32_t> *animated)
+{
+    if (animated) {
         const TTrknConfig &c = TrknConfig;
         const int32_t colours[] = {c.AnimRouteColor1, c.AnimRouteColor2, c.AnimRouteColor3,
             c.AnimRouteColor4, c.AnimRouteColor5};
-        const QString id = QString::number(runId);
-        for (int n = 0; n < 5 && n < animatedRuns->size(); ++n) {
-            if (animatedRuns->at(n) != id) continue;
+        for (int n = 0; n < 5 && n < animated->size(); ++n) {
+            if (competitorId <= 0 || animated->at(n) != competitorId) continue;
             const auto colour = uint32_t(colours[n]);
             return colour == 0 ? AnimatedBlackShown : colour;
         }

@@ -30,12 +30,13 @@ QStringList LegRunList(int32_t classId, bool routesOnly);
 QStringList LegRowLines(const QStringList &runList, int leg);
 TLegRow ParseLegRow(const QString &line);
 
+// The competitors of the first five runs of the list, in order (0 for a run not found).
+QList<int32_t> AnimatedCompetitors(const QStringList &runList);
 // The colour (0x00BBGGRR) of the rows of a competitor; nothing means white. While an animation
-// runs, `animatedRuns` holds its run list: the n-th run (n = 1..5) takes trail colour n, black
-// drawn as gray; otherwise the competitor's first route colour of RouteColourList, a colour of
-// 0 meaning white.
-std::optional<uint32_t> LegRowColour(
-    int32_t competitorId, int32_t runId, const QStringList *animatedRuns);
+// window exists, `animated` holds AnimatedCompetitors of the run list: the n-th (n = 1..5)
+// takes trail colour n, black drawn as gray; otherwise the competitor's first route colour of
+// RouteColourList, a colour of 0 meaning white.
+std::optional<uint32_t> LegRowColour(int32_t competitorId, const QList<int32_t> *animated);
 
 struct TLegGridMetrics
 {

@@ -90,14 +90,17 @@ private Q_SLOTS:
         // while it runs, black shown gray.
         const int32_t cap = event.persons.value("Cap");
         const int32_t bek = event.persons.value("Bek");
-        QCOMPARE(LegRowColour(cap, 0, nullptr), std::optional<uint32_t>(255));
-        QCOMPARE(LegRowColour(bek, 0, nullptr), std::nullopt);
-        QCOMPARE(LegRowColour(event.persons.value("Adam"), 0, nullptr), std::nullopt);
+        const int32_t adamId = event.persons.value("Adam");
+        QCOMPARE(LegRowColour(cap, nullptr), std::optional<uint32_t>(255));
+        QCOMPARE(LegRowColour(bek, nullptr), std::nullopt);
+        QCOMPARE(LegRowColour(adamId, nullptr), std::nullopt);
         TrknConfig.AnimRouteColor2 = 0x123456;
-        const QStringList animated {QStringLiteral("7"), QStringLiteral("3")};
-        QCOMPARE(LegRowColour(cap, 7, &animated), std::optional<uint32_t>(0x808080));
-        QCOMPARE(LegRowColour(cap, 3, &animated), std::optional<uint32_t>(0x123456));
-        QCOMPARE(LegRowColour(cap, 5, &animated), std::nullopt);
+        const QList<int32_t> animated = AnimatedCompetitors(
+            {QString::number(event.runs.value("Cap")), QString::number(event.runs.value("Adam"))});
+        QCOMPARE(animated, QList<int32_t>({cap, adamId}));
+        QCOMPARE(LegRowColour(cap, &animated), std::optional<uint32_t>(0x808080));
+        QCOMPARE(LegRowColour(adamId, &animated), std::optional<uint32_t>(0x123456));
+        QCOMPARE(LegRowColour(bek, &animated), std::nullopt);
     }
 
     void gridMetrics_data()

@@ -1,8 +1,8 @@
 #pragma once
 // The small event of the leg split times and the animation: stage 1 with S1 (100,100) ->
 // 31 (100,160) -> 32 (180,160) -> 33 (180,100) -> F21 (140,100), course "C1" of class H21;
-// class D21 has no course. Clubs with the countries CZE and SWE. The runners of H21 start at
-// 10.00 (Fiala at 10.05) with their splits (time from the start, leg time):
+// class W21 (or D21) has no course. Clubs with the countries CZE and SWE. The runners of H21 start
+// at 10.00 (Fiala at 10.05) with their splits (time from the start, leg time):
 //   Adam  CZE  5.00/5.00  12.00/7.00  18.00/6.00  finish 20.00
 //   Bek   SWE  4.30/4.30  (none)      17.00/-     finish 21.00
 //   Cap   CZE  6.00/6.00  12.30/6.30  19.00/6.30  finish 22.00
@@ -10,7 +10,7 @@
 //   Fiala SWE  5.10/5.10  12.10/7.00  18.10/6.00  finish 20.10 (card 99, started 10.05)
 //   Gold  CZE  disqualified (a status): in neither list
 //   Hora  CZE  no finish time: not in the animation's list
-// D21: "Ida" finished in 30.00.
+// W21 (or D21): "Ida" finished in 30.00.
 
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"
@@ -31,7 +31,9 @@ struct LegSplitEvent
 
     static TPackedTime t(TMinSec minSec) { return MinSecToPacked(minSec); }
 
-    void build()
+    // Classes are listed by name: the class without a course is W21, or D21 before H21 with
+    // `courselessFirst`.
+    void build(bool courselessFirst = false)
     {
         CurrentStage = 1;
         for (const auto &[number, x, y] : std::initializer_list<std::tuple<int, double, double>> {
@@ -40,7 +42,7 @@ struct LegSplitEvent
         course
             = CourseFixture::store(CourseFixture::singleCourse(QStringLiteral("C1"), {31, 32, 33}));
         h21 = EventStore::addClass(QStringLiteral("H21"), {course});
-        d21 = EventStore::addClass(QStringLiteral("D21"));
+        d21 = EventStore::addClass(courselessFirst ? QStringLiteral("D21") : QStringLiteral("W21"));
         const auto club = [](const char *shortName, const char *country) {
             InitClubBuffer();
             ClubBuf.ShortName = QLatin1String(shortName);
