@@ -94,6 +94,9 @@ TFAnalSplittimes::TFAnalSplittimes(QWidget *parent) : QWidget(parent, Qt::Window
     sgComp->setObjectName(QStringLiteral("sgComp"));
     sgComp->horizontalHeader()->hide();
     sgComp->verticalHeader()->hide();
+    // The widths set here hold whatever the style's font makes the smallest section.
+    sgComp->horizontalHeader()->setMinimumSectionSize(1);
+    sgComp->verticalHeader()->setMinimumSectionSize(1);
     sgComp->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgComp->setItemDelegate(new TLegCellDelegate(sgComp));
     sgComp->setFont(QFont(QStringLiteral("Arial"), 8));
