@@ -462,6 +462,7 @@ bool MenuCommandBuilt(const QString &name)
         // The analysis options and table.
         names.insert(QStringLiteral("OptAnalysis1"));
         names.insert(QStringLiteral("Table1"));
+        names.insert(QStringLiteral("Legsplittimes1"));
         // The main window's own commands: the view, the map template, the toggles, the stage,
         // the maintenance of the data and the lists and files behind the event.
         for (const char *name : {"Refresh1", "Move1", "Zoomin1", "Zoomout1", "Entire1",

@@ -1,14 +1,15 @@
 // The main window's menu items and their way to the functions of the program. A handler keeps
 // the checks, questions and messages of its command and hands over through RunMenuTarget.
 
+#include "app/MainCommands.h"
 #include "analysis/AnimatedRunner.h"
 #include "analysis/ResultImports.h"
 #include "analysis/TextResultImport.h"
 #include "analysis/ui/AnalImpSI.h"
 #include "analysis/ui/AnalOptions.h"
+#include "analysis/ui/AnalSplittimes.h"
 #include "analysis/ui/AnalTabl.h"
 #include "analysis/ui/ImportSim.h"
-#include "app/MainCommands.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
 #include "app/MyApp.h"
@@ -635,12 +636,15 @@ void TMainForm::buildMenuCommands()
             EvAdminPageGeneral);
     });
     on("Table1", [] { RunMenuTarget("ShowAnalysisTable", [] { ShowAnalysisTable(); }); });
+    on("Legsplittimes1",
+        [] { RunMenuTarget("ShowAnalysisSplittimes", [] { ShowAnalysisSplittimes(); }); });
     // The text result imports of another timing system's race.
     on("ImportResults1",
         [] { RunMenuTarget("RunImportTextResultsDialog", [] { RunImportTextResultsDialog(); }); });
     on("ImportSWE1", [] { RunMenuTarget("ImportSWESplitTimes", [] { ImportSWESplitTimes(); }); });
     on("OptAnalysis1", [] {
-        RunMenuTarget("ShowAnalysisOptions", [](int page) { ShowAnalysisOptions(page); }, 1);
+        RunMenuTarget(
+            "ShowAnalysisOptions", [](int page) { ShowAnalysisOptions(page); }, 1);
     });
     on("TemplateDPI1", [this] { TemplateDPI1Click(); });
     on("Prn2BMP1", [this] {

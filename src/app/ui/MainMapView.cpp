@@ -1,5 +1,6 @@
 // The main window's map template view: the view in the work area, the frame's template
 // loading served through it, and the template and zoom commands of the File and View menus.
+#include "analysis/LegSplitTimes.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
 #include "app/ui/BMPTemplateView.h"
@@ -277,20 +278,6 @@ TCourseDisplayHooks TMainForm::courseDisplayHooks()
 void TMainForm::ZoomMapToLeg(int fromCode, int toCode)
 {
     if (!TemplateView || !MapView) return;
-    if (!SeekControl(CurrentStage, fromCode)) return;
-    const double x1 = ControlBuf.X;
-    const double y1 = ControlBuf.Y;
-    if (!SeekControl(CurrentStage, toCode)) return;
-    const double x2 = ControlBuf.X;
-    const double y2 = ControlBuf.Y;
-    // The box of the two points with a margin of a tenth of its size, at least 10 mm.
-    const double width = std::abs(x2 - x1);
-    const double height = std::abs(y2 - y1);
-    const double mx = std::max(10.0, 0.1 * width);
-    const double my = std::max(10.0, 0.1 * height);
-    const double pixelMm = TemplateView->MmPerPixel;
-    const double zoom = std::min(TemplateView->ClientWidth() * pixelMm / (width + 2 * mx),
-        TemplateView->ClientHeight() * pixelMm / (height + 2 * my));
-    if (zoom > 0) MapView->CenterOn(zoom, (x1 + x2) / 2, (y1 + y2) / 2);
+    ::ZoomMapToLeg(*TemplateView, fromCode, toCode);
     CheckZoomMenu(MapView->Zoom());
 }

@@ -392,13 +392,20 @@ void TMapForm::PaintOverprint(QPainter &painter)
     if (PaintEditorMarks) PaintEditorMarks();
     InstallOutputDevice(otScreen, nullptr);
     rebuildMarks();
-    PaintAnimatedRunners(painter);
     if (HasUTMCalibration()) DrawCoordinateGrid(painter);
 }
 
 void TMapForm::PaintMarks(QPainter &painter)
 {
     if (staleBacking) return;
+    if (PaintAnimation) {
+        updateScreenGeometry();
+        const TPaintBuffersGuard guard;
+        TPainterDevice device(&painter);
+        InstallOutputDevice(otScreen, &device);
+        PaintAnimation();
+        InstallOutputDevice(otScreen, nullptr);
+    }
     painter.save();
     // The inverting pen: every pixel under a mark takes its opposite colour.
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);

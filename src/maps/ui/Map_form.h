@@ -134,6 +134,9 @@ public:
     // Marks an editor shows on the map (the leg of the climb editor): drawn through the
     // output layer over the overprint at every repaint, until the selection is cleared.
     std::function<void()> PaintEditorMarks;
+    // Installed by the runner animation while it shows runners: draws them through the output
+    // layer over the backing at every paint, so a frame never redraws template and overprint.
+    std::function<void()> PaintAnimation;
     // Installed by the tool bar: whether its button of that name is down.
     std::function<bool(const QString &buttonName)> ToolButtonDown;
     // Installed by the main window: its zoom menu follows the view.
@@ -150,8 +153,6 @@ protected:
     bool FullRepaint() override;
     void PaintOverprint(QPainter &painter) override;
     void PaintMarks(QPainter &painter) override;
-    // The routes of animated runners; nothing until the animation comes.
-    virtual void PaintAnimatedRunners(QPainter &) { }
     void ViewChanged() override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

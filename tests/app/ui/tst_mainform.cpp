@@ -53,8 +53,8 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <algorithm>
 
 namespace {
@@ -122,11 +122,9 @@ const QHash<QString, QString> &missingCommands()
             for (const char *name : names)
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
-        add({"Animation1", "Chart1", "CompareLegs1", "Legsplittimes1", "ExportforWWW1"},
-            "split-time analysis");
+        add({"Animation1", "Chart1", "CompareLegs1", "ExportforWWW1"}, "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
-        add({"Showmap1"},
-            "map window, print selection and control cards");
+        add({"Showmap1"}, "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
         add({"FinishReports1"}, "hidden, no command of its own");
         return m;
@@ -872,6 +870,7 @@ private Q_SLOTS:
             {"OptEventAdmin1", {{"ShowEventAdminOptions(2)"}}},
             {"OptAnalysis1", {{"ShowAnalysisOptions(1)"}}},
             {"Table1", {{"ShowAnalysisTable()"}}},
+            {"Legsplittimes1", {{"ShowAnalysisSplittimes()"}}},
             {"Prn2BMP1",
                 {{"ShowPrintToBmp("
                     + quoted(LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"))

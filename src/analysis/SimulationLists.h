@@ -1,0 +1,14 @@
+#pragma once
+// The class list of the runner animation, headless: one line per finished run of the class in
+// the current stage, sorted as text. A line: characters 1-6 the sort column (the card number,
+// the start time, or the end of the result text), a space, 8-47 the name, a space, 49-63 the
+// run key (TCasy::MakeKey) as 15 digits, which the runner list reads back.
+
+#include <QtCore/QStringList>
+#include <cstdint>
+
+QStringList SimulationClassLines(int32_t classId, bool sortByCard, bool startMode);
+// The run key of a line; 0 when there is none.
+int64_t SimulationLineKey(const QString &line);
+// The run of a line into RunBuf, with its person; false when it is not found.
+bool LoadSimulationRun(const QString &line);

@@ -1,0 +1,260 @@
+// The leg split-times window and the animation window's lists under the offscreen platform, on
+// a real event in both store modes: the leg's rows with colours and a flag from an images
+// folder, the grid's sizes, the class list in its three orders, ">>", Play showing the course
+// and the runners at their from-control on a map window, the leg window following, and a class
+// without a course.
+
+#include "analysis/LegSplitTimes.h"
+#include "analysis/ui/AnalSplittimes.h"
+#include "analysis/ui/Simulation.h"
+#include "common/TrknConfig.h"
+#include "maps/LineObjects.h"
+#include "maps/ui/Map_form.h"
+#include "support/LegSplitEvent.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableWidget>
+
+namespace {
+
+QStringList column(const QTableWidget *grid, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        texts << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+    return texts;
+}
+
+QStringList names(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text().mid(7, 40).trimmed();
+    return texts;
+}
+
+// Pixels of that colour within `radius` pixels of the map point.
+int pixelsNear(
+    const QImage &image, const TMapForm &map, double x, double y, QRgb colour, int radius = 8)
+{
+    const QPoint at(map.MapToScreenX(x), map.MapToScreenY(y));
+    const QRect box
+        = QRect(at - QPoint(radius, radius), at + QPoint(radius, radius)) & image.rect();
+    int n = 0;
+    for (int py = box.top(); py <= box.bottom(); ++py)
+        for (int px = box.left(); px <= box.right(); ++px)
+            if ((image.pixel(px, py) & 0xffffff) == (colour & 0xffffff)) ++n;
+    return n;
+}
+
+} // namespace
+
+class TestAnalSplittimes : public QObject
+{
+    Q_OBJECT
+    EventStore store;
+    QTemporaryDir images;
+
+private Q_SLOTS:
+    void init()
+    {
+        TrknConfig = TTrknConfig();
+        RouteColourList.clear();
+    }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFSimulation *>(w) || qobject_cast<TFAnalSplittimes *>(w)) delete w;
+        RouteColourList.clear();
+        TrknConfig = TTrknConfig();
+        store.close();
+    }
+
+    void legWindow_data() { EventStore::modeRows(); }
+    void legWindow()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 1));
+        LegSplitEvent event;
+        event.build();
+        TrknConfig.Images = images.path();
+        QImage flag(30, 20, QImage::Format_RGB32);
+        flag.fill(QColor(0, 200, 0));
+        QVERIFY(flag.save(images.filePath(QStringLiteral("CZE.bmp")), "BMP"));
+        RouteColourList << QString::number(event.persons.value("Bek")).rightJustified(5)
+                + QString::number(0xFF0000);
+
+        TFAnalSplittimes *window = ShowAnalysisSplittimes();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(LegSplittimesWindow(), window);
+        QCOMPARE(window->cbClass->currentText(), QStringLiteral("H21"));
+        QCOMPARE(window->cbNumber->count(), 4);
+        QCOMPARE(column(window->sgComp, 3),
+            QStringList({"Eben", "Bek", "Adam", "Fiala", "Cap", "Hora"}));
+        QCOMPARE(column(window->sgComp, 0), QStringList({"1", "2", "3", "4", "5", "6"}));
+        QCOMPARE(column(window->sgComp, 1).value(1), QStringLiteral("4.30"));
+        // Widths as created, until the track bar first moves.
+        QCOMPARE(window->sgComp->columnWidth(1), 40);
+
+        // Bek's route colour (blue) and Adam's flag over his country cell.
+        window->sgComp->clearSelection();
+        window->sgComp->setCurrentCell(-1, -1);
+        const QImage grid = window->sgComp->viewport()->grab().toImage();
+        const QRect bek = window->sgComp->visualItemRect(window->sgComp->item(1, 3));
+        QCOMPARE(QColor(grid.pixel(bek.center() + QPoint(bek.width() / 3, 0))), QColor(0, 0, 255));
+        const QRect adam = window->sgComp->visualItemRect(window->sgComp->item(2, 2));
+        QCOMPARE(QColor(grid.pixel(adam.center())), QColor(0, 200, 0));
+        const QRect eben = window->sgComp->visualItemRect(window->sgComp->item(0, 2));
+        QCOMPARE(QColor(grid.pixel(eben.center())), QColor(Qt::white));
+
+        // The next leg; then the shown routes only.
+        window->cbNumber->setCurrentIndex(1);
+        QCOMPARE(column(window->sgComp, 1).value(2), QStringLiteral("6.30"));
+        window->chbRoutes->click();
+        QCOMPARE(column(window->sgComp, 3), QStringList({"Bek"}));
+        RouteColourList.clear();
+        window->chbRoutes->click();
+        window->chbRoutes->click();
+        QCOMPARE(window->sgComp->rowCount(), 1);
+        QCOMPARE(column(window->sgComp, 3), QStringList({QString()}));
+
+        window->TrackBar1->setValue(9);
+        window->TrackBar1->setValue(8);
+        QCOMPARE(window->sgComp->rowHeight(0), 22);
+        QCOMPARE(QList<int>({window->sgComp->columnWidth(0), window->sgComp->columnWidth(1),
+                     window->sgComp->columnWidth(2), window->sgComp->columnWidth(3)}),
+            QList<int>({27, 52, 42, 146}));
+
+        // A second window takes the reference; closing the first leaves it.
+        TFAnalSplittimes *second = ShowAnalysisSplittimes();
+        QCOMPARE(LegSplittimesWindow(), second);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(LegSplittimesWindow(), second);
+        second->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!LegSplittimesWindow());
+    }
+
+    void animationLists_data() { EventStore::modeRows(); }
+    void animationLists()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 1));
+        LegSplitEvent event;
+        event.build();
+        ScriptedDialogs dialogs;
+        TMapForm map;
+        map.resize(640, 480);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        QVERIFY(ZoomMapToLeg(map, 1, 32));
+
+        TFSimulation *sim = ShowSimulation();
+        QCOMPARE(ShowSimulation(), sim);
+        // By result, then by card, then by start; Hora (no finish) left out, Gold's status
+        // sorts last.
+        QCOMPARE(
+            names(sim->ListBox1), QStringList({"Adam", "Fiala", "Bek", "Cap", "Eben", "Gold"}));
+        QCOMPARE(names(sim->ListBox2), names(sim->ListBox1).mid(0, 5));
+        sim->chbSortSI->click();
+        QCOMPARE(
+            names(sim->ListBox1), QStringList({"Fiala", "Adam", "Bek", "Cap", "Eben", "Gold"}));
+        QCOMPARE(sim->ListBox2->count(), 0);
+        sim->chbSortSI->click();
+        sim->chbStart->click();
+        QCOMPARE(names(sim->ListBox1).last(), QStringLiteral("Fiala"));
+        sim->chbStart->click();
+        QCOMPARE(sim->cbLeg->count(), 4);
+        QCOMPARE(sim->cbLegTo->currentText(), QStringLiteral("4"));
+        QVERIFY(!sim->cbLegTo->isEnabled());
+        sim->chbRepeatLeg->click();
+        QVERIFY(sim->cbLegTo->isEnabled());
+        sim->chbRepeatLeg->click();
+
+        sim->SpinEdit1->setValue(2);
+        sim->SpeedButton3->click();
+        QCOMPARE(names(sim->ListBox2), QStringList({"Adam", "Fiala"}));
+        sim->ListBox1->setCurrentRow(3);
+        sim->SpeedButton1->click();
+        sim->ListBox2->setCurrentRow(0);
+        sim->SpeedButton4->click();
+        QCOMPARE(names(sim->ListBox2), QStringList({"Fiala", "Cap"}));
+        sim->SpeedButton2->click();
+        QCOMPARE(sim->ListBox2->count(), 0);
+        QVERIFY(!sim->PlayAnimation());
+
+        // Five runners and a leg window beside: Play from control 1.
+        TFAnalSplittimes *legs = ShowAnalysisSplittimes();
+        QVERIFY(!legs->ZoomToLeg);
+        sim->SpinEdit1->setValue(5);
+        sim->SpeedButton3->click();
+        sim->cbLeg->setCurrentIndex(1);
+        sim->rgMoveMap[3]->setChecked(true);
+        sim->sbPlay->click();
+        QCOMPARE(int(sim->Runners.size()), 5);
+        // Eben has no time at 31: his entry 1 is 32.
+        for (const auto &runner : sim->Runners) {
+            QCOMPARE(runner->X, runner->Name == QLatin1String("Eben") ? 180.0 : 100.0);
+            QCOMPARE(runner->Y, 160.0);
+        }
+        QVERIFY(sim->sbPlay->isEnabled());
+        QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("2"));
+        QCOMPARE(legs->RunList.size(), 5);
+        // Rows in trail colours: Adam is runner 1 (black, shown gray), Fiala 2 (blue).
+        QCOMPARE(column(legs->sgComp, 3), QStringList({"Bek", "Cap", "Adam", "Fiala", "Eben"}));
+        QCOMPARE(legs->sgComp->item(2, 3)->background().color(), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(legs->sgComp->item(3, 3)->background().color(), QColor(0, 0, 255));
+        // The map moved to the next leg of the last runner, Eben: 32 -> 33.
+        QVERIFY(qAbs(map.MapToScreenX(180) - map.ClientWidth() / 2) <= 2);
+        QVERIFY(qAbs(map.MapToScreenY(130) - map.ClientHeight() / 2) <= 2);
+
+        // Back to the whole course to look at the runners.
+        QVERIFY(ZoomMapToLeg(map, 1, 32));
+        map.Redraw();
+        QApplication::processEvents();
+        const QImage image = map.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (qEnvironmentVariableIsSet("TRELKIN_SCREENSHOTS"))
+            image.save(
+                qEnvironmentVariable("TRELKIN_SCREENSHOTS") + QStringLiteral("/animation.png"));
+        // The course in the overprint colour at control 32, runner 1 on top at control 31.
+        QVERIFY(pixelsNear(image, map, 180, 160, qRgb(255, 0, 255), 25) > 0);
+        QVERIFY(pixelsNear(image, map, 100, 160, qRgb(0, 0, 0)) > 0);
+        // Eben, runner 5, in yellow at 32.
+        QVERIFY(pixelsNear(image, map, 180, 160, qRgb(255, 255, 0)) > 0);
+        // Stopped: the window closes and takes its layer with it.
+        QVERIFY(map.PaintAnimation);
+        QVERIFY(sim->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!SimulationWindow());
+        QVERIFY(!map.PaintAnimation);
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    void classWithoutCourseWarns()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles, 1));
+        LegSplitEvent event;
+        event.build(true);
+        ScriptedDialogs dialogs;
+        TFSimulation *sim = ShowSimulation();
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("D21"));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(names(sim->ListBox1), QStringList({"Ida"}));
+        QCOMPARE(sim->ListBox2->count(), 0);
+    }
+};
+
+QTEST_MAIN(TestAnalSplittimes)
+#include "tst_analsplittimes.moc"
