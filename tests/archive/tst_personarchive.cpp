@@ -4,6 +4,7 @@
 #include "data/Clubs.h"
 #include "data/Competitors.h"
 #include "platform/CodePage.h"
+#include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
@@ -20,29 +21,7 @@ namespace {
 bool installFormat(const QString &name, const QStringList &fields,
     const QString &noEntry = QString(), bool header = false)
 {
-    ArchiveDefinition def;
-    def.FileFormat = ffDelimited;
-    def.Delimiter = QLatin1Char(';');
-    def.Header = header;
-    def.NoEntry = noEntry;
-    for (const QString &field : fields)
-        def.Fields.append({field, 0, 0});
-    QDir().mkpath(GetFormatsFolder());
-    try {
-        def.SaveToFile(GetFormatsFolder() + QLatin1Char('/') + name + QStringLiteral(".paf"));
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
-}
-
-bool writeLines(const QString &file, const QStringList &texts)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    for (const QString &text : texts)
-        f.write(ToAnsi(text) + "\r\n");
-    return true;
+    return InstallDelimitedFormat(name, QStringLiteral(".paf"), fields, noEntry, header);
 }
 
 QByteArray readBytes(const QString &file)
@@ -188,7 +167,7 @@ private Q_SLOTS:
             EventStore::addClub(QStringLiteral("ABC"), QStringLiteral("Klub ABC"));
             QVERIFY(installFormat(QStringLiteral("persons"), fields, noEntry));
             const QString file = event.importFolder() + QStringLiteral("/persons.csv");
-            QVERIFY(writeLines(file, {line}));
+            QVERIFY(WriteArchiveLines(file, {line}));
             TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
             ScriptedDialogs boxes;
             QCOMPARE(ImportPersonsFromArchive(file), 1);
@@ -213,7 +192,7 @@ private Q_SLOTS:
             {"fullName", "clubShort", "clubName", "countryShort", "className", "licence",
                 "rankingNumber", "rankingKoef", "nationalCode"}));
         const QString file = event.importFolder() + QStringLiteral("/persons.csv");
-        QVERIFY(writeLines(file,
+        QVERIFY(WriteArchiveLines(file,
             {"Jan Novák;NEW;;;H21;A;70000;12.5;NEW8001", "Eva Malá;NEW;;;H21;;12;;NEW8502",
                 "Petr Dlouhý;SK1;Slovenský klub;SVK;D21;x;;;"}));
         // The event's only person, still without a name, takes the first line.
@@ -264,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(installFormat(QStringLiteral("persons"),
             {"fullName", "clubShort", "nationalCode", "eCard", "className", "rankingNumber"}));
         const QString file = event.importFolder() + QStringLiteral("/update.csv");
-        QVERIFY(writeLines(file,
+        QVERIFY(WriteArchiveLines(file,
             {// A by both keys: a blank name and no class leave them.
                 " ;ABC;ABC8001;111;;55",
                 // Nobody: its club and class must not appear.
@@ -392,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(installFormat(QStringLiteral("persons"), {"fullName", "eCard", "className"}));
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
         const QString file = event.importFolder() + QStringLiteral("/export.csv");
-        QVERIFY(writeLines(file, {"Old;1;H21"}));
+        QVERIFY(WriteArchiveLines(file, {"Old;1;H21"}));
         const QByteArray old = readBytes(file);
 
         ScriptedFileDialog files;
@@ -458,7 +437,8 @@ private Q_SLOTS:
             {"fullName", "eCard", "rentedECard", "className1", "className2"}, QString(), true));
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
         const QString file = event.importFolder() + QStringLiteral("/register.csv");
-        QVERIFY(writeLines(file, {expected.first(), "Old Anna;201;0;;", "Someone;555;0;X;Y"}));
+        QVERIFY(
+            WriteArchiveLines(file, {expected.first(), "Old Anna;201;0;;", "Someone;555;0;X;Y"}));
         const QByteArray old = readBytes(file);
         ScriptedDialogs boxes;
         QVERIFY(UpdatePersonArchive(file, mergeMode));
@@ -512,7 +492,7 @@ private Q_SLOTS:
         QVERIFY(installFormat(QStringLiteral("persons"),
             {"lastName", "firstName", "clubShort", "nationalCode", "eCard", "className"}, QString(),
             true));
-        QVERIFY(writeLines(event.importFolder() + QStringLiteral("/Register.csv"),
+        QVERIFY(WriteArchiveLines(event.importFolder() + QStringLiteral("/Register.csv"),
             {"header", "Novák;Jan;ABC;ABC8001;111;H21", "Malá;Eva;ABC;ABC8502;0222;D21",
                 "Second;Line;ABC;ABC8003;111;H35"}));
         selectArchive(event, QStringLiteral("Register.csv"), QStringLiteral("persons"));
@@ -540,12 +520,12 @@ private Q_SLOTS:
         QVERIFY(!FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
         QVERIFY(boxes.boxes.isEmpty());
 
-        QVERIFY(writeLines(file, {"Jan Novák;111;H21"}));
+        QVERIFY(WriteArchiveLines(file, {"Jan Novák;111;H21"}));
         QVERIFY(FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
         QCOMPARE(found.FullName, QStringLiteral("Jan Novák "));
         QCOMPARE(found.ClassNames[0], QStringLiteral("H21"));
         // A rewritten file is read again.
-        QVERIFY(writeLines(file, {"Eva Malá;111;D21;"}));
+        QVERIFY(WriteArchiveLines(file, {"Eva Malá;111;D21;"}));
         QVERIFY(FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
         QCOMPARE(found.FullName, QStringLiteral("Eva Malá "));
         // So is a changed definition: the card is now the first field.

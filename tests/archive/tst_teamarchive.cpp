@@ -7,6 +7,7 @@
 #include "data/Competitors.h"
 #include "data/TeamRecords.h"
 #include "platform/CodePage.h"
+#include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
 
 #include <QtCore/QDir>
@@ -18,27 +19,7 @@ namespace {
 // A delimited team definition "<name>.taf" in the Formats folder.
 bool installFormat(const QString &name, const QStringList &fields)
 {
-    ArchiveDefinition def;
-    def.FileFormat = ffDelimited;
-    def.Delimiter = QLatin1Char(';');
-    for (const QString &field : fields)
-        def.Fields.append({field, 0, 0});
-    QDir().mkpath(GetFormatsFolder());
-    try {
-        def.SaveToFile(GetFormatsFolder() + QLatin1Char('/') + name + QStringLiteral(".taf"));
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
-}
-
-bool writeLines(const QString &file, const QStringList &texts)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    for (const QString &text : texts)
-        f.write(ToAnsi(text) + "\r\n");
-    return true;
+    return InstallDelimitedFormat(name, QStringLiteral(".taf"), fields);
 }
 
 QStringList readLines(const QString &file)
@@ -109,7 +90,7 @@ private Q_SLOTS:
             QStringList {"teamName", "className", "clubShort", "clubName", "countryShort"}
                 + memberFields(4)));
         const QString file = event.importFolder() + QStringLiteral("/teams.csv");
-        QVERIFY(writeLines(file,
+        QVERIFY(WriteArchiveLines(file,
             {"Alfa;D;ABC;Klub ABC;SVK;Jan A;101;;N1;A;Petr B;  4 025 ;XYZ;N2;;Karel C;303;ABC;;;"
              "Extra D;404;;;",
                 ";D;KLM;Klub KLM;POL;;;;;;;;;;;;;;;;;;;;", ";D;;;;;;;;;;;;;;;;;;;;;;;"}));
@@ -159,7 +140,7 @@ private Q_SLOTS:
         TrknConfig.TeamArchiveFormat = QStringLiteral("bare");
         QVERIFY(installFormat(QStringLiteral("bare"), {"className", "fullName1"}));
         const QString file = event.importFolder() + QStringLiteral("/teams.csv");
-        QVERIFY(writeLines(file, {"D;Eva", "D;Ota"}));
+        QVERIFY(WriteArchiveLines(file, {"D;Eva", "D;Ota"}));
 
         QCOMPARE(ImportTeamsFromArchive(file), 2);
 
@@ -190,7 +171,7 @@ private Q_SLOTS:
             TrknConfig.TeamArchiveFormat = QStringLiteral("relay");
             QVERIFY(installFormat(QStringLiteral("relay"), fields));
             const QString in = event.importFolder() + QStringLiteral("/in.csv");
-            QVERIFY(writeLines(in, round == 0 ? lines : written));
+            QVERIFY(WriteArchiveLines(in, round == 0 ? lines : written));
             QCOMPARE(ImportTeamsFromArchive(in), 2);
             const int32_t four = teamOfName(QStringLiteral("Four"));
             const int32_t three = teamOfName(QStringLiteral("Three"));
