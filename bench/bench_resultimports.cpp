@@ -3,12 +3,11 @@
 // and checked, then classes, courses, clubs, competitors, runs, splits and punches written and
 // the split places computed. The goal is under 5 seconds in either mode.
 #include "analysis/ResultImports.h"
-#include "common/MyMessageDlg.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
+#include "support/EventFrame.h"
 #include "support/EventStore.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -96,12 +95,5 @@ BENCHMARK(BM_ImportOE2003)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char **argv)
 {
-    // The tables are Qt Sql connections, which want an application object.
-    QCoreApplication app(argc, argv);
-    // The closing "Import has finished" box is answered without a user.
-    AutoAnswerDialogs = true;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEventBenchmarks(argc, argv);
 }

@@ -6,9 +6,9 @@
 #include "data/ClassRecord.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
+#include "support/EventFrame.h"
 #include "support/EventStore.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -117,10 +117,5 @@ BENCHMARK(BM_ImportOE2000List)
 
 int main(int argc, char **argv)
 {
-    // The tables are Qt Sql connections, which want an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEventBenchmarks(argc, argv);
 }
