@@ -4,7 +4,9 @@
 #include "analysis/AnimatedRunner.h"
 #include "analysis/ResultImports.h"
 #include "analysis/TextResultImport.h"
+#include "analysis/ui/AnalChart.h"
 #include "analysis/ui/AnalImpSI.h"
+#include "analysis/ui/AnalLegs.h"
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalTabl.h"
 #include "analysis/ui/ImportSim.h"
@@ -635,6 +637,8 @@ void TMainForm::buildMenuCommands()
             EvAdminPageGeneral);
     });
     on("Table1", [] { RunMenuTarget("ShowAnalysisTable", [] { ShowAnalysisTable(); }); });
+    on("Chart1", [] { RunMenuTarget("ShowAnalysisChart", [] { ShowAnalysisChart(); }); });
+    on("CompareLegs1", [] { RunMenuTarget("ShowAnalysisLegs", [] { ShowAnalysisLegs(); }); });
     // The text result imports of another timing system's race.
     on("ImportResults1",
         [] { RunMenuTarget("RunImportTextResultsDialog", [] { RunImportTextResultsDialog(); }); });

@@ -122,7 +122,7 @@ const QHash<QString, QString> &missingCommands()
             for (const char *name : names)
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
-        add({"Animation1", "Chart1", "CompareLegs1", "Legsplittimes1", "ExportforWWW1"},
+        add({"Animation1", "Legsplittimes1", "ExportforWWW1"},
             "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Showmap1"},
@@ -872,6 +872,8 @@ private Q_SLOTS:
             {"OptEventAdmin1", {{"ShowEventAdminOptions(2)"}}},
             {"OptAnalysis1", {{"ShowAnalysisOptions(1)"}}},
             {"Table1", {{"ShowAnalysisTable()"}}},
+            {"Chart1", {{"ShowAnalysisChart()"}}},
+            {"CompareLegs1", {{"ShowAnalysisLegs()"}}},
             {"Prn2BMP1",
                 {{"ShowPrintToBmp("
                     + quoted(LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"))
