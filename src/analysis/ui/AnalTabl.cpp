@@ -276,16 +276,7 @@ void TAnalTable::SetPrinterChoice(TPrinterChoice choice)
 
 void TAnalTable::btPrintClick()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ApplyChosenPrinter(printer);
-    if (printerChoice()) {
-        if (!printerChoice()(printer)) return;
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return;
-        RememberChosenPrinter(printer);
-    }
-    PrintWindowImage(*this, printer);
+    PrintAnalysisWindow(*this);
 }
 
 void TAnalTable::Button1Click()
@@ -305,6 +296,20 @@ void TAnalTable::btCSVClick()
     if (!ChooseFolder(LangText("Vyber adresář", "Select folder"), folder)) return;
     ExportAnalysisCsv(folder, View());
     loadShownClass();
+}
+
+bool PrintAnalysisWindow(QWidget &window)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyChosenPrinter(printer);
+    if (printerChoice()) {
+        if (!printerChoice()(printer)) return false;
+    } else {
+        QPrintDialog dialog(&printer, &window);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        RememberChosenPrinter(printer);
+    }
+    return PrintWindowImage(window, printer);
 }
 
 bool PrintWindowImage(QWidget &window, QPrinter &printer)

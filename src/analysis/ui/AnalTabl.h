@@ -60,7 +60,8 @@ public:
     void Button1Click();
     void btCSVClick();
 
-    // The printer chooser of btPrint; tests set their own (nullptr: the system's dialog).
+    // The printer chooser of btPrint here and in the chart; tests set their own (nullptr: the
+    // system's dialog).
     using TPrinterChoice = std::function<bool(QPrinter &)>;
     static void SetPrinterChoice(TPrinterChoice choice);
 
@@ -90,6 +91,8 @@ private:
 // Puts the window's image, scaled to fit, on one page of the printer; false when the printer
 // could not be started.
 bool PrintWindowImage(QWidget &window, QPrinter &printer);
+// The window's image through the printer chooser; false when cancelled or not printed.
+bool PrintAnalysisWindow(QWidget &window);
 
 // Opens the table modally and frees it when it is closed.
 void ShowAnalysisTable();

@@ -5,7 +5,9 @@
 #include "analysis/AnimatedRunner.h"
 #include "analysis/ResultImports.h"
 #include "analysis/TextResultImport.h"
+#include "analysis/ui/AnalChart.h"
 #include "analysis/ui/AnalImpSI.h"
+#include "analysis/ui/AnalLegs.h"
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalSplittimes.h"
 #include "analysis/ui/AnalTabl.h"
@@ -638,6 +640,8 @@ void TMainForm::buildMenuCommands()
     on("Table1", [] { RunMenuTarget("ShowAnalysisTable", [] { ShowAnalysisTable(); }); });
     on("Legsplittimes1",
         [] { RunMenuTarget("ShowAnalysisSplittimes", [] { ShowAnalysisSplittimes(); }); });
+    on("Chart1", [] { RunMenuTarget("ShowAnalysisChart", [] { ShowAnalysisChart(); }); });
+    on("CompareLegs1", [] { RunMenuTarget("ShowAnalysisLegs", [] { ShowAnalysisLegs(); }); });
     // The text result imports of another timing system's race.
     on("ImportResults1",
         [] { RunMenuTarget("RunImportTextResultsDialog", [] { RunImportTextResultsDialog(); }); });

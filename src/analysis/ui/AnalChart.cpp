@@ -1,0 +1,266 @@
+#include "analysis/ui/AnalChart.h"
+
+#include "analysis/AnalysisCore.h"
+#include "analysis/ui/AnalTabl.h"
+#include "common/SubLan.h"
+#include "data/Pickers.h"
+#include "data/RunnerList.h"
+#include "data/ui/SelectRunners.h"
+
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr Qt::PenStyle PenStyles[5]
+    = {Qt::DotLine, Qt::SolidLine, Qt::DashDotDotLine, Qt::DashDotLine, Qt::DashLine};
+
+QGroupBox *radioGroup(QWidget *parent, const char *name, const QString &caption,
+    const QStringList &items, QButtonGroup *&group)
+{
+    auto *box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    group = new QButtonGroup(box);
+    auto *layout = new QVBoxLayout(box);
+    for (int i = 0; i < int(items.size()); ++i) {
+        auto *button = new QRadioButton(items[i], box);
+        group->addButton(button, i);
+        layout->addWidget(button);
+    }
+    group->button(0)->setChecked(true);
+    return box;
+}
+
+} // namespace
+
+TFAnalChart::TFAnalChart(QWidget *parent) : TKBXForm(parent)
+{
+    setObjectName(QStringLiteral("FAnalChart"));
+    setWindowTitle(LangText("Analýza závodu - graf", "Event analysis - chart"));
+    RememberPosition = true;
+
+    cbClass = new QComboBox(this);
+    cbClass->setObjectName(QStringLiteral("cbClass"));
+    QGroupBox *splits = radioGroup(this, "rgSplits", QString(),
+        {LangText("Průběžné časy", "Accumulated times"), LangText("Mezičasy", "Splittimes")},
+        rgSplits);
+    QGroupBox *placeLoss = radioGroup(this, "rgPlaceLoss", QString(),
+        {LangText("Umístění", "Place"), LangText("Ztráta", "Loss") + QStringLiteral(" [min]"),
+            LangText("Ztráta", "Loss") + QStringLiteral(" [%]")},
+        rgPlaceLoss);
+    cbType = new QComboBox(this);
+    cbType->setObjectName(QStringLiteral("cbType"));
+    cbType->addItems(
+        {LangText("Čára", "Line"), LangText("Sloupec", "Bar"), LangText("Bod", "Point")});
+    cbType->setCurrentIndex(0);
+    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(1, 5);
+    SpinEdit1->setValue(1);
+    chbAver = new QCheckBox(LangText("Průměr na km", "Average per km"), this);
+    chbAver->setObjectName(QStringLiteral("chbAver"));
+    btPrint = new QPushButton(LangText("Tisk", "Print"), this);
+    btPrint->setObjectName(QStringLiteral("btPrint"));
+    btPrint->setAutoDefault(false);
+    btSelRun = new QPushButton(LangText("Vybrat závodníky", "Select runners"), this);
+    btSelRun->setObjectName(QStringLiteral("btSelRun"));
+    btSelRun->setAutoDefault(false);
+
+    Chart1 = new QChartView(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    Chart1->chart()->legend()->setAlignment(Qt::AlignRight);
+
+    auto *controls = new QVBoxLayout;
+    controls->addWidget(cbClass);
+    controls->addWidget(splits);
+    controls->addWidget(placeLoss);
+    controls->addWidget(chbAver);
+    controls->addWidget(cbType);
+    controls->addWidget(SpinEdit1);
+    controls->addWidget(btSelRun);
+    controls->addWidget(btPrint);
+    controls->addStretch(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(Chart1, 1);
+    resize(900, 600);
+
+    FillClassCombo(cbClass, QString());
+    CheckAnalysisCourse(cbClass->currentText());
+    FillClassRunnerList(cbClass->currentText(), true);
+    LoadAnalysisData(cbClass->currentText());
+    ChartFirstTenOnly = true;
+    FillAnalysisChart();
+
+    connect(cbClass, &QComboBox::activated, this, [this] { cbClassChange(); });
+    connect(rgSplits, &QButtonGroup::idClicked, this, [this] { FillAnalysisChart(); });
+    connect(rgPlaceLoss, &QButtonGroup::idClicked, this, [this] { FillAnalysisChart(); });
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { FillAnalysisChart(); });
+    connect(chbAver, &QCheckBox::clicked, this, [this] { chbAverClick(); });
+    connect(cbType, &QComboBox::activated, this, [this] { cbTypeChange(); });
+    connect(btSelRun, &QPushButton::clicked, this, [this] { btSelRunClick(); });
+    connect(btPrint, &QPushButton::clicked, this, [this] { btPrintClick(); });
+
+    FormCreate();
+}
+
+QChart *TFAnalChart::Chart() const
+{
+    return Chart1->chart();
+}
+
+TAnalysisChartView TFAnalChart::View() const
+{
+    TAnalysisChartView view;
+    view.Legs = rgSplits->checkedId() == 1;
+    view.PlaceLoss = std::max(rgPlaceLoss->checkedId(), 0);
+    view.Average = chbAver->isChecked();
+    return view;
+}
+
+void TFAnalChart::FillAnalysisChart()
+{
+    QChart *chart = Chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    const TAnalysisChartView view = View();
+    chart->setTitle(AnalysisChartTitle(view));
+
+    const int runners = ChartFirstTenOnly ? std::min(AnalysisRunnerCount, 10) : AnalysisRunnerCount;
+    const int positions = AnalysisControlCount + 1;
+    double top = 0;
+    QList<QAbstractSeries *> made;
+    if (cbType->currentIndex() == 1) {
+        auto *bars = new QBarSeries(chart);
+        for (int q = 1; q <= runners; ++q) {
+            auto *set = new QBarSet(AnalysisChartSeriesTitle(q), bars);
+            for (int j = 1; j <= positions; ++j) {
+                const double value = AnalysisChartValue(view, q, j);
+                top = std::max(top, value);
+                set->append(value);
+            }
+            bars->append(set);
+        }
+        chart->addSeries(bars);
+        made << bars;
+        auto *axisX = new QBarCategoryAxis(chart);
+        for (int j = 1; j <= positions; ++j)
+            axisX->append(QString::number(j));
+        chart->addAxis(axisX, Qt::AlignBottom);
+        bars->attachAxis(axisX);
+    } else {
+        const bool lines = cbType->currentIndex() == 0;
+        for (int q = 1; q <= runners; ++q) {
+            QXYSeries *series = lines ? static_cast<QXYSeries *>(new QLineSeries(chart))
+                                      : static_cast<QXYSeries *>(new QScatterSeries(chart));
+            series->setName(AnalysisChartSeriesTitle(q));
+            for (int j = 1; j <= positions; ++j) {
+                const double value = AnalysisChartValue(view, q, j);
+                top = std::max(top, value);
+                series->append(j, value);
+            }
+            chart->addSeries(series);
+            if (lines) {
+                // The theme gives the series its colour when it joins the chart.
+                QPen pen = series->pen();
+                pen.setWidth(SpinEdit1->value());
+                pen.setStyle(PenStyles[q % 5]);
+                series->setPen(pen);
+            }
+            made << series;
+        }
+        auto *axisX = new QValueAxis(chart);
+        axisX->setRange(1, std::max(positions, 2));
+        axisX->setTickType(QValueAxis::TicksDynamic);
+        axisX->setTickAnchor(1);
+        axisX->setTickInterval(1);
+        axisX->setLabelFormat(QStringLiteral("%d"));
+        chart->addAxis(axisX, Qt::AlignBottom);
+        for (QAbstractSeries *series : made)
+            series->attachAxis(axisX);
+    }
+    auto *axisY = new QValueAxis(chart);
+    axisY->setRange(0, std::max(top, 1.0));
+    axisY->applyNiceNumbers();
+    axisY->setMin(0);
+    if (axisY->max() <= 10) {
+        axisY->setTickType(QValueAxis::TicksDynamic);
+        axisY->setTickAnchor(0);
+        axisY->setTickInterval(1);
+    }
+    chart->addAxis(axisY, Qt::AlignLeft);
+    for (QAbstractSeries *series : made)
+        series->attachAxis(axisY);
+}
+
+void TFAnalChart::loadShownClass()
+{
+    FillClassRunnerList(cbClass->currentText(), true);
+    LoadAnalysisData(cbClass->currentText());
+    FillAnalysisChart();
+}
+
+void TFAnalChart::cbClassChange()
+{
+    if (!CheckAnalysisCourse(cbClass->currentText())) return;
+    loadShownClass();
+}
+
+void TFAnalChart::chbAverClick()
+{
+    for (QButtonGroup *group : {rgSplits, rgPlaceLoss}) {
+        for (QAbstractButton *button : group->buttons())
+            button->parentWidget()->setEnabled(!chbAver->isChecked());
+    }
+    FillAnalysisChart();
+}
+
+void TFAnalChart::cbTypeChange()
+{
+    ChartFirstTenOnly = true;
+    FillAnalysisChart();
+    SpinEdit1->setEnabled(cbType->currentIndex() == 0);
+}
+
+void TFAnalChart::btSelRunClick()
+{
+    if (!RunSelectRunnersDialog(cbClass->currentText(), false, true)) return;
+    LoadAnalysisData(cbClass->currentText());
+    ChartFirstTenOnly = false;
+    FillAnalysisChart();
+}
+
+void TFAnalChart::btPrintClick()
+{
+    PrintAnalysisWindow(*this);
+}
+
+void ShowAnalysisChart()
+{
+    TFAnalChart chart(QApplication::activeWindow());
+    chart.exec();
+}

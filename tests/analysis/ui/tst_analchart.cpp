@@ -1,0 +1,257 @@
+// The analysis chart on a real event (SQLite tables): 25 runners of one class, the first 10
+// with a series on opening, all after the runner selection, 10 again after a change of type;
+// the titles and point values of every choice, the pens of the lines, a free-order class
+// refused with the series kept, and the print of the window. Leaves analchart.png in the test's
+// folder for a look at the chart.
+
+#include "analysis/AnalysisCore.h"
+#include "analysis/ui/AnalChart.h"
+#include "analysis/ui/AnalTabl.h"
+#include "common/SubLan.h"
+#include "data/Competitors.h"
+#include "data/CourseEdit.h"
+#include "data/Pickers.h"
+#include "data/RunnerList.h"
+#include "reports/PlaceCalc.h"
+#include "support/CourseFixture.h"
+#include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
+
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCore/QRegularExpression>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+
+namespace {
+
+class PickAll : public TRunnerPickerUi
+{
+public:
+    bool SelectRunners(const QString &, bool, bool, QStringList &chosen) override
+    {
+        chosen = AnalysisRunnerList;
+        return true;
+    }
+};
+
+int32_t addRunner(int32_t classId, const QString &name, std::initializer_list<TMinSec> legs)
+{
+    const int32_t person = EventStore::addPerson(name, 0);
+    TMinSec acc = 0;
+    for (TMinSec leg : legs)
+        acc = AddMinSec(acc, leg);
+    const int32_t run = EventStore::addRun(1, 0, 0, person, classId, [&](TRunRecord &r) {
+        r.StartTime = MinSecToPacked(10.00);
+        r.RunTime = MinSecToPacked(acc);
+    });
+    int position = 1;
+    acc = 0;
+    for (TMinSec leg : legs) {
+        acc = AddMinSec(acc, leg);
+        StoreSplit(1, run, position++, acc, leg);
+    }
+    return run;
+}
+
+int32_t addCourse(const QString &name, std::initializer_list<int> codes, bool freeOrder)
+{
+    TCourseRecord course = CourseFixture::singleCourse(name, codes);
+    RecalcCourse(course, true, false);
+    course.FreeSequence = freeOrder ? 1 : 0;
+    return CourseFixture::store(course);
+}
+
+// H25 on S1 -> 31 (1 km) -> 32 (2 km) -> 35 (2 km) -> F21 (4 km): R01 fastest on every leg,
+// R02 0.30 behind on the first leg, 1.00 on the second and level after; R03..R25 slower. OPEN
+// runs a free-order course.
+void buildEvent()
+{
+    CourseFixture::addMap();
+    const int32_t course = addCourse(QStringLiteral("A"), {31, 32, 35}, false);
+    const int32_t score = addCourse(QStringLiteral("SCORE"), {31, 32}, true);
+    const int32_t h25 = EventStore::addClass(QStringLiteral("H25"), {course});
+    const int32_t open = EventStore::addClass(QStringLiteral("OPEN"), {score});
+    addRunner(h25, QStringLiteral("R01"), {5.00, 2.00, 3.00, 1.00});
+    addRunner(h25, QStringLiteral("R02"), {5.30, 3.00, 3.00, 1.00});
+    for (int i = 3; i <= 25; ++i)
+        addRunner(h25, QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')),
+            {6.00 + i / 100.0, 4.00, 4.00, 2.00});
+    addRunner(open, QStringLiteral("O01"), {1.00, 1.00, 1.00});
+    CalculateSplitPlaces();
+}
+
+// The runners' series: the bar sets of a bar chart, else the series.
+int runnerSeries(QChart *chart)
+{
+    if (auto *bars = qobject_cast<QBarSeries *>(chart->series().value(0)))
+        return int(bars->count());
+    return int(chart->series().size());
+}
+
+QString values(QChart *chart, int index)
+{
+    QStringList texts;
+    const auto *series = qobject_cast<QXYSeries *>(chart->series().at(index));
+    for (const QPointF &point : series->points())
+        texts << QString::number(point.x()) + QLatin1Char(':') + QString::number(point.y(), 'f', 2);
+    return texts.join(QLatin1Char(' '));
+}
+
+void chooseType(TFAnalChart &window, int type)
+{
+    window.cbType->setCurrentIndex(type);
+    window.cbTypeChange();
+}
+
+} // namespace
+
+class TestAnalChart : public QObject
+{
+    Q_OBJECT
+    EventStore store;
+
+private Q_SLOTS:
+    void init()
+    {
+        LanguageIndex = 2;
+        CurrentStage = 1;
+        QVERIFY(store.open(StoreMode::Tables, 1));
+        buildEvent();
+    }
+    void cleanup()
+    {
+        store.close();
+        AnalysisRunnerList.clear();
+        ResetAnalysisData();
+    }
+
+    void seriesFollowTheRunnerChoice()
+    {
+        TFAnalChart window;
+        QChart *chart = window.Chart();
+        QCOMPARE(runnerSeries(chart), 10);
+        QCOMPARE(chart->title(), QStringLiteral("Passing places"));
+        auto *first = qobject_cast<QLineSeries *>(chart->series().at(0));
+        QVERIFY(first);
+        QCOMPARE(first->name(), QStringLiteral(" 11.00 R01"));
+        // Pens by the runner's number modulo 5: 1 solid, 2 dash-dot-dot, 3 dash-dot, 4 dashed,
+        // 5 dotted.
+        const Qt::PenStyle styles[]
+            = {Qt::SolidLine, Qt::DashDotDotLine, Qt::DashDotLine, Qt::DashLine, Qt::DotLine};
+        for (int i = 0; i < 5; ++i) {
+            const QPen pen = qobject_cast<QLineSeries *>(chart->series().at(i))->pen();
+            QCOMPARE(pen.style(), styles[i]);
+            QCOMPARE(pen.width(), 1);
+        }
+        window.SpinEdit1->setValue(3);
+        QCOMPARE(qobject_cast<QLineSeries *>(chart->series().at(0))->pen().width(), 3);
+        QCOMPARE(qobject_cast<QLineSeries *>(chart->series().at(9))->pen().width(), 3);
+
+        PickAll picker;
+        SetRunnerPickerUi(&picker);
+        window.btSelRun->click();
+        SetRunnerPickerUi(nullptr);
+        QCOMPARE(runnerSeries(chart), 25);
+        QCOMPARE(chart->series().at(24)->name(), QStringLiteral(" 16.25 R25"));
+
+        chooseType(window, 1);
+        QCOMPARE(chart->series().size(), 1);
+        QCOMPARE(runnerSeries(chart), 10);
+        QVERIFY(!window.SpinEdit1->isEnabled());
+        QCOMPARE(qobject_cast<QBarSeries *>(chart->series().at(0))->barSets().at(1)->at(0), 2.0);
+        chooseType(window, 2);
+        QVERIFY(qobject_cast<QScatterSeries *>(chart->series().at(0)));
+        chooseType(window, 0);
+        QCOMPARE(runnerSeries(chart), 10);
+        QVERIFY(window.SpinEdit1->isEnabled());
+
+        window.rgPlaceLoss->button(1)->click();
+        window.resize(900, 600);
+        const QImage image = window.Chart1->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QCoreApplication::applicationDirPath() + "/analchart.png"));
+    }
+
+    // The title and the points of R02 for every choice.
+    void valuesOfTheChoices_data()
+    {
+        QTest::addColumn<int>("splits");
+        QTest::addColumn<int>("placeLoss");
+        QTest::addColumn<bool>("average");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("passing places") << 0 << 0 << false << "Passing places"
+                                        << "1:2.00 2:2.00 3:2.00 4:2.00";
+        QTest::newRow("accumulated loss") << 0 << 1 << false << "Accumulated loss [min]"
+                                          << "1:0.30 2:1.30 3:1.30 4:1.30";
+        // 5.30 against 5.00 is 10 %, 8.30 against 7.00 is 21.43 % (in minutes).
+        QTest::newRow("accumulated percent") << 0 << 2 << false << "Accumulated loss [%]"
+                                             << "1:10.00 2:21.43 3:15.00 4:13.64";
+        // Equal legs share the best place.
+        QTest::newRow("leg places") << 1 << 0 << false << "Splittimes places"
+                                    << "1:2.00 2:2.00 3:1.00 4:1.00";
+        QTest::newRow("leg loss") << 1 << 1 << false << "Splitimes loss [min]"
+                                  << "1:0.30 2:1.00 3:0.00 4:0.00";
+        QTest::newRow("leg percent") << 1 << 2 << false << "Splittimes loss [%]"
+                                     << "1:10.00 2:50.00 3:0.00 4:0.00";
+        // Legs of 1, 2, 2 and 4 km; the radio groups do not count.
+        QTest::newRow("average per km") << 1 << 2 << true << "Average per km"
+                                        << "1:5.30 2:1.30 3:1.30 4:0.15";
+    }
+    void valuesOfTheChoices()
+    {
+        QFETCH(int, splits);
+        QFETCH(int, placeLoss);
+        QFETCH(bool, average);
+        QFETCH(QString, title);
+        QFETCH(QString, points);
+        TFAnalChart window;
+        window.rgSplits->button(splits)->click();
+        window.rgPlaceLoss->button(placeLoss)->click();
+        if (average) window.chbAver->click();
+        QCOMPARE(window.rgSplits->button(0)->isEnabled(), !average);
+        QCOMPARE(window.Chart()->title(), title);
+        QCOMPARE(values(window.Chart(), 1), points);
+    }
+
+    void freeOrderClassKeepsTheSeries()
+    {
+        TFAnalChart window;
+        ScriptedDialogs dialogs;
+        window.cbClass->setCurrentText(QStringLiteral("OPEN"));
+        window.cbClassChange();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(runnerSeries(window.Chart()), 10);
+        QCOMPARE(window.Chart()->series().at(0)->name(), QStringLiteral(" 11.00 R01"));
+    }
+
+    void printGivesOnePage()
+    {
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("chart.pdf"));
+        TAnalTable::SetPrinterChoice([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        TFAnalChart window;
+        window.btPrint->click();
+        TAnalTable::SetPrinterChoice(nullptr);
+        const QString bytes = QString::fromLatin1(ReadFileBytes(pdf));
+        QCOMPARE(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 1);
+    }
+};
+
+QTEST_MAIN(TestAnalChart)
+#include "tst_analchart.moc"
