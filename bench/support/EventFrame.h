@@ -35,11 +35,13 @@ private:
 };
 
 // The main of a benchmark on events: an application object, boxes answered without a user, the
-// event tables installed and the table engine's sort files kept in a folder of their own.
-inline int RunEventBenchmarks(int argc, char **argv)
+// event tables installed and the table engine's sort files kept in a folder of their own. A
+// benchmark of a window passes QApplication.
+template <class Application = QCoreApplication>
+int RunEventBenchmarks(int argc, char **argv)
 {
     TableSortFolder sortFolder;
-    QCoreApplication app(argc, argv);
+    Application app(argc, argv);
     AutoAnswerDialogs = true;
     InstallEventTables();
     benchmark::Initialize(&argc, argv);
