@@ -485,6 +485,9 @@ bool MenuCommandBuilt(const QString &name)
             names.insert(QLatin1String(name));
         // A course's runner's way drawn as a line.
         names.insert(QStringLiteral("Preparerunnersway1"));
+        // The archive updates.
+        for (const char *name : {"mniUpdatePersonArchive", "mniUpdateClubArchive"})
+            names.insert(QLatin1String(name));
         // The print window.
         for (const char *name : {"FilePrintItem"})
             names.insert(QLatin1String(name));

@@ -12,6 +12,7 @@
 #include "analysis/ui/AnalSplittimes.h"
 #include "analysis/ui/AnalTabl.h"
 #include "analysis/ui/ImportSim.h"
+#include "archive/ui/ArchiveUpdate.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
 #include "app/MyApp.h"
@@ -637,6 +638,10 @@ void TMainForm::buildMenuCommands()
             "ShowEventAdminOptions", [](int page) { ShowEventAdminOptions(page); },
             EvAdminPageGeneral);
     });
+    on("mniUpdatePersonArchive",
+        [] { RunMenuTarget("ShowPersonArchiveUpdate", [] { ShowPersonArchiveUpdate(); }); });
+    on("mniUpdateClubArchive",
+        [] { RunMenuTarget("ShowClubArchiveUpdate", [] { ShowClubArchiveUpdate(); }); });
     on("Table1", [] { RunMenuTarget("ShowAnalysisTable", [] { ShowAnalysisTable(); }); });
     on("Legsplittimes1",
         [] { RunMenuTarget("ShowAnalysisSplittimes", [] { ShowAnalysisSplittimes(); }); });

@@ -1,6 +1,7 @@
 #include "entries/ui/OptEvAdmin.h"
 
 #include "archive/ArchiveU.h"
+#include "archive/ui/ArchiveDefinitionControl.h"
 #include "common/SubLan.h"
 #include "common/ui/ComPortChoice.h"
 #include "common/ui/MySpin.h"
@@ -369,7 +370,9 @@ void TFOptEvAdmin::buildImport()
         connect(b, &QPushButton::clicked, this, [this, preset] { PresetClick(preset); });
     }
     layout->addWidget(czech, 2, 3);
-    // The archive-definition editor belongs here; it comes with the archive readers.
+    ArchiveDefinitionControl1 = new TArchiveDefinitionControl(tsImport);
+    ArchiveDefinitionControl1->setObjectName(QStringLiteral("ArchiveDefinitionControl1"));
+    layout->addWidget(ArchiveDefinitionControl1, 0, 4, row, 1);
 }
 
 void TFOptEvAdmin::buildSPORTident()
@@ -622,6 +625,7 @@ bool ShowEventAdminOptions(int page)
 {
     TFOptEvAdmin dialog(QApplication::activeWindow());
     dialog.OpenPage(page);
+    dialog.ArchiveDefinitionControl1->Initialize();
     if (dialog.exec() != QDialog::Accepted) return false;
     ApplyEventAdminOptions(dialog.Options());
     return true;

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TArchiveDefinitionControl;
 class TMySpinEdit;
 
 // Pages of the dialog as callers name them.
@@ -77,6 +78,7 @@ public:
     std::array<TMySpinEdit *, 14> seEnd {};
     QComboBox *cbImport;
     QPushButton *btSave;
+    TArchiveDefinitionControl *ArchiveDefinitionControl1;
 
     QButtonGroup *rgPort1;
     QButtonGroup *rgPort2;

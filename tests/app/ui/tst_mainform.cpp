@@ -123,7 +123,6 @@ const QHash<QString, QString> &missingCommands()
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
         add({"Animation1", "ExportforWWW1"}, "split-time analysis");
-        add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Showmap1"}, "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
         add({"FinishReports1"}, "hidden, no command of its own");
@@ -869,6 +868,8 @@ private Q_SLOTS:
             {"OptCourses1", {{"TFOptCourses()"}}},
             {"OptEventAdmin1", {{"ShowEventAdminOptions(2)"}}},
             {"OptAnalysis1", {{"ShowAnalysisOptions(1)"}}},
+            {"mniUpdatePersonArchive", {{"ShowPersonArchiveUpdate()"}}},
+            {"mniUpdateClubArchive", {{"ShowClubArchiveUpdate()"}}},
             {"Table1", {{"ShowAnalysisTable()"}}},
             {"Legsplittimes1", {{"ShowAnalysisSplittimes()"}}},
             {"Chart1", {{"ShowAnalysisChart()"}}},

@@ -1,5 +1,6 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveDefinition.h"
+#include "archive/ui/ArchiveDefinitionControl.h"
 #include "archive/ArchiveU.h"
 #include "archive/ui/ArchiveViewer.h"
 #include "common/SaveCommand.h"
@@ -29,6 +30,7 @@
 #include "support/SimulatorStation.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -718,7 +720,10 @@ private Q_SLOTS:
         bool importPage = false;
         QVERIFY(WithModal<TFOptEvAdmin>([&] { w->btImportClick(); },
             [&](TFOptEvAdmin &options) {
-                importPage = options.PageControl1->currentWidget() == options.tsImport;
+                // The definition editor on the page is ready for the person formats.
+                importPage = options.PageControl1->currentWidget() == options.tsImport
+                    && options.ArchiveDefinitionControl1->isVisibleTo(options.tsImport)
+                    && options.ArchiveDefinitionControl1->rgArchiveType->checkedId() == 0;
             }));
         QVERIFY(importPage);
         QCOMPARE(dialogs.boxes.size(), 1);

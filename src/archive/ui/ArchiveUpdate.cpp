@@ -1,0 +1,205 @@
+#include "archive/ui/ArchiveUpdate.h"
+
+#include "archive/ui/ArchiveViewer.h"
+#include "common/FileDialog.h"
+#include "common/ProgramIni.h"
+#include "common/SubLan.h"
+#include "common/TrknConfig.h"
+#include "common/ui/MessageBoxes.h"
+
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QLineEdit *readOnlyEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+TArchiveUpdateDialog::TArchiveUpdateDialog(
+    TArchiveType type, const char *fileButtonName, QWidget *parent)
+    : TKBXForm(parent), FType(type)
+{
+    FLayout = new QGridLayout(this);
+    lbArchive = new QLabel(DesignText("Archiv", "Archive"), this);
+    lbArchive->setObjectName(QStringLiteral("lbArchive"));
+    edArchive = readOnlyEdit(this, "edArchive");
+    FFileButton = button(this, fileButtonName, QStringLiteral("..."));
+    lbFormat = new QLabel(DesignText("Formát", "Format"), this);
+    lbFormat->setObjectName(QStringLiteral("lbFormat"));
+    edFormat = readOnlyEdit(this, "edFormat");
+    btSelectArchiveFormat = button(this, "btSelectArchiveFormat", QStringLiteral("..."));
+    QFont bold = btSelectArchiveFormat->font();
+    bold.setBold(true);
+    btSelectArchiveFormat->setFont(bold);
+    btUpdate
+        = button(this, "btUpdate", DesignText("Aktualizovat z databáze", "Update from database"));
+    btViewArchive = button(this, "btViewArchive", DesignText("Prohlížet archiv", "View archive"));
+
+    FLayout->addWidget(lbArchive, 0, 0);
+    FLayout->addWidget(edArchive, 0, 1);
+    FLayout->addWidget(FFileButton, 0, 2);
+    FLayout->addWidget(lbFormat, 1, 0);
+    FLayout->addWidget(edFormat, 1, 1);
+    FLayout->addWidget(btSelectArchiveFormat, 1, 2);
+    FLayout->setColumnStretch(1, 1);
+
+    connect(edArchive, &QLineEdit::textChanged, this, &TArchiveUpdateDialog::edArchiveChange);
+    connect(FFileButton, &QPushButton::clicked, this, &TArchiveUpdateDialog::selectArchiveFile);
+    connect(btSelectArchiveFormat, &QPushButton::clicked, this,
+        &TArchiveUpdateDialog::btSelectArchiveFormatClick);
+    connect(btUpdate, &QPushButton::clicked, this, &TArchiveUpdateDialog::btUpdateClick);
+    connect(btViewArchive, &QPushButton::clicked, this, &TArchiveUpdateDialog::btViewArchiveClick);
+}
+
+QString &TArchiveUpdateDialog::fileSetting() const
+{
+    return FType == atClub ? TrknConfig.ClubArchiveFile : TrknConfig.PersonArchiveFile;
+}
+
+QString &TArchiveUpdateDialog::formatSetting() const
+{
+    return FType == atClub ? TrknConfig.ClubArchiveFormat : TrknConfig.PersonArchiveFormat;
+}
+
+void TArchiveUpdateDialog::refresh()
+{
+    edArchive->setText(fileSetting());
+    edFormat->setText(formatSetting());
+    edArchiveChange();
+}
+
+void TArchiveUpdateDialog::edArchiveChange()
+{
+    const bool exists = !edArchive->text().isEmpty() && QFileInfo(edArchive->text()).isFile();
+    btUpdate->setEnabled(exists);
+    btViewArchive->setEnabled(exists);
+}
+
+void TArchiveUpdateDialog::selectArchiveFile()
+{
+    QString fileName;
+    const QString title = FType == atClub
+        ? LangText("Vyber archiv oddílů", "Select clubs archive")
+        : LangText("Vybrat archiv závodníků", "Select runners archive");
+    if (!ExecuteFileDialog(title, fileName, GetArchiveFileFilter(), false, GetImportFolder()))
+        return;
+    fileSetting() = fileName;
+    SaveProgramOptions();
+    refresh();
+}
+
+void TArchiveUpdateDialog::btSelectArchiveFormatClick()
+{
+    ShowArchiveOptions(1);
+    refresh();
+}
+
+void TArchiveUpdateDialog::btUpdateClick()
+{
+    // The merge is never started on a missing file.
+    const QString fileName = edArchive->text();
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) return;
+    runUpdate(fileName);
+}
+
+void TArchiveUpdateDialog::btViewArchiveClick()
+{
+    ShowArchiveViewer(fileSetting(), GetArchiveDefinitionFileName(formatSetting(), FType));
+}
+
+TClubArchiveUpdateF::TClubArchiveUpdateF(QWidget *parent)
+    : TArchiveUpdateDialog(atClub, "btSelectArchiveFile", parent)
+{
+    setObjectName(QStringLiteral("ClubArchiveUpdateF"));
+    setWindowTitle(DesignText("Archiv oddílů", "Club archive"));
+    btSelectArchiveFile = FFileButton;
+    FLayout->addWidget(btUpdate, 2, 0, 1, 2);
+    FLayout->addWidget(btViewArchive, 3, 0, 1, 2);
+    resize(392, 121);
+    TranslateTexts = true;
+    FormCreate();
+    refresh();
+}
+
+void TClubArchiveUpdateF::runUpdate(const QString &fileName)
+{
+    UpdateClubArchive(fileName, 0);
+}
+
+TPersonArchiveUpdateForm::TPersonArchiveUpdateForm(QWidget *parent)
+    : TArchiveUpdateDialog(atPerson, "btSelectArchive", parent)
+{
+    setObjectName(QStringLiteral("PersonArchiveUpdateForm"));
+    setWindowTitle(DesignText("Archiv závodníků", "Competitors archive"));
+    btSelectArchive = FFileButton;
+
+    auto *search = new QGroupBox(DesignText("Hledat dle", "Search by"), this);
+    search->setObjectName(QStringLiteral("rgSearchType"));
+    auto *searchLayout = new QVBoxLayout(search);
+    rgSearchType = new QButtonGroup(search);
+    rgSearchType->setObjectName(QStringLiteral("rgSearchType"));
+    const QStringList items {DesignText("Oddíl + registrační číslo", "Club + national code"),
+        DesignText("Číslo el. průkazu", "E-card number")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto *radio = new QRadioButton(items.at(i), search);
+        rgSearchType->addButton(radio, i);
+        searchLayout->addWidget(radio);
+    }
+    chbIncludeRentedCards
+        = new QCheckBox(DesignText("Zahrnout půjčené e-průkazy", "Include rented e-cards"), this);
+    chbIncludeRentedCards->setObjectName(QStringLiteral("chbIncludeRentedCards"));
+    FLayout->addWidget(search, 2, 0, 1, 2);
+    FLayout->addWidget(chbIncludeRentedCards, 3, 0, 1, 2);
+    FLayout->addWidget(btUpdate, 4, 0, 1, 2);
+    FLayout->addWidget(btViewArchive, 5, 0, 1, 2);
+    resize(440, 215);
+    TranslateTexts = true;
+    FormCreate();
+
+    rgSearchType->button(TrknConfig.DBSearchType == 1 ? 1 : 0)->setChecked(true);
+    refresh();
+}
+
+int TPersonArchiveUpdateForm::Mode() const
+{
+    return qMax(0, rgSearchType->checkedId()) + (chbIncludeRentedCards->isChecked() ? 2 : 0);
+}
+
+void TPersonArchiveUpdateForm::runUpdate(const QString &fileName)
+{
+    UpdatePersonArchive(fileName, Mode());
+}
+
+void ShowClubArchiveUpdate()
+{
+    TClubArchiveUpdateF dialog(DialogParent());
+    dialog.exec();
+}
+
+void ShowPersonArchiveUpdate()
+{
+    TPersonArchiveUpdateForm dialog(DialogParent());
+    dialog.exec();
+}
