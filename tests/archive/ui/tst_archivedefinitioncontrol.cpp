@@ -246,6 +246,8 @@ private Q_SLOTS:
         QTest::newRow("a name outside the folder") << "../out" << false << "Invalid format name";
         QTest::newRow("a hidden file's name") << ".paf" << false << "Invalid format name";
         QTest::newRow("entered delimiter left empty") << "d" << true << "Delimiter is empty";
+        // A folder holds the definition file's name.
+        QTest::newRow("a file that cannot be written") << "taken" << false << "taken.paf";
     }
     void saveRefusesWhatItCannotWrite()
     {
@@ -255,13 +257,15 @@ private Q_SLOTS:
         ScriptedDialogs boxes;
         TArchiveDefinitionControl c;
         c.Initialize();
+        QVERIFY(QDir().mkpath(formatFile("taken.paf")));
         c.btAdd->click();
         c.cbFormats->setEditText(name);
         if (delimited) c.rgFormat->button(1)->click();
         c.edDelimitor->clear();
         c.btSave->click();
         QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.at(0).message, message);
+        QVERIFY2(
+            boxes.boxes.at(0).message.contains(message), qPrintable(boxes.boxes.at(0).message));
         QCOMPARE(boxes.boxes.at(0).type, mtError);
         QCOMPARE(QDir(GetFormatsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!QFile::exists(ProgramIniFileName()));
