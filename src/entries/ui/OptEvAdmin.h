@@ -1,7 +1,8 @@
 #pragma once
 // The event-administration options dialog: readout stations, ticket printer, start numbers and
-// groups, fees, the optional columns of the competitors grid and the import column layouts.
-// Nothing is stored before OK; on the import page the dialog only closes.
+// groups, fees, the optional columns of the competitors grid, the import column layouts and the
+// archive definitions. Nothing is stored before OK; on the import page the dialog only closes,
+// and the layouts and archive definitions saved there are written at once.
 
 #include "common/ui/KBXForms.h"
 #include "entries/OptEvAdmin.h"
