@@ -459,16 +459,10 @@ bool MenuCommandBuilt(const QString &name)
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",
                 "Calculatestages1", "CalculateRelayPlaces1", "Calculatepoints1"})
             names.insert(QLatin1String(name));
-<<<<<<< HEAD
-        // The analysis options and table.
-        names.insert(QStringLiteral("OptAnalysis1"));
-        names.insert(QStringLiteral("Table1"));
-        names.insert(QStringLiteral("Legsplittimes1"));
-=======
-        // The analysis options, table, chart and leg comparison.
-        for (const char *name : {"OptAnalysis1", "Table1", "Chart1", "CompareLegs1"})
+        // The analysis options, table, leg split times, chart and leg comparison.
+        for (const char *name :
+            {"OptAnalysis1", "Table1", "Legsplittimes1", "Chart1", "CompareLegs1"})
             names.insert(QLatin1String(name));
->>>>>>> issue-120
         // The main window's own commands: the view, the map template, the toggles, the stage,
         // the maintenance of the data and the lists and files behind the event.
         for (const char *name : {"Refresh1", "Move1", "Zoomin1", "Zoomout1", "Entire1",
