@@ -29,6 +29,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPen>
 #include <QtGui/QPolygon>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -718,13 +719,34 @@ void TFSimulation::paintTrail(const TZavSim &runner)
     line << DevicePoint(runner.X, runner.Y);
     TOutputDevice *device = OutputLayer().Devices[otScreen];
     if (!device) return;
-    if (QPainter *painter = device->Painter()) {
-        painter->drawPolyline(line);
+    QPainter *painter = device->Painter();
+    if (!painter) {
+        device->MoveTo(line.first().x(), line.first().y());
+        for (qsizetype i = 1; i < line.size(); ++i)
+            device->LineTo(line[i].x(), line[i].y());
         return;
     }
-    device->MoveTo(line.first().x(), line.first().y());
-    for (qsizetype i = 1; i < line.size(); ++i)
-        device->LineTo(line[i].x(), line[i].y());
+    // Separate segments with square caps take the painter's fast way for wide lines (a joined
+    // polyline with round joins costs ten times as much); segments off the window are left out.
+    QPen pen = painter->pen();
+    pen.setCapStyle(Qt::SquareCap);
+    painter->setPen(pen);
+    const int margin = pen.width() + 1;
+    const QRect window = painter->device()
+        ? QRect(0, 0, painter->device()->width(), painter->device()->height())
+              .adjusted(-margin, -margin, margin, margin)
+        : QRect();
+    QList<QLine> segments;
+    segments.reserve(line.size());
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QLine segment(line[i - 1], line[i]);
+        if (!window.isNull()
+            && !window.intersects(
+                QRect(segment.p1(), segment.p2()).normalized().adjusted(0, 0, 1, 1)))
+            continue;
+        segments << segment;
+    }
+    painter->drawLines(segments);
 }
 
 void TFSimulation::closeEvent(QCloseEvent *event)
