@@ -5,6 +5,7 @@
 #include "analysis/ui/AnalFaces.h"
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalSplittimes.h"
+#include "common/CommandGuard.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
@@ -241,7 +242,15 @@ TFSimulation::TFSimulation(QWidget *parent) : TKBXForm(parent)
     connect(sbPlay, &QPushButton::clicked, this, [this] { sbPlayClick(); });
     connect(sbPause, &QPushButton::clicked, this, [this] { sbPauseClick(); });
     connect(sbStop, &QPushButton::clicked, this, [this] { sbStopClick(); });
-    connect(PlayTimer, &QTimer::timeout, this, [this] { Frame(); });
+    connect(PlayTimer, &QTimer::timeout, this, [this] {
+        // A frame that fails ends the playback; the window stays usable.
+        if (RunGuarded(windowTitle(), [this] { Frame(); })) return;
+        Stopped = true;
+        running = false;
+        Paused = false;
+        showPauseText(false);
+        endLoop();
+    });
     connect(sbRefresh, &QPushButton::clicked, this, [] {
         if (MapForm) MapForm->Redraw();
     });
@@ -452,7 +461,12 @@ bool TFSimulation::PlayAnimation()
     double end = 0;
     std::vector<std::unique_ptr<TZavSim>> prepared;
     for (int i = 0; i < ListBox2->count(); ++i) {
-        if (!LoadSimulationRun(ListBox2->item(i)->text())) return false;
+        if (!LoadSimulationRun(ListBox2->item(i)->text())) {
+            // Nothing of the preparation is shown.
+            Runners.clear();
+            if (MapForm) MapForm->viewport()->update();
+            return false;
+        }
         const TRunRecord run = RunBuf;
         auto runner = std::make_unique<TZavSim>(run.Id_Comp);
         runner->RunId = GetBufferId(rkRun);

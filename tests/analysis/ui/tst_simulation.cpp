@@ -252,6 +252,30 @@ private Q_SLOTS:
         QCOMPARE(coloursNear(grabMap(*map), *map, 100, 130), TrailColours);
     }
 
+    void startModeRunsOnTheClock()
+    {
+        openWindows();
+        TFAnalSplittimes *legs = ShowAnalysisSplittimes();
+        sim->chbStart->click();
+        sim->TakeFirstRunners();
+        sim->sbPlay->click();
+        // From the earliest start to the latest clock time: Cap's finish at 10:00 + 22:00.
+        QCOMPARE(sim->Clock, 10.0);
+        QCOMPARE(sim->EndTime, 32.0);
+        // The controls are reached by the clock: Adam (runner 1) punches 31 at 15:00.
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(sim->Frame());
+        QCOMPARE(sim->Clock, 14.4);
+        QCOMPARE(sim->LastReached, 0);
+        QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("1"));
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->LastReached, 1);
+        QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("2"));
+        QCOMPARE(sim->Runners[0]->Name, QStringLiteral("Adam"));
+        QVERIFY(playToEnd(*sim));
+        QCOMPARE(QPointF(sim->Runners[0]->X, sim->Runners[0]->Y), QPointF(140, 100));
+    }
+
     void repeatLeg_data()
     {
         QTest::addColumn<bool>("startMode");
