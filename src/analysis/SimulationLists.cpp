@@ -69,3 +69,12 @@ bool LoadSimulationRun(const QString &line)
     RunBuf = run;
     return true;
 }
+
+double SimulationSpeedStep(int position)
+{
+    // Minutes.seconds-hundredths: 0.0256 is 2.56 s. In rising order, so every position to the
+    // right plays faster.
+    static constexpr double steps[SimulationSpeedSteps] = {
+        0.001, 0.002, 0.004, 0.008, 0.0128, 0.016, 0.0256, 0.032, 0.0512, 0.064, 0.1024, 0.2, 0.4};
+    return steps[std::clamp(position, 0, SimulationSpeedSteps - 1)];
+}

@@ -12,3 +12,10 @@ QStringList SimulationClassLines(int32_t classId, bool sortByCard, bool startMod
 int64_t SimulationLineKey(const QString &line);
 // The run of a line into RunBuf, with its person; false when it is not found.
 bool LoadSimulationRun(const QString &line);
+
+// The speed track bar: positions 0..SimulationSpeedSteps - 1, each the clock step (TMinSec)
+// added per frame, rising from 0.1 s to 40 s; a position outside is held to the nearest end.
+inline constexpr int SimulationSpeedSteps = 13;
+// 2.56 s per frame.
+inline constexpr int SimulationSpeedStart = 6;
+double SimulationSpeedStep(int position);

@@ -459,9 +459,9 @@ bool MenuCommandBuilt(const QString &name)
             {"Clubs2", "Classes2", "ListOfNotFinished1", "Duplicates1", "Calculateplaces1",
                 "Calculatestages1", "CalculateRelayPlaces1", "Calculatepoints1"})
             names.insert(QLatin1String(name));
-        // The analysis options, table, leg split times, chart and leg comparison.
+        // The analysis options, table, leg split times, chart, leg comparison and animation.
         for (const char *name :
-            {"OptAnalysis1", "Table1", "Legsplittimes1", "Chart1", "CompareLegs1"})
+            {"OptAnalysis1", "Table1", "Legsplittimes1", "Chart1", "CompareLegs1", "Animation1"})
             names.insert(QLatin1String(name));
         // The main window's own commands: the view, the map template, the toggles, the stage,
         // the maintenance of the data and the lists and files behind the event.

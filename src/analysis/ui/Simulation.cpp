@@ -5,6 +5,7 @@
 #include "analysis/ui/AnalFaces.h"
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalSplittimes.h"
+#include "common/CommandGuard.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
@@ -26,7 +27,11 @@
 #include "maps/ui/Map_form.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
+#include <QtGui/QPolygon>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -42,6 +47,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -55,6 +61,10 @@ QPointer<TFSimulation> &theWindow()
 constexpr int MaxShown = 5;
 // Radius of a runner's mark on the map, mm.
 constexpr double RunnerMarkRadius = 1.5;
+// The waits of the playback, ms: a frame, a paused frame, between two rounds of "Repeat leg".
+constexpr int FrameMs = 50;
+constexpr int PausedMs = 300;
+constexpr int RepeatLegMs = 1000;
 
 std::array<int32_t, MaxShown> trailColours()
 {
@@ -146,8 +156,8 @@ TFSimulation::TFSimulation(QWidget *parent) : TKBXForm(parent)
     sbSettings->setToolTip(LangText("Nastavení", "Settings"));
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     named(TrackBar1, "TrackBar1");
-    TrackBar1->setRange(0, 12);
-    TrackBar1->setValue(8);
+    TrackBar1->setRange(0, SimulationSpeedSteps - 1);
+    TrackBar1->setValue(SimulationSpeedStart);
     TrackBar1->setToolTip(LangText("Rychlost", "Speed"));
     lbKat = new QLabel(this);
     named(lbKat, "lbKat");
@@ -174,6 +184,8 @@ TFSimulation::TFSimulation(QWidget *parent) : TKBXForm(parent)
         moveLayout->addWidget(rgMoveMap[size_t(i)]);
     }
     rgMoveMap[0]->setChecked(true);
+    PlayTimer = new QTimer(this);
+    PlayTimer->setSingleShot(true);
 
     auto *lists = new QHBoxLayout;
     auto *middle = new QVBoxLayout;
@@ -220,7 +232,7 @@ TFSimulation::TFSimulation(QWidget *parent) : TKBXForm(parent)
         ListBox2->clear();
         FillRunnerList();
     });
-    connect(chbRepeatLeg, &QCheckBox::toggled, cbLegTo, &QComboBox::setEnabled);
+    connect(chbRepeatLeg, &QCheckBox::toggled, this, [this] { updateButtons(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { AddSelectedRunner(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { AddSelectedRunner(); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { RemoveSelectedRunner(); });
@@ -228,6 +240,17 @@ TFSimulation::TFSimulation(QWidget *parent) : TKBXForm(parent)
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { TakeFirstRunners(); });
     connect(SpeedButton2, &QPushButton::clicked, ListBox2, &QListWidget::clear);
     connect(sbPlay, &QPushButton::clicked, this, [this] { sbPlayClick(); });
+    connect(sbPause, &QPushButton::clicked, this, [this] { sbPauseClick(); });
+    connect(sbStop, &QPushButton::clicked, this, [this] { sbStopClick(); });
+    connect(PlayTimer, &QTimer::timeout, this, [this] {
+        // A frame that fails ends the playback; the window stays usable.
+        if (RunGuarded(windowTitle(), [this] { Frame(); })) return;
+        Stopped = true;
+        running = false;
+        Paused = false;
+        showPauseText(false);
+        endLoop();
+    });
     connect(sbRefresh, &QPushButton::clicked, this, [] {
         if (MapForm) MapForm->Redraw();
     });
@@ -315,34 +338,133 @@ void TFSimulation::sbSettingsClick()
 
 void TFSimulation::sbPlayClick()
 {
-    // The clock, the looping modes and the trails come with the playback.
-    PlayAnimation();
+    // The re-entry guard: Play is disabled while anything plays, and a click that still gets
+    // here changes nothing.
+    if (running || !Stopped) return;
+    loopMode = chbPlay->isChecked() ? LoopClasses : chbRepeatLeg->isChecked() ? LoopLeg : NoLoop;
+    if (loopMode == NoLoop) {
+        PlayAnimation();
+        return;
+    }
+    Stopped = false;
+    firstRound = true;
+    emptyRounds = 0;
+    nextRound();
 }
 
-void TFSimulation::setPlaying(bool on)
+bool TFSimulation::nextRound()
 {
+    roundDue = false;
+    if (Stopped) {
+        endLoop();
+        return false;
+    }
+    if (loopMode == LoopClasses) {
+        if (!firstRound && cbClass->count() > 0) {
+            const QSignalBlocker quiet(cbClass);
+            cbClass->setCurrentIndex((cbClass->currentIndex() + 1) % cbClass->count());
+            ClassId = FindClassId(cbClass->currentText());
+        }
+        firstRound = false;
+        FillRunnerList();
+        TakeFirstRunners();
+        if (MapForm) MapForm->Redraw();
+        if (PlayAnimation()) {
+            emptyRounds = 0;
+            return true;
+        }
+        // A class without finished runs is passed over; a whole turn of them ends the loop,
+        // which would otherwise go round without ever playing.
+        if (++emptyRounds >= std::max(1, int(cbClass->count()))) {
+            Stopped = true;
+            endLoop();
+            MyMessageDlg(QString(),
+                LangText(
+                    "Žádná kategorie nemá doběhnuté závodníky", "No class has finished runners"),
+                mtInformation, mbOK, 0);
+            return false;
+        }
+        roundDue = true;
+        schedule(FrameMs);
+        return true;
+    }
+    if (MapForm) MapForm->Redraw();
+    if (PlayAnimation()) return true;
+    // Nothing to repeat: the loop ends rather than repeating an empty round.
+    Stopped = true;
+    endLoop();
+    return false;
+}
+
+void TFSimulation::endLoop()
+{
+    roundDue = false;
+    loopMode = NoLoop;
+    if (!running) PlayTimer->stop();
+    updateButtons();
+}
+
+void TFSimulation::sbPauseClick()
+{
+    if (!running || Stopped) return;
+    Paused = !Paused;
+    showPauseText(Paused);
+}
+
+void TFSimulation::sbStopClick()
+{
+    Stopped = true;
+    Paused = false;
+    showPauseText(false);
+    updateButtons();
+}
+
+void TFSimulation::showPauseText(bool paused)
+{
+    // These two texts are the same in every language.
+    const QString text = paused ? QStringLiteral("Continue") : QStringLiteral("Pause");
+    sbPause->setText(text);
+    sbPause->setToolTip(text);
+}
+
+void TFSimulation::updateButtons()
+{
+    const bool busy = running || !Stopped;
     for (QWidget *w : {static_cast<QWidget *>(sbPlay), static_cast<QWidget *>(cbClass),
              static_cast<QWidget *>(cbLeg)})
-        w->setEnabled(!on);
-    cbLegTo->setEnabled(!on && chbRepeatLeg->isChecked());
+        w->setEnabled(!busy);
+    cbLegTo->setEnabled(!busy && chbRepeatLeg->isChecked());
+    sbStop->setEnabled(busy && !Stopped);
+    sbPause->setEnabled(running && !Stopped);
+}
+
+void TFSimulation::schedule(int ms)
+{
+    PlayTimer->start(std::max(0, ms));
 }
 
 bool TFSimulation::PlayAnimation()
 {
-    if (ListBox2->count() == 0) return false;
-    setPlaying(true);
-    Runners.clear();
+    if (running || ListBox2->count() == 0) return false;
     const auto colours = trailColours();
     const auto widths = trailWidths();
     TRunnerOptions options;
-    options.StartMode = chbStart->isChecked();
+    // A repeated leg runs from the from-control for everyone: on the start mode's clock it
+    // would end at a leg's length, before anyone had started.
+    options.StartMode = chbStart->isChecked() && !chbRepeatLeg->isChecked();
     options.UseRoutes = chbUseRoutes->isChecked();
     options.EmptyControls = chbEmptyControls->isChecked();
     options.FromControl = std::max(0, cbLeg->currentIndex());
+    const bool legMode = chbRepeatLeg->isChecked();
+    const int to = cbLegTo->currentIndex() + 1;
+    double earliest = 9999.0;
+    double end = 0;
+    std::vector<std::unique_ptr<TZavSim>> prepared;
     for (int i = 0; i < ListBox2->count(); ++i) {
         if (!LoadSimulationRun(ListBox2->item(i)->text())) {
+            // Nothing of the preparation is shown.
             Runners.clear();
-            setPlaying(false);
+            if (MapForm) MapForm->viewport()->update();
             return false;
         }
         const TRunRecord run = RunBuf;
@@ -360,8 +482,19 @@ bool TFSimulation::PlayAnimation()
         int width = runner->HasRoute ? 3 : 2 + int(n);
         if (i < MaxShown && widths[n] != 0) width = widths[n];
         runner->PenWidth = width;
-        Runners.push_back(std::move(runner));
+        // Every line counts for the end and the earliest start, drawn or not.
+        const QList<TMinSec> &t = runner->Times;
+        if (legMode) {
+            const int from = options.FromControl;
+            if (from < t.size() && to < t.size()) end = std::max(end, SubMinSec(t[to], t[from]));
+        } else {
+            for (TMinSec time : t)
+                if (time < 32000) end = std::max(end, time);
+        }
+        earliest = std::min(earliest, PackedToMinSec(run.StartTime));
+        prepared.push_back(std::move(runner));
     }
+    Runners = std::move(prepared);
     if (chbFaces->isChecked()) {
         for (int slot = 1; slot <= MaxShown; ++slot) {
             const TZavSim *r
@@ -391,14 +524,163 @@ bool TFSimulation::PlayAnimation()
         if (rgMoveMap[3]->isChecked() && MapForm && from + 1 <= last.LastIndex())
             ZoomMapToLeg(*MapForm, last.Codes[from], last.Codes[from + 1]);
     }
+
+    repeatLeg = legMode;
+    startMode = options.StartMode;
+    fromControl = options.FromControl;
+    EndTime = end;
+    Clock = startMode ? earliest : Step;
+    Stopped = false;
+    Paused = false;
+    showPauseText(false);
+    LastReached = -1;
+    FrameCount = 0;
+    placed = false;
+    running = true;
+    TrailsShown = true;
+    updateButtons();
     showOnMap();
-    setPlaying(false);
+    if (Clock < EndTime)
+        schedule(0);
+    else
+        finishPlayback();
     return true;
+}
+
+bool TFSimulation::Frame()
+{
+    if (roundDue) return nextRound();
+    if (!running) return false;
+    ++FrameCount;
+    if (Stopped) {
+        finishPlayback();
+        return false;
+    }
+    if (Paused) {
+        // The clock stands; the frame still counts for the map's refresh rate.
+        schedule(PausedMs);
+        return true;
+    }
+    placeRunners(Clock);
+    lbTime->setText(QString::number(Clock, 'f', 2).rightJustified(6));
+    Step = SimulationSpeedStep(TrackBar1->value());
+    Clock = AddMinSec(Clock, Step);
+    const int wait = FrameMs + moveMap() + reachControl();
+    if (!(Clock < EndTime)) {
+        // The last picture shows everyone where the clock ends, the slowest at its end too.
+        placeRunners(EndTime);
+        finishPlayback();
+        return false;
+    }
+    schedule(wait);
+    return true;
+}
+
+void TFSimulation::placeRunners(double clock)
+{
+    // Runner 1 last, as it is drawn on top.
+    for (int i = std::min(int(Runners.size()), MaxShown) - 1; i >= 0; --i)
+        RunnerPositionAt(*Runners[size_t(i)], clock, fromControl);
+    placedAt = clock;
+    placed = true;
+    // The window is updated from its backing: template and overprint are not drawn again.
+    if (MapForm) MapForm->viewport()->update();
+}
+
+int TFSimulation::focusDelayMs() const
+{
+    const double seconds = TrknConfig.AnimChangeFocusDelay;
+    return seconds > 0 && seconds < 60 ? int(std::lround(seconds * 1000)) : 0;
+}
+
+int TFSimulation::moveMap()
+{
+    if (!MapForm || Runners.empty()) return 0;
+    TMapForm &map = *MapForm;
+    const TZavSim &r = *Runners[0];
+    if (rgMoveMap[1]->isChecked()) {
+        const int rate = TrknConfig.AnimRefreshRate;
+        if (rate > 0 && FrameCount % rate != 0) return 0;
+        // Runner 1 at the window's centre; SetScrollPos keeps the view on the sheet.
+        const double mmPerPx = map.MmPerPixel / std::max(map.Zoom, 1e-6);
+        const double left = std::max(0.0, r.X - map.ClientWidth() * mmPerPx / 2);
+        const double top = std::max(0.0, r.Y + map.ClientHeight() * mmPerPx / 2);
+        const auto px = [](double v) { return RoundEven(std::clamp(v, -1e9, 1e9)); };
+        map.SetScrollPos(px(left / mmPerPx), px((TBMPViewState::MapSheetMM - top) / mmPerPx));
+        return 0;
+    }
+    if (rgMoveMap[2]->isChecked()) {
+        const int x = map.MapToScreenX(r.X);
+        const int y = map.MapToScreenY(r.Y);
+        const int b = TrknConfig.AnimPartialMoveBorder;
+        if (b < x && x < map.ClientWidth() - b && b < y && y < map.ClientHeight() - b) return 0;
+        map.CenterOn(map.Zoom, r.X, r.Y);
+        return focusDelayMs();
+    }
+    return 0;
+}
+
+int TFSimulation::reachControl()
+{
+    if (Runners.empty()) return 0;
+    const TZavSim &r = *Runners[0];
+    if (r.LastIndex() < 0) return 0;
+    const int from = std::clamp(fromControl, 0, r.LastIndex());
+    for (int e = std::max(0, LastReached + 1); e < r.LastIndex(); ++e) {
+        // In the start mode the control times are clock times already.
+        const TMinSec t = startMode ? r.Times[e] : SubMinSec(r.Times[e], r.Times[from]);
+        if (!(t < Clock)) continue;
+        TFAnalSplittimes *legs = LegSplittimesWindow();
+        if (legs && (chbChangeWindow->isChecked() || e == fromControl)) {
+            legs->ZoomToLeg = false;
+            {
+                const QSignalBlocker quiet(legs->cbNumber);
+                legs->cbNumber->setCurrentIndex(e);
+            }
+            legs->FillGrid();
+        }
+        int wait = 0;
+        if (rgMoveMap[3]->isChecked() && MapForm) {
+            ZoomMapToLeg(*MapForm, r.Codes[e], r.Codes[e + 1]);
+            wait = focusDelayMs();
+        }
+        LastReached = e;
+        return wait;
+    }
+    return 0;
+}
+
+void TFSimulation::finishPlayback()
+{
+    // The last picture is painted while the playback still owns the map: a backing that a
+    // frame's map move left to be drawn anew must not take the trails with it.
+    if (MapForm && MapForm->isVisible()) MapForm->viewport()->repaint();
+    running = false;
+    Paused = false;
+    showPauseText(false);
+    QApplication::beep();
+    if (loopMode == NoLoop) Stopped = true;
+    if (Stopped) {
+        endLoop();
+        return;
+    }
+    roundDue = true;
+    schedule(loopMode == LoopLeg ? RepeatLegMs : FrameMs);
+    updateButtons();
+}
+
+void TFSimulation::mapBackingDrawn()
+{
+    // What was painted over the old backing went with it, as on the old canvas; while a
+    // playback runs the trails are painted anew.
+    if (!running) TrailsShown = false;
 }
 
 void TFSimulation::showOnMap()
 {
     if (!MapForm) return;
+    connect(MapForm, &TMapForm::BackingDrawn, this, &TFSimulation::mapBackingDrawn,
+        Qt::UniqueConnection);
     QPointer<TFSimulation> self(this);
     MapForm->PaintAnimation = [self] {
         if (self) self->paintRunners();
@@ -419,10 +701,66 @@ void TFSimulation::paintRunners()
     const int shown = std::min(int(Runners.size()), MaxShown);
     for (int i = shown - 1; i >= 0; --i) {
         const TZavSim &r = *Runners[size_t(i)];
-        const double penMm = r.PenWidth * MapForm->MmPerPixel / std::max(MapForm->Zoom, 1e-6);
-        SetDrawStyle(r.PenColour, penMm, 0);
+        SetMapPenForRunner(r);
+        if (TrailsShown) paintTrail(r);
         DrawArc(true, r.X, r.Y, RunnerMarkRadius, 0, 2 * std::numbers::pi);
     }
+}
+
+void TFSimulation::SetMapPenForRunner(const TZavSim &runner)
+{
+    // The runner's width is in window pixels, whatever the zoom.
+    const double mm = runner.PenWidth * MapForm->MmPerPixel / std::max(MapForm->Zoom, 1e-6);
+    SetDrawStyle(runner.PenColour, mm, 0);
+}
+
+void TFSimulation::paintTrail(const TZavSim &runner)
+{
+    if (!placed) return;
+    // The route points passed by the clock of the last placement (their times rise along the
+    // route), then the runner's place. A repeated leg shows the leg alone: the points before
+    // the from-control carry negative times.
+    QPolygon line;
+    line.reserve(runner.RoutePointCount() + 1);
+    for (int n = 1; n <= runner.RoutePointCount(); ++n) {
+        const TMinSec t = runner.RoutePoints[n - 1].Time;
+        if (!(t < placedAt)) break;
+        if (repeatLeg && t < 0) continue;
+        line << DevicePoint(
+            GetRoutePointCoord(runner, n, true), GetRoutePointCoord(runner, n, false));
+    }
+    if (line.isEmpty()) return;
+    line << DevicePoint(runner.X, runner.Y);
+    TOutputDevice *device = OutputLayer().Devices[otScreen];
+    if (!device) return;
+    QPainter *painter = device->Painter();
+    if (!painter) {
+        device->MoveTo(line.first().x(), line.first().y());
+        for (qsizetype i = 1; i < line.size(); ++i)
+            device->LineTo(line[i].x(), line[i].y());
+        return;
+    }
+    // Separate segments with square caps take the painter's fast way for wide lines (a joined
+    // polyline with round joins costs ten times as much); segments off the window are left out.
+    QPen pen = painter->pen();
+    pen.setCapStyle(Qt::SquareCap);
+    painter->setPen(pen);
+    const int margin = pen.width() + 1;
+    const QRect window = painter->device()
+        ? QRect(0, 0, painter->device()->width(), painter->device()->height())
+              .adjusted(-margin, -margin, margin, margin)
+        : QRect();
+    QList<QLine> segments;
+    segments.reserve(line.size());
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QLine segment(line[i - 1], line[i]);
+        if (!window.isNull()
+            && !window.intersects(
+                QRect(segment.p1(), segment.p2()).normalized().adjusted(0, 0, 1, 1)))
+            continue;
+        segments << segment;
+    }
+    painter->drawLines(segments);
 }
 
 void TFSimulation::closeEvent(QCloseEvent *event)
@@ -434,6 +772,10 @@ void TFSimulation::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A stopped playback whose last frame has not come yet ends here.
+    PlayTimer->stop();
+    running = false;
+    roundDue = false;
     CloseFacesWindow();
     if (MapForm && MapForm->PaintAnimation) {
         MapForm->PaintAnimation = nullptr;

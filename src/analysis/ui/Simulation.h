@@ -1,8 +1,12 @@
 #pragma once
 // The runner animation window: one class of the current stage, its finished runs in the class
 // list, up to five of them picked into the runner list. Play prepares the runners at the
-// from-control and shows the class's course and the runners on the map window through its
-// animation layer; the photo window and the leg split-times window follow. The window exists
+// from-control, shows the class's course on the map window through its animation layer and
+// runs the clock: a timer of 50 ms moves the runners frame by frame, each leaving a trail in
+// its colour, and the map follows runner 1. Pause, the map's moves and the rounds of the
+// looping modes wait by timer delays, never by an event loop of their own, so every frame is
+// one call of Frame and the window stays live. The trails are painted over the map's backing
+// at every paint; they stay after a playback until the map is drawn anew. The window exists
 // once: ShowSimulation shows it, creating it when there is none.
 
 #include "analysis/AnimatedRunner.h"
@@ -21,6 +25,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QTimer;
 
 class TFSimulation : public TKBXForm
 {
@@ -35,14 +40,36 @@ public:
     void AddSelectedRunner(); // ">" and a double click in the class list
     void RemoveSelectedRunner(); // "<" and a double click in the runner list
     void sbPlayClick();
+    void sbPauseClick();
+    void sbStopClick();
     void sbSettingsClick();
-    // Prepares the runners of the runner list and shows them; false when the list is empty or a
-    // line's run is not found.
+    // Prepares the runners of the runner list at the from-control, shows them and starts the
+    // clock; false (and nothing plays) when the list is empty or a line's run is not found.
     bool PlayAnimation();
+    // One step of the playback as PlayTimer runs it: a frame (the runners placed at the clock,
+    // the clock advanced, the map moved, the reached control handled), a paused frame, or in a
+    // looping mode the next round. The timer is set for the next step; false when nothing more
+    // is due.
+    bool Frame();
+    // A frame of a playback is due (also while paused).
+    bool Running() const { return running; }
 
     int32_t ClassId = 0;
+    // No playback runs and no looping mode goes on.
     bool Stopped = true;
     bool Paused = false;
+    // Clock step of the last frame (TMinSec); where the next playback's clock starts.
+    double Step = 0;
+    // The clock of the playback (TMinSec), and where it ends.
+    double Clock = 0;
+    double EndTime = 0;
+    int FrameCount = 0;
+    // The entry of runner 1 that was reached last; -1 none.
+    int LastReached = -1;
+    // The runners' trails are painted over the map.
+    bool TrailsShown = false;
+    // Drives Frame; its interval is the wait before the next step.
+    QTimer *PlayTimer;
     // The prepared runners of the last Play, in the order of the runner list.
     std::vector<std::unique_ptr<TZavSim>> Runners;
 
@@ -78,11 +105,46 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
 
+private Q_SLOTS:
+    void mapBackingDrawn();
+
 private:
-    void setPlaying(bool on);
+    enum TLoopMode { NoLoop, LoopClasses, LoopLeg };
+
+    void updateButtons();
     void showOnMap();
     void paintRunners();
+    // The runner's colour and width (window pixels) on the map's pen.
+    void SetMapPenForRunner(const TZavSim &runner);
+    void paintTrail(const TZavSim &runner);
     void fillSwatches();
+    void showPauseText(bool paused);
+    void placeRunners(double clock);
+    int focusDelayMs() const;
+    // The map follows runner 1; the extra wait (ms) it asks for.
+    int moveMap();
+    // The first entry of runner 1 reached by the clock; the extra wait (ms) it asks for.
+    int reachControl();
+    void finishPlayback();
+    // A looping mode's next playback; false when the loop ends.
+    bool nextRound();
+    void endLoop();
+    void schedule(int ms);
+
+    bool running = false;
+    TLoopMode loopMode = NoLoop;
+    // A looping mode's next round is due at the next step.
+    bool roundDue = false;
+    bool firstRound = false;
+    // Rounds of "All classes around" in a row that played nothing.
+    int emptyRounds = 0;
+    // What the running playback was started with.
+    bool repeatLeg = false;
+    bool startMode = false;
+    int fromControl = 0;
+    // The clock at which the runners were placed last; no trail before the first frame.
+    double placedAt = 0;
+    bool placed = false;
 };
 
 TFSimulation *ShowSimulation();

@@ -12,6 +12,7 @@
 #include "analysis/ui/AnalSplittimes.h"
 #include "analysis/ui/AnalTabl.h"
 #include "analysis/ui/ImportSim.h"
+#include "analysis/ui/Simulation.h"
 #include "archive/ui/ArchiveUpdate.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
@@ -647,6 +648,7 @@ void TMainForm::buildMenuCommands()
         [] { RunMenuTarget("ShowAnalysisSplittimes", [] { ShowAnalysisSplittimes(); }); });
     on("Chart1", [] { RunMenuTarget("ShowAnalysisChart", [] { ShowAnalysisChart(); }); });
     on("CompareLegs1", [] { RunMenuTarget("ShowAnalysisLegs", [] { ShowAnalysisLegs(); }); });
+    on("Animation1", [] { RunMenuTarget("ShowSimulation", [] { ShowSimulation(); }); });
     // The text result imports of another timing system's race.
     on("ImportResults1",
         [] { RunMenuTarget("RunImportTextResultsDialog", [] { RunImportTextResultsDialog(); }); });

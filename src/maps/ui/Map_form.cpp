@@ -393,6 +393,7 @@ void TMapForm::PaintOverprint(QPainter &painter)
     InstallOutputDevice(otScreen, nullptr);
     rebuildMarks();
     if (HasUTMCalibration()) DrawCoordinateGrid(painter);
+    Q_EMIT BackingDrawn();
 }
 
 void TMapForm::PaintMarks(QPainter &painter)

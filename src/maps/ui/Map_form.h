@@ -146,6 +146,9 @@ public:
 
 Q_SIGNALS:
     void MapRedrawn();
+    // Template and overprint were drawn anew into the backing (a redraw, a scroll, a zoom, a
+    // resize): what was painted over the old backing is gone.
+    void BackingDrawn();
 
 protected:
     void ZoomChanged() override;

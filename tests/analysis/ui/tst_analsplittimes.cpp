@@ -209,7 +209,8 @@ private Q_SLOTS:
             QCOMPARE(runner->X, runner->Name == QLatin1String("Eben") ? 180.0 : 100.0);
             QCOMPARE(runner->Y, 160.0);
         }
-        QVERIFY(sim->sbPlay->isEnabled());
+        // Playing: Play waits for the end.
+        QVERIFY(!sim->sbPlay->isEnabled());
         QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("2"));
         QCOMPARE(legs->RunList.size(), 5);
         // Rows in trail colours: Adam is runner 1 (black, shown gray), Fiala 2 (blue).
@@ -219,6 +220,11 @@ private Q_SLOTS:
         // The map moved to the next leg of the last runner, Eben: 32 -> 33.
         QVERIFY(qAbs(map.MapToScreenX(180) - map.ClientWidth() / 2) <= 2);
         QVERIFY(qAbs(map.MapToScreenY(130) - map.ClientHeight() / 2) <= 2);
+
+        // Stopped before its first frame, the runners stay at their from-control.
+        sim->sbStopClick();
+        QVERIFY(!sim->Frame());
+        QVERIFY(sim->sbPlay->isEnabled());
 
         // Back to the whole course to look at the runners.
         QVERIFY(ZoomMapToLeg(map, 1, 32));

@@ -1,0 +1,450 @@
+// The runner animation's playback under the offscreen platform, on a real event, driving the
+// frames directly (the timer of the window is never left to run): trails in the runners'
+// colours, pause, stop, a second playback, six runner lines, the repeated leg, the map moving
+// by controls, dynamically and by parts with the leg window following, the speed steps, the
+// refused close and "All classes around" with nobody finished.
+//
+// The event is LegSplitEvent: S1 (100,100) -> 31 (100,160) -> 32 (180,160) -> 33 (180,100) ->
+// F21 (140,100). Runner 1..5 by result: Adam (black, 2 px), Fiala (blue, 3), Bek (red, 4), Cap
+// (green, 5), Eben (yellow, 6); Gold's status sorts him sixth. The split times end at the
+// finish for Adam (20:00), Fiala (20:10) and Cap (22:00), at 33 for Bek (17:00) and Eben (20:00).
+
+#include "analysis/SimulationLists.h"
+#include "analysis/ui/AnalSplittimes.h"
+#include "analysis/ui/Simulation.h"
+#include "common/TrknConfig.h"
+#include "maps/LineObjects.h"
+#include "maps/ui/Map_form.h"
+#include "support/EventStore.h"
+#include "support/LegSplitEvent.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
+
+namespace {
+
+constexpr QRgb Black = qRgb(0, 0, 0);
+constexpr QRgb Blue = qRgb(0, 0, 255);
+constexpr QRgb Red = qRgb(255, 0, 0);
+constexpr QRgb Green = qRgb(0, 128, 0);
+constexpr QRgb Yellow = qRgb(255, 255, 0);
+const QList<QRgb> TrailColours {Black, Blue, Red, Green, Yellow};
+
+QImage grabMap(TMapForm &map)
+{
+    return map.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of that colour within `radius` pixels of the map point.
+int pixelsNear(
+    const QImage &image, const TMapForm &map, double x, double y, QRgb colour, int radius = 4)
+{
+    const QPoint at(map.MapToScreenX(x), map.MapToScreenY(y));
+    const QRect box
+        = QRect(at - QPoint(radius, radius), at + QPoint(radius, radius)) & image.rect();
+    int n = 0;
+    for (int py = box.top(); py <= box.bottom(); ++py)
+        for (int px = box.left(); px <= box.right(); ++px)
+            if ((image.pixel(px, py) & 0xffffff) == (colour & 0xffffff)) ++n;
+    return n;
+}
+
+// The trail colours found near the map point.
+QList<QRgb> coloursNear(const QImage &image, const TMapForm &map, double x, double y)
+{
+    QList<QRgb> found;
+    for (QRgb c : TrailColours)
+        if (pixelsNear(image, map, x, y, c) > 0) found << c;
+    return found;
+}
+
+QStringList runnerNames(const TFSimulation &sim)
+{
+    QStringList names;
+    for (const auto &r : sim.Runners)
+        names << r->Name;
+    return names;
+}
+
+// Frames until the playback ends; false when it does not end within `limit`.
+bool playToEnd(TFSimulation &sim, int limit = 2000)
+{
+    for (int i = 0; i < limit; ++i)
+        if (!sim.Frame()) return true;
+    return false;
+}
+
+} // namespace
+
+class TestSimulation : public QObject
+{
+    Q_OBJECT
+    EventStore store;
+    LegSplitEvent event;
+    std::unique_ptr<TMapForm> map;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    TFSimulation *sim = nullptr;
+
+    // The whole course in a 640 x 480 map window, and the animation window over it at 40 s a
+    // frame.
+    void openWindows()
+    {
+        map = std::make_unique<TMapForm>();
+        map->resize(640, 480);
+        map->show();
+        QVERIFY(QTest::qWaitForWindowExposed(map.get()));
+        map->CenterOn(1.0, 140, 130);
+        sim = ShowSimulation();
+        sim->TrackBar1->setValue(SimulationSpeedSteps - 1);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        TrknConfig = TTrknConfig();
+        RouteColourList.clear();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        QVERIFY(store.open(StoreMode::OwnFiles, 1));
+        event = LegSplitEvent();
+        event.build();
+    }
+    void cleanup()
+    {
+        if (sim) {
+            sim->sbStopClick();
+            sim->Frame();
+            delete sim;
+            sim = nullptr;
+        }
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFAnalSplittimes *>(w)) delete w;
+        map.reset();
+        dialogs.reset();
+        TrknConfig = TTrknConfig();
+        store.close();
+    }
+
+    void speedStepsRise()
+    {
+        // Minutes.seconds-hundredths: 0.0128 is 1.28 s, 0.4 is 40 s.
+        QList<double> seconds;
+        for (int p = 0; p < SimulationSpeedSteps; ++p)
+            seconds << std::round(SimulationSpeedStep(p) * 10000) / 100;
+        QCOMPARE(seconds,
+            QList<double>({0.1, 0.2, 0.4, 0.8, 1.28, 1.6, 2.56, 3.2, 5.12, 6.4, 10.24, 20, 40}));
+        QCOMPARE(SimulationSpeedStep(SimulationSpeedStart), 0.0256);
+        QCOMPARE(SimulationSpeedStep(99), 0.4);
+        QCOMPARE(SimulationSpeedStep(-1), 0.001);
+        sim = ShowSimulation();
+        QCOMPARE(sim->TrackBar1->value(), SimulationSpeedStart);
+        QCOMPARE(sim->TrackBar1->maximum(), SimulationSpeedSteps - 1);
+    }
+
+    void playMovesTrailsPausesAndStops()
+    {
+        openWindows();
+        QCOMPARE(runnerNames(*sim), QStringList());
+        sim->sbPlay->click();
+        QVERIFY(sim->Running());
+        QVERIFY(!sim->sbPlay->isEnabled());
+        QVERIFY(!sim->cbClass->isEnabled());
+        QVERIFY(sim->sbStop->isEnabled() && sim->sbPause->isEnabled());
+        QCOMPARE(runnerNames(*sim), QStringList({"Adam", "Fiala", "Bek", "Cap", "Eben"}));
+        QCOMPARE(sim->Clock, 0.0);
+        // Nothing drawn before the first frame.
+        QVERIFY(coloursNear(grabMap(*map), *map, 100, 130).isEmpty());
+
+        // Fifteen frames of 40 s: the runners are placed at 9:20.
+        for (int i = 0; i < 15; ++i)
+            QVERIFY(sim->Frame());
+        QCOMPARE(sim->lbTime->text(), QStringLiteral("  9.20"));
+        QCOMPARE(sim->Clock, 10.0);
+        QCOMPARE(sim->PlayTimer->interval(), 50);
+        const TZavSim &adam = *sim->Runners[0];
+        // 31 at 5:00, 32 at 12:00: 260 of 420 s along the leg.
+        QVERIFY(qAbs(adam.X - (100 + 80.0 * 260 / 420)) < 0.01);
+        QCOMPARE(adam.Y, 160.0);
+        QImage image = grabMap(*map);
+        if (qEnvironmentVariableIsSet("TRELKIN_SCREENSHOTS"))
+            image.save(qEnvironmentVariable("TRELKIN_SCREENSHOTS")
+                + QStringLiteral("/animation-trails.png"));
+        // Everyone passed the first leg and the start of the second: the wider trails show
+        // beside the narrower ones drawn over them.
+        QCOMPARE(coloursNear(image, *map, 100, 130), TrailColours);
+        QCOMPARE(coloursNear(image, *map, 120, 160), TrailColours);
+        // Nobody reached the third leg yet.
+        QVERIFY(coloursNear(image, *map, 180, 130).isEmpty());
+
+        // Pause: the clock stands, the frames go on counting at 0.3 s.
+        sim->sbPause->click();
+        QCOMPARE(sim->sbPause->text(), QStringLiteral("Continue"));
+        const int frames = sim->FrameCount;
+        QVERIFY(sim->Frame());
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->Clock, 10.0);
+        QCOMPARE(sim->FrameCount, frames + 2);
+        QCOMPARE(sim->PlayTimer->interval(), 300);
+        QCOMPARE(sim->lbTime->text(), QStringLiteral("  9.20"));
+        // Closing is refused while it plays.
+        QVERIFY(!sim->close());
+        QCOMPARE(dialogs->boxes.size(), 1);
+        QCOMPARE(dialogs->boxes[0].message, QStringLiteral("Animation is running. Stop it first."));
+
+        // Stop while paused: the next frame ends the playback; the trails stay until the map
+        // is drawn anew.
+        sim->sbStop->click();
+        QVERIFY(!sim->Paused);
+        QCOMPARE(sim->sbPause->text(), QStringLiteral("Pause"));
+        QVERIFY(!sim->sbStop->isEnabled());
+        QVERIFY(!sim->sbPlay->isEnabled());
+        QVERIFY(!sim->Frame());
+        QVERIFY(!sim->Running());
+        QVERIFY(sim->Stopped);
+        QVERIFY(sim->sbPlay->isEnabled());
+        QCOMPARE(sim->Clock, 10.0);
+        QCOMPARE(coloursNear(grabMap(*map), *map, 100, 130), TrailColours);
+        sim->sbRefresh->click();
+        QVERIFY(coloursNear(grabMap(*map), *map, 100, 130).isEmpty());
+
+        // A second playback starts at the last step, and plays to the end: everyone at the
+        // last place with a time, the slowest (Cap, 22:00) ending the clock.
+        sim->sbPlay->click();
+        QCOMPARE(sim->Clock, 0.4);
+        QCOMPARE(sim->EndTime, 22.0);
+        QVERIFY(playToEnd(*sim));
+        QVERIFY(sim->Stopped);
+        const QList<QPointF> ends {{140, 100}, {140, 100}, {180, 100}, {140, 100}, {180, 100}};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(QPointF(sim->Runners[size_t(i)]->X, sim->Runners[size_t(i)]->Y), ends[i]);
+        // The trails stay after the end.
+        QCOMPARE(coloursNear(grabMap(*map), *map, 180, 130), TrailColours);
+        QVERIFY(sim->close());
+        sim = nullptr;
+    }
+
+    void sixLinesCountForTheEnd()
+    {
+        openWindows();
+        // Cap, the slowest, as the sixth line.
+        sim->ListBox2->clear();
+        for (int row : {0, 1, 2, 4, 5, 3})
+            sim->ListBox2->addItem(sim->ListBox1->item(row)->text());
+        sim->sbPlay->click();
+        QCOMPARE(runnerNames(*sim), QStringList({"Adam", "Fiala", "Bek", "Eben", "Gold", "Cap"}));
+        QCOMPARE(sim->EndTime, 22.0);
+        QVERIFY(playToEnd(*sim));
+        QCOMPARE(QPointF(sim->Runners[0]->X, sim->Runners[0]->Y), QPointF(140, 100));
+        QCOMPARE(QPointF(sim->Runners[3]->X, sim->Runners[3]->Y), QPointF(180, 100));
+        // Cap counted for the end but never left the start. Gold, the fifth, is drawn in
+        // yellow; Cap would be drawn in yellow too, but is not drawn at all.
+        QCOMPARE(QPointF(sim->Runners[5]->X, sim->Runners[5]->Y), QPointF(100, 100));
+        QCOMPARE(QPointF(sim->Runners[4]->X, sim->Runners[4]->Y), QPointF(100, 160));
+        QCOMPARE(coloursNear(grabMap(*map), *map, 100, 130), TrailColours);
+    }
+
+    void startModeRunsOnTheClock()
+    {
+        openWindows();
+        TFAnalSplittimes *legs = ShowAnalysisSplittimes();
+        sim->chbStart->click();
+        sim->TakeFirstRunners();
+        sim->sbPlay->click();
+        // From the earliest start to the latest clock time: Cap's finish at 10:00 + 22:00.
+        QCOMPARE(sim->Clock, 10.0);
+        QCOMPARE(sim->EndTime, 32.0);
+        // The controls are reached by the clock: Adam (runner 1) punches 31 at 15:00.
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(sim->Frame());
+        QCOMPARE(sim->Clock, 14.4);
+        QCOMPARE(sim->LastReached, 0);
+        QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("1"));
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->LastReached, 1);
+        QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("2"));
+        QCOMPARE(sim->Runners[0]->Name, QStringLiteral("Adam"));
+        QVERIFY(playToEnd(*sim));
+        QCOMPARE(QPointF(sim->Runners[0]->X, sim->Runners[0]->Y), QPointF(140, 100));
+    }
+
+    void repeatLeg_data()
+    {
+        QTest::addColumn<bool>("startMode");
+        QTest::newRow("plain") << false;
+        QTest::newRow("start mode") << true;
+    }
+    void repeatLeg()
+    {
+        QFETCH(bool, startMode);
+        openWindows();
+        if (startMode) sim->chbStart->click();
+        // Cap (31 at 6:00, 32 at 12:30; black) and Adam (5:00, 12:00; blue) on the leg 31 -> 32.
+        sim->ListBox2->clear();
+        for (const QString &name : {QStringLiteral("Cap"), QStringLiteral("Adam")})
+            for (int i = 0; i < sim->ListBox1->count(); ++i)
+                if (sim->ListBox1->item(i)->text().mid(7, 40).trimmed() == name)
+                    sim->ListBox2->addItem(sim->ListBox1->item(i)->text());
+        sim->chbRepeatLeg->click();
+        sim->cbLeg->setCurrentIndex(1);
+        sim->cbLegTo->setCurrentIndex(1);
+
+        for (int round = 0; round < 2; ++round) {
+            if (round == 0)
+                sim->sbPlay->click();
+            else
+                QVERIFY(sim->Frame()); // the next round
+            QVERIFY(sim->Running());
+            // The slowest takes 7:00 from 31 to 32; the clock runs from the last step.
+            QCOMPARE(sim->EndTime, 7.0);
+            QCOMPARE(sim->Clock, round == 0 ? 0.0 : 0.4);
+            for (const auto &r : sim->Runners)
+                QCOMPARE(QPointF(r->X, r->Y), QPointF(100, 160));
+            QVERIFY(coloursNear(grabMap(*map), *map, 140, 160).isEmpty());
+            QVERIFY(sim->Frame());
+            QVERIFY(sim->Frame());
+            // The trails of the leg alone, placed at 0:40: nothing on the way from the start.
+            const QImage image = grabMap(*map);
+            QVERIFY(coloursNear(image, *map, 100, 130).isEmpty());
+            QCOMPARE(coloursNear(image, *map, 103, 160), QList<QRgb>({Black, Blue}));
+            QVERIFY(playToEnd(*sim));
+            // Adam reaches 32 as the clock ends; Cap is 0:30 into the next leg.
+            QCOMPARE(QPointF(sim->Runners[1]->X, sim->Runners[1]->Y), QPointF(180, 160));
+            QVERIFY(sim->Runners[0]->Y < 160);
+            QVERIFY(!sim->Stopped);
+            QVERIFY(!sim->sbPlay->isEnabled());
+            QVERIFY(sim->sbStop->isEnabled());
+            QCOMPARE(sim->PlayTimer->interval(), 1000);
+        }
+        // Stop between two rounds: the next step ends the loop.
+        sim->sbStop->click();
+        QVERIFY(!sim->Frame());
+        QVERIFY(sim->Stopped);
+        QVERIFY(!sim->Running());
+        QVERIFY(sim->sbPlay->isEnabled());
+        QVERIFY(sim->cbLegTo->isEnabled());
+    }
+
+    void byControlsFollowsLegs()
+    {
+        openWindows();
+        TrknConfig.AnimChangeFocusDelay = 0.35;
+        TFAnalSplittimes *legs = ShowAnalysisSplittimes();
+        sim->rgMoveMap[3]->setChecked(true);
+        sim->sbPlay->click();
+        // At the first frame the start is passed: the map frames the leg S1 -> 31.
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->LastReached, 0);
+        QCOMPARE(sim->PlayTimer->interval(), 400);
+        QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("1"));
+        QVERIFY(!legs->ZoomToLeg);
+        QVERIFY(qAbs(map->MapToScreenX(100) - map->ClientWidth() / 2) <= 2);
+        QVERIFY(qAbs(map->MapToScreenY(130) - map->ClientHeight() / 2) <= 2);
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->PlayTimer->interval(), 50);
+        // Adam punches 31 at 5:00: leg 2, 31 -> 32.
+        while (sim->LastReached < 1)
+            QVERIFY(sim->Frame());
+        QVERIFY(sim->Clock > 5.0 && sim->Clock <= 5.4);
+        QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("2"));
+        QVERIFY(qAbs(map->MapToScreenX(140) - map->ClientWidth() / 2) <= 2);
+        QVERIFY(qAbs(map->MapToScreenY(160) - map->ClientHeight() / 2) <= 2);
+        while (sim->LastReached < 3)
+            QVERIFY(sim->Frame());
+        QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("4"));
+        QVERIFY(qAbs(map->MapToScreenX(160) - map->ClientWidth() / 2) <= 2);
+    }
+
+    void dynamicAndPartialMoves()
+    {
+        openWindows();
+        TrknConfig.AnimRefreshRate = 3;
+        TrknConfig.AnimChangeFocusDelay = 0.2;
+        sim->rgMoveMap[1]->setChecked(true);
+        sim->sbPlay->click();
+        map->SetScrollPos(0, 0);
+        QVERIFY(sim->Frame());
+        QVERIFY(sim->Frame());
+        QCOMPARE(QPoint(map->ScrollX(), map->ScrollY()), QPoint(0, 0));
+        const auto centred = [this] {
+            const TZavSim &r = *sim->Runners[0];
+            return qAbs(map->MapToScreenX(r.X) - map->ClientWidth() / 2) <= 1
+                && qAbs(map->MapToScreenY(r.Y) - map->ClientHeight() / 2) <= 1;
+        };
+        QVERIFY(sim->Frame());
+        QVERIFY(centred());
+        // Paused frames count: after two of them the first frame moves the map.
+        map->SetScrollPos(0, 0);
+        sim->sbPause->click();
+        QVERIFY(sim->Frame());
+        QVERIFY(sim->Frame());
+        QCOMPARE(QPoint(map->ScrollX(), map->ScrollY()), QPoint(0, 0));
+        sim->sbPause->click();
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->FrameCount, 6);
+        QVERIFY(centred());
+
+        // By parts: a runner outside the border centres the map and waits.
+        sim->rgMoveMap[2]->setChecked(true);
+        map->SetScrollPos(0, 0);
+        QVERIFY(sim->Frame());
+        QVERIFY(centred());
+        QCOMPARE(sim->PlayTimer->interval(), 250);
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->PlayTimer->interval(), 50);
+    }
+
+    void allClassesWithoutFinishers()
+    {
+        store.close();
+        QVERIFY(store.open(StoreMode::OwnFiles, 1));
+        EventStore::addClass(QStringLiteral("H21"));
+        EventStore::addClass(QStringLiteral("D21"));
+        sim = ShowSimulation();
+        dialogs->boxes.clear();
+        sim->chbPlay->click();
+        sim->sbPlay->click();
+        QVERIFY(!sim->Stopped);
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("D21"));
+        // The next class has nobody either: a whole turn ends the loop with the information.
+        QVERIFY(!sim->Frame());
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("H21"));
+        QVERIFY(sim->Stopped);
+        QVERIFY(sim->sbPlay->isEnabled());
+        QCOMPARE(dialogs->boxes.size(), 1);
+        QCOMPARE(dialogs->boxes[0].message, QStringLiteral("No class has finished runners"));
+    }
+
+    void allClassesGoesRound()
+    {
+        openWindows();
+        sim->chbPlay->click();
+        // Hand-picked runners are replaced by the first of the class.
+        sim->ListBox2->clear();
+        sim->sbPlay->click();
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("H21"));
+        QCOMPARE(int(sim->Runners.size()), 5);
+        QVERIFY(playToEnd(*sim));
+        QVERIFY(!sim->Stopped);
+        // W21: Ida, without a course, has no time to play and ends at once; then H21 again.
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("W21"));
+        QCOMPARE(runnerNames(*sim), QStringList({"Ida"}));
+        QVERIFY(!sim->Running());
+        QVERIFY(!sim->Stopped);
+        QVERIFY(sim->Frame());
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("H21"));
+        QCOMPARE(int(sim->Runners.size()), 5);
+    }
+};
+
+QTEST_MAIN(TestSimulation)
+#include "tst_simulation.moc"
