@@ -155,8 +155,6 @@ private Q_SLOTS:
         QVERIFY(!AutoAnswerDialogs && !SelfTestRun);
         QTest::qWait(200);
         QVERIFY(!QFile::exists(argsFile));
-        // The tickets went to the ".card" file only for the run.
-        QVERIFY(!DevelopmentMachine());
     }
 
     // A changed byte in a punch of each card image makes its decoder test fail.

@@ -603,8 +603,11 @@ private Q_SLOTS:
         QFETCH(QString, projectFile);
         QTemporaryDir program;
         const QDir share(QStringLiteral(TRELKIN_SHARE_DIR));
-        for (const QString &name : share.entryList(QDir::Files))
-            QVERIFY(QFile::link(share.filePath(name), program.filePath(name)));
+        // A developer's own project file in share/ stays out.
+        for (const QString &name : share.entryList(QDir::Files)) {
+            if (name.compare(QLatin1String("trkn.dpr"), Qt::CaseInsensitive) != 0)
+                QVERIFY(QFile::link(share.filePath(name), program.filePath(name)));
+        }
         if (!projectFile.isEmpty()) {
             QFile file(program.filePath(projectFile));
             QVERIFY(file.open(QIODevice::WriteOnly));
