@@ -36,9 +36,6 @@ const QString SelfTestMarker = QStringLiteral(".trkn-selftest");
 
 namespace {
 
-// A card log that makes no progress for this long is given up.
-constexpr qint64 CardLogStallMs = 60000;
-
 QStringList reports;
 bool settingsSet = false;
 TSelfTestSettings presetSettings;
@@ -365,7 +362,7 @@ bool FinishQueueTestClass::Execute()
         if (position != last) {
             last = position;
             stalled.restart();
-        } else if (stalled.elapsed() > CardLogStallMs) {
+        } else if (stalled.elapsed() > runSettings.CardLogStallMs) {
             report(LangText("Log čipů se nečte.", "The card log is not being read."));
             Host.CloseFinishQueueWindow();
             return false;

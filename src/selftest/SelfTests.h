@@ -32,6 +32,8 @@ struct TSelfTestSettings
     QString TestFolder; // SelfTestFolder; empty: a new folder in the system temporary folder
     QString TestCases; // SelfTestCases; default the program folder + "/Test/TestCases"
     QString CompareProgram; // CompareProgram; empty: none
+    // How long the finish-queue test waits for a card log that is read no further.
+    int CardLogStallMs = 60000;
 };
 TSelfTestSettings ReadSelfTestSettings();
 // The settings a run uses; RunSelfTests reads them from the settings file unless set.

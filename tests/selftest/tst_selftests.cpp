@@ -29,6 +29,7 @@ class HeadlessHost : public TMainData, public TSelfTestHost
 {
 public:
     QPointer<QWidget> queue;
+    bool openQueue = true;
     void ShowCaption() override { }
     bool QuerySaveData() override { return TMainData::QuerySaveData(); }
     bool NewEvent(const QString &name, bool askSave) override
@@ -43,7 +44,10 @@ public:
     {
         return TMainData::SaveEvent(name, mode);
     }
-    void ShowFinishQueueWindow() override { queue = ::ShowFinishQueueWindow(nullptr); }
+    void ShowFinishQueueWindow() override
+    {
+        if (openQueue) queue = ::ShowFinishQueueWindow(nullptr);
+    }
     void CloseFinishQueueWindow() override
     {
         if (queue) queue->close();
@@ -77,9 +81,10 @@ class TestSelfTests : public QObject
     QString argsFile;
 
     // The settings of a run: the test folder, the test cases given and the recording script.
-    void useCases(const QString &caseFolder)
+    void useCases(const QString &caseFolder, int stallMs = 60000)
     {
         TSelfTestSettings s;
+        s.CardLogStallMs = stallMs;
         s.TestFolder = testFolder;
         s.TestCases = caseFolder;
         s.CompareProgram = dir.filePath(QStringLiteral("compare.sh"));
@@ -239,6 +244,19 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(testFolder));
         QCOMPARE(CurrentEventName, before);
         DataChanged = false;
+    }
+
+    // Nothing reads the card log: the run gives the wait up instead of hanging.
+    void aCardLogReadNoFurtherFailsTheQueueTest()
+    {
+        host->openQueue = false;
+        useCases(QStringLiteral(TRELKIN_SHARE_DIR "/Test/TestCases"), 300);
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrYes};
+        QCOMPARE(RunSelfTests(*host), 1);
+        QCOMPARE(SelfTestReports(),
+            QStringList({QStringLiteral("The card log is not being read."),
+                QStringLiteral("Test TeamGerman failed"), QStringLiteral("6 tests, 1 failed")}));
     }
 
     // The report or the card file differs from the expected one: the compare program gets the
