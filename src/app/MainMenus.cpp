@@ -350,6 +350,9 @@ QList<TMenuCaption> MainMenuCaptions()
             LangText("WWW stránky SPORTident", "SPORTident Home page"), false},
         {"OHistoryHomePage1", "HelpMenu",
             LangText("WWW - centrum historie OB", "Centre O-history Home page"), false},
+        // Shown only on a development machine.
+        {"Pokus2", "HelpMenu", LangText("Test - pouze pro vývoj", "Test - for development only"),
+            true},
     };
 }
 
@@ -446,6 +449,8 @@ bool MenuCommandBuilt(const QString &name)
         // The variant editor and the import of OCAD's relay variants.
         for (const char *name : {"Editvariants1", "ImportteamvariantsfromOCAD1"})
             names.insert(QLatin1String(name));
+        // The developer self-tests.
+        names.insert(QStringLiteral("Pokus2"));
         // The map template view goes back to its previous view.
         names.insert(QStringLiteral("UndoView1"));
         // The finish window.

@@ -2,6 +2,7 @@
 
 #include "common/ComPorts.h"
 #include "common/DefPrint.h"
+#include "common/Development.h"
 #include "common/Gauge.h"
 #include "common/MyComm.h"
 #include "common/MyMessageDlg.h"
@@ -263,11 +264,11 @@ void sendTicketLines(const QStringList &lines, const QStringList &marks)
     writeTicketPort(TicketEndBytes(printerKind()));
 }
 
-// With "trkn.dpr" in the program folder the printed lines also go to the event's ".card" file,
-// so printed tickets can be compared with expected ones.
+// On a development machine the printed lines also go to the event's ".card" file, so printed
+// tickets can be compared with expected ones.
 void dumpTicketLines(const QStringList &lines)
 {
-    if (!QFileInfo::exists(ResolveNoCase(ProgramFolder + QStringLiteral("/trkn.dpr")))) return;
+    if (!DevelopmentMachine()) return;
     QFile file(CurrentEventName + QStringLiteral(".card"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     for (const QString &line : lines)

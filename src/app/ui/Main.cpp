@@ -1,9 +1,11 @@
 #include "app/ui/Main.h"
 
 #include "app/MainMenus.h"
+#include "app/MenuTargets.h"
 #include "app/MyApp.h"
 #include "app/ui/AboutBox.h"
 #include "common/CommandGuard.h"
+#include "common/Development.h"
 #include "common/MyMessageDlg.h"
 #include "common/Product.h"
 #include "common/ProgramIni.h"
@@ -62,6 +64,7 @@
 #include "reports/PlaceCalc.h"
 #include "reports/ui/CalculatePointsF.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -301,6 +304,8 @@ void TMainForm::buildFileWindowHelpCommands(QMenu *fileMenu)
     connectItem("RacomHomepage1", &TMainForm::RacomHomepage1Click);
     connectItem("SPORTidentHomePage1", &TMainForm::SPORTidentHomePage1Click);
     connectItem("OHistoryHomePage1", &TMainForm::OHistoryHomePage1Click);
+    connect(items.value(QStringLiteral("Pokus2")), &QAction::triggered, this,
+        GuardedSlot(QStringLiteral("Pokus2"), this, &TMainForm::Pokus2Click));
 }
 
 QAction *TMainForm::addToolButton(QToolBar *bar, const char *name, const char *menuItem)
@@ -416,6 +421,7 @@ void TMainForm::FormCreate()
 {
     // Windows open on their own; the Window menu serves only windows inside the main one.
     if (!StartupOptions.MDIForms) items.value(QStringLiteral("WindowMenu"))->setVisible(false);
+    items.value(QStringLiteral("Pokus2"))->setVisible(DevelopmentMachine());
     TMyMainForm::FormCreate();
     if (!UseDBTables) {
         for (const char *name : {"tbEventAdmin", "tbAnalysis", "tbCommentator"})
@@ -1068,6 +1074,24 @@ void TMainForm::SPORTidentHomePage1Click()
 void TMainForm::OHistoryHomePage1Click()
 {
     ShellOpenFile(QStringLiteral("https://orienteering.sport/iof/history/"));
+}
+
+void TMainForm::Pokus2Click()
+{
+    RunMenuTarget("RunSelfTests", [this] { RunSelfTests(*this); });
+}
+
+// The queue window the self-tests opened, so that they close that one only.
+static QPointer<QWidget> selfTestQueue;
+
+void TMainForm::ShowFinishQueueWindow()
+{
+    selfTestQueue = ::ShowFinishQueueWindow(this);
+}
+
+void TMainForm::CloseFinishQueueWindow()
+{
+    if (selfTestQueue) selfTestQueue->close();
 }
 
 TCourseMapHooks TMainForm::courseMapHooks()

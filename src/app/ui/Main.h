@@ -4,6 +4,7 @@
 
 #include "app/MainData.h"
 #include "app/ui/BMPTemplateView.h"
+#include "selftest/SelfTests.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPoint>
@@ -28,7 +29,7 @@ struct TCourseMapHooks;
 struct TCourseDisplayHooks;
 class TMyIniFile;
 
-class TMainForm : public QMainWindow, public TMainData
+class TMainForm : public QMainWindow, public TMainData, public TSelfTestHost
 {
     Q_OBJECT
 public:
@@ -41,6 +42,23 @@ public:
     void ShowCaption() override;
     bool SwitchStage(int stage, bool initial) override;
     void BuildRecentFilesMenu() override;
+
+    // What the self-tests drive: the event frame and the finish-queue window.
+    bool QuerySaveData() override { return TMainData::QuerySaveData(); }
+    bool NewEvent(const QString &name, bool askSave) override
+    {
+        return TMainData::NewEvent(name, askSave);
+    }
+    void OpenEvent(const QString &name, bool askSave, bool checkData, bool emergency) override
+    {
+        TMainData::OpenEvent(name, askSave, checkData, emergency);
+    }
+    bool SaveEvent(const QString &name, int mode) override
+    {
+        return TMainData::SaveEvent(name, mode);
+    }
+    void ShowFinishQueueWindow() override;
+    void CloseFinishQueueWindow() override;
 
     // Everything that follows a change of the language.
     void ApplyLanguage();
@@ -219,6 +237,8 @@ private:
     void RacomHomepage1Click();
     void SPORTidentHomePage1Click();
     void OHistoryHomePage1Click();
+    // The developer self-tests.
+    void Pokus2Click();
 
     // Lines and order of the tool bars from the [ToolBars] keys, and which of them show.
     void restoreToolBars(const TMyIniFile &ini);

@@ -487,7 +487,7 @@ void TMainForm::buildMenuCommands()
             "ListDuplicates", [](bool ask) { ListDuplicates(ask); }, false);
     });
     on("Finishqueue1", [this] {
-        RunMenuTarget("ShowFinishQueueWindow", [this] { ShowFinishQueueWindow(this); });
+        RunMenuTarget("ShowFinishQueueWindow", [this] { ::ShowFinishQueueWindow(this); });
     });
     on("Viewcard1", [this] { RunMenuTarget("ShowECardView", [this] { ShowECardView(this); }); });
     on("Printtickets1",

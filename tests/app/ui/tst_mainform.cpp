@@ -588,6 +588,38 @@ private Q_SLOTS:
             QCOMPARE(other->isChecked(), other == action);
     }
 
+    // The developer test item shows only on a development machine: the project file lies in
+    // the program folder, in any letter case.
+    void developerTestItemOnlyOnADevelopmentMachine_data()
+    {
+        QTest::addColumn<QString>("projectFile");
+        QTest::newRow("none") << QString();
+        QTest::newRow("trkn.dpr") << QStringLiteral("trkn.dpr");
+        QTest::newRow("TRKN.DPR") << QStringLiteral("TRKN.DPR");
+    }
+    void developerTestItemOnlyOnADevelopmentMachine()
+    {
+        QFETCH(QString, projectFile);
+        QTemporaryDir program;
+        const QDir share(QStringLiteral(TRELKIN_SHARE_DIR));
+        // A developer's own project file in share/ stays out.
+        for (const QString &name : share.entryList(QDir::Files)) {
+            if (name.compare(QLatin1String("trkn.dpr"), Qt::CaseInsensitive) != 0)
+                QVERIFY(QFile::link(share.filePath(name), program.filePath(name)));
+        }
+        if (!projectFile.isEmpty()) {
+            QFile file(program.filePath(projectFile));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ProgramFolder = program.path();
+        ScriptedDialogs dialogs;
+        store.close();
+        TMainForm form;
+        form.FormCreate();
+        QCOMPARE(form.MenuItem(QStringLiteral("Pokus2"))->isVisible(), !projectFile.isEmpty());
+        form.FormDestroy();
+    }
+
     void menusFollowTheEventAndWhatIsBuilt()
     {
         ScriptedDialogs dialogs;
@@ -840,6 +872,7 @@ private Q_SLOTS:
             {"FinishtimesCOMET1", {{"ShowFinishTimesComet()"}}},
             {"ReadSIRadio1", {{"ShowReadRadio()"}}},
             {"StartQueue1", {{"ShowStartQueue()"}}},
+            {"Pokus2", {{"RunSelfTests()"}}},
             {"SimulatorofSPORTident1",
                 {{QStringLiteral("ShowSISimulator(%1, %2)").arg(hours).arg(minutes)}}},
             {"Recalculateresults1", {{"RecalcFromFinishQueue(1, 0, 0, 0, 0)"}}},
