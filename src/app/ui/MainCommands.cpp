@@ -11,6 +11,7 @@
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalSplittimes.h"
 #include "analysis/ui/AnalTabl.h"
+#include "analysis/ui/AnalWWW.h"
 #include "analysis/ui/ImportSim.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
@@ -642,6 +643,8 @@ void TMainForm::buildMenuCommands()
         [] { RunMenuTarget("ShowAnalysisSplittimes", [] { ShowAnalysisSplittimes(); }); });
     on("Chart1", [] { RunMenuTarget("ShowAnalysisChart", [] { ShowAnalysisChart(); }); });
     on("CompareLegs1", [] { RunMenuTarget("ShowAnalysisLegs", [] { ShowAnalysisLegs(); }); });
+    on("ExportforWWW1",
+        [] { RunMenuTarget("ShowAnalysisWebExport", [] { ShowAnalysisWebExport(); }); });
     // The text result imports of another timing system's race.
     on("ImportResults1",
         [] { RunMenuTarget("RunImportTextResultsDialog", [] { RunImportTextResultsDialog(); }); });

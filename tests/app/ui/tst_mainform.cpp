@@ -122,7 +122,7 @@ const QHash<QString, QString> &missingCommands()
             for (const char *name : names)
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
-        add({"Animation1", "ExportforWWW1"}, "split-time analysis");
+        add({"Animation1"}, "split-time analysis");
         add({"mniUpdatePersonArchive", "mniUpdateClubArchive"}, "archive updates");
         add({"Showmap1"}, "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
@@ -873,6 +873,7 @@ private Q_SLOTS:
             {"Legsplittimes1", {{"ShowAnalysisSplittimes()"}}},
             {"Chart1", {{"ShowAnalysisChart()"}}},
             {"CompareLegs1", {{"ShowAnalysisLegs()"}}},
+            {"ExportforWWW1", {{"ShowAnalysisWebExport()"}}},
             {"Prn2BMP1",
                 {{"ShowPrintToBmp("
                     + quoted(LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"))
