@@ -135,8 +135,8 @@ bool writeTileColumn(const TBMPViewState &view, const QString &folder, int i, QS
         const int y1 = std::min(y.Last, picture.height() - 1);
         const QImage tile
             = picture.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1).convertToFormat(QImage::Format_RGB32);
-        const QString file = QDir(folder).filePath(QString::number(i) + QString::number(j)
-            + QStringLiteral(".jpg"));
+        const QString file = QDir(folder).filePath(
+            QString::number(i) + QString::number(j) + QStringLiteral(".jpg"));
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly) || !tile.save(&out, "JPG") || !out.commit()) {
             fileError(file);
@@ -284,8 +284,8 @@ QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewSta
     if (options.Animation) {
         if (!writeAnimation(folder, options.Player, view)) return QString();
         // No browser runs the old applet: the script player goes where it went.
-        if (!copyInstallationFile(QStringLiteral("KinovexPlayer.js"), folder,
-                QStringLiteral("KinovexPlayer.js"))
+        if (!copyInstallationFile(
+                QStringLiteral("KinovexPlayer.js"), folder, QStringLiteral("KinovexPlayer.js"))
             || !copyInstallationFile(KinovexGuideFile(), folder, KinovexGuideFile()))
             return QString();
     }
@@ -294,10 +294,10 @@ QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewSta
             options.Player.Hours, options.LossMinutes, options.LossPercent, options.Flags,
             options.Photos))
         return QString();
-    if (!copyInstallationFile(QStringLiteral("Templates/statistika.php"), folder,
-            QStringLiteral("statistika.php"))
-        || !copyInstallationFile(QStringLiteral("Templates/KinovexLogo.jpg"), folder,
-            QStringLiteral("KinovexLogo.jpg")))
+    if (!copyInstallationFile(
+            QStringLiteral("Templates/statistika.php"), folder, QStringLiteral("statistika.php"))
+        || !copyInstallationFile(
+            QStringLiteral("Templates/KinovexLogo.jpg"), folder, QStringLiteral("KinovexLogo.jpg")))
         return QString();
     return folder;
 }

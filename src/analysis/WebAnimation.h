@@ -44,8 +44,8 @@ bool ConfirmWebSecurityCode(const TWebAnimationOptions &options);
 // "Kinovex.dat", the tiles of the view's picture (the map window's) and the class files of the
 // current stage into the folder. An empty folder is chosen first (nothing happens on Cancel).
 // False when the user stopped it or a file could not be written.
-bool WriteWebAnimationData(QString folder, const TWebAnimationOptions &options,
-    const TBMPViewState *view);
+bool WriteWebAnimationData(
+    QString folder, const TWebAnimationOptions &options, const TBMPViewState *view);
 
 struct TWebExportOptions
 {

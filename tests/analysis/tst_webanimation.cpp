@@ -46,8 +46,8 @@ void compareGolden(const QString &file, const QString &golden)
 
 QStringList filesIn(const QString &folder, const QString &pattern = QString())
 {
-    return QDir(folder).entryList(pattern.isEmpty() ? QStringList() : QStringList {pattern},
-        QDir::Files, QDir::Name);
+    return QDir(folder).entryList(
+        pattern.isEmpty() ? QStringList() : QStringList {pattern}, QDir::Files, QDir::Name);
 }
 
 QStringList allTiles()
@@ -128,8 +128,10 @@ private Q_SLOTS:
     {
         ResetProgramOptions();
         QVERIFY(dir.isValid());
-        for (const QString &name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            QVERIFY(QDir(dir.filePath(name)).removeRecursively() || QFile::remove(dir.filePath(name)));
+        for (const QString &name :
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QVERIFY(
+                QDir(dir.filePath(name)).removeRecursively() || QFile::remove(dir.filePath(name)));
         QVERIFY(QDir().mkpath(out()) && QDir().mkpath(images()));
         ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
     }
@@ -154,10 +156,9 @@ private Q_SLOTS:
         QVERIFY(WriteWebAnimationData(out(), playerOptions("E 17", "s3cr3t"), view.get()));
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message,
-            QStringLiteral(
-                "The event security code will be written into public files. Continue?"));
-        compareGolden(QDir(out()).filePath(QStringLiteral("Kinovex.dat")),
-            QStringLiteral("Kinovex.dat"));
+            QStringLiteral("The event security code will be written into public files. Continue?"));
+        compareGolden(
+            QDir(out()).filePath(QStringLiteral("Kinovex.dat")), QStringLiteral("Kinovex.dat"));
         QCOMPARE(filesIn(out(), QStringLiteral("*.jpg")), allTiles());
         QCOMPARE(filesIn(out(), QStringLiteral("*.dat")),
             QStringList({"Kinovex.dat", "class_D21.dat", "class_H21.dat"}));
@@ -287,7 +288,8 @@ private Q_SLOTS:
         QCOMPARE(ReadFileBytes(QDir(out()).filePath(QStringLiteral("KinovexPlayer.js"))),
             ReadFileBytes(QStringLiteral(TRELKIN_SHARE_DIR "/KinovexPlayer.js")));
         const QByteArray page = ReadFileBytes(QDir(out()).filePath(QStringLiteral("H21.htm")));
-        QVERIFY(page.contains("<script type=\"text/javascript\" src=\"KinovexPlayer.js\"></script>"));
+        QVERIFY(
+            page.contains("<script type=\"text/javascript\" src=\"KinovexPlayer.js\"></script>"));
         QVERIFY(page.contains("KinovexPlayer.start(\"KinovexPlayer\", \"H21\");"));
         QVERIFY(page.contains("onLoad=\"clearWait()\""));
         QVERIFY(page.contains("<IMG src=\"CZE.jpg\""));
@@ -317,8 +319,8 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("cases.txt"));
         WriteFileBytes(file, cases);
         QProcess decoder;
-        decoder.start(node,
-            {QStringLiteral(TRELKIN_SOURCE_DIR "/tests/support/decode_webtime.js"), file});
+        decoder.start(
+            node, {QStringLiteral(TRELKIN_SOURCE_DIR "/tests/support/decode_webtime.js"), file});
         QVERIFY(decoder.waitForFinished(120000));
         QVERIFY2(decoder.exitCode() == 0,
             decoder.readAllStandardOutput() + decoder.readAllStandardError());
