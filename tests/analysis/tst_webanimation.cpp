@@ -294,6 +294,13 @@ private Q_SLOTS:
         QVERIFY(page.contains("onLoad=\"clearWait()\""));
         QVERIFY(page.contains("<IMG src=\"CZE.jpg\""));
         QVERIFY(!page.contains("APPLET"));
+        // The shipped hooks keep the page well formed.
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"),
+            {QStringLiteral("--html"), QStringLiteral("--noout"),
+                QDir(out()).filePath(QStringLiteral("H21.htm"))});
+        QVERIFY(lint.waitForFinished(60000));
+        QCOMPARE(QString::fromLocal8Bit(lint.readAllStandardError()), QString());
         QCOMPARE(TrknConfig.Exports, out() + QLatin1Char('/'));
     }
 
