@@ -233,10 +233,13 @@ void exportPhotos(const QString &folder)
     }
 }
 
+// The export folder chosen by the user, starting at the last one, and remembered.
 bool chooseFolder(QString &folder)
 {
     folder = GetExportFolder();
-    return ChooseFolder(LangText("Vyber adresář", "Select folder"), folder);
+    if (!ChooseFolder(LangText("Vyber adresář", "Select folder"), folder)) return false;
+    RememberExportFolder(folder + QStringLiteral("/index.htm"));
+    return true;
 }
 
 } // namespace
@@ -277,7 +280,6 @@ QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewSta
     if (options.Animation && !ConfirmWebSecurityCode(options.Player)) return QString();
     QString folder;
     if (!chooseFolder(folder)) return QString();
-    RememberExportFolder(folder + QStringLiteral("/index.htm"));
     TBusyCursor busy;
     if (options.Flags) ExportClubFlagsJpeg(folder);
     if (options.Photos) exportPhotos(folder);

@@ -221,6 +221,23 @@ private Q_SLOTS:
         QCOMPARE(filesIn(out()), QStringList());
     }
 
+    // Without a folder the user chooses one, which is remembered; Cancel writes nothing.
+    void emptyFolderIsChosen()
+    {
+        QVERIFY(build(StoreMode::OwnFiles, false));
+        TrknConfig.SaveWhenExport = true;
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        files.folderAnswers = {QString(), out()};
+        const TWebAnimationOptions o = playerOptions(QString(), QString());
+        QVERIFY(!WriteWebAnimationData(QString(), o, view.get()));
+        QCOMPARE(filesIn(out()), QStringList());
+        QVERIFY(WriteWebAnimationData(QString(), o, view.get()));
+        QVERIFY(QFileInfo::exists(QDir(out()).filePath(QStringLiteral("Kinovex.dat"))));
+        QCOMPARE(TrknConfig.Exports, out() + QLatin1Char('/'));
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
+
     // A file that cannot be written is named and stops the export; "Kinovex.dat" is written
     // whole or not at all, and no class file follows.
     void fileErrorStopsTheExport_data()
