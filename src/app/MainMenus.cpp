@@ -468,6 +468,8 @@ bool MenuCommandBuilt(const QString &name)
         for (const char *name :
             {"OptAnalysis1", "Table1", "Legsplittimes1", "Chart1", "CompareLegs1", "Animation1"})
             names.insert(QLatin1String(name));
+        // The web export of the animation.
+        names.insert(QStringLiteral("ExportforWWW1"));
         // The main window's own commands: the view, the map template, the toggles, the stage,
         // the maintenance of the data and the lists and files behind the event.
         for (const char *name : {"Refresh1", "Move1", "Zoomin1", "Zoomout1", "Entire1",

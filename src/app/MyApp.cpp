@@ -30,9 +30,10 @@
 
 QString CommandLineEvent;
 
-// The web animation player joins the end of the list with the module that ships it.
+// The web animation's player is a script in place of the old browser applet.
 const QStringList InstallationFiles = {QStringLiteral("trkn.trf"), QStringLiteral("symbols.dat"),
-    QStringLiteral("sym_name.eng"), QStringLiteral("sym_name.cze"), QStringLiteral("pikt_def.cfg")};
+    QStringLiteral("sym_name.eng"), QStringLiteral("sym_name.cze"), QStringLiteral("pikt_def.cfg"),
+    QStringLiteral("KinovexPlayer.js")};
 
 void TStartupUi::SetApplicationTitle(const QString &) { }
 void TStartupUi::ShowSplash() { }

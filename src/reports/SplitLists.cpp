@@ -29,7 +29,6 @@ namespace {
 constexpr int KeyWidth = 10;
 constexpr int MaxColumns = 192;
 constexpr int MaxWebPunches = 191;
-constexpr int FirstPunchKey = 20;
 
 TRouteLineFormatter routeLineFormatter;
 

@@ -6,8 +6,23 @@
 #include <QtCore/QString>
 
 // ((key mod 111) xor the whole part of x, as a signed 16-bit number) x 4, plus the first two
-// decimals of x rounded; the viewer gets the whole part back as (result div 4) xor the key.
+// decimals of x rounded, with the sign of x. A reader gets x back from the result r as
+// m = round(r / 4), x = (m xor (key mod 111), as a signed 16-bit number) + (r - 4m): the
+// decimals lie within one of 4m, so this holds below 0 too, where the integer part of r alone
+// would not (key 7, -0.30 is written 27.70).
 double EncodeWebTime(int key, double x);
+
+// The keys of the encoded fields of the animation files; the player decodes with the same.
+// "v" lines: a point's X and Y; "m" lines: a tile's left, right, top and bottom edge.
+inline constexpr int WebKeyPointX = 3;
+inline constexpr int WebKeyPointY = 5;
+inline constexpr int WebKeyTileLeft = 7;
+inline constexpr int WebKeyTileRight = 9;
+inline constexpr int WebKeyTileTop = 11;
+inline constexpr int WebKeyTileBottom = 13;
+// The class files' punch times: the n-th punch (n from 1) and then the finish take key
+// FirstPunchKey + n.
+inline constexpr int FirstPunchKey = 20;
 // Blanks and "-" become ".", the characters , _ " / + ' go and accented letters lose their
 // accents: a name without path separators for files and pages.
 QString CleanWebFileName(const QString &text);

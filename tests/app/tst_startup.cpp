@@ -267,7 +267,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         // The shipped symbol files are written in capitals; the check ignores letter case.
         for (const char *file : {"trkn.trf", "symbols.dat", "sym_name.eng", "sym_name.cze",
-                 "pikt_def.cfg"})
+                 "pikt_def.cfg", "KinovexPlayer.js"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
 

@@ -11,6 +11,7 @@
 #include "analysis/ui/AnalOptions.h"
 #include "analysis/ui/AnalSplittimes.h"
 #include "analysis/ui/AnalTabl.h"
+#include "analysis/ui/AnalWWW.h"
 #include "analysis/ui/ImportSim.h"
 #include "analysis/ui/Simulation.h"
 #include "archive/ui/ArchiveUpdate.h"
@@ -649,6 +650,8 @@ void TMainForm::buildMenuCommands()
     on("Chart1", [] { RunMenuTarget("ShowAnalysisChart", [] { ShowAnalysisChart(); }); });
     on("CompareLegs1", [] { RunMenuTarget("ShowAnalysisLegs", [] { ShowAnalysisLegs(); }); });
     on("Animation1", [] { RunMenuTarget("ShowSimulation", [] { ShowSimulation(); }); });
+    on("ExportforWWW1",
+        [] { RunMenuTarget("ShowAnalysisWebExport", [] { ShowAnalysisWebExport(); }); });
     // The text result imports of another timing system's race.
     on("ImportResults1",
         [] { RunMenuTarget("RunImportTextResultsDialog", [] { RunImportTextResultsDialog(); }); });

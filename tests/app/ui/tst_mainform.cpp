@@ -122,7 +122,6 @@ const QHash<QString, QString> &missingCommands()
             for (const char *name : names)
                 m.insert(QLatin1String(name), QLatin1String(why));
         };
-        add({"ExportforWWW1"}, "split-time analysis");
         add({"Showmap1"}, "map window, print selection and control cards");
         add({"Emergencytickets1"}, "course reports and the description editor");
         add({"FinishReports1"}, "hidden, no command of its own");
@@ -908,6 +907,7 @@ private Q_SLOTS:
             {"Chart1", {{"ShowAnalysisChart()"}}},
             {"CompareLegs1", {{"ShowAnalysisLegs()"}}},
             {"Animation1", {{"ShowSimulation()"}}},
+            {"ExportforWWW1", {{"ShowAnalysisWebExport()"}}},
             {"Prn2BMP1",
                 {{"ShowPrintToBmp("
                     + quoted(LangText("Převod souboru Epson do BMP", "Convert Epson file to BMP"))

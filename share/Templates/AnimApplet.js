@@ -1,0 +1,2 @@
+<div id="KinovexPlayer" style="width:800px; height:600px"></div>
+<script type="text/javascript">KinovexPlayer.start("KinovexPlayer", "%s");</script>

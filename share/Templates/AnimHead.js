@@ -1,0 +1,7 @@
+<script type="text/javascript" src="KinovexPlayer.js"></script>
+<script type="text/javascript">
+function clearWait() {
+  var note = document.getElementById("Nadpis");
+  if (note) note.style.display = "none";
+}
+</script>

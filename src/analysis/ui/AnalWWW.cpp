@@ -1,0 +1,154 @@
+#include "analysis/ui/AnalWWW.h"
+
+#include "analysis/WebAnimation.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/SubWin.h"
+#include "maps/ui/Map_form.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, bool on)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(on);
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TFAnalWWW::TFAnalWWW(QWidget *parent) : TKBXForm(parent)
+{
+    setObjectName(QStringLiteral("FAnalWWW"));
+    setWindowTitle(DesignText("Export pro Kinovex", "Export for Kinovex"));
+
+    auto *animation = new QGroupBox(DesignText("Animace", "Animation"), this);
+    animation->setObjectName(QStringLiteral("GroupBox1"));
+    chbApplet = checkBox(animation, "chbApplet", DesignText("Animace", "Animation"), true);
+    chbConnections = checkBox(
+        animation, "chbConnections", DesignText("Zobrazit spojnice", "Show connections"), true);
+    chbMovemap
+        = checkBox(animation, "chbMovemap", DesignText("Posunovat úseky", "Move legs"), false);
+    chbLegend
+        = checkBox(animation, "chbLegend", DesignText("Zobrazit legendu", "Show legend"), false);
+    chbOrienteering = checkBox(
+        animation, "chbOrienteering", DesignText("Orientační běh", "Orienteering"), true);
+    chbOneRoute = checkBox(animation, "chbOneRoute",
+        DesignText("Postup vítěze pro celou kategorii", "Winner's route for the whole class"),
+        false);
+    edEventId = new QLineEdit(animation);
+    edEventId->setObjectName(QStringLiteral("edEventId"));
+    edEventSecCode = new QLineEdit(animation);
+    edEventSecCode->setObjectName(QStringLiteral("edEventSecCode"));
+    auto *animationLayout = new QVBoxLayout(animation);
+    for (QCheckBox *box :
+        {chbApplet, chbConnections, chbMovemap, chbLegend, chbOrienteering, chbOneRoute})
+        animationLayout->addWidget(box);
+    auto *event = new QFormLayout;
+    event->addRow(DesignText("ID závodu", "Event ID"), edEventId);
+    event->addRow(DesignText("Bezpečnostní kód závodu", "Event security code"), edEventSecCode);
+    animationLayout->addLayout(event);
+
+    auto *tables = new QGroupBox(DesignText("Tabulky", "Tables"), this);
+    tables->setObjectName(QStringLiteral("gb2"));
+    chbLossMin = checkBox(
+        tables, "chbLossMin", DesignText("Ztráta mezi kontrolami", "Splittimes loss"), true);
+    chbPercent
+        = checkBox(tables, "chbPercent", DesignText("Procenta ztráty", "Loss percent"), false);
+    chbHours = checkBox(tables, "chbHours", QStringLiteral("H:MM:SS"), false);
+    chbHours->setVisible(false);
+    chbFlags = checkBox(tables, "chbFlags", DesignText("Vlajky", "Flags"), false);
+    chbFaces = checkBox(tables, "chbFaces", DesignText("Tváře", "Faces"), false);
+    auto *tablesLayout = new QVBoxLayout(tables);
+    for (QCheckBox *box : {chbLossMin, chbPercent, chbHours, chbFlags, chbFaces})
+        tablesLayout->addWidget(box);
+
+    btExport = button(this, "btExport", DesignText("Export", "Export"));
+    BitBtn1 = button(this, "BitBtn1", LangText("Nápověda", "Help"));
+    BitBtn2 = button(this, "BitBtn2", LangText("Zavřít", "Close"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btExport);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(animation);
+    groups->addWidget(tables, 0, Qt::AlignTop);
+    layout->addLayout(groups);
+    layout->addLayout(buttons);
+
+    connect(chbApplet, &QCheckBox::clicked, this, [this] { chbAppletClick(); });
+    connect(btExport, &QPushButton::clicked, this, [this] { btExportClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        bool callHelp = false;
+        FormHelp(0, HelpContext, callHelp);
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    TranslateTexts = true;
+    HelpContext = 548;
+    FormCreate();
+}
+
+void TFAnalWWW::chbAppletClick()
+{
+    const bool on = chbApplet->isChecked();
+    for (QCheckBox *box : {chbConnections, chbMovemap, chbLegend, chbOrienteering, chbOneRoute})
+        box->setEnabled(on);
+}
+
+TWebExportOptions TFAnalWWW::Options() const
+{
+    TWebExportOptions o;
+    o.Animation = chbApplet->isChecked();
+    o.Player.ShowConnections = chbConnections->isChecked();
+    o.Player.MoveLegs = chbMovemap->isChecked();
+    o.Player.ShowLegend = chbLegend->isChecked();
+    o.Player.NotOrienteering = !chbOrienteering->isChecked();
+    o.Player.WinnerRoute = chbOneRoute->isChecked();
+    o.Player.Hours = chbHours->isChecked();
+    o.Player.EventId = edEventId->text();
+    o.Player.SecurityCode = edEventSecCode->text();
+    o.LossMinutes = chbLossMin->isChecked();
+    o.LossPercent = chbPercent->isChecked();
+    o.Flags = chbFlags->isChecked();
+    o.Photos = chbFaces->isChecked();
+    return o;
+}
+
+void TFAnalWWW::btExportClick()
+{
+    const QString folder = ExportAnalysisForWeb(Options(), MapForm);
+    if (folder.isEmpty()) return;
+    if (MyMessageDlg(QString(), LangText("Zobrazit stránky?", "Show pages?"), mtConfirmation,
+            mbYes | mbNo, 0)
+        == mrYes)
+        ShellOpenFile(QDir(folder).filePath(QStringLiteral("index.htm")));
+}
+
+void ShowAnalysisWebExport()
+{
+    TFAnalWWW dialog(QApplication::activeWindow());
+    dialog.exec();
+}
