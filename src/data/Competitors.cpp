@@ -215,6 +215,17 @@ bool FindRunByCard(int stage, int32_t cardNo)
 
 bool WalkStageRuns(int stage, const std::function<bool()> &visit)
 {
+    if (KindUsesTable[rkRun] && RunTable().Active() && RunTable().IndexName().isEmpty()) {
+        // The primary key begins with the stage: the walk reads that stage's rows alone, not
+        // the whole event's.
+        TMyTable &runs = RunTable();
+        for (bool row = runs.FindKey({stage}); row; row = runs.Next()) {
+            ReadCurrentRecord(rkRun);
+            if (RunBuf.StageNo != stage) break;
+            if (!IsRecordDeleted(rkRun) && visit()) return true;
+        }
+        return false;
+    }
     if (KindUsesTable[rkRun] || !IndexFilesInUse(rkRun) || GetActiveIndex(rkRun) != 1)
         return findFirst(rkRun, [&] { return RunBuf.StageNo == stage && visit(); });
     int64_t found = 0;
