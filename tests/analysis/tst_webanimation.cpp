@@ -231,18 +231,18 @@ class TestWebAnimation : public QObject
         return true;
     }
 
-    // Adam's drawn route, map mm: start, 31, a detour east, 32, 33, finish.
+    // The drawn route, map mm: start, 31, a detour east, 32, 33, finish.
     static QList<QPointF> adamsRoute()
     {
         return {{40, 60}, {60, 150}, {160, 150}, {120, 500}, {200.12, 420.5}, {250.5, 80.25}};
     }
 
-    // The whole export of the event with its template into out(), Adam (competitor 1) with his
-    // drawn route, and the browser's profile in the test's folder.
-    bool exportForPlayer(Browser &browser)
+    // The whole export of the event with its template into out(), the route drawn for that
+    // competitor (Adam 1, Bedrich 2), and the browser's profile in the test's folder.
+    bool exportForPlayer(Browser &browser, int routeOwner = 1)
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
-        if (!ReadDataBackCasEtaZav(1, 1)) return false;
+        if (!ReadDataBackCasEtaZav(1, routeOwner)) return false;
         RunBuf.Id_Line = 8;
         WriteCurrentRecord(rkRun);
         SetRouteLineFormatter([](int line, int competitor, double x, double y) {
@@ -261,20 +261,28 @@ class TestWebAnimation : public QObject
         return ExportAnalysisForWeb(o, view.get()) == out();
     }
 
-    // Where each runner of H21 is 10 minutes after the common start.
-    static QMap<QString, QPointF> whereAt600()
+    // Where each runner of H21 is 10 minutes after the common start, with Adam's own route or
+    // with the winner Bedrich's, which those without one follow.
+    static QMap<QString, QPointF> whereAt600(bool winnersRoute = false)
     {
         // The points as written: less the template's offsets, X 20 and Y 30 + 485 - 400.
         const auto at = [](double x, double y) { return QPointF(x - 20, y - 115); };
         const QPointF start = at(40, 60), c31 = at(60, 150), c32 = at(120, 500),
                       finish = at(250.5, 80.25);
-        QList<QPointF> detour;
-        for (const QPointF &p : adamsRoute().mid(1, 3))
-            detour << at(p.x(), p.y());
+        QList<QPointF> route;
+        for (const QPointF &p : adamsRoute())
+            route << at(p.x(), p.y());
+        const QList<QPointF> detour = route.mid(1, 3);
         const auto onLeg2 = [&](double time) {
             const double c1 = controlSeconds(time, 1), c2 = controlSeconds(time, 2);
             return (600 - c1) / (c2 - c1);
         };
+        if (winnersRoute) {
+            return {{QStringLiteral("Adam Novak"), along(detour, onLeg2(30.15))},
+                {QStringLiteral("Bedrich Maly"), along(detour, onLeg2(28.40))},
+                {QStringLiteral("David Kral"), along(route, 600.0 / (31 * 60))},
+                {QStringLiteral("Tom & <Jerry>"), along(route, 600.0 / (45 * 60))}};
+        }
         return {{QStringLiteral("Adam Novak"), along(detour, onLeg2(30.15))},
             {QStringLiteral("Bedrich Maly"), along({c31, c32}, onLeg2(28.40))},
             {QStringLiteral("David Kral"), along({start, finish}, 600.0 / (31 * 60))},
@@ -529,13 +537,21 @@ private Q_SLOTS:
 
     // With the clock frozen at 10 minutes, each runner of H21 is where the punch times put him:
     // Adam on his drawn detour between 31 and 32, Bedrich straight between them, David and
-    // Tom, who punched nothing, on the straight from start to finish by their results. The
-    // waiting line is hidden, and a screenshot shows the map's tiles.
+    // Tom, who punched nothing, on the straight from start to finish by their results. When the
+    // winner Bedrich has the route, all go his way. The waiting line is hidden, and a screenshot
+    // shows the map's tiles.
+    void playerPlacesRunners_data()
+    {
+        QTest::addColumn<int>("routeOwner");
+        QTest::newRow("Adam's own route") << 1;
+        QTest::newRow("the winner's route for all") << 2;
+    }
     void playerPlacesRunners()
     {
+        QFETCH(int, routeOwner);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
-        QVERIFY(exportForPlayer(browser));
+        QVERIFY(exportForPlayer(browser, routeOwner));
         StaticServer server;
         const int port = server.start(out());
         QVERIFY(port > 0);
@@ -545,7 +561,7 @@ private Q_SLOTS:
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         QVERIFY(dom.contains("id=\"Nadpis\" style=\"display: none;\""));
 
-        const QMap<QString, QPointF> expected = whereAt600();
+        const QMap<QString, QPointF> expected = whereAt600(routeOwner == 2);
         const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
         QCOMPARE(runners.size(), expected.size());
         for (const QJsonValue &value : runners) {
