@@ -508,7 +508,8 @@ var KinovexPlayer = (function () {
       mark.textContent = "\u25cf ";
       mark.style.color = r.colour;
       line.appendChild(mark);
-      if (r.country && r.country !== "xxx") {
+      // Only a country code names a flag file, so the file's text picks no other address.
+      if (/^[A-Za-z]{2,4}$/.test(r.country) && r.country !== "xxx") {
         var flag = document.createElement("img");
         flag.src = r.country + ".jpg";
         flag.alt = r.country;

@@ -238,10 +238,13 @@ class TestWebAnimation : public QObject
     }
 
     // The whole export of the event with its template into out(), the route drawn for that
-    // competitor (Adam 1, Bedrich 2), and the browser's profile in the test's folder.
-    bool exportForPlayer(Browser &browser, int routeOwner = 1)
+    // competitor (Adam 1, Bedrich 2), in that language (1 Czech, 2 English), and the browser's
+    // profile in the test's folder.
+    bool exportForPlayer(Browser &browser, int routeOwner = 1, int language = 2)
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
+        LanguageIndex = language;
+        if (language == 1) LoadLangTable(QStringLiteral(TRELKIN_SHARE_DIR "/TRKNTEAM.TRF"));
         if (!ReadDataBackCasEtaZav(1, routeOwner)) return false;
         RunBuf.Id_Line = 8;
         WriteCurrentRecord(rkRun);
@@ -314,6 +317,7 @@ private Q_SLOTS:
     void cleanup()
     {
         SetRouteLineFormatter(nullptr);
+        ResetLangTable();
         event.store.close();
         view.reset();
         ProgramFolder.clear();
@@ -543,15 +547,21 @@ private Q_SLOTS:
     void playerPlacesRunners_data()
     {
         QTest::addColumn<int>("routeOwner");
-        QTest::newRow("Adam's own route") << 1;
-        QTest::newRow("the winner's route for all") << 2;
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("play");
+        QTest::newRow("Adam's own route") << 1 << 2 << QStringLiteral("Play");
+        // Czech labels come through windows-1250.
+        QTest::newRow("the winner's route for all, in Czech")
+            << 2 << 1 << QStringLiteral("Spus\u0165");
     }
     void playerPlacesRunners()
     {
         QFETCH(int, routeOwner);
+        QFETCH(int, language);
+        QFETCH(QString, play);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
-        QVERIFY(exportForPlayer(browser, routeOwner));
+        QVERIFY(exportForPlayer(browser, routeOwner, language));
         StaticServer server;
         const int port = server.start(out());
         QVERIFY(port > 0);
@@ -560,6 +570,7 @@ private Q_SLOTS:
         const QJsonObject state = browser.state(page, &dom);
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         QVERIFY(dom.contains("id=\"Nadpis\" style=\"display: none;\""));
+        QVERIFY(dom.contains("<button>" + play.toUtf8() + "</button>"));
 
         const QMap<QString, QPointF> expected = whereAt600(routeOwner == 2);
         const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
