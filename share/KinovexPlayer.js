@@ -281,7 +281,6 @@ var KinovexPlayer = (function () {
     });
     data.runners.forEach(function (r, index) {
       r.colour = Colours[index % Colours.length];
-      r.shown = true;
       r.routeShown = false;
       // The start is the course's first code, at time 0.
       var stops = [];
@@ -529,10 +528,11 @@ var KinovexPlayer = (function () {
     });
   };
 
+  // All / None: every runner's route shown or hidden, as a click on each name would.
   Player.prototype.showAll = function (on) {
     this.data.runners.forEach(function (r) {
-      r.shown = on;
-      r.line.style.opacity = on ? "1" : "0.4";
+      r.routeShown = on;
+      r.line.style.fontWeight = on ? "bold" : "";
     });
     this.draw();
   };
@@ -578,7 +578,7 @@ var KinovexPlayer = (function () {
     var best = null, bestScore = -1;
     var self = this;
     this.data.runners.forEach(function (r) {
-      if (!r.shown || r.path.length === 0) return;
+      if (r.path.length === 0) return;
       var t = self.runnerTime(r, self.clock);
       var p = self.positionOf(r, t);
       var leg = r.path[p.leg - 1];
@@ -626,7 +626,7 @@ var KinovexPlayer = (function () {
     });
     this.drawCourse(c, sx, sy);
     this.data.runners.forEach(function (r) {
-      if (!r.shown || r.stops.length === 0) return;
+      if (r.stops.length === 0) return;
       c.strokeStyle = r.colour;
       if (r.routeShown || self.routesOnly) {
         c.lineWidth = 2;
