@@ -12,7 +12,9 @@
 // would not (key 7, -0.30 is written 27.70).
 double EncodeWebTime(int key, double x);
 
-// The keys of the encoded fields of the animation files; the player decodes with the same.
+// The keys of the encoded fields of the animation files. share/KinovexPlayer.js decodes with a
+// copy of this block between the same marks, and a test compares the two.
+// BEGIN web keys
 // "v" lines: a point's X and Y; "m" lines: a tile's left, right, top and bottom edge.
 inline constexpr int WebKeyPointX = 3;
 inline constexpr int WebKeyPointY = 5;
@@ -23,6 +25,7 @@ inline constexpr int WebKeyTileBottom = 13;
 // The class files' punch times: the n-th punch (n from 1) and then the finish take key
 // FirstPunchKey + n.
 inline constexpr int FirstPunchKey = 20;
+// END web keys
 // Blanks and "-" become ".", the characters , _ " / + ' go and accented letters lose their
 // accents: a name without path separators for files and pages.
 QString CleanWebFileName(const QString &text);

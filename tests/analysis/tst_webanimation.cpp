@@ -3,9 +3,12 @@
 // 53 x 97 pixels at 5 mm a pixel: 485 mm high, so Y runs below 0. "Kinovex.dat" against golden
 // files (tests/fixtures/analysis/webexport; TRELKIN_UPDATE_GOLDEN=1 rewrites them), the tiles
 // by size and colour, the whole export's files, the question before the security code goes
-// public, file errors, and the numbers decoded by the player's rule under nodejs.
+// public, file errors, and the numbers decoded by the player's rule under nodejs. The player
+// itself (share/KinovexPlayer.js) runs in Debian's headless chromium on the exported pages,
+// served over loopback by python3's http.server; without chromium those tests skip.
 
 #include "analysis/WebAnimation.h"
+#include "common/SubUtil.h"
 #include "common/TrknConfig.h"
 #include "data/ControlRecord.h"
 #include "maps/BMPViewState.h"
@@ -18,8 +21,15 @@
 #include "support/TemplateBitmap.h"
 #include "support/TestFiles.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QLineF>
+#include <QtCore/QMap>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <memory>
@@ -60,6 +70,114 @@ QStringList allTiles()
 }
 
 const QString FileError = QStringLiteral("File %1 cannot be written.");
+
+// The name = number pairs between "BEGIN web keys" and "END web keys" of a source file.
+QList<QPair<QString, int>> keyBlock(const QString &file)
+{
+    const QString text = QString::fromUtf8(ReadFileBytes(file));
+    const qsizetype begin = text.indexOf(QLatin1String("BEGIN web keys"));
+    const qsizetype end = text.indexOf(QLatin1String("END web keys"));
+    QList<QPair<QString, int>> keys;
+    if (begin < 0 || end < begin) return keys;
+    static const QRegularExpression pair(QStringLiteral("(\\w+)\\s*=\\s*(\\d+)\\s*;"));
+    for (const auto &m : pair.globalMatch(text.mid(begin, end - begin)))
+        keys.append({m.captured(1), m.captured(2).toInt()});
+    return keys;
+}
+
+// A folder served over loopback by python3's http.server, which says its port first.
+class StaticServer
+{
+public:
+    ~StaticServer()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    int start(const QString &folder)
+    {
+        process.setWorkingDirectory(folder);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+        static const QRegularExpression port(QStringLiteral(" port (\\d+) "));
+        QByteArray out;
+        while (process.waitForReadyRead(30000)) {
+            out += process.readAll();
+            const auto m = port.match(QString::fromLatin1(out));
+            if (m.hasMatch()) return m.captured(1).toInt();
+        }
+        return 0;
+    }
+
+private:
+    QProcess process;
+};
+
+// Debian's chromium, headless; as root it runs only without its sandbox. Its profile stays in
+// the test's folder.
+class Browser
+{
+public:
+    QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    QString profile;
+
+    QByteArray run(const QStringList &what)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(program,
+            QStringList {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                QStringLiteral("--disable-gpu"), QStringLiteral("--disable-dev-shm-usage"),
+                QStringLiteral("--user-data-dir=") + profile,
+                QStringLiteral("--virtual-time-budget=5000"),
+                QStringLiteral("--window-size=1000,900")}
+                + what);
+        if (!p.waitForFinished(120000)) p.kill();
+        return p.readAllStandardOutput();
+    }
+    // The JSON the player wrote into <pre id="kinovex-state">, the page's text around it.
+    QJsonObject state(const QString &url, QByteArray *dom = nullptr)
+    {
+        const QByteArray page = run({QStringLiteral("--dump-dom"), url});
+        if (dom) *dom = page;
+        static const QRegularExpression pre(
+            QStringLiteral("<pre id=\"kinovex-state\"[^>]*>(.*?)</pre>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        QString json = pre.match(QString::fromUtf8(page)).captured(1);
+        json.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        return QJsonDocument::fromJson(json.toUtf8()).object();
+    }
+};
+
+// Seconds from the start to control n (1..3) of a runner of the list event with that time: legs
+// of 0.3 of the time each, as ListEvent::addSplits punches them.
+double controlSeconds(double time, int n)
+{
+    const double leg = MinutesToMinSec(MinSecToMinutes(time * 0.3));
+    double sum = 0;
+    for (int k = 0; k < n; ++k)
+        sum = AddMinSec(sum, leg);
+    return MinSecToMinutes(sum) * 60;
+}
+
+// The point at that share of the way along a polyline.
+QPointF along(const QList<QPointF> &line, double share)
+{
+    double total = 0;
+    for (qsizetype k = 1; k < line.size(); ++k)
+        total += QLineF(line[k - 1], line[k]).length();
+    double want = share * total;
+    for (qsizetype k = 1; k < line.size(); ++k) {
+        const double piece = QLineF(line[k - 1], line[k]).length();
+        if (want <= piece) return QLineF(line[k - 1], line[k]).pointAt(want / piece);
+        want -= piece;
+    }
+    return line.last();
+}
 
 } // namespace
 
@@ -113,6 +231,67 @@ class TestWebAnimation : public QObject
         return true;
     }
 
+    // The drawn route, map mm: start, 31, a detour east, 32, 33, finish.
+    static QList<QPointF> adamsRoute()
+    {
+        return {{40, 60}, {60, 150}, {160, 150}, {120, 500}, {200.12, 420.5}, {250.5, 80.25}};
+    }
+
+    // The whole export of the event with its template into out(), the route drawn for that
+    // competitor (Adam 1, Bedrich 2), in that language (1 Czech, 2 English), and the browser's
+    // profile in the test's folder.
+    bool exportForPlayer(Browser &browser, int routeOwner = 1, int language = 2)
+    {
+        if (!build(StoreMode::OwnFiles, true)) return false;
+        LanguageIndex = language;
+        if (language == 1) LoadLangTable(QStringLiteral(TRELKIN_SHARE_DIR "/TRKNTEAM.TRF"));
+        if (!ReadDataBackCasEtaZav(1, routeOwner)) return false;
+        RunBuf.Id_Line = 8;
+        WriteCurrentRecord(rkRun);
+        SetRouteLineFormatter([](int line, int competitor, double x, double y) {
+            if (line != 8) return QString();
+            QString text = QStringLiteral("l %1 %2 ").arg(competitor).arg(adamsRoute().size());
+            for (const QPointF &p : adamsRoute())
+                text += RealToStrF(6, 2, p.x() - x) + u' ' + RealToStrF(6, 2, p.y() - y) + u' ';
+            return text;
+        });
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        files.folderAnswers = {out()};
+        TWebExportOptions o;
+        o.Player = playerOptions(QString(), QString());
+        browser.profile = dir.filePath(QStringLiteral("profile"));
+        return ExportAnalysisForWeb(o, view.get()) == out();
+    }
+
+    // Where each runner of H21 is 10 minutes after the common start, with Adam's own route or
+    // with the winner Bedrich's, which those without one follow.
+    static QMap<QString, QPointF> whereAt600(bool winnersRoute = false)
+    {
+        // The points as written: less the template's offsets, X 20 and Y 30 + 485 - 400.
+        const auto at = [](double x, double y) { return QPointF(x - 20, y - 115); };
+        const QPointF start = at(40, 60), c31 = at(60, 150), c32 = at(120, 500),
+                      finish = at(250.5, 80.25);
+        QList<QPointF> route;
+        for (const QPointF &p : adamsRoute())
+            route << at(p.x(), p.y());
+        const QList<QPointF> detour = route.mid(1, 3);
+        const auto onLeg2 = [&](double time) {
+            const double c1 = controlSeconds(time, 1), c2 = controlSeconds(time, 2);
+            return (600 - c1) / (c2 - c1);
+        };
+        if (winnersRoute) {
+            return {{QStringLiteral("Adam Novak"), along(detour, onLeg2(30.15))},
+                {QStringLiteral("Bedrich Maly"), along(detour, onLeg2(28.40))},
+                {QStringLiteral("David Kral"), along(route, 600.0 / (31 * 60))},
+                {QStringLiteral("Tom & <Jerry>"), along(route, 600.0 / (45 * 60))}};
+        }
+        return {{QStringLiteral("Adam Novak"), along(detour, onLeg2(30.15))},
+            {QStringLiteral("Bedrich Maly"), along({c31, c32}, onLeg2(28.40))},
+            {QStringLiteral("David Kral"), along({start, finish}, 600.0 / (31 * 60))},
+            {QStringLiteral("Tom & <Jerry>"), along({start, finish}, 600.0 / (45 * 60))}};
+    }
+
     static TWebAnimationOptions playerOptions(const QString &id, const QString &code)
     {
         TWebAnimationOptions o;
@@ -138,6 +317,7 @@ private Q_SLOTS:
     void cleanup()
     {
         SetRouteLineFormatter(nullptr);
+        ResetLangTable();
         event.store.close();
         view.reset();
         ProgramFolder.clear();
@@ -348,6 +528,148 @@ private Q_SLOTS:
         QVERIFY(decoder.waitForFinished(120000));
         QVERIFY2(decoder.exitCode() == 0,
             decoder.readAllStandardOutput() + decoder.readAllStandardError());
+    }
+
+    // The player's keys are the program's: a key changed on one side only would scatter the
+    // points and times of every export.
+    void playerKeysEqualTheProgramsKeys()
+    {
+        const auto program = keyBlock(QStringLiteral(TRELKIN_SOURCE_DIR "/src/reports/WebNames.h"));
+        QVERIFY(program.size() >= 7);
+        QCOMPARE(keyBlock(QStringLiteral(TRELKIN_SHARE_DIR "/KinovexPlayer.js")), program);
+    }
+
+    // With the clock frozen at 10 minutes, each runner of H21 is where the punch times put him:
+    // Adam on his drawn detour between 31 and 32, Bedrich straight between them, David and
+    // Tom, who punched nothing, on the straight from start to finish by their results. When the
+    // winner Bedrich has the route, all go his way. The waiting line is hidden, and a screenshot
+    // shows the map's tiles.
+    void playerPlacesRunners_data()
+    {
+        QTest::addColumn<int>("routeOwner");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("play");
+        QTest::newRow("Adam's own route") << 1 << 2 << QStringLiteral("Play");
+        // Czech labels come through windows-1250.
+        QTest::newRow("the winner's route for all, in Czech")
+            << 2 << 1 << QStringLiteral("Spus\u0165");
+    }
+    void playerPlacesRunners()
+    {
+        QFETCH(int, routeOwner);
+        QFETCH(int, language);
+        QFETCH(QString, play);
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        QVERIFY(exportForPlayer(browser, routeOwner, language));
+        StaticServer server;
+        const int port = server.start(out());
+        QVERIFY(port > 0);
+        const QString page = QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port);
+        QByteArray dom;
+        const QJsonObject state = browser.state(page, &dom);
+        QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
+        QVERIFY(dom.contains("id=\"Nadpis\" style=\"display: none;\""));
+        QVERIFY(dom.contains("<button>" + play.toUtf8() + "</button>"));
+
+        const QMap<QString, QPointF> expected = whereAt600(routeOwner == 2);
+        const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
+        QCOMPARE(runners.size(), expected.size());
+        for (const QJsonValue &value : runners) {
+            const QJsonObject r = value.toObject();
+            const QString name = r.value(QLatin1String("name")).toString();
+            QVERIFY2(expected.contains(name), qPrintable(name));
+            const QPointF got(
+                r.value(QLatin1String("x")).toDouble(), r.value(QLatin1String("y")).toDouble());
+            // Punch times keep whole seconds: within a second of the way.
+            QVERIFY2(QLineF(got, expected[name]).length() < 1.0,
+                qPrintable(QStringLiteral("%1 at %2 %3, not %4 %5")
+                               .arg(name)
+                               .arg(got.x())
+                               .arg(got.y())
+                               .arg(expected[name].x())
+                               .arg(expected[name].y())));
+        }
+
+        const QString png = dir.filePath(QStringLiteral("H21.png"));
+        browser.run({QStringLiteral("--screenshot=") + png, page});
+        QImage shot;
+        QVERIFY(shot.load(png, "PNG"));
+        bool tile = false;
+        for (int y = 0; y < shot.height() && !tile; y += 2)
+            for (int x = 0; x < shot.width() && !tile; x += 2) {
+                const QRgb c = shot.pixel(x, y);
+                tile = qRed(c) > 200 && qGreen(c) < 40 && qBlue(c) < 40;
+            }
+        QVERIFY2(tile, "no red of the map's first tile in the screenshot");
+    }
+
+    // A file cut short is named in both languages and the rest is drawn: Bedrich, whose line
+    // comes first, keeps his place. A page opened from disk says it needs a web server.
+    void playerNamesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("cutAfter");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("command file cut among the tiles")
+            << "Kinovex.dat" << QByteArray("m \"3\" \"3\" ")
+            << "Soubor Kinovex.dat nelze p\u0159e\u010d\u00edst. / File Kinovex.dat cannot be read."
+            << true;
+        QTest::newRow("class file cut in a runner's line")
+            << "class_H21.dat" << QByteArray("z     1 Adam")
+            << "Soubor class_H21.dat nelze p\u0159e\u010d\u00edst. / File class_H21.dat cannot "
+               "be read."
+            << true;
+        QTest::newRow("class file missing")
+            << "class_H21.dat" << QByteArray() << "File class_H21.dat cannot be read." << false;
+        QTest::newRow("opened from disk")
+            << QString() << QByteArray() << "The animation needs a web server" << false;
+    }
+    void playerNamesWhatItCannotRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, cutAfter);
+        QFETCH(QString, message);
+        QFETCH(bool, drawn);
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        QVERIFY(exportForPlayer(browser));
+        if (!file.isEmpty()) {
+            const QString path = QDir(out()).filePath(file);
+            const QByteArray bytes = ReadFileBytes(path);
+            const qsizetype cut = bytes.indexOf(cutAfter);
+            QVERIFY(cut > 0 || cutAfter.isEmpty());
+            if (cutAfter.isEmpty())
+                QVERIFY(QFile::remove(path));
+            else
+                WriteFileBytes(path, bytes.left(cut + cutAfter.size()));
+        }
+        StaticServer server;
+        QString page
+            = QUrl::fromLocalFile(QDir(out()).filePath(QStringLiteral("H21.htm"))).toString()
+            + QStringLiteral("?t=600");
+        if (!file.isEmpty()) {
+            const int port = server.start(out());
+            QVERIFY(port > 0);
+            page = QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port);
+        }
+        QByteArray dom;
+        const QJsonObject state = browser.state(page, &dom);
+        const QJsonArray errors = state.value(QLatin1String("errors")).toArray();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(
+            errors.first().toString().contains(message), qPrintable(errors.first().toString()));
+        QVERIFY(QString::fromUtf8(dom).contains(message.toHtmlEscaped()));
+        const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
+        QCOMPARE(runners.isEmpty(), !drawn);
+        if (drawn) {
+            const QJsonObject first = runners.first().toObject();
+            QCOMPARE(first.value(QLatin1String("name")).toString(), QStringLiteral("Bedrich Maly"));
+            const QPointF got(first.value(QLatin1String("x")).toDouble(),
+                first.value(QLatin1String("y")).toDouble());
+            QVERIFY(QLineF(got, whereAt600().value(QStringLiteral("Bedrich Maly"))).length() < 1.0);
+        }
     }
 };
 
