@@ -6,6 +6,7 @@
 #include "common/ui/MessageBoxes.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringMatcher>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -165,6 +166,9 @@ void TArchiveViewer::fill()
         for (const TArchiveField &field : archive.Definition().Fields)
             headings.append(field.Name);
         rows = ArchiveRows(int(headings.size()));
+        // The values take no more characters than the file has bytes: room for them at once
+        // spares copying the text again and again as it grows.
+        rows.Text.reserve(qMin(QFileInfo(FFileName).size(), qint64(1) << 28));
         DataProvider &provider = *archive.Provider;
         const DataProvider::ValueSink take
             = [&rows](qsizetype, QStringView value) { rows.addValue(value); };
@@ -180,8 +184,7 @@ void TArchiveViewer::fill()
                 "opened archive file"),
             mtError, mbOK, 0);
     }
-    rows.Text.squeeze();
-    rows.Starts.shrink_to_fit();
+    if (rows.Text.capacity() - rows.Text.size() > rows.Text.size() / 4) rows.Text.squeeze();
     FModel->reset(headings, std::move(rows));
     for (qsizetype i = 0; i < headings.size(); ++i)
         if (headings.at(i) == QLatin1String("EmptyField"))
