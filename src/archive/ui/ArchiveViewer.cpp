@@ -14,7 +14,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
+#include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -22,33 +24,36 @@ namespace {
 // The values of the archive's lines one after another in one text, with the start of each:
 // a string per value would make opening (and closing) a register of 200,000 lines take
 // seconds. Every line has a value for every field, so value v of the table (line * fields +
-// field) is Text[Starts[v] .. Starts[v + 1]).
+// field) is Text[Starts[v] .. Starts[v + 1]). The starts take 32 bits, half the memory to
+// fill: an archive of more characters is refused like any other that cannot be shown.
 struct ArchiveRows
 {
     explicit ArchiveRows(int fields = 0) : Fields(fields) { }
 
     void addValue(QStringView value)
     {
+        if (Text.size() + value.size() > qsizetype(UINT32_MAX))
+            throw std::length_error("archive too large to view");
         Text.append(value);
-        Starts.push_back(Text.size());
+        Starts.push_back(uint32_t(Text.size()));
     }
     void endLine() { ++Lines; }
     // Drops the values of a line that was not ended.
     void dropOpenLine()
     {
         Starts.resize(size_t(Lines) * size_t(Fields) + 1);
-        Text.truncate(Starts.back());
+        Text.truncate(qsizetype(Starts.back()));
     }
     QStringView value(int line, int field) const
     {
         const size_t at = size_t(line) * size_t(Fields) + size_t(field);
-        return QStringView(Text).mid(Starts[at], Starts[at + 1] - Starts[at]);
+        return QStringView(Text).mid(qsizetype(Starts[at]), qsizetype(Starts[at + 1] - Starts[at]));
     }
 
     int Fields;
     int Lines = 0;
     QString Text;
-    std::vector<qsizetype> Starts {0};
+    std::vector<uint32_t> Starts {0};
 };
 
 } // namespace
@@ -166,13 +171,19 @@ void TArchiveViewer::fill()
         for (const TArchiveField &field : archive.Definition().Fields)
             headings.append(field.Name);
         rows = ArchiveRows(int(headings.size()));
-        // The values take no more characters than the file has bytes: room for them at once
-        // spares copying the text again and again as it grows.
-        rows.Text.reserve(qMin(QFileInfo(FFileName).size(), qint64(1) << 28));
+        // The values take no more characters than the file has bytes, and the lines are about
+        // as long as the first: room for both at once spares copying them again and again as
+        // they grow. Room never written to costs no memory.
+        const qint64 fileSize = qMin(QFileInfo(FFileName).size(), qint64(1) << 28);
+        rows.Text.reserve(fileSize);
         DataProvider &provider = *archive.Provider;
         const DataProvider::ValueSink take
             = [&rows](qsizetype, QStringView value) { rows.addValue(value); };
         provider.IterateLineTexts(FFileName, [&](const QString &line) {
+            if (rows.Lines == 0) {
+                const qint64 lines = 2 * fileSize / (line.size() + 2) + 1;
+                rows.Starts.reserve(size_t(qMin(lines * rows.Fields + 1, qint64(1) << 26)));
+            }
             provider.LineValues(line, take);
             rows.endLine();
         });
@@ -184,7 +195,6 @@ void TArchiveViewer::fill()
                 "opened archive file"),
             mtError, mbOK, 0);
     }
-    if (rows.Text.capacity() - rows.Text.size() > rows.Text.size() / 4) rows.Text.squeeze();
     FModel->reset(headings, std::move(rows));
     for (qsizetype i = 0; i < headings.size(); ++i)
         if (headings.at(i) == QLatin1String("EmptyField"))
