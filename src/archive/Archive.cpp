@@ -61,15 +61,16 @@ private:
     bool closed = false;
 };
 
-// Every line after the header, parsed into Items, until `line` answers true. The caller's
-// LoopScope closes the file when this leaves by an error.
-void readLines(DataProvider &provider, const QString &fileName, const std::function<bool()> &line)
+// Every line after the header, parsed into Items unless `parse` is false, until `line` answers
+// true. The caller's LoopScope closes the file when this leaves by an error.
+void readLines(DataProvider &provider, const QString &fileName, const std::function<bool()> &line,
+    bool parse = true)
 {
     provider.OpenRead(fileName);
     if (!provider.Eof() && provider.Definition().Header) provider.ReadLine();
     while (!provider.Eof()) {
         provider.ReadLine();
-        provider.ParseLine(provider.GetLine());
+        if (parse) provider.ParseLine(provider.GetLine());
         if (line()) break;
     }
 }
@@ -243,6 +244,20 @@ void DataProvider::IterateLines(const QString &fileName, ArchiveRecordConvertor 
         procedure();
         return false;
     });
+    scope.close();
+}
+
+void DataProvider::IterateLineTexts(
+    const QString &fileName, const std::function<void(const QString &line)> &procedure)
+{
+    LoopScope scope(*this, nullptr);
+    readLines(
+        *this, fileName,
+        [&] {
+            procedure(GetLine());
+            return false;
+        },
+        false);
     scope.close();
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // Blanks are the space and every control character, as archive files from other programs pad
 // with tabs too.
-QString trimBlanks(QStringView text)
+QStringView trimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -18,25 +18,30 @@ QString trimBlanks(QStringView text)
         ++begin;
     while (end > begin && text.at(end - 1).unicode() <= ' ')
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
+}
+
+QString trimBlanks(QStringView text)
+{
+    return trimmedView(text).toString();
 }
 
 // The values of a delimited line up to field `last`, each handed to `take` with its index:
 // every delimiter separates, quotes are ordinary characters, missing values are empty, and so
 // is every value after the first MaxArchiveFields.
 template<class Take>
-void delimitedValues(const QString &text, QChar delimiter, qsizetype last, Take take)
+void delimitedValues(QStringView text, QChar delimiter, qsizetype last, Take take)
 {
     qsizetype from = 0;
     bool more = true;
     for (qsizetype i = 0; i <= last; ++i) {
         if (!more || i >= MaxArchiveFields) {
-            take(i, QString());
+            take(i, QStringView());
             continue;
         }
         const qsizetype at = text.indexOf(delimiter, from);
         const qsizetype end = at < 0 ? text.size() : at;
-        take(i, trimBlanks(QStringView(text).mid(from, end - from)));
+        take(i, trimmedView(text.mid(from, end - from)));
         more = at >= 0;
         from = at + 1;
     }
@@ -68,6 +73,16 @@ DataProvider::DataProvider(const ArchiveDefinition &definition) : FDefinition(de
 }
 
 DataProvider::~DataProvider() = default;
+
+void DataProvider::ParseLine(const QString &text)
+{
+    TItemList items;
+    items.reserve(FDefinition.Fields.size());
+    LineValues(text, [&](qsizetype i, QStringView value) {
+        items.append({FDefinition.Fields.at(i).Name, value.toString()});
+    });
+    Items = std::move(items);
+}
 
 // ---- DataProviderTxt
 
@@ -179,23 +194,17 @@ void DataProviderDelimited::WriteHeader()
     WriteLine();
 }
 
-void DataProviderDelimited::ParseLine(const QString &text)
+void DataProviderDelimited::LineValues(QStringView text, const ValueSink &take) const
 {
-    TItemList items;
-    items.reserve(FDefinition.Fields.size());
-    delimitedValues(text, FDefinition.Delimiter, FDefinition.Fields.size() - 1,
-        [&](qsizetype i, const QString &value) {
-            items.append({FDefinition.Fields.at(i).Name, value});
-        });
-    Items = items;
+    delimitedValues(text, FDefinition.Delimiter, FDefinition.Fields.size() - 1, take);
 }
 
 QString DataProviderDelimited::ItemValue(const QString &text, qsizetype index) const
 {
     QString found;
     if (index < 0 || index >= FDefinition.Fields.size()) return found;
-    delimitedValues(text, FDefinition.Delimiter, index, [&](qsizetype i, const QString &value) {
-        if (i == index) found = value;
+    delimitedValues(text, FDefinition.Delimiter, index, [&](qsizetype i, QStringView value) {
+        if (i == index) found = value.toString();
     });
     return found;
 }
@@ -222,22 +231,28 @@ void DataProviderFixed::WriteHeader()
     WriteLine();
 }
 
-void DataProviderFixed::ParseLine(const QString &text)
+namespace {
+
+// Characters Start .. Start + Width - 1 of the line, as many as exist, without their blanks.
+QStringView fixedValue(QStringView text, const TArchiveField &field)
 {
-    TItemList items;
-    items.reserve(FDefinition.Fields.size());
+    const qsizetype from = qsizetype(field.Start) - 1;
+    const bool inLine = field.Width > 0 && from >= 0 && from < text.size();
+    return inLine ? trimmedView(text.mid(from, field.Width)) : QStringView();
+}
+
+} // namespace
+
+void DataProviderFixed::LineValues(QStringView text, const ValueSink &take) const
+{
     for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i)
-        items.append({FDefinition.Fields.at(i).Name, ItemValue(text, i)});
-    Items = items;
+        take(i, fixedValue(text, FDefinition.Fields.at(i)));
 }
 
 QString DataProviderFixed::ItemValue(const QString &text, qsizetype index) const
 {
     if (index < 0 || index >= FDefinition.Fields.size()) return QString();
-    const TArchiveField &field = FDefinition.Fields.at(index);
-    const qsizetype from = qsizetype(field.Start) - 1;
-    const bool inLine = field.Width > 0 && from >= 0 && from < text.size();
-    return inLine ? trimBlanks(QStringView(text).mid(from, field.Width)) : QString();
+    return fixedValue(text, FDefinition.Fields.at(index)).toString();
 }
 
 QString DataProviderFixed::FormatLine() const

@@ -18,6 +18,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QStringView>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,8 +72,13 @@ public:
     virtual void WriteHeader() = 0;
     virtual QString GetLine() const = 0;
     virtual void SetLine(const QString &line) = 0;
-    // Replaces Items.
-    virtual void ParseLine(const QString &text) = 0;
+    // Hands `take` the value of each field of the line, in the definition's order, exactly as
+    // ParseLine would give it but as a view into `text`: a reader of many lines need not make
+    // a string of every value.
+    using ValueSink = std::function<void(qsizetype field, QStringView value)>;
+    virtual void LineValues(QStringView text, const ValueSink &take) const = 0;
+    // Replaces Items, from LineValues.
+    void ParseLine(const QString &text);
     // The value that ParseLine gives field `index` of the line, without parsing the others.
     virtual QString ItemValue(const QString &text, qsizetype index) const = 0;
     // Item i gives the value of field i, by position; a missing item gives an empty value.
@@ -103,6 +109,10 @@ public:
     // Calls `procedure` after each line is parsed into Items; the convertor is not given them.
     void IterateLines(const QString &fileName, ArchiveRecordConvertor *convertor,
         const std::function<void()> &procedure);
+    // Calls `procedure` with each line after the header, unparsed (Items stay as they were),
+    // for a reader that takes the values through LineValues.
+    void IterateLineTexts(
+        const QString &fileName, const std::function<void(const QString &line)> &procedure);
     // Writes the archive file anew from event records: run keys (TCasy::MakeKey) for the runs,
     // record ids in the low 32 bits for any other kind. The file is written under a temporary
     // name beside it and renamed over the old one, so a failure leaves the old file as it was.
@@ -168,7 +178,7 @@ public:
     void WriteHeader() override;
     // Every delimiter separates, quotes are ordinary characters; at most MaxArchiveFields
     // values are taken, missing ones are empty.
-    void ParseLine(const QString &text) override;
+    void LineValues(QStringView text, const ValueSink &take) const override;
     QString ItemValue(const QString &text, qsizetype index) const override;
     QString FormatLine() const override;
 };
@@ -179,7 +189,7 @@ public:
     using DataProviderTxt::DataProviderTxt;
     void WriteHeader() override;
     // Characters Start .. Start + Width - 1 of the line, as many as exist.
-    void ParseLine(const QString &text) override;
+    void LineValues(QStringView text, const ValueSink &take) const override;
     QString ItemValue(const QString &text, qsizetype index) const override;
     // Each value padded with blanks or cut to its width.
     QString FormatLine() const override;

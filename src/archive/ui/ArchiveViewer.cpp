@@ -6,6 +6,7 @@
 #include "common/ui/MessageBoxes.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringMatcher>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -13,8 +14,49 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
+#include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <vector>
+
+namespace {
+
+// The values of the archive's lines one after another in one text, with the start of each:
+// a string per value would make opening (and closing) a register of 200,000 lines take
+// seconds. Every line has a value for every field, so value v of the table (line * fields +
+// field) is Text[Starts[v] .. Starts[v + 1]). The starts take 32 bits, half the memory to
+// fill: an archive of more characters is refused like any other that cannot be shown.
+struct ArchiveRows
+{
+    explicit ArchiveRows(int fields = 0) : Fields(fields) { }
+
+    void addValue(QStringView value)
+    {
+        if (Text.size() + value.size() > qsizetype(UINT32_MAX))
+            throw std::length_error("archive too large to view");
+        Text.append(value);
+        Starts.push_back(uint32_t(Text.size()));
+    }
+    void endLine() { ++Lines; }
+    // Drops the values of a line that was not ended.
+    void dropOpenLine()
+    {
+        Starts.resize(size_t(Lines) * size_t(Fields) + 1);
+        Text.truncate(qsizetype(Starts.back()));
+    }
+    QStringView value(int line, int field) const
+    {
+        const size_t at = size_t(line) * size_t(Fields) + size_t(field);
+        return QStringView(Text).mid(qsizetype(Starts[at]), qsizetype(Starts[at + 1] - Starts[at]));
+    }
+
+    int Fields;
+    int Lines = 0;
+    QString Text;
+    std::vector<uint32_t> Starts {0};
+};
+
+} // namespace
 
 // The rows of the archive: column 0 numbers them, column i + 1 holds field i. A model, not an
 // item per cell: a register of 200,000 lines must open in a moment.
@@ -25,7 +67,7 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(Rows.size());
+        return parent.isValid() ? 0 : Rows.Lines;
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -44,10 +86,12 @@ public:
         return section > 0 ? Headings.value(section - 1) : QString();
     }
 
-    // A line with fewer values than the definition has fields shows empty cells at its end.
-    QString cell(int row, int field) const { return Rows[size_t(row)].value(field); }
+    QString cell(int row, int field) const
+    {
+        return field >= 0 && field < Rows.Fields ? Rows.value(row, field).toString() : QString();
+    }
 
-    void reset(QStringList headings, std::vector<QStringList> rows)
+    void reset(QStringList headings, ArchiveRows rows)
     {
         beginResetModel();
         Headings = std::move(headings);
@@ -56,7 +100,7 @@ public:
     }
 
     QStringList Headings;
-    std::vector<QStringList> Rows;
+    ArchiveRows Rows;
 };
 
 TArchiveViewer::TArchiveViewer(const QString &fileName, std::function<void()> copy,
@@ -121,21 +165,30 @@ TArchiveViewer::~TArchiveViewer() = default;
 void TArchiveViewer::fill()
 {
     QStringList headings;
-    std::vector<QStringList> rows;
+    ArchiveRows rows;
     try {
         Archive archive(FFileName, FDefinitionFileName, TRecordKind(0));
         for (const TArchiveField &field : archive.Definition().Fields)
             headings.append(field.Name);
-        // The values are taken from the provider's items, which the next line makes anew.
-        TItemList &items = archive.Provider->Items;
-        archive.IterateItems([&] {
-            QStringList values;
-            values.reserve(items.size());
-            for (ItemRecord &item : items)
-                values.append(std::move(item.Value));
-            rows.push_back(std::move(values));
+        rows = ArchiveRows(int(headings.size()));
+        // The values take no more characters than the file has bytes, and the lines are about
+        // as long as the first: room for both at once spares copying them again and again as
+        // they grow. Room never written to costs no memory.
+        const qint64 fileSize = qMin(QFileInfo(FFileName).size(), qint64(1) << 28);
+        rows.Text.reserve(fileSize);
+        DataProvider &provider = *archive.Provider;
+        const DataProvider::ValueSink take
+            = [&rows](qsizetype, QStringView value) { rows.addValue(value); };
+        provider.IterateLineTexts(FFileName, [&](const QString &line) {
+            if (rows.Lines == 0) {
+                const qint64 lines = 2 * fileSize / (line.size() + 2) + 1;
+                rows.Starts.reserve(size_t(qMin(lines * rows.Fields + 1, qint64(1) << 26)));
+            }
+            provider.LineValues(line, take);
+            rows.endLine();
         });
     } catch (const std::exception &) {
+        rows.dropOpenLine();
         MyMessageDlg(QString(),
             LangText("Chyba zobrzení archivu. Zkontroluj zda nastavený formát odpovídá archivu",
                 "Error while displaying archive. Check if the default archive format matches the "
@@ -171,10 +224,9 @@ void TArchiveViewer::Search(int fromRow)
     const int count = RowCount();
     LastFound = -1;
     for (int row = qMax(fromRow, 1); row <= count && !text.isEmpty(); ++row) {
-        const QStringList &values = FModel->Rows[size_t(row - 1)];
         bool hit = false;
-        for (const QString &value : values)
-            if ((hit = matcher.indexIn(value) >= 0)) break;
+        for (int field = 0; field < FModel->Rows.Fields && !hit; ++field)
+            hit = matcher.indexIn(FModel->Rows.value(row - 1, field)) >= 0;
         if (!hit) continue;
         LastFound = row;
         StringGrid1->selectRow(row - 1);

@@ -128,6 +128,49 @@ private Q_SLOTS:
         QCOMPARE(copied.at(7).Name, QStringLiteral("clubCountry"));
     }
 
+    // A fixed-width archive, one line shorter than the layout: each value in its column, and
+    // Find matches within one value, never across neighbouring values or lines.
+    void fixedWidthLinesAndFindWithinOneValue()
+    {
+        QTemporaryDir dir;
+        ArchiveDefinition def;
+        def.FileFormat = ffFixed;
+        def.Fields = {{QStringLiteral("code"), 0, 5}, {QStringLiteral("name"), 0, 10},
+            {QStringLiteral("city"), 0, 8}};
+        const QString definition = dir.filePath(QStringLiteral("fixed.caf"));
+        def.SaveToFile(definition);
+        const QString file = dir.filePath(QStringLiteral("fixed.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("K01   Alpha    Brno\r\nK02  Beta\r\n");
+        f.close();
+
+        ScriptedDialogs dialogs;
+        std::unique_ptr<TArchiveViewer> viewer(TArchiveViewer::CreateReadOnly(file, definition));
+        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(viewer->RowCount(), 2);
+        QCOMPARE(cell(*viewer, 0, 1), QStringLiteral("K01"));
+        QCOMPARE(cell(*viewer, 0, 2), QStringLiteral("Alpha"));
+        QCOMPARE(cell(*viewer, 0, 3), QStringLiteral("Brno"));
+        QCOMPARE(cell(*viewer, 1, 3), QString());
+
+        for (const char *across : {"AlphaBrno", "BrnoK02", "K01Alpha"}) {
+            viewer->edFind->setText(QString::fromLatin1(across));
+            viewer->btFind->click();
+            QCOMPARE(viewer->LastFound, -1);
+        }
+        viewer->edFind->setText(QStringLiteral("Beta"));
+        viewer->btFind->click();
+        QCOMPARE(selectedRow(*viewer), 2);
+        const TItemList items = viewer->GetSelectedItems();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0).Name, QStringLiteral("code"));
+        QCOMPARE(items.at(0).Value, QStringLiteral("K02"));
+        QCOMPARE(items.at(1).Value, QStringLiteral("Beta"));
+        QCOMPARE(items.at(2).Name, QStringLiteral("city"));
+        QCOMPARE(items.at(2).Value, QString());
+    }
+
     // A failure shows the message and keeps the rows read until then.
     void failureKeepsTheRowsRead_data()
     {
