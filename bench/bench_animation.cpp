@@ -9,11 +9,10 @@
 #include "common/MyMessageDlg.h"
 #include "maps/ui/Map_form.h"
 #include "support/EventStore.h"
+#include "support/GridBitmap.h"
 #include "support/LegSplitEvent.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QRadioButton>
@@ -30,43 +29,6 @@ constexpr int Side = 8000;
 constexpr int RoutePoints = 2000;
 // Minutes of every route: the clock never reaches their end while the benchmark runs.
 constexpr double RouteMinutes = 600;
-
-// An 8-bit paletted BMP at 400 DPI (the sheet holds it whole), a grid of coloured lines.
-QString writeTemplate(const QTemporaryDir &dir)
-{
-    const int rowBytes = (Side + 3) / 4 * 4;
-    const int offset = 14 + 40 + 256 * 4;
-    QByteArray head(offset, '\0');
-    char *h = head.data();
-    h[0] = 'B';
-    h[1] = 'M';
-    qToLittleEndian<quint32>(quint32(offset + qint64(rowBytes) * Side), h + 2);
-    qToLittleEndian<quint32>(offset, h + 10);
-    qToLittleEndian<quint32>(40, h + 14);
-    qToLittleEndian<qint32>(Side, h + 18);
-    qToLittleEndian<qint32>(Side, h + 22);
-    qToLittleEndian<quint16>(1, h + 26);
-    qToLittleEndian<quint16>(8, h + 28);
-    qToLittleEndian<qint32>(15748, h + 38);
-    qToLittleEndian<qint32>(15748, h + 42);
-    for (int i = 0; i < 256; ++i) {
-        char *p = h + 54 + i * 4;
-        p[0] = char(i * 7);
-        p[1] = char(255 - i);
-        p[2] = char(i * 3);
-    }
-    const QString path = dir.filePath(QStringLiteral("big.bmp"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return QString();
-    f.write(head);
-    QByteArray row(rowBytes, char(255));
-    for (int y = 0; y < Side; ++y) {
-        for (int x = 0; x < Side; ++x)
-            row[x] = (x % 100 < 3 || y % 100 < 3) ? char((x / 100 + y / 100) % 255) : char(255);
-        f.write(row);
-    }
-    return path;
-}
 
 // A winding route of RoutePoints points around the sheet's centre, at an even pace.
 QList<TRoutePoint> windingRoute(int runner)
@@ -104,7 +66,8 @@ struct TAnimationFrame
         Map->resize(1920, 1080);
         Map->show();
         QApplication::processEvents();
-        if (!Map->LoadBitmapFile(writeTemplate(Dir), true, 1.0, 0, 0)) qFatal("no template");
+        if (!Map->LoadBitmapFile(writeGridBitmap(Dir, Side, 15748), true, 1.0, 0, 0))
+            qFatal("no template");
         Map->CenterOn(1.0, 300, 300);
         Target = QImage(Map->viewport()->size(), QImage::Format_RGB32);
         Sim = ShowSimulation();

@@ -1,10 +1,9 @@
 // Repaints of a 10,000 x 10,000 pixel scanned map in the template view: panning at zoom 1,
 // the whole picture zoomed out, and zoom 8. Each must stay well under a frame (16 ms).
 #include "maps/ui/BMPViewForm.h"
+#include "support/GridBitmap.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -16,43 +15,6 @@
 namespace {
 
 constexpr int Side = 10000;
-
-// An 8-bit paletted BMP, as scanners write maps: a grid of coloured lines on white.
-QString writeMap(const QTemporaryDir &dir)
-{
-    const int rowBytes = (Side + 3) / 4 * 4;
-    const int offset = 14 + 40 + 256 * 4;
-    QByteArray head(offset, '\0');
-    char *h = head.data();
-    h[0] = 'B';
-    h[1] = 'M';
-    qToLittleEndian<quint32>(quint32(offset + qint64(rowBytes) * Side), h + 2);
-    qToLittleEndian<quint32>(offset, h + 10);
-    qToLittleEndian<quint32>(40, h + 14);
-    qToLittleEndian<qint32>(Side, h + 18);
-    qToLittleEndian<qint32>(Side, h + 22);
-    qToLittleEndian<quint16>(1, h + 26);
-    qToLittleEndian<quint16>(8, h + 28);
-    qToLittleEndian<qint32>(11811, h + 38);
-    qToLittleEndian<qint32>(11811, h + 42);
-    for (int i = 0; i < 256; ++i) {
-        char *p = h + 54 + i * 4;
-        p[0] = char(i * 7);
-        p[1] = char(255 - i);
-        p[2] = char(i * 3);
-    }
-    const QString path = dir.filePath(QStringLiteral("big.bmp"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return QString();
-    f.write(head);
-    QByteArray row(rowBytes, char(255));
-    for (int y = 0; y < Side; ++y) {
-        for (int x = 0; x < Side; ++x)
-            row[x] = (x % 100 < 3 || y % 100 < 3) ? char((x / 100 + y / 100) % 255) : char(255);
-        f.write(row);
-    }
-    return path;
-}
 
 struct TBigMap
 {
@@ -66,7 +28,7 @@ struct TBigMap
         View->resize(1280 + 20, 800 + 20);
         View->show();
         QApplication::processEvents();
-        if (!View->LoadBitmapFile(writeMap(Dir), true, 1.0, 0, 0)) std::abort();
+        if (!View->LoadBitmapFile(writeGridBitmap(Dir, Side, 11811), true, 1.0, 0, 0)) std::abort();
         Target = QImage(View->viewport()->size(), QImage::Format_RGB32);
     }
 

@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "support/AnalysisEvent.h"
 #include "support/CourseFixture.h"
+#include "support/GoldenFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 
@@ -22,21 +23,9 @@ namespace {
 
 const QString Golden = QStringLiteral(TRELKIN_FIXTURES "/analysis/");
 
-// The file equals its golden twin byte for byte.
 void compareGolden(const QString &file, const QString &golden)
 {
-    const QByteArray actual = ReadFileBytes(file);
-    QVERIFY2(!actual.isEmpty(), qPrintable(file));
-    if (qEnvironmentVariableIsSet("TRELKIN_UPDATE_GOLDEN")) WriteFileBytes(Golden + golden, actual);
-    const QList<QByteArray> want = ReadFileBytes(Golden + golden).split('\n');
-    const QList<QByteArray> got = actual.split('\n');
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
-        QVERIFY2(want[i] == got[i],
-            qPrintable(QStringLiteral("%1 line %2:\n%3\n%4")
-                           .arg(golden)
-                           .arg(i + 1)
-                           .arg(QString::fromLatin1(got[i]), QString::fromLatin1(want[i]))));
-    QCOMPARE(got.size(), want.size());
+    CompareGoldenFile(file, Golden, golden);
 }
 
 // xmllint exits 0 after a parse error too: only an empty stderr means the page parsed cleanly.

@@ -16,6 +16,7 @@
 #include "reports/SplitLists.h"
 #include "reports/WebNames.h"
 #include "support/AnalysisEvent.h"
+#include "support/GoldenFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/TemplateBitmap.h"
@@ -40,18 +41,7 @@ const QString Golden = QStringLiteral(TRELKIN_FIXTURES "/analysis/webexport/");
 
 void compareGolden(const QString &file, const QString &golden)
 {
-    const QByteArray actual = ReadFileBytes(file);
-    QVERIFY2(!actual.isEmpty(), qPrintable(file));
-    if (qEnvironmentVariableIsSet("TRELKIN_UPDATE_GOLDEN")) WriteFileBytes(Golden + golden, actual);
-    const QList<QByteArray> want = ReadFileBytes(Golden + golden).split('\n');
-    const QList<QByteArray> got = actual.split('\n');
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
-        QVERIFY2(want[i] == got[i],
-            qPrintable(QStringLiteral("%1 line %2:\n%3\n%4")
-                           .arg(golden)
-                           .arg(i + 1)
-                           .arg(QString::fromLatin1(got[i]), QString::fromLatin1(want[i]))));
-    QCOMPARE(got.size(), want.size());
+    CompareGoldenFile(file, Golden, golden);
 }
 
 QStringList filesIn(const QString &folder, const QString &pattern = QString())

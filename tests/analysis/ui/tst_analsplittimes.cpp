@@ -11,6 +11,7 @@
 #include "maps/LineObjects.h"
 #include "maps/ui/Map_form.h"
 #include "support/LegSplitEvent.h"
+#include "support/MapPixels.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QTemporaryDir>
@@ -42,20 +43,6 @@ QStringList names(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text().mid(7, 40).trimmed();
     return texts;
-}
-
-// Pixels of that colour within `radius` pixels of the map point.
-int pixelsNear(
-    const QImage &image, const TMapForm &map, double x, double y, QRgb colour, int radius = 8)
-{
-    const QPoint at(map.MapToScreenX(x), map.MapToScreenY(y));
-    const QRect box
-        = QRect(at - QPoint(radius, radius), at + QPoint(radius, radius)) & image.rect();
-    int n = 0;
-    for (int py = box.top(); py <= box.bottom(); ++py)
-        for (int px = box.left(); px <= box.right(); ++px)
-            if ((image.pixel(px, py) & 0xffffff) == (colour & 0xffffff)) ++n;
-    return n;
 }
 
 } // namespace
@@ -235,10 +222,10 @@ private Q_SLOTS:
             image.save(
                 qEnvironmentVariable("TRELKIN_SCREENSHOTS") + QStringLiteral("/animation.png"));
         // The course in the overprint colour at control 32, runner 1 on top at control 31.
-        QVERIFY(pixelsNear(image, map, 180, 160, qRgb(255, 0, 255), 25) > 0);
-        QVERIFY(pixelsNear(image, map, 100, 160, qRgb(0, 0, 0)) > 0);
+        QVERIFY(PixelsNear(image, map, 180, 160, qRgb(255, 0, 255), 25) > 0);
+        QVERIFY(PixelsNear(image, map, 100, 160, qRgb(0, 0, 0), 8) > 0);
         // Eben, runner 5, in yellow at 32.
-        QVERIFY(pixelsNear(image, map, 180, 160, qRgb(255, 255, 0)) > 0);
+        QVERIFY(PixelsNear(image, map, 180, 160, qRgb(255, 255, 0), 8) > 0);
         // Stopped: the window closes and takes its layer with it.
         QVERIFY(map.PaintAnimation);
         QVERIFY(sim->close());

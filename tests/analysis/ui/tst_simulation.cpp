@@ -17,6 +17,7 @@
 #include "maps/ui/Map_form.h"
 #include "support/EventStore.h"
 #include "support/LegSplitEvent.h"
+#include "support/MapPixels.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QTimer>
@@ -45,26 +46,12 @@ QImage grabMap(TMapForm &map)
     return map.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Pixels of that colour within `radius` pixels of the map point.
-int pixelsNear(
-    const QImage &image, const TMapForm &map, double x, double y, QRgb colour, int radius = 4)
-{
-    const QPoint at(map.MapToScreenX(x), map.MapToScreenY(y));
-    const QRect box
-        = QRect(at - QPoint(radius, radius), at + QPoint(radius, radius)) & image.rect();
-    int n = 0;
-    for (int py = box.top(); py <= box.bottom(); ++py)
-        for (int px = box.left(); px <= box.right(); ++px)
-            if ((image.pixel(px, py) & 0xffffff) == (colour & 0xffffff)) ++n;
-    return n;
-}
-
 // The trail colours found near the map point.
 QList<QRgb> coloursNear(const QImage &image, const TMapForm &map, double x, double y)
 {
     QList<QRgb> found;
     for (QRgb c : TrailColours)
-        if (pixelsNear(image, map, x, y, c) > 0) found << c;
+        if (PixelsNear(image, map, x, y, c, 4) > 0) found << c;
     return found;
 }
 
