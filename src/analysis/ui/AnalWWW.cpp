@@ -4,6 +4,7 @@
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubWin.h"
+#include "common/ui/NamedWidgets.h"
 #include "maps/ui/Map_form.h"
 
 #include <QtCore/QDir>
@@ -16,26 +17,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
-
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, bool on)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(on);
-    return box;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TFAnalWWW::TFAnalWWW(QWidget *parent) : TKBXForm(parent)
 {
     setObjectName(QStringLiteral("FAnalWWW"));
@@ -43,16 +24,16 @@ TFAnalWWW::TFAnalWWW(QWidget *parent) : TKBXForm(parent)
 
     auto *animation = new QGroupBox(DesignText("Animace", "Animation"), this);
     animation->setObjectName(QStringLiteral("GroupBox1"));
-    chbApplet = checkBox(animation, "chbApplet", DesignText("Animace", "Animation"), true);
-    chbConnections = checkBox(
+    chbApplet = NamedCheckBox(animation, "chbApplet", DesignText("Animace", "Animation"), true);
+    chbConnections = NamedCheckBox(
         animation, "chbConnections", DesignText("Zobrazit spojnice", "Show connections"), true);
     chbMovemap
-        = checkBox(animation, "chbMovemap", DesignText("Posunovat úseky", "Move legs"), false);
-    chbLegend
-        = checkBox(animation, "chbLegend", DesignText("Zobrazit legendu", "Show legend"), false);
-    chbOrienteering = checkBox(
+        = NamedCheckBox(animation, "chbMovemap", DesignText("Posunovat úseky", "Move legs"), false);
+    chbLegend = NamedCheckBox(
+        animation, "chbLegend", DesignText("Zobrazit legendu", "Show legend"), false);
+    chbOrienteering = NamedCheckBox(
         animation, "chbOrienteering", DesignText("Orientační běh", "Orienteering"), true);
-    chbOneRoute = checkBox(animation, "chbOneRoute",
+    chbOneRoute = NamedCheckBox(animation, "chbOneRoute",
         DesignText("Postup vítěze pro celou kategorii", "Winner's route for the whole class"),
         false);
     edEventId = new QLineEdit(animation);
@@ -70,21 +51,21 @@ TFAnalWWW::TFAnalWWW(QWidget *parent) : TKBXForm(parent)
 
     auto *tables = new QGroupBox(DesignText("Tabulky", "Tables"), this);
     tables->setObjectName(QStringLiteral("gb2"));
-    chbLossMin = checkBox(
+    chbLossMin = NamedCheckBox(
         tables, "chbLossMin", DesignText("Ztráta mezi kontrolami", "Splittimes loss"), true);
     chbPercent
-        = checkBox(tables, "chbPercent", DesignText("Procenta ztráty", "Loss percent"), false);
-    chbHours = checkBox(tables, "chbHours", QStringLiteral("H:MM:SS"), false);
+        = NamedCheckBox(tables, "chbPercent", DesignText("Procenta ztráty", "Loss percent"), false);
+    chbHours = NamedCheckBox(tables, "chbHours", QStringLiteral("H:MM:SS"), false);
     chbHours->setVisible(false);
-    chbFlags = checkBox(tables, "chbFlags", DesignText("Vlajky", "Flags"), false);
-    chbFaces = checkBox(tables, "chbFaces", DesignText("Tváře", "Faces"), false);
+    chbFlags = NamedCheckBox(tables, "chbFlags", DesignText("Vlajky", "Flags"), false);
+    chbFaces = NamedCheckBox(tables, "chbFaces", DesignText("Tváře", "Faces"), false);
     auto *tablesLayout = new QVBoxLayout(tables);
     for (QCheckBox *box : {chbLossMin, chbPercent, chbHours, chbFlags, chbFaces})
         tablesLayout->addWidget(box);
 
-    btExport = button(this, "btExport", DesignText("Export", "Export"));
-    BitBtn1 = button(this, "BitBtn1", LangText("Nápověda", "Help"));
-    BitBtn2 = button(this, "BitBtn2", LangText("Zavřít", "Close"));
+    btExport = NamedPlainButton(this, "btExport", DesignText("Export", "Export"));
+    BitBtn1 = NamedPlainButton(this, "BitBtn1", LangText("Nápověda", "Help"));
+    BitBtn2 = NamedPlainButton(this, "BitBtn2", LangText("Zavřít", "Close"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btExport);
     buttons->addStretch(1);

@@ -9,6 +9,7 @@
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -64,13 +65,6 @@ void check(QButtonGroup *group, int item)
     if (QAbstractButton *button = group->button(item)) button->setChecked(true);
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text = QString())
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 QStringList fieldCatalogue(TArchiveType type)
 {
     switch (type) {
@@ -111,8 +105,8 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     cbFormats->setCompleter(nullptr);
     cbFormats->setInsertPolicy(QComboBox::NoInsert);
     cbFormats->setMinimumContentsLength(16);
-    btSave = button(this, "btSave");
-    btSetAsDefault = button(this, "btSetAsDefault");
+    btSave = NamedButton(this, "btSave");
+    btSetAsDefault = NamedButton(this, "btSetAsDefault");
     formats->addWidget(lbAvailableFormats, 0, 0, 1, 2);
     formats->addWidget(cbFormats, 1, 0, 1, 2);
     formats->addWidget(btSave, 2, 0);
@@ -148,9 +142,9 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     lbxAvailableFields->setObjectName(QStringLiteral("lbxAvailableFields"));
     fields->addWidget(lbxAvailableFields, 1);
     auto *moves = new QVBoxLayout;
-    btAdd = button(gbFields, "btAdd", QStringLiteral(">"));
-    btRemove = button(gbFields, "btRemove", QStringLiteral("<"));
-    btRemoveAll = button(gbFields, "btRemoveAll", QStringLiteral("<<"));
+    btAdd = NamedButton(gbFields, "btAdd", QStringLiteral(">"));
+    btRemove = NamedButton(gbFields, "btRemove", QStringLiteral("<"));
+    btRemoveAll = NamedButton(gbFields, "btRemoveAll", QStringLiteral("<<"));
     moves->addStretch();
     moves->addWidget(btAdd);
     moves->addWidget(btRemove);
@@ -171,8 +165,8 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     lvSelected->setColumnWidth(WidthColumn, WidthColumnPixels);
     fields->addWidget(lvSelected, 2);
     auto *order = new QVBoxLayout;
-    btUp = button(gbFields, "btUp", QStringLiteral("^"));
-    btDown = button(gbFields, "btDown", QStringLiteral("v"));
+    btUp = NamedButton(gbFields, "btUp", QStringLiteral("^"));
+    btDown = NamedButton(gbFields, "btDown", QStringLiteral("v"));
     lbWidth = new QLabel(gbFields);
     lbWidth->setObjectName(QStringLiteral("lbWidth"));
     seWidth = new TMySpinEdit(gbFields);

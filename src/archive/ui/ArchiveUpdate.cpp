@@ -6,6 +6,7 @@
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
 #include "common/ui/MessageBoxes.h"
+#include "common/ui/NamedWidgets.h"
 
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QButtonGroup>
@@ -22,17 +23,9 @@ namespace {
 
 QLineEdit *readOnlyEdit(QWidget *parent, const char *name)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    QLineEdit *edit = NamedEdit(parent, name);
     edit->setReadOnly(true);
     return edit;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 } // namespace
@@ -45,17 +38,18 @@ TArchiveUpdateDialog::TArchiveUpdateDialog(
     lbArchive = new QLabel(DesignText("Archiv", "Archive"), this);
     lbArchive->setObjectName(QStringLiteral("lbArchive"));
     edArchive = readOnlyEdit(this, "edArchive");
-    FFileButton = button(this, fileButtonName, QStringLiteral("..."));
+    FFileButton = NamedButton(this, fileButtonName, QStringLiteral("..."));
     lbFormat = new QLabel(DesignText("Formát", "Format"), this);
     lbFormat->setObjectName(QStringLiteral("lbFormat"));
     edFormat = readOnlyEdit(this, "edFormat");
-    btSelectArchiveFormat = button(this, "btSelectArchiveFormat", QStringLiteral("..."));
+    btSelectArchiveFormat = NamedButton(this, "btSelectArchiveFormat", QStringLiteral("..."));
     QFont bold = btSelectArchiveFormat->font();
     bold.setBold(true);
     btSelectArchiveFormat->setFont(bold);
-    btUpdate
-        = button(this, "btUpdate", DesignText("Aktualizovat z databáze", "Update from database"));
-    btViewArchive = button(this, "btViewArchive", DesignText("Prohlížet archiv", "View archive"));
+    btUpdate = NamedButton(
+        this, "btUpdate", DesignText("Aktualizovat z databáze", "Update from database"));
+    btViewArchive
+        = NamedButton(this, "btViewArchive", DesignText("Prohlížet archiv", "View archive"));
 
     FLayout->addWidget(lbArchive, 0, 0);
     FLayout->addWidget(edArchive, 0, 1);

@@ -2,6 +2,7 @@
 
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/Def_Zav.h"
 
 #include <QtCore/QFileInfo>
@@ -17,13 +18,6 @@ namespace {
 
 // The code the picker preselects, kept while the program runs.
 QString keptPunchCode;
-
-QPushButton *button(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 // Each cell of the picker: pattern number n drawn over the whole cell, captioned with n.
 class TPunchCellDelegate : public QStyledItemDelegate
@@ -123,10 +117,10 @@ TfEditTrati::TfEditTrati(std::function<void()> refreshCourseList, QWidget *paren
     RememberPosition = true;
     Rows.RefreshCourseList = std::move(refreshCourseList);
 
-    btDelete = button(this, LangText("&Vymazat", "&Delete"), "btDelete");
-    btAdd = button(this, LangText("&Přidat", "&Add"), "btAdd");
+    btDelete = NamedButton(this, "btDelete", LangText("&Vymazat", "&Delete"));
+    btAdd = NamedButton(this, "btAdd", LangText("&Přidat", "&Add"));
     btAdd->setVisible(false);
-    btHelp = button(this, LangText("Nápověda", "Help"), "btHelp");
+    btHelp = NamedButton(this, "btHelp", LangText("Nápověda", "Help"));
     Grid = new TTrateGrid(Rows, this);
 
     auto *layout = new QVBoxLayout(this);
@@ -197,10 +191,10 @@ TfSelectPunch::TfSelectPunch(QWidget *parent) : TKBXForm(parent)
     sgPunch->setSelectionMode(QAbstractItemView::SingleSelection);
     sgPunch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgPunch->setItemDelegate(new TPunchCellDelegate(sgPunch));
-    OKBtn = button(this, QStringLiteral("OK"), "OKBtn");
+    OKBtn = NamedButton(this, "OKBtn", QStringLiteral("OK"));
     OKBtn->setDefault(true);
-    CancelBtn = button(this, LangText("Storno", "Cancel"), "CancelBtn");
-    HelpBtn = button(this, LangText("Nápověda", "Help"), "HelpBtn");
+    CancelBtn = NamedButton(this, "CancelBtn", LangText("Storno", "Cancel"));
+    HelpBtn = NamedButton(this, "HelpBtn", LangText("Nápověda", "Help"));
     HelpBtn->setVisible(false);
 
     auto *layout = new QVBoxLayout(this);

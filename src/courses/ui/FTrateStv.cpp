@@ -2,6 +2,7 @@
 
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryShared.h"
@@ -22,15 +23,9 @@
 
 namespace {
 
-template<class W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QToolButton *speedButton(QWidget *owner, const char *name, const char *caption)
 {
-    auto *b = named(new QToolButton(owner), name);
+    auto *b = Named(new QToolButton(owner), name);
     b->setText(QLatin1String(caption));
     return b;
 }
@@ -51,25 +46,25 @@ TFTrateStv::TFTrateStv(int32_t courseId, TCourseDisplayHooks hooks, QWidget *par
     HelpContext = 51;
     setModal(true);
 
-    lbControl = named(new QLabel(LangText("Kontrola", "Control point"), this), "lbControl");
-    Edit1 = named(new QLineEdit(this), "Edit1");
+    lbControl = Named(new QLabel(LangText("Kontrola", "Control point"), this), "lbControl");
+    Edit1 = Named(new QLineEdit(this), "Edit1");
     Edit1->setMaxLength(3);
-    lbStart = named(new QLabel(QStringLiteral("Start"), this), "lbStart");
-    cbStart = named(new QComboBox(this), "cbStart");
-    lbFinish = named(new QLabel(LangText("Cíl", "Finish"), this), "lbFinish");
-    cbFinish = named(new QComboBox(this), "cbFinish");
+    lbStart = Named(new QLabel(QStringLiteral("Start"), this), "lbStart");
+    cbStart = Named(new QComboBox(this), "cbStart");
+    lbFinish = Named(new QLabel(LangText("Cíl", "Finish"), this), "lbFinish");
+    cbFinish = Named(new QComboBox(this), "cbFinish");
     lbControls
-        = named(new QLabel(LangText("Všechny kontroly", "All controls"), this), "lbControls");
-    SrcList = named(new QListWidget(this), "SrcList");
-    lbCourse = named(new QLabel(this), "lbCourse");
-    DstList = named(new QListWidget(this), "DstList");
+        = Named(new QLabel(LangText("Všechny kontroly", "All controls"), this), "lbControls");
+    SrcList = Named(new QListWidget(this), "SrcList");
+    lbCourse = Named(new QLabel(this), "lbCourse");
+    DstList = Named(new QListWidget(this), "DstList");
     // Both lists run down their columns, as the position labels beside the course do.
     for (QListWidget *list : {SrcList, DstList}) {
         list->setFlow(QListView::TopToBottom);
         list->setWrapping(true);
         list->setResizeMode(QListView::Adjust);
     }
-    ListBox1 = named(new QListWidget(this), "ListBox1");
+    ListBox1 = Named(new QListWidget(this), "ListBox1");
     ListBox1->setEnabled(false);
     ListBox1->addItem(QStringLiteral(" S"));
     for (int i = 1; i <= 19; ++i)
@@ -82,9 +77,9 @@ TFTrateStv::TFTrateStv(int32_t courseId, TCourseDisplayHooks hooks, QWidget *par
     ExAllBtn = speedButton(this, "ExAllBtn", "<<");
     IncAllBtn->setVisible(false);
     ExAllBtn->setVisible(false);
-    OKBtn = named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
-    CancelBtn = named(new QPushButton(LangText("Storno", "Cancel"), this), "CancelBtn");
-    HelpBtn = named(new QPushButton(LangText("Nápověda", "Help"), this), "HelpBtn");
+    OKBtn = Named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
+    CancelBtn = Named(new QPushButton(LangText("Storno", "Cancel"), this), "CancelBtn");
+    HelpBtn = Named(new QPushButton(LangText("Nápověda", "Help"), this), "HelpBtn");
     for (QPushButton *b : {OKBtn, CancelBtn, HelpBtn})
         b->setAutoDefault(false);
 

@@ -1,6 +1,7 @@
 #include "courses/ui/Fm_PikEdi.h"
 
 #include "common/SubLan.h"
+#include "common/ui/NamedWidgets.h"
 #include "courses/DescriptionSheet.h"
 #include "courses/SymbolFiles.h"
 #include "data/ControlRecord.h"
@@ -34,12 +35,6 @@ constexpr int SymbolPickerWidth = 208;
 constexpr int PickerHeight = 156;
 constexpr int FValueLength = 3;
 constexpr int RouteLengthLength = 4;
-
-template<class T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // The caption of the route panel up to and including its ":".
 QString routeCaptionHead()
@@ -312,8 +307,8 @@ void Tfm_PikEdi::FormCreate()
 
     SeznKont = new TSeznKont(this);
     SeznPikt = new TSeznPikt(this);
-    ScrollBar1 = named(new QScrollBar(Qt::Vertical, this), "ScrollBar1");
-    ScrollBar2 = named(new QScrollBar(Qt::Vertical, this), "ScrollBar2");
+    ScrollBar1 = Named(new QScrollBar(Qt::Vertical, this), "ScrollBar1");
+    ScrollBar2 = Named(new QScrollBar(Qt::Vertical, this), "ScrollBar2");
     for (QScrollBar *bar : {ScrollBar1, ScrollBar2}) {
         bar->setSingleStep(1);
         bar->setPageStep(TPikEdiPicker::VisibleRows);
@@ -323,11 +318,11 @@ void Tfm_PikEdi::FormCreate()
     SeznPikt->VertBar = ScrollBar2;
     ScrollBar1->setRange(0, std::max(0, SeznKont->RecordCount() - TPikEdiPicker::VisibleRows));
 
-    Edit1 = named(new QLineEdit(this), "Edit1");
+    Edit1 = Named(new QLineEdit(this), "Edit1");
     Edit1->setReadOnly(true);
 
-    Panel1 = named(new QWidget(this), "Panel1");
-    rgTypeF = named(
+    Panel1 = Named(new QWidget(this), "Panel1");
+    rgTypeF = Named(
         new QGroupBox(LangText("Typ pro sloupec F", "Type for F column"), Panel1), "rgTypeF");
     TypeFItems = new QButtonGroup(this);
     auto *types = new QHBoxLayout(rgTypeF);
@@ -339,13 +334,13 @@ void Tfm_PikEdi::FormCreate()
         TypeFItems->addButton(item, i);
         types->addWidget(item);
     }
-    Edit2 = named(new QLineEdit(Panel1), "Edit2");
-    Edit3 = named(new QLineEdit(Panel1), "Edit3");
+    Edit2 = Named(new QLineEdit(Panel1), "Edit2");
+    Edit3 = Named(new QLineEdit(Panel1), "Edit3");
     for (QLineEdit *edit : {Edit2, Edit3}) {
         edit->setMaxLength(FValueLength);
         edit->setFixedWidth(48);
     }
-    Label1 = named(new QLabel(Panel1), "Label1");
+    Label1 = Named(new QLabel(Panel1), "Label1");
     auto *panel = new QVBoxLayout(Panel1);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->addWidget(rgTypeF);
@@ -357,7 +352,7 @@ void Tfm_PikEdi::FormCreate()
     panel->addLayout(values);
     Panel1->hide();
 
-    rgRoute = named(new QGroupBox(routeCaptionHead(), this), "rgRoute");
+    rgRoute = Named(new QGroupBox(routeCaptionHead(), this), "rgRoute");
     RouteItems = new QButtonGroup(this);
     auto *routes = new QVBoxLayout(rgRoute);
     const QStringList routeTexts = RouteTypeTexts();
@@ -367,16 +362,16 @@ void Tfm_PikEdi::FormCreate()
         RouteItems->addButton(item, i);
         routes->addWidget(item);
     }
-    lbLength = named(new QLabel(LangText("Délka:", "Length:"), this), "lbLength");
-    meRoute = named(new QLineEdit(this), "meRoute");
+    lbLength = Named(new QLabel(LangText("Délka:", "Length:"), this), "lbLength");
+    meRoute = Named(new QLineEdit(this), "meRoute");
     meRoute->setMaxLength(RouteLengthLength);
     meRoute->setFixedWidth(60);
     meRoute->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9 ]{0,4}")), meRoute));
     meRoute->setEnabled(false);
 
-    btClose = named(new QPushButton(LangText("Zavřít", "Close"), this), "btClose");
-    btHelp = named(new QPushButton(LangText("Nápověda", "Help"), this), "btHelp");
+    btClose = Named(new QPushButton(LangText("Zavřít", "Close"), this), "btClose");
+    btHelp = Named(new QPushButton(LangText("Nápověda", "Help"), this), "btHelp");
 
     auto *layout = new QVBoxLayout(this);
     auto *pickers = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "common/FileDialog.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/EventSettings.h"
 
 #include <QtWidgets/QCheckBox>
@@ -18,24 +19,9 @@
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *item = new QLabel(caption, parent);
-    item->setObjectName(QLatin1String(name));
-    return item;
-}
-
-QCheckBox *checkBox(QWidget *parent, const char *name, bool checked)
-{
-    auto *box = new QCheckBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(checked);
-    return box;
-}
-
 QLabel *redLabel(QWidget *parent, const char *name, const QString &caption)
 {
-    QLabel *item = label(parent, name, caption);
+    QLabel *item = NamedLabel(parent, name, caption);
     item->setStyleSheet(QStringLiteral("color: red"));
     item->setWordWrap(true);
     return item;
@@ -71,7 +57,7 @@ TImportStage::TImportStage(QWidget *parent) : TKBXForm(parent)
     edFileName->setReadOnly(true);
     btFindFile = new QPushButton(LangText("Vyber závod", "Find event"), gbFrom);
     btFindFile->setObjectName(QStringLiteral("btFindFile"));
-    lbFromStage = label(gbFrom, "lbFromStage", LangText("Etapa", "Stage"));
+    lbFromStage = NamedLabel(gbFrom, "lbFromStage", LangText("Etapa", "Stage"));
     seStageFrom = new QSpinBox(gbFrom);
     seStageFrom->setObjectName(QStringLiteral("seStageFrom"));
     seStageFrom->setRange(1, MaxStages);
@@ -84,7 +70,7 @@ TImportStage::TImportStage(QWidget *parent) : TKBXForm(parent)
 
     gbTo = new QGroupBox(LangText("Do etapy", "To stage"), this);
     gbTo->setObjectName(QStringLiteral("gbTo"));
-    lbToStage = label(gbTo, "lbToStage", LangText("Etapa", "Stage"));
+    lbToStage = NamedLabel(gbTo, "lbToStage", LangText("Etapa", "Stage"));
     seStageTo = new QSpinBox(gbTo);
     seStageTo->setObjectName(QStringLiteral("seStageTo"));
     seStageTo->setRange(
@@ -99,32 +85,33 @@ TImportStage::TImportStage(QWidget *parent) : TKBXForm(parent)
 
     gbWhat = new QGroupBox(LangText("Co", "What"), this);
     gbWhat->setObjectName(QStringLiteral("gbWhat"));
-    lbImport = label(gbWhat, "lbImport", QStringLiteral("Import"));
-    lbVymaz = label(gbWhat, "lbVymaz", LangText("Vymazat staré", "Erase old"));
-    lbPrepsat = label(gbWhat, "lbPrepsat", LangText("Přepsat staré", "Overwrite old"));
-    lbControls = label(gbWhat, "lbControls", LangText("Kontroly", "Controls"));
-    lbClasses = label(gbWhat, "lbClasses", LangText("Kategorie", "Classes") + QLatin1Char(':'));
-    lbCourses = label(gbWhat, "lbCourses", LangText("Tratě", "Courses"));
-    lbClimb = label(gbWhat, "lbClimb", LangText("Stoupání", "Climb"));
-    lbLines = label(gbWhat, "lbLines", LangText("Liniové objekty", "Lines objects"));
-    lbVariants = label(gbWhat, "lbVariants", LangText("Varianty", "Variants"));
-    chbKonImp = checkBox(gbWhat, "chbKonImp", true);
-    chbKonVym = checkBox(gbWhat, "chbKonVym", true);
-    chbKonPre = checkBox(gbWhat, "chbKonPre", false);
-    chbKatImp = checkBox(gbWhat, "chbKatImp", true);
-    chbKatVym = checkBox(gbWhat, "chbKatVym", false);
-    chbTraImp = checkBox(gbWhat, "chbTraImp", true);
-    chbTraVym = checkBox(gbWhat, "chbTraVym", true);
-    chbTraPre = checkBox(gbWhat, "chbTraPre", false);
-    chbStoImp = checkBox(gbWhat, "chbStoImp", true);
-    chbStoVym = checkBox(gbWhat, "chbStoVym", true);
-    chbStoPre = checkBox(gbWhat, "chbStoPre", false);
-    chbLinImp = checkBox(gbWhat, "chbLinImp", true);
-    chbLinVym = checkBox(gbWhat, "chbLinVym", true);
-    chbLinPre = checkBox(gbWhat, "chbLinPre", false);
-    chbTeaImp = checkBox(gbWhat, "chbTeaImp", true);
-    chbTeaVym = checkBox(gbWhat, "chbTeaVym", true);
-    chbTeaPre = checkBox(gbWhat, "chbTeaPre", false);
+    lbImport = NamedLabel(gbWhat, "lbImport", QStringLiteral("Import"));
+    lbVymaz = NamedLabel(gbWhat, "lbVymaz", LangText("Vymazat staré", "Erase old"));
+    lbPrepsat = NamedLabel(gbWhat, "lbPrepsat", LangText("Přepsat staré", "Overwrite old"));
+    lbControls = NamedLabel(gbWhat, "lbControls", LangText("Kontroly", "Controls"));
+    lbClasses
+        = NamedLabel(gbWhat, "lbClasses", LangText("Kategorie", "Classes") + QLatin1Char(':'));
+    lbCourses = NamedLabel(gbWhat, "lbCourses", LangText("Tratě", "Courses"));
+    lbClimb = NamedLabel(gbWhat, "lbClimb", LangText("Stoupání", "Climb"));
+    lbLines = NamedLabel(gbWhat, "lbLines", LangText("Liniové objekty", "Lines objects"));
+    lbVariants = NamedLabel(gbWhat, "lbVariants", LangText("Varianty", "Variants"));
+    chbKonImp = NamedCheckBox(gbWhat, "chbKonImp", QString(), true);
+    chbKonVym = NamedCheckBox(gbWhat, "chbKonVym", QString(), true);
+    chbKonPre = NamedCheckBox(gbWhat, "chbKonPre", QString(), false);
+    chbKatImp = NamedCheckBox(gbWhat, "chbKatImp", QString(), true);
+    chbKatVym = NamedCheckBox(gbWhat, "chbKatVym", QString(), false);
+    chbTraImp = NamedCheckBox(gbWhat, "chbTraImp", QString(), true);
+    chbTraVym = NamedCheckBox(gbWhat, "chbTraVym", QString(), true);
+    chbTraPre = NamedCheckBox(gbWhat, "chbTraPre", QString(), false);
+    chbStoImp = NamedCheckBox(gbWhat, "chbStoImp", QString(), true);
+    chbStoVym = NamedCheckBox(gbWhat, "chbStoVym", QString(), true);
+    chbStoPre = NamedCheckBox(gbWhat, "chbStoPre", QString(), false);
+    chbLinImp = NamedCheckBox(gbWhat, "chbLinImp", QString(), true);
+    chbLinVym = NamedCheckBox(gbWhat, "chbLinVym", QString(), true);
+    chbLinPre = NamedCheckBox(gbWhat, "chbLinPre", QString(), false);
+    chbTeaImp = NamedCheckBox(gbWhat, "chbTeaImp", QString(), true);
+    chbTeaVym = NamedCheckBox(gbWhat, "chbTeaVym", QString(), true);
+    chbTeaPre = NamedCheckBox(gbWhat, "chbTeaPre", QString(), false);
     for (QCheckBox *box : {chbKonPre, chbTraPre, chbStoPre, chbLinPre, chbTeaPre})
         box->setEnabled(false);
     chbNewKon = new QCheckBox(
@@ -146,7 +133,7 @@ TImportStage::TImportStage(QWidget *parent) : TKBXForm(parent)
     }
     what->addWidget(chbNewKon, int(rows.size()) + 1, 0, 1, 4);
 
-    lbVariant = label(this, "lbVariant",
+    lbVariant = NamedLabel(this, "lbVariant",
         LangText("Varianty se načtou jen k novým kategoriím!",
             "Variants will be imported only for new classes!"));
     lbWarning = redLabel(this, "lbWarning",

@@ -3,6 +3,7 @@
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 
@@ -56,13 +57,6 @@ void setRealText(TMySpinEdit *edit, const QString &text)
 {
     edit->setText(text);
     edit->setProperty(LoadedText, edit->text());
-}
-
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
 }
 
 QSpinBox *intSpin(QWidget *parent, const char *name, int low, int high)
@@ -186,11 +180,11 @@ void TFOptCourses::buildCoursesPage()
     corner->addWidget(label(tbCourses, QStringLiteral("mm")));
     grid->addLayout(corner, 2, 1);
 
-    chbAutomDelek = checkBox(tbCourses, "chbAutomDelek",
+    chbAutomDelek = NamedCheckBox(tbCourses, "chbAutomDelek",
         LangText("Automatický výpočet délek", "Automatic length calculation"));
-    chbAutomStoup = checkBox(tbCourses, "chbAutomStoup",
+    chbAutomStoup = NamedCheckBox(tbCourses, "chbAutomStoup",
         LangText("Automatické sčítání převýšení", "Automatic climb addition"));
-    chbKontDuplKodu = checkBox(
+    chbKontDuplKodu = NamedCheckBox(
         tbCourses, "chbKontDuplKodu", LangText("Kontrola duplicity kódů", "Check codes duplicity"));
     chbKontDuplKodu->setVisible(false);
     grid->addWidget(chbAutomDelek, 3, 0, 1, 2);
@@ -236,11 +230,11 @@ void TFOptCourses::buildDescriptionsPage()
 
     rgColor = radioGroup(tbDescriptions, layout, "rgColor", LangText("Barva", "Color"),
         {LangText("Černá", "Black"), LangText("Barva trati", "Course color")});
-    chbPictColor
-        = checkBox(tbDescriptions, "chbPictColor", LangText("Barevné symboly", "Color symbols"));
-    chbPictText = checkBox(tbDescriptions, "chbPictText",
+    chbPictColor = NamedCheckBox(
+        tbDescriptions, "chbPictColor", LangText("Barevné symboly", "Color symbols"));
+    chbPictText = NamedCheckBox(tbDescriptions, "chbPictText",
         LangText("Všechny popisy slovní", "All descriptions as text"));
-    chbBigCodes = checkBox(tbDescriptions, "chbBigCodes", LangText("Velké kódy", "Big codes"));
+    chbBigCodes = NamedCheckBox(tbDescriptions, "chbBigCodes", LangText("Velké kódy", "Big codes"));
     for (QWidget *w : {chbPictColor, chbPictText, chbBigCodes})
         layout->addWidget(w);
     layout->addStretch(1);
@@ -271,7 +265,7 @@ void TFOptCourses::buildDrawingPage()
     auto *controlGrid = new QGridLayout(controls);
     sePrumKon = spin(controls, "sePrumKon", 1, 10, 1, 20, 100, 3);
     seVelPismaV = spin(controls, "seVelPismaV", 1, 10, 1, 20, 100, 3);
-    chbDot = checkBox(controls, "chbDot", LangText("Tečka ve středu", "Dot in center"));
+    chbDot = NamedCheckBox(controls, "chbDot", LangText("Tečka ve středu", "Dot in center"));
     addRow(controlGrid, controls, circle, sePrumKon);
     addRow(controlGrid, controls, font, seVelPismaV);
     controlGrid->addWidget(chbDot, controlGrid->rowCount(), 0, 1, 3);
@@ -291,11 +285,11 @@ void TFOptCourses::buildDrawingPage()
         seMezera);
     left->addWidget(course);
 
-    chbDot689
-        = checkBox(tbDrawing, "chbDot689", LangText("Tečka po 6.,8.,9.", "Dot after 6.,8.,9."));
-    chbSki
-        = checkBox(tbDrawing, "chbSki", LangText("Číslo s kódy (LOB)", "Code with number (SKI)"));
-    chbScoreNum = checkBox(tbDrawing, "chbScoreNum",
+    chbDot689 = NamedCheckBox(
+        tbDrawing, "chbDot689", LangText("Tečka po 6.,8.,9.", "Dot after 6.,8.,9."));
+    chbSki = NamedCheckBox(
+        tbDrawing, "chbSki", LangText("Číslo s kódy (LOB)", "Code with number (SKI)"));
+    chbScoreNum = NamedCheckBox(tbDrawing, "chbScoreNum",
         LangText("Poř. číslo pro skorelauf", "Control No. for free seq. courses"));
     for (QWidget *w : {chbDot689, chbSki, chbScoreNum})
         left->addWidget(w);
@@ -303,7 +297,8 @@ void TFOptCourses::buildDrawingPage()
 
     auto *plotter = new QGroupBox(LangText("Synchronizace plotru", "Plotter adjust"), tbDrawing);
     auto *plotterGrid = new QGridLayout(plotter);
-    chbAdjust = checkBox(plotter, "chbAdjust", LangText("Perem plotru", "With the plotter pen"));
+    chbAdjust
+        = NamedCheckBox(plotter, "chbAdjust", LangText("Perem plotru", "With the plotter pen"));
     plotterGrid->addWidget(chbAdjust, 0, 0, 1, 2);
     sePoints = spin(plotter, "sePoints", 1, 1, 0, 0, 9, 1);
     plotterGrid->addWidget(
@@ -381,8 +376,8 @@ void TFOptCourses::buildCardPage()
 
     auto *show = new QGroupBox(LangText("Čísla/Kódy", "Numbers/Codes"), tbCard);
     auto *showLayout = new QVBoxLayout(show);
-    chbNumbers = checkBox(show, "chbNumbers", LangText("Zobraz čísla", "Show numbers"));
-    chbCodes = checkBox(show, "chbCodes", LangText("Zobraz kódy", "Show codes"));
+    chbNumbers = NamedCheckBox(show, "chbNumbers", LangText("Zobraz čísla", "Show numbers"));
+    chbCodes = NamedCheckBox(show, "chbCodes", LangText("Zobraz kódy", "Show codes"));
     showLayout->addWidget(chbNumbers);
     showLayout->addWidget(chbCodes);
     fields->addWidget(show);

@@ -6,6 +6,7 @@
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
@@ -61,28 +62,6 @@ int spinValue(const TMySpinEdit *spin)
     return spin->CheckValue(spin->GetValue());
 }
 
-QPushButton *namedButton(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QLineEdit *namedEdit(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-QCheckBox *namedCheck(const QString &caption, const char *name, bool on, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(on);
-    return box;
-}
-
 } // namespace
 
 void SetFontChooser(TFontChooser chooser)
@@ -134,10 +113,10 @@ void TFOptApp::buildDataPage()
     tbData->setObjectName(QStringLiteral("tbData"));
     PageControl1->addTab(tbData, LangText("Data", "Data"));
 
-    chbCreateBackup = namedCheck(
-        LangText("Vytvářet záložní soubor", "Create backup"), "chbCreateBackup", false, tbData);
-    chbLoadLastFile = namedCheck(
-        LangText("Načíst poslední soubor", "Load last file"), "chbLoadLastFile", false, tbData);
+    chbCreateBackup = NamedCheckBox(
+        tbData, "chbCreateBackup", LangText("Vytvářet záložní soubor", "Create backup"), false);
+    chbLoadLastFile = NamedCheckBox(
+        tbData, "chbLoadLastFile", LangText("Načíst poslední soubor", "Load last file"), false);
     lbDefaultDir = new QLabel(tbData);
     lbDefaultDir->setObjectName(QStringLiteral("lbDefaultDir"));
     lbDefaultDir->setStyleSheet(QStringLiteral("color: blue"));
@@ -152,9 +131,9 @@ void TFOptApp::buildDataPage()
     const QString select = LangText("Vybrat", "Select");
     const auto folderRow = [&](const QString &caption, const char *editName, const char *buttonName,
                                QLineEdit *&edit, QPushButton *&button) {
-        edit = namedEdit(editName, tbData);
+        edit = NamedEdit(tbData, editName);
         edit->setMaxLength(editName == QLatin1String("edDirDat") ? 255 : 128);
-        button = namedButton(select, buttonName, tbData);
+        button = NamedButton(tbData, buttonName, select);
         grid->addWidget(new QLabel(caption, tbData), row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(button, row, 2);
@@ -169,15 +148,13 @@ void TFOptApp::buildDataPage()
         btSelectMapDir);
     folderRow(LangText("Složka pro importy", "Folder for imports"), "edDirImport",
         "btSelectImportDir", edDirImport, btSelectImportDir);
-    chbSaveImport
-        = namedCheck(LangText("Uložit cestu při použití importu", "Save path when use import"),
-            "chbSaveImport", false, tbData);
+    chbSaveImport = NamedCheckBox(tbData, "chbSaveImport",
+        LangText("Uložit cestu při použití importu", "Save path when use import"), false);
     grid->addWidget(chbSaveImport, row++, 1, 1, 2);
     folderRow(LangText("Složka pro exporty", "Folder for exports"), "edDirExport",
         "btSelectExportDir", edDirExport, btSelectExportDir);
-    chbSaveExport
-        = namedCheck(LangText("Uložit cestu při použití exportu", "Save path when use export"),
-            "chbSaveExport", false, tbData);
+    chbSaveExport = NamedCheckBox(tbData, "chbSaveExport",
+        LangText("Uložit cestu při použití exportu", "Save path when use export"), false);
     grid->addWidget(chbSaveExport, row++, 1, 1, 2);
     folderRow(LangText("Složka pro obrázky", "Images folder"), "edDirImage", "btSelectImageDir",
         edDirImage, btSelectImageDir);
@@ -203,14 +180,13 @@ void TFOptApp::buildReportsPage()
         spin->SetEditorEnabled(false);
         spin->setMaxLength(3);
     }
-    btFontArial
-        = namedButton(LangText("Font pro titulky", "Font for titles") + QStringLiteral("..."),
-            "btFontArial", gbReports);
-    edFontArial = namedEdit("edFontArial", gbReports);
+    btFontArial = NamedButton(gbReports, "btFontArial",
+        LangText("Font pro titulky", "Font for titles") + QStringLiteral("..."));
+    edFontArial = NamedEdit(gbReports, "edFontArial");
     edFontArial->setReadOnly(true);
-    btFontCourier = namedButton(LangText("Font pro text", "Font for text") + QStringLiteral("..."),
-        "btFontCourier", gbReports);
-    edFontCourier = namedEdit("edFontCourier", gbReports);
+    btFontCourier = NamedButton(gbReports, "btFontCourier",
+        LangText("Font pro text", "Font for text") + QStringLiteral("..."));
+    edFontCourier = NamedEdit(gbReports, "edFontCourier");
     edFontCourier->setReadOnly(true);
     connect(btFontArial, &QPushButton::clicked, this, &TFOptApp::btFontArialClick);
     connect(btFontCourier, &QPushButton::clicked, this, &TFOptApp::btFontCourierClick);
@@ -229,10 +205,10 @@ void TFOptApp::buildReportsPage()
 
     auto *gbPikto = new QGroupBox(QStringLiteral("IOF descriptions (pictorial)"), tbReports);
     gbPikto->setObjectName(QStringLiteral("gbPikto"));
-    chbPictFont = namedCheck(
-        LangText("Font pro piktogramy", "Use font for symbols"), "chbPictFont", false, gbPikto);
-    btFont = namedButton(QStringLiteral("Font..."), "btFont", gbPikto);
-    edPiktFont = namedEdit("edPiktFont", gbPikto);
+    chbPictFont = NamedCheckBox(
+        gbPikto, "chbPictFont", LangText("Font pro piktogramy", "Use font for symbols"), false);
+    btFont = NamedButton(gbPikto, "btFont", QStringLiteral("Font..."));
+    edPiktFont = NamedEdit(gbPikto, "edPiktFont");
     edPiktFont->setEnabled(false);
     connect(btFont, &QPushButton::clicked, this, &TFOptApp::btFontClick);
     auto *rgGraphic = new QGroupBox(LangText("Grafika", "Graphics"), gbPikto);
@@ -261,7 +237,7 @@ void TFOptApp::buildLanguagePage()
     PageControl1->addTab(tbLanguage, LangText("Národní", "National"));
     ListBox1 = new QListWidget(tbLanguage);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    edCountry = namedEdit("edCountry", tbLanguage);
+    edCountry = NamedEdit(tbLanguage, "edCountry");
     edCountry->setMaxLength(3);
     auto *grid = new QGridLayout(tbLanguage);
     grid->addWidget(new QLabel(LangText("Jazyk", "Language"), tbLanguage), 0, 0);
@@ -276,8 +252,8 @@ void TFOptApp::buildEditorPage()
     tbEditor = new QWidget(PageControl1);
     tbEditor->setObjectName(QStringLiteral("tbEditor"));
     PageControl1->addTab(tbEditor, LangText("Stavba tratí", "Course setting"));
-    chbShowCoor = namedCheck(
-        LangText("Zobrazit souřadnice", "Show co-ordinates"), "chbShowCoor", false, tbEditor);
+    chbShowCoor = NamedCheckBox(
+        tbEditor, "chbShowCoor", LangText("Zobrazit souřadnice", "Show co-ordinates"), false);
     seDistance = wholeSpin(tbEditor, "seDistance", 2, 15, 2);
     seSmooth = wholeSpin(tbEditor, "seSmooth", 1, 3, 1);
     auto *grid = new QGridLayout(tbEditor);
@@ -299,32 +275,29 @@ void TFOptApp::buildOtherPage()
     tbOther->setObjectName(QStringLiteral("tbOther"));
     PageControl1->addTab(tbOther, LangText("Ostatní", "Others"));
 
-    btFontGrid
-        = namedButton(LangText("Font pro tabulky", "Font for tables") + QStringLiteral("..."),
-            "btFontGrid", tbOther);
-    edFontGrid = namedEdit("edFontGrid", tbOther);
+    btFontGrid = NamedButton(tbOther, "btFontGrid",
+        LangText("Font pro tabulky", "Font for tables") + QStringLiteral("..."));
+    edFontGrid = NamedEdit(tbOther, "edFontGrid");
     edFontGrid->setReadOnly(true);
-    btFontScreen
-        = namedButton(LangText("Font pro obrazovky", "Font for windows") + QStringLiteral("..."),
-            "btFontScreen", tbOther);
-    edFontScreen = namedEdit("edFontScreen", tbOther);
+    btFontScreen = NamedButton(tbOther, "btFontScreen",
+        LangText("Font pro obrazovky", "Font for windows") + QStringLiteral("..."));
+    edFontScreen = NamedEdit(tbOther, "edFontScreen");
     edFontScreen->setReadOnly(true);
     connect(btFontGrid, &QPushButton::clicked, this, &TFOptApp::btFontGridClick);
     connect(btFontScreen, &QPushButton::clicked, this, &TFOptApp::btFontScreenClick);
 
-    chbCopyClass
-        = namedCheck(LangText("Kopírovat kategorii", "Copy class"), "chbCopyClass", false, tbOther);
+    chbCopyClass = NamedCheckBox(
+        tbOther, "chbCopyClass", LangText("Kopírovat kategorii", "Copy class"), false);
     chbCopyClub
-        = namedCheck(LangText("Kopírovat oddíl", "Copy club"), "chbCopyClub", false, tbOther);
+        = NamedCheckBox(tbOther, "chbCopyClub", LangText("Kopírovat oddíl", "Copy club"), false);
     seClasslength = wholeSpin(tbOther, "seClasslength", 1, 10, 1);
     seClubLength = wholeSpin(tbOther, "seClubLength", 1, 10, 1);
     seNatCodeLength = wholeSpin(tbOther, "seNatCodeLength", 1, 10, 1);
-    chbNatCodeNumeric = namedCheck(LangText("Numerické reg. číslo", "Numeric national code"),
-        "chbNatCodeNumeric", false, tbOther);
+    chbNatCodeNumeric = NamedCheckBox(tbOther, "chbNatCodeNumeric",
+        LangText("Numerické reg. číslo", "Numeric national code"), false);
     seNameLength = wholeSpin(tbOther, "seNameLength", 10, 40, 10);
-    chbMultiCardUsage
-        = namedCheck(LangText("Opakované použití e-průkazu", "Repeatable usage of e-card"),
-            "chbMultiCardUsage", false, tbOther);
+    chbMultiCardUsage = NamedCheckBox(tbOther, "chbMultiCardUsage",
+        LangText("Opakované použití e-průkazu", "Repeatable usage of e-card"), false);
     auto *rgDBSearchType
         = new QGroupBox(LangText("Prohledávat databázi dle", "Search database by"), tbOther);
     rgDBSearchType->setObjectName(QStringLiteral("rgDBSearchType"));

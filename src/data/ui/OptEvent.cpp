@@ -7,6 +7,7 @@
 #include "common/TrknConfig.h"
 #include "common/ui/DateEdit.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/Def_Zav.h"
 #include "data/EventProperties.h"
 #include "data/EventSettings.h"
@@ -48,14 +49,6 @@ QLineEdit *lineEdit(QWidget *parent, const QString &name, int maxLength, const Q
     edit->setMaxLength(maxLength);
     edit->setText(text);
     return edit;
-}
-
-QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption, bool on)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setChecked(on);
-    return box;
 }
 
 TMySpinEdit *spin(QWidget *parent, const QString &name, int low, int high, int value)
@@ -120,12 +113,15 @@ TFOptEvent::TFOptEvent(QWidget *parent, std::function<void()> showCaption)
     edNazZav = lineEdit(event, QStringLiteral("edNazZav"), 40, s.EventName);
     addRow(LangText("Název závodu pro sestavy", "Event name for reports"), edNazZav);
     auto *header = new QHBoxLayout;
-    chbAddDate = checkBox(event, QStringLiteral("chbAddDate"), LangText("Zobrazit datum", "Show date"), s.HeaderAddDate);
-    chbAddDayOfWeek = checkBox(event, QStringLiteral("chbAddDayOfWeek"),
+    chbAddDate = NamedCheckBox(
+        event, "chbAddDate", LangText("Zobrazit datum", "Show date"), s.HeaderAddDate);
+    chbAddDayOfWeek = NamedCheckBox(event, "chbAddDayOfWeek",
         LangText("Zobrazit den v týdnu", "Show day of week"), s.HeaderAddDayOfWeek);
-    chbAddPlace = checkBox(event, QStringLiteral("chbAddPlace"), LangText("Zobrazit místo", "Show place"), s.HeaderAddPlace);
-    chbAddClub = checkBox(event, QStringLiteral("chbAddClub"), LangText("Zobrazit oddíl", "Show club"), s.HeaderAddOrganiser);
-    chbAddStageNo = checkBox(event, QStringLiteral("chbAddStageNo"),
+    chbAddPlace = NamedCheckBox(
+        event, "chbAddPlace", LangText("Zobrazit místo", "Show place"), s.HeaderAddPlace);
+    chbAddClub = NamedCheckBox(
+        event, "chbAddClub", LangText("Zobrazit oddíl", "Show club"), s.HeaderAddOrganiser);
+    chbAddStageNo = NamedCheckBox(event, "chbAddStageNo",
         LangText("Zobrazit číslo etapy", "Show stage No."), s.HeaderAddStageNo);
     for (QWidget *w : {chbAddDate, chbAddDayOfWeek, chbAddPlace, chbAddClub, chbAddStageNo})
         header->addWidget(w);
@@ -135,10 +131,13 @@ TFOptEvent::TFOptEvent(QWidget *parent, std::function<void()> showCaption)
     edNazZavPikt = lineEdit(event, QStringLiteral("edNazZavPikt"), 35, s.DescEventName);
     addRow(LangText("Název závodu pro IOF popisy", "Event name for IOF descriptions"), edNazZavPikt);
     auto *desc = new QHBoxLayout;
-    chbAddDayP = checkBox(event, QStringLiteral("chbAddDayP"), LangText("Zobrazit den a měsíc", "Show day and month"), s.DescAddDate);
-    chbAddYearP = checkBox(event, QStringLiteral("chbAddYearP"), LangText("Zobrazit rok", "Show year"), s.DescAddYear);
-    chbAddPlaceP = checkBox(event, QStringLiteral("chbAddPlaceP"), LangText("Zobrazit místo", "Show place"), s.DescAddPlace);
-    chbAddStageNoP = checkBox(event, QStringLiteral("chbAddStageNoP"),
+    chbAddDayP = NamedCheckBox(
+        event, "chbAddDayP", LangText("Zobrazit den a měsíc", "Show day and month"), s.DescAddDate);
+    chbAddYearP
+        = NamedCheckBox(event, "chbAddYearP", LangText("Zobrazit rok", "Show year"), s.DescAddYear);
+    chbAddPlaceP = NamedCheckBox(
+        event, "chbAddPlaceP", LangText("Zobrazit místo", "Show place"), s.DescAddPlace);
+    chbAddStageNoP = NamedCheckBox(event, "chbAddStageNoP",
         LangText("Zobrazit číslo etapy", "Show stage No."), s.DescAddStageNo);
     for (QWidget *w : {chbAddDayP, chbAddYearP, chbAddPlaceP, chbAddStageNoP})
         desc->addWidget(w);
@@ -151,7 +150,7 @@ TFOptEvent::TFOptEvent(QWidget *parent, std::function<void()> showCaption)
     grid->addWidget(dayBox, row++, 0, 1, 2);
     edSTitle = lineEdit(event, QStringLiteral("edSTitle"), 10, s.ShortStageTitle);
     addRow(LangText("Krátký název etapy", "Short stage title"), edSTitle);
-    chbPrintCompetitor = checkBox(event, QStringLiteral("chbPrintCompetitor"),
+    chbPrintCompetitor = NamedCheckBox(event, "chbPrintCompetitor",
         LangText("Tisknout jméno závodníka", "Print competitor name"), s.PrintCompetitor);
     grid->addWidget(chbPrintCompetitor, row++, 0, 1, 2);
     seStages = spin(event, QStringLiteral("seStages"), 1, MaxStages, qBound(1, int(s.StageCount), MaxStages));
@@ -187,7 +186,8 @@ TFOptEvent::TFOptEvent(QWidget *parent, std::function<void()> showCaption)
     addRow(LangText("Místo", "Place"), edPlace);
     edCS = lineEdit(event, QStringLiteral("edCS"), 40, setters.value(0));
     addRow(LangText("Stavitel tratí", "Course setter"), edCS);
-    chbRelay = checkBox(event, QStringLiteral("chbRelay"), LangText("Štafetový závod", "Relay event"), s.TeamStage[1]);
+    chbRelay = NamedCheckBox(
+        event, "chbRelay", LangText("Štafetový závod", "Relay event"), s.TeamStage[1]);
     grid->addWidget(chbRelay, row++, 0, 1, 2);
     imEvent = new QLabel(event);
     imEvent->setObjectName(QStringLiteral("imEvent"));
@@ -213,7 +213,9 @@ TFOptEvent::TFOptEvent(QWidget *parent, std::function<void()> showCaption)
         seMinStage[i] = spin(stages, QStringLiteral("seMin%1").arg(k), 0, 59, stageMinute(k));
         edPlaceStage[i] = lineEdit(stages, QStringLiteral("edPlace%1").arg(k), 40, places.value(k - 1));
         edCSStage[i] = lineEdit(stages, QStringLiteral("edcs%1").arg(k), 40, setters.value(k - 1));
-        chbStage[i] = checkBox(stages, QStringLiteral("chbStage%1").arg(k), QString(), s.TeamStage[k]);
+        chbStage[i] = new QCheckBox(stages);
+        chbStage[i]->setObjectName(QStringLiteral("chbStage%1").arg(k));
+        chbStage[i]->setChecked(s.TeamStage[k]);
         stageGrid->addWidget(dtStage[i], k, 1);
         stageGrid->addWidget(seHourStage[i], k, 2);
         stageGrid->addWidget(seMinStage[i], k, 3);

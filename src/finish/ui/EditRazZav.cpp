@@ -1,30 +1,12 @@
 #include "finish/ui/EditRazZav.h"
 
 #include "common/SubLan.h"
+#include "common/ui/NamedWidgets.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
-
-namespace {
-
-QPushButton *makeButton(QWidget *owner, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, owner);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *makeLabel(QWidget *owner, const char *name)
-{
-    auto *l = new QLabel(owner);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-} // namespace
 
 // ---- Punches
 
@@ -73,11 +55,11 @@ TfEditRazZav::TfEditRazZav(QWidget *parent) : TKBXForm(parent)
     setWindowTitle(LangText("Ražení v průkazu", "Punches in card"));
     HelpContext = 404;
     auto *layout = new QVBoxLayout(this);
-    lbCard = makeLabel(this, "lbCard");
+    lbCard = NamedLabel(this, "lbCard");
     lbCard->setText(LangText("Ražení pro průkaz", "Punching for e-card"));
-    lbName = makeLabel(this, "lbName");
-    lbCardNo = makeLabel(this, "lbCardNo");
-    lbCardUse = makeLabel(this, "lbCardUse");
+    lbName = NamedLabel(this, "lbName");
+    lbCardNo = NamedLabel(this, "lbCardNo");
+    lbCardUse = NamedLabel(this, "lbCardUse");
     auto *head = new QHBoxLayout;
     for (QLabel *l : {lbCard, lbCardNo, lbCardUse, lbName})
         head->addWidget(l);
@@ -86,11 +68,11 @@ TfEditRazZav::TfEditRazZav(QWidget *parent) : TKBXForm(parent)
     Grid = new TRazZavGrid(Rows, this);
     layout->addWidget(Grid, 1);
     auto *buttons = new QHBoxLayout;
-    btInsert = makeButton(this, "btInsert", LangText("&Vložit řádek", "&Insert row"));
-    btDelete = makeButton(this, "btDelete", LangText("&Smazat řádek", "&Delete row"));
-    btWriteSplits
-        = makeButton(this, "btWriteSplits", LangText("Zapsat do mezičasů", "Write to splittimes"));
-    auto *btClose = makeButton(this, "btClose", LangText("Zavřít", "Close"));
+    btInsert = NamedPlainButton(this, "btInsert", LangText("&Vložit řádek", "&Insert row"));
+    btDelete = NamedPlainButton(this, "btDelete", LangText("&Smazat řádek", "&Delete row"));
+    btWriteSplits = NamedPlainButton(
+        this, "btWriteSplits", LangText("Zapsat do mezičasů", "Write to splittimes"));
+    auto *btClose = NamedPlainButton(this, "btClose", LangText("Zavřít", "Close"));
     for (QPushButton *b : {btInsert, btDelete, btWriteSplits, btClose})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -201,14 +183,14 @@ TfEditMezZav::TfEditMezZav(QWidget *parent) : TKBXForm(parent)
     setWindowTitle(LangText("Mezičasy závodníka", "Comepetitor`s split times"));
     HelpContext = 404;
     auto *layout = new QVBoxLayout(this);
-    lbName = makeLabel(this, "lbName");
+    lbName = NamedLabel(this, "lbName");
     layout->addWidget(lbName);
     Grid = new TMezZavGrid(Rows, this);
     layout->addWidget(Grid, 1);
     auto *buttons = new QHBoxLayout;
-    btAdd = makeButton(this, "btAdd", LangText("&Přidat", "&Add"));
-    btDelete = makeButton(this, "btDelete", LangText("&Smazat", "&Delete"));
-    auto *btClose = makeButton(this, "btClose", LangText("Zavřít", "Close"));
+    btAdd = NamedPlainButton(this, "btAdd", LangText("&Přidat", "&Add"));
+    btDelete = NamedPlainButton(this, "btDelete", LangText("&Smazat", "&Delete"));
+    auto *btClose = NamedPlainButton(this, "btClose", LangText("Zavřít", "Close"));
     for (QPushButton *b : {btAdd, btDelete, btClose})
         buttons->addWidget(b);
     layout->addLayout(buttons);

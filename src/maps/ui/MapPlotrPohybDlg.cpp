@@ -2,6 +2,7 @@
 
 #include "common/SubLan.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/EventSettings.h"
 #include "maps/PlotterOutput.h"
 
@@ -32,14 +33,6 @@ TMySpinEdit *stepEdit(
     edit->SetMaxValue(high);
     edit->SetValue(int(std::lround(value * devider)));
     return edit;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 double stepValue(const TMySpinEdit *edit)
@@ -73,15 +66,16 @@ TMapPlotrPohybDlg::TMapPlotrPohybDlg(bool offsetOnly, bool takeCoordinates, QWid
     }
     rgStep->button(1)->setChecked(true);
 
-    btUp = button(this, LangText("Nahoru", "Up"), "btUp");
-    btDown = button(this, LangText("Dolů", "Down"), "btDown");
-    btRight = button(this, LangText("Vpravo", "Right"), "btRight");
-    btLeft = button(this, LangText("Vlevo", "Left"), "btLeft");
+    btUp = NamedPlainButton(this, "btUp", LangText("Nahoru", "Up"));
+    btDown = NamedPlainButton(this, "btDown", LangText("Dolů", "Down"));
+    btRight = NamedPlainButton(this, "btRight", LangText("Vpravo", "Right"));
+    btLeft = NamedPlainButton(this, "btLeft", LangText("Vlevo", "Left"));
     connect(btUp, &QPushButton::clicked, this, [this] { MovePen(psUp); });
     connect(btDown, &QPushButton::clicked, this, [this] { MovePen(psDown); });
     connect(btRight, &QPushButton::clicked, this, [this] { MovePen(psRight); });
     connect(btLeft, &QPushButton::clicked, this, [this] { MovePen(psLeft); });
-    btCrosses = button(this, LangText("Kresli lícovací body", "Print reg. crosses"), "btCrosses");
+    btCrosses = NamedPlainButton(
+        this, "btCrosses", LangText("Kresli lícovací body", "Print reg. crosses"));
     connect(btCrosses, &QPushButton::clicked, this, &TMapPlotrPohybDlg::btCrossesClick);
 
     lbPosition = new QLabel(this);
@@ -92,11 +86,12 @@ TMapPlotrPohybDlg::TMapPlotrPohybDlg(bool offsetOnly, bool takeCoordinates, QWid
     edCode->setObjectName(QStringLiteral("edCode"));
     edCode->setMaxLength(3);
     edCode->setValidator(new QIntValidator(0, 999, edCode));
-    btSetControl = button(this, LangText("Zadej kontrolu", "Set control"), "btSetControl");
+    btSetControl
+        = NamedPlainButton(this, "btSetControl", LangText("Zadej kontrolu", "Set control"));
     connect(btSetControl, &QPushButton::clicked, this, &TMapPlotrPohybDlg::btSetControlClick);
-    btOK = button(this, QStringLiteral("OK"), "btOK");
+    btOK = NamedPlainButton(this, "btOK", QStringLiteral("OK"));
     btOK->setDefault(true);
-    btCancel = button(this, LangText("Storno", "Cancel"), "btCancel");
+    btCancel = NamedPlainButton(this, "btCancel", LangText("Storno", "Cancel"));
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -4,6 +4,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/ui/NamedWidgets.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QButtonGroup>
@@ -25,14 +26,6 @@ namespace {
 
 const char *const BaudTexts[] = {"110", "300", "600", "1200", "2400", "4800", "9600", "10400",
     "14400", "19200", "28800", "38400", "56000", "57600", "115200", "128000", "256000"};
-
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items)
 {
@@ -117,9 +110,9 @@ TFSerPort::TFSerPort(int portIndex, const TSerialPortSettings &settings, QWidget
     setPosition(cbStopBits, settings.StopBits);
     cbFlow->setCurrentIndex(settings.FlowControl <= 2 ? settings.FlowControl : 0);
 
-    btOK = button(this, QStringLiteral("OK"), "btOK");
+    btOK = NamedPlainButton(this, "btOK", QStringLiteral("OK"));
     btOK->setDefault(true);
-    btCancel = button(this, LangText("Storno", "Cancel"), "btCancel");
+    btCancel = NamedPlainButton(this, "btCancel", LangText("Storno", "Cancel"));
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -221,7 +214,7 @@ TFPlotrDef::TFPlotrDef(QWidget *parent) : TKBXForm(parent)
         {QStringLiteral("LPT1"), LangText("Soubor", "File"), QStringLiteral("COM1"),
             QStringLiteral("COM2")},
         rgConnect, "rgConnect");
-    btComm = button(this, QStringLiteral("Comm"), "btComm");
+    btComm = NamedPlainButton(this, "btComm", QStringLiteral("Comm"));
     edExtDrv = edit("edExtDrv", 8);
     rgUARTBox = radioGroup(this, LangText("Sériová komun.", "Serial commun."),
         {QStringLiteral("UART"), QStringLiteral("Win API")}, rgUART, "rgUART", true);
@@ -230,10 +223,10 @@ TFPlotrDef::TFPlotrDef(QWidget *parent) : TKBXForm(parent)
     lbDefDriver->setObjectName(QStringLiteral("lbDefDriver"));
     lbDefName = new QLabel(this);
     lbDefName->setObjectName(QStringLiteral("lbDefName"));
-    btSetDefault
-        = button(this, LangText("Nastavit jako výchozí", "Set as default"), "btSetDefault");
-    btSave = button(this, LangText("Uložit", "Save"), "btSave");
-    btClose = button(this, LangText("Zavřít", "Close"), "btClose");
+    btSetDefault = NamedPlainButton(
+        this, "btSetDefault", LangText("Nastavit jako výchozí", "Set as default"));
+    btSave = NamedPlainButton(this, "btSave", LangText("Uložit", "Save"));
+    btClose = NamedPlainButton(this, "btClose", LangText("Zavřít", "Close"));
 
     auto *grid = new QGridLayout;
     int row = 0;

@@ -6,6 +6,7 @@
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
+#include "common/ui/NamedWidgets.h"
 #include "net/FTPEvent.h"
 #include "platform/FtpClient.h"
 #include "reports/HtmlResults.h"
@@ -29,28 +30,6 @@ constexpr int PasswordCapacity = 30;
 constexpr int FolderCapacity = 50;
 constexpr int LocalFolderCapacity = 128;
 
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, bool checked)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(checked);
-    return box;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text)
-{
-    auto *edit = new QLineEdit(text, parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
 } // namespace
 
 TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
@@ -61,18 +40,18 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
 
     auto *local = new QGroupBox(DesignText("Tento počítač", "This computer"), this);
     auto *localLayout = new QGridLayout(local);
-    chbHTML = checkBox(local, "chbHTML", DesignText("HTML Tabulky", "HTML Tables"), true);
-    chbFlags = checkBox(local, "chbFlags", DesignText("Vlajky", "Flags"), true);
-    chbUploadFlags = checkBox(local, "chbUploadFlags", DesignText("Nahrát", "Upload"), true);
-    chbTimer = checkBox(local, "chbTimer", DesignText("Automaticky", "Automatically"), false);
+    chbHTML = NamedCheckBox(local, "chbHTML", DesignText("HTML Tabulky", "HTML Tables"), true);
+    chbFlags = NamedCheckBox(local, "chbFlags", DesignText("Vlajky", "Flags"), true);
+    chbUploadFlags = NamedCheckBox(local, "chbUploadFlags", DesignText("Nahrát", "Upload"), true);
+    chbTimer = NamedCheckBox(local, "chbTimer", DesignText("Automaticky", "Automatically"), false);
     seSeconds = new QSpinBox(local);
     seSeconds->setObjectName(QStringLiteral("seSeconds"));
     seSeconds->setRange(1, 86400);
     seSeconds->setValue(60);
-    btUpload = button(local, "btUpload", DesignText("Ručně", "Manually"));
-    edLocalFolder = lineEdit(local, "edLocalFolder", QString());
+    btUpload = NamedButton(local, "btUpload", DesignText("Ručně", "Manually"));
+    edLocalFolder = NamedEdit(local, "edLocalFolder", QString());
     edLocalFolder->setReadOnly(true);
-    btDir = button(local, "btDir", DesignText("Vybrat", "Select"));
+    btDir = NamedButton(local, "btDir", DesignText("Vybrat", "Select"));
     localLayout->addWidget(chbHTML, 0, 0);
     localLayout->addWidget(chbFlags, 0, 1);
     localLayout->addWidget(chbUploadFlags, 0, 2);
@@ -86,17 +65,17 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
 
     auto *remote = new QGroupBox(QStringLiteral("FTP"), this);
     auto *remoteLayout = new QGridLayout(remote);
-    edHost = lineEdit(remote, "edHost", QString());
-    edUser = lineEdit(remote, "edUser", QString());
-    edPassword = lineEdit(remote, "edPassword", QString());
+    edHost = NamedEdit(remote, "edHost", QString());
+    edUser = NamedEdit(remote, "edUser", QString());
+    edPassword = NamedEdit(remote, "edPassword", QString());
     edPassword->setEchoMode(QLineEdit::Password);
-    chbStorePassword = checkBox(
+    chbStorePassword = NamedCheckBox(
         remote, "chbStorePassword", DesignText("Zapamatovat heslo", "Remember password"), false);
-    btConnect = button(remote, "btConnect", LangText("Připojit", "Connect"));
+    btConnect = NamedButton(remote, "btConnect", LangText("Připojit", "Connect"));
     lbInfo = new QLabel(DesignText("FTP status:", "FTP status:"), remote);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
-    edFTPFolder = lineEdit(remote, "edFTPFolder", QStringLiteral("upload"));
-    btShowFiles = button(remote, "btShowFiles", DesignText("Zobrazit soubory", "Show files"));
+    edFTPFolder = NamedEdit(remote, "edFTPFolder", QStringLiteral("upload"));
+    btShowFiles = NamedButton(remote, "btShowFiles", DesignText("Zobrazit soubory", "Show files"));
     ListBox1 = new QListWidget(remote);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     remoteLayout->addWidget(new QLabel(QStringLiteral("URL"), remote), 0, 0);

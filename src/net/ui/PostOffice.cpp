@@ -5,6 +5,7 @@
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "common/ui/NamedWidgets.h"
 #include "net/PostOffice.h"
 
 #include <QtGui/QKeyEvent>
@@ -23,17 +24,6 @@ namespace {
 
 constexpr int SettingCapacity = 30;
 
-template<class W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &text)
-{
-    return named(new QLabel(text, parent), name);
-}
-
 QString allFilesFilter()
 {
     return LangText("Všechny soubory", "All file") + QStringLiteral(" (*.*)|*.*");
@@ -46,42 +36,42 @@ TFPostOffice::TFPostOffice(QWidget *parent) : TKBXForm(parent)
     setObjectName(QStringLiteral("FPostOffice"));
     setWindowTitle(LangText("Poštovní úřad", "Post office"));
 
-    edSubject = named(new QLineEdit(this), "edSubject");
-    Memo1 = named(new QPlainTextEdit(this), "Memo1");
-    btAttachment = named(new QPushButton(LangText("Přílohy", "Attachments"), this), "btAttachment");
-    libAttach = named(new QListWidget(this), "libAttach");
-    chbStartLists = named(
+    edSubject = Named(new QLineEdit(this), "edSubject");
+    Memo1 = Named(new QPlainTextEdit(this), "Memo1");
+    btAttachment = Named(new QPushButton(LangText("Přílohy", "Attachments"), this), "btAttachment");
+    libAttach = Named(new QListWidget(this), "libAttach");
+    chbStartLists = Named(
         new QCheckBox(LangText("Připojit startovky oddílů", "Attach club start lists"), this),
         "chbStartLists");
     chbStartLists->setChecked(true);
-    rgStage = named(new QGroupBox(this), "rgStage");
-    rbStage = named(new QRadioButton(LangText("Etapa", "Stage"), rgStage), "rbStage");
-    rbAll = named(new QRadioButton(LangText("Celkem", "All"), rgStage), "rbAll");
+    rgStage = Named(new QGroupBox(this), "rgStage");
+    rbStage = Named(new QRadioButton(LangText("Etapa", "Stage"), rgStage), "rbStage");
+    rbAll = Named(new QRadioButton(LangText("Celkem", "All"), rgStage), "rbAll");
     rbStage->setChecked(true);
     auto *stageLayout = new QVBoxLayout(rgStage);
     stageLayout->addWidget(rbStage);
     stageLayout->addWidget(rbAll);
     btSendAll
-        = named(new QPushButton(LangText("Odeslat oddílům", "Send to clubs"), this), "btSendAll");
-    edMyMail = named(new QLineEdit(this), "edMyMail");
-    edSMTPServer = named(new QLineEdit(this), "edSMTPServer");
-    edUser = named(new QLineEdit(this), "edUser");
-    edPassword = named(new QLineEdit(this), "edPassword");
+        = Named(new QPushButton(LangText("Odeslat oddílům", "Send to clubs"), this), "btSendAll");
+    edMyMail = Named(new QLineEdit(this), "edMyMail");
+    edSMTPServer = Named(new QLineEdit(this), "edSMTPServer");
+    edUser = Named(new QLineEdit(this), "edUser");
+    edPassword = Named(new QLineEdit(this), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
     chbStorePassword
-        = named(new QCheckBox(LangText("Zapamatovat heslo", "Remember password"), this),
+        = Named(new QCheckBox(LangText("Zapamatovat heslo", "Remember password"), this),
             "chbStorePassword");
-    btLabels = named(new QPushButton(LangText("Generovat soubor pro tisk štítků",
+    btLabels = Named(new QPushButton(LangText("Generovat soubor pro tisk štítků",
                                          "Generate file for labels printing"),
                          this),
         "btLabels");
-    libSent = named(new QListWidget(this), "libSent");
-    libUnknown = named(new QListWidget(this), "libUnknown");
+    libSent = Named(new QListWidget(this), "libSent");
+    libUnknown = Named(new QListWidget(this), "libUnknown");
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(label(this, "lbSubject", LangText("Předmět", "Subject")), 0, 0);
+    layout->addWidget(NamedLabel(this, "lbSubject", LangText("Předmět", "Subject")), 0, 0);
     layout->addWidget(edSubject, 0, 1, 1, 3);
-    layout->addWidget(label(this, "lbNotice", LangText("Oznámení", "Notice")), 1, 0);
+    layout->addWidget(NamedLabel(this, "lbNotice", LangText("Oznámení", "Notice")), 1, 0);
     layout->addWidget(Memo1, 1, 1, 1, 3);
     layout->addWidget(btAttachment, 2, 0);
     layout->addWidget(libAttach, 2, 1, 1, 3);
@@ -89,21 +79,25 @@ TFPostOffice::TFPostOffice(QWidget *parent) : TKBXForm(parent)
     layout->addWidget(rgStage, 3, 2);
     layout->addWidget(btSendAll, 3, 3);
     layout->addWidget(
-        label(this, "lbMyMail", LangText("Odchozí mailová adresa", "Outgoing mail address")), 4, 0);
+        NamedLabel(this, "lbMyMail", LangText("Odchozí mailová adresa", "Outgoing mail address")),
+        4, 0);
     layout->addWidget(edMyMail, 4, 1);
     layout->addWidget(
-        label(this, "lbSMTP", LangText("Server pro odchozí poštu", "Outgoing mail server")), 5, 0);
+        NamedLabel(this, "lbSMTP", LangText("Server pro odchozí poštu", "Outgoing mail server")), 5,
+        0);
     layout->addWidget(edSMTPServer, 5, 1);
     layout->addWidget(
-        label(this, "lbUser", LangText("Uživatel pro připojení", "User for connection")), 6, 0);
+        NamedLabel(this, "lbUser", LangText("Uživatel pro připojení", "User for connection")), 6,
+        0);
     layout->addWidget(edUser, 6, 1);
-    layout->addWidget(label(this, "lbPassword", LangText("Heslo", "Password")), 7, 0);
+    layout->addWidget(NamedLabel(this, "lbPassword", LangText("Heslo", "Password")), 7, 0);
     layout->addWidget(edPassword, 7, 1);
     layout->addWidget(chbStorePassword, 8, 1);
     layout->addWidget(btLabels, 9, 0, 1, 2);
-    layout->addWidget(label(this, "lbSent", LangText("Odesláno", "Sent")), 4, 2);
+    layout->addWidget(NamedLabel(this, "lbSent", LangText("Odesláno", "Sent")), 4, 2);
     layout->addWidget(libSent, 5, 2, 5, 1);
-    layout->addWidget(label(this, "lbUnknown", LangText("Neznámý e-mail", "Unknown e-mail")), 4, 3);
+    layout->addWidget(
+        NamedLabel(this, "lbUnknown", LangText("Neznámý e-mail", "Unknown e-mail")), 4, 3);
     layout->addWidget(libUnknown, 5, 3, 5, 1);
 
     FormCreate();

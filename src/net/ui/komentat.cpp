@@ -4,6 +4,7 @@
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/Classes.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
@@ -41,13 +42,6 @@ private:
     bool FOld;
 };
 
-QLabel *label(const QString &text, const char *name, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 } // namespace
 
 TFKomentator::TFKomentator(QWidget *parent) : TKBXForm(parent)
@@ -59,13 +53,13 @@ TFKomentator::TFKomentator(QWidget *parent) : TKBXForm(parent)
     HelpContext = 561;
 
     auto *layout = new QGridLayout(this);
-    lbClasses = label(LangText("Kategorie", "Class"), "lbClasses", this);
+    lbClasses = NamedLabel(this, "lbClasses", LangText("Kategorie", "Class"));
     cbClass = new QComboBox(this);
     cbClass->setObjectName(QStringLiteral("cbClass"));
     layout->addWidget(lbClasses, 0, 0);
     layout->addWidget(cbClass, 1, 0);
 
-    lbLeg = label(LangText("Úsek", "Leg"), "lbLeg", this);
+    lbLeg = NamedLabel(this, "lbLeg", LangText("Úsek", "Leg"));
     seLeg = new QSpinBox(this);
     seLeg->setObjectName(QStringLiteral("seLeg"));
     seLeg->setRange(1, 10);
@@ -73,7 +67,7 @@ TFKomentator::TFKomentator(QWidget *parent) : TKBXForm(parent)
     layout->addWidget(lbLeg, 0, 1);
     layout->addWidget(seLeg, 1, 1);
 
-    lbResults = label(LangText("Výsledky", "Results"), "lbResults", this);
+    lbResults = NamedLabel(this, "lbResults", LangText("Výsledky", "Results"));
     cbResults = new QComboBox(this);
     cbResults->setObjectName(QStringLiteral("cbResults"));
     cbResults->addItems({LangText("Etapa", "Stage"), LangText("Celkem", "Total")});
@@ -81,7 +75,7 @@ TFKomentator::TFKomentator(QWidget *parent) : TKBXForm(parent)
     layout->addWidget(lbResults, 0, 2);
     layout->addWidget(cbResults, 1, 2);
 
-    lbRefresh = label(LangText("Obnovit", "Refresh"), "lbRefresh", this);
+    lbRefresh = NamedLabel(this, "lbRefresh", LangText("Obnovit", "Refresh"));
     cbRefresh = new QComboBox(this);
     cbRefresh->setObjectName(QStringLiteral("cbRefresh"));
     cbRefresh->addItems({LangText("Ručně", "Manual"), LangText("Automaticky", "Automatic"),
@@ -119,8 +113,8 @@ TFKomentator::TFKomentator(QWidget *parent) : TKBXForm(parent)
     layout->addWidget(btStart, 2, 3);
     layout->addWidget(btStop, 2, 4);
 
-    lbTime = label(QString(), "lbTime", this);
-    lbName = label(QString(), "lbName", this);
+    lbTime = NamedLabel(this, "lbTime", QString());
+    lbName = NamedLabel(this, "lbName", QString());
     layout->addWidget(lbTime, 3, 0);
     layout->addWidget(lbName, 3, 1, 1, 5);
 

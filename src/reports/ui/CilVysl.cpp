@@ -4,6 +4,7 @@
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 #include "common/ui/PrinterPage.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
@@ -31,13 +32,6 @@ QPointer<TFCilVysl> window;
 // printer (a PDF file).
 constexpr int CurrentPrinterRole = Qt::UserRole;
 
-QLabel *label(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 TMySpinEdit *spinEdit(QWidget *parent, const char *name, int min, int max, int value)
 {
     auto *edit = new TMySpinEdit(parent);
@@ -64,18 +58,19 @@ TFCilVysl::TFCilVysl(QWidget *parent) : TKBXForm(parent)
     setModal(false);
     RememberPosition = true;
 
-    lbTime = label(this, "lbTime", QString());
+    lbTime = NamedLabel(this, "lbTime", QString());
     QFont bold = lbTime->font();
     bold.setBold(true);
     lbTime->setFont(bold);
-    lbCompetitors = label(this, "lbCompetitors", LangText("Nových závodníků", "New competitors"));
+    lbCompetitors
+        = NamedLabel(this, "lbCompetitors", LangText("Nových závodníků", "New competitors"));
     seCompetitors = spinEdit(this, "seCompetitors", 1, 99, 10);
-    lbMinutes = label(this, "lbMinutes", LangText("Minut", "Minutes"));
+    lbMinutes = NamedLabel(this, "lbMinutes", LangText("Minut", "Minutes"));
     seMinutes = spinEdit(this, "seMinutes", 2, 99, 30);
     cbPrinters = new QComboBox(this);
     cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
-    lbPages = label(this, "lbPages", pagesText(0));
-    lbResults = label(this, "lbResults", LangText("Výsledky", "Results"));
+    lbPages = NamedLabel(this, "lbPages", pagesText(0));
+    lbResults = NamedLabel(this, "lbResults", LangText("Výsledky", "Results"));
     cbResults = new QComboBox(this);
     cbResults->setObjectName(QStringLiteral("cbResults"));
     cbResults->addItems({LangText("Etapy", "Stage"), LangText("Celkem", "Total")});

@@ -1,6 +1,7 @@
 #include "reports/ui/SelectReports.h"
 
 #include "common/SubLan.h"
+#include "common/ui/NamedWidgets.h"
 #include "reports/ListSelect.h"
 
 #include <QtWidgets/QApplication>
@@ -13,14 +14,6 @@
 namespace {
 
 constexpr int ItemRole = Qt::UserRole;
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -39,13 +32,13 @@ TFSelectReports::TFSelectReports(int kind, const QString &caption, QWidget *pare
     ListBox1->setFlow(QListView::TopToBottom);
     ListBox1->setWrapping(true);
     ListBox1->setResizeMode(QListView::Adjust);
-    sb1 = button(this, "sb1", QStringLiteral(">"));
-    sb2 = button(this, "sb2", QStringLiteral(">>"));
-    sb3 = button(this, "sb3", QStringLiteral("<"));
-    sb4 = button(this, "sb4", QStringLiteral("<<"));
-    btExpand = button(this, "btExpand", QString());
-    btOk = button(this, "btOk", LangText("Dokončit", "Finish"));
-    btCancel = button(this, "btCancel", LangText("Storno", "Cancel"));
+    sb1 = NamedPlainButton(this, "sb1", QStringLiteral(">"));
+    sb2 = NamedPlainButton(this, "sb2", QStringLiteral(">>"));
+    sb3 = NamedPlainButton(this, "sb3", QStringLiteral("<"));
+    sb4 = NamedPlainButton(this, "sb4", QStringLiteral("<<"));
+    btExpand = NamedPlainButton(this, "btExpand", QString());
+    btOk = NamedPlainButton(this, "btOk", LangText("Dokončit", "Finish"));
+    btCancel = NamedPlainButton(this, "btCancel", LangText("Storno", "Cancel"));
 
     for (const TSelectTreeRoot &root : SelectReportsTree(kind)) {
         auto *rootItem = new QTreeWidgetItem(TreeView1, {root.Text});

@@ -3,6 +3,7 @@
 #include "common/Pickers.h"
 #include "common/SubLan.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/EventSettings.h"
 #include "reports/ListBuilder.h"
 #include "reports/ListSelect.h"
@@ -20,13 +21,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
 
 TMySpinEdit *spinEdit(QWidget *parent, const char *name, int min, int max)
 {
@@ -48,8 +42,7 @@ TRadioGroup *radioGroup(
 
 QGroupBox *groupBox(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *box = new QGroupBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
+    auto *box = Named(new QGroupBox(caption, parent), name);
     new QVBoxLayout(box);
     return box;
 }
@@ -75,11 +68,11 @@ TFSelectResults::TFSelectResults(QWidget *parent) : TKBXForm(parent)
     rgResultStage = radioGroup(this, "rgResultStage", QString(),
         {LangText("Etapa", "Stage"), LangText("Celkem", "Total")});
     rgResultType = radioGroup(this, "rgResultType", QString());
-    chbNewPages = checkBox(this, "chbNewPages", LangText("Stránkovat", "New pages"));
+    chbNewPages = NamedCheckBox(this, "chbNewPages", LangText("Stránkovat", "New pages"));
     chbFinalResults
-        = checkBox(this, "chbFinalResults", LangText("Konečné výsledky", "Final results"));
-    chbReportDef
-        = checkBox(this, "chbReportDef", LangText("Použít šablonu sestavy", "Use report template"));
+        = NamedCheckBox(this, "chbFinalResults", LangText("Konečné výsledky", "Final results"));
+    chbReportDef = NamedCheckBox(
+        this, "chbReportDef", LangText("Použít šablonu sestavy", "Use report template"));
     rgClasses = radioGroup(this, "rgClasses", LangText("Kategorie", "Classes"),
         {LangText("Vše", "All"), LangText("Vybrané", "Selected"), LangText("Změněné", "Changed"),
             LangText("Nově uzavřené", "New closed"), LangText("Všechny uzavřené", "All closed"),
@@ -93,8 +86,8 @@ TFSelectResults::TFSelectResults(QWidget *parent) : TKBXForm(parent)
     seOther = spinEdit(this, "seOther", 1, 999);
 
     gbStage = groupBox(this, "gbStage", LangText("Etapa", "Stage"));
-    chbPunches = checkBox(gbStage, "chbPunches", LangText("Vypsat ražení", "Write punches"));
-    chbPoints = checkBox(gbStage, "chbPoints", LangText("Vypsat body", "Write points"));
+    chbPunches = NamedCheckBox(gbStage, "chbPunches", LangText("Vypsat ražení", "Write punches"));
+    chbPoints = NamedCheckBox(gbStage, "chbPoints", LangText("Vypsat body", "Write points"));
     lbChangeCode = new QLabel(LangText("Změnit kód o", "Change code by"), gbStage);
     lbChangeCode->setObjectName(QStringLiteral("lbChangeCode"));
     seChangeCode = spinEdit(gbStage, "seChangeCode", -999, 999);
@@ -103,7 +96,7 @@ TFSelectResults::TFSelectResults(QWidget *parent) : TKBXForm(parent)
     qobject_cast<QVBoxLayout *>(gbStage->layout())->addLayout(labelled(lbChangeCode, seChangeCode));
 
     gbSplitTimes = groupBox(this, "gbSplitTimes", LangText("Mezičasy", "Split-times"));
-    chbSTPlaces = checkBox(gbSplitTimes, "chbSTPlaces", LangText("Umístění", "Places"));
+    chbSTPlaces = NamedCheckBox(gbSplitTimes, "chbSTPlaces", LangText("Umístění", "Places"));
     lbSplitTimes = new QLabel(LangText("Vedle sebe", "Beside themselves"), gbSplitTimes);
     lbSplitTimes->setObjectName(QStringLiteral("lbSplitTimes"));
     seBeside = spinEdit(gbSplitTimes, "seBeside", 5, 50);
@@ -111,25 +104,28 @@ TFSelectResults::TFSelectResults(QWidget *parent) : TKBXForm(parent)
     qobject_cast<QVBoxLayout *>(gbSplitTimes->layout())
         ->addLayout(labelled(lbSplitTimes, seBeside));
 
-    chbID = checkBox(this, "chbID", QStringLiteral("ID"));
+    chbID = NamedCheckBox(this, "chbID", QStringLiteral("ID"));
 
     gbTotal = groupBox(this, "gbTotal", LangText("Celkem", "Total"));
-    chbTotFinishedStage = checkBox(
+    chbTotFinishedStage = NamedCheckBox(
         gbTotal, "chbTotFinishedStage", LangText("Jen doběhlí v etapě", "Finished stage only"));
     gbTotal->layout()->addWidget(chbTotFinishedStage);
 
     gbIOF = groupBox(this, "gbIOF", QStringLiteral("IOF"));
-    chbIOFSplitTimes = checkBox(gbIOF, "chbIOFSplitTimes", LangText("Mezičasy", "Split-times"));
+    chbIOFSplitTimes
+        = NamedCheckBox(gbIOF, "chbIOFSplitTimes", LangText("Mezičasy", "Split-times"));
     chbIOFNatCodes
-        = checkBox(gbIOF, "chbIOFNatCodes", LangText("Registrační čísla", "Natianal codes"));
+        = NamedCheckBox(gbIOF, "chbIOFNatCodes", LangText("Registrační čísla", "Natianal codes"));
     gbIOF->layout()->addWidget(chbIOFSplitTimes);
     gbIOF->layout()->addWidget(chbIOFNatCodes);
 
     gbRelay = groupBox(this, "gbRelay", LangText("Štafety", "Relay"));
-    chbRelPlaces = checkBox(gbRelay, "chbRelPlaces", LangText("Umístění", "Places"));
-    chbRelTotal = checkBox(gbRelay, "chbRelTotal", LangText("Celkem", "Total"));
-    chbRelSplitTimes = checkBox(gbRelay, "chbRelSplitTimes", LangText("Mezičasy", "Split-times"));
-    chbRelRegCode = checkBox(gbRelay, "chbRelRegCode", LangText("Odd.+reg.číslo", "Club+nat.code"));
+    chbRelPlaces = NamedCheckBox(gbRelay, "chbRelPlaces", LangText("Umístění", "Places"));
+    chbRelTotal = NamedCheckBox(gbRelay, "chbRelTotal", LangText("Celkem", "Total"));
+    chbRelSplitTimes
+        = NamedCheckBox(gbRelay, "chbRelSplitTimes", LangText("Mezičasy", "Split-times"));
+    chbRelRegCode
+        = NamedCheckBox(gbRelay, "chbRelRegCode", LangText("Odd.+reg.číslo", "Club+nat.code"));
     for (QCheckBox *box : {chbRelPlaces, chbRelTotal, chbRelSplitTimes, chbRelRegCode})
         gbRelay->layout()->addWidget(box);
 

@@ -3,6 +3,7 @@
 #include "common/Pickers.h"
 #include "common/SubLan.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/EventSettings.h"
 #include "reports/ListBuilder.h"
 #include "reports/ListSelect.h"
@@ -21,16 +22,14 @@ namespace {
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
+    QCheckBox *box = NamedCheckBox(parent, name, caption);
     if (parent->layout()) parent->layout()->addWidget(box);
     return box;
 }
 
 QGroupBox *groupBox(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *box = new QGroupBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
+    auto *box = Named(new QGroupBox(caption, parent), name);
     new QVBoxLayout(box);
     return box;
 }
