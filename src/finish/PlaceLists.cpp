@@ -4,6 +4,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubUtil.h"
 #include "data/ClassRecord.h"
+#include "data/Classes.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"
 #include "data/CourseRecord.h"
@@ -262,6 +263,16 @@ void FindPlaceInList(int classId, int competitorId, int &place, int &count)
 void GetPlaceInClass(int classId, int competitorId, int &place, int &count)
 {
     FindPlaceInList(classId, competitorId, place, count);
+}
+
+void GetRunPlaceInClass(
+    const TRunRecord &run, const TClassRecord &cls, int stage, int &place, int &count)
+{
+    place = 0;
+    count = 0;
+    if (ClassRecordLegCount(cls, stage) <= 1 && run.RunTime.Minutes < NoTime.Minutes
+        && run.Id_Categ < 99)
+        GetPlaceInClass(run.Id_Categ, run.Id_Comp, place, count);
 }
 
 void AddResultToPlaceList(const TRunRecord &run, const TClassRecord &cls)

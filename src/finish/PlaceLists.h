@@ -32,6 +32,10 @@ void FreePlaceLists();
 // competitor is not listed, place 0 when the competitor's result is a status.
 void FindPlaceInList(int classId, int competitorId, int &place, int &count);
 void GetPlaceInClass(int classId, int competitorId, int &place, int &count);
+// The same for the run as the finish windows show it: a leg of a relay class and a run without a
+// time have no place there.
+void GetRunPlaceInClass(
+    const TRunRecord &run, const TClassRecord &cls, int stage, int &place, int &count);
 
 // The run's line in its class's list, in place of the competitor's earlier one.
 void AddResultToPlaceList(const TRunRecord &run, const TClassRecord &cls);

@@ -186,6 +186,32 @@ private Q_SLOTS:
         QCOMPARE(ClassBuf.Name, QStringLiteral("kept"));
     }
 
+    // The finish windows show no place for a leg of a relay class, nor for a run without a time
+    // yet, even where the class list ranks its competitor.
+    void runPlaceAsTheFinishWindowsShowIt()
+    {
+        const int classId = addClass(QStringLiteral("H21"));
+        const int32_t first = addResult(1, classId, 1, {45.10});
+        QVERIFY(addResult(1, classId, 2, {44.50}) > 0);
+        BuildPlaceLists();
+        QVERIFY(LoadRun(first, false, true));
+        const TRunRecord run = RunBuf;
+        const TClassRecord cls = ClassBuf;
+        const auto placeOf = [](const TRunRecord &r, const TClassRecord &c) {
+            int place = -1;
+            int count = -1;
+            GetRunPlaceInClass(r, c, 1, place, count);
+            return QPair<int, int>(place, count);
+        };
+        QCOMPARE(placeOf(run, cls), (QPair<int, int>(2, 2)));
+        TClassRecord relay = cls;
+        relay.CombinedLegs[1] = 3;
+        QCOMPARE(placeOf(run, relay), (QPair<int, int>(0, 0)));
+        TRunRecord untimed = run;
+        untimed.RunTime = NoTime;
+        QCOMPARE(placeOf(untimed, cls), (QPair<int, int>(0, 0)));
+    }
+
     void highClassIds()
     {
         const int classId = addClassesUpTo(150);

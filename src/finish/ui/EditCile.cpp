@@ -31,6 +31,7 @@
 #include "finish/ui/EditRazZav.h"
 #include "finish/ui/FinishQueue.h"
 #include "finish/ui/PunchesEnter.h"
+#include "finish/ui/RunResultFields.h"
 #include "finish/ui/ViewECard.h"
 
 #include <QtCore/QPointer>
@@ -55,11 +56,6 @@
 namespace {
 
 QPointer<TfEditCile> finishWindow;
-
-QString timeText(const TPackedTime &time, bool tenths)
-{
-    return PackedTimeToStrTenths(time, tenths).trimmed();
-}
 
 QFrame *lamp(QWidget *parent, const char *name)
 {
@@ -535,30 +531,7 @@ void TfEditCile::ShowQueueCompetitor(const QString &text, bool byRow)
         cls = ClassBuf;
     else
         InitClassBuffer(cls);
-    const bool tenths = stage >= 1 && stage <= MaxStages && cls.Tenths[stage] != 0;
-    lbVysledek->setText(ResultStatusText(run, cls, stage, false).trimmed());
-    edCil->setText(timeText(run.FinishTime, tenths));
-    edStart->setText(timeText(run.StartTime, tenths));
-    edCheck->setText(PackedTimeToStr(run.CheckTime).trimmed());
-    edChyb->setText(QString::number(run.Mistakes));
-    edPoints->setText(QString::number(double(run.Points)));
-    int place = 0;
-    int count = 0;
-    if (ClassRecordLegCount(cls, stage) <= 1 && run.RunTime.Minutes < NoTime.Minutes
-        && run.Id_Categ < 99)
-        GetPlaceInClass(run.Id_Categ, run.Id_Comp, place, count);
-    QPalette p = lbPoradi->palette();
-    if (place > 0) {
-        lbPoradi->setText(QStringLiteral("(%1/%2)").arg(place).arg(count));
-        p.setColor(QPalette::Window,
-            place == 1       ? QColor(Qt::red)
-                : place <= 3 ? QColor(Qt::yellow)
-                             : palette().color(QPalette::Button));
-    } else {
-        lbPoradi->clear();
-        p.setColor(QPalette::Window, palette().color(QPalette::Button));
-    }
-    lbPoradi->setPalette(p);
+    resultFields().Show(run, cls, stage, palette().color(QPalette::Button));
     lbName->setText(ReadRecordById(rkPerson, run.Id_Comp) ? PersonBuf.Name.trimmed() : QString());
     if (byRow) {
         FUpdating = true;
@@ -568,6 +541,11 @@ void TfEditCile::ShowQueueCompetitor(const QString &text, bool byRow)
                 : TeamLegOrNumberText(run.Id_Team, run.Leg, run.Id_Comp));
         FUpdating = false;
     }
+}
+
+TRunResultFields TfEditCile::resultFields() const
+{
+    return {lbVysledek, edCil, edStart, edCheck, edChyb, edPoints, lbPoradi};
 }
 
 int32_t TfEditCile::RunOfIdBox() const
@@ -583,9 +561,7 @@ void TfEditCile::SetStatusFromWindow(int button)
 {
     const int32_t runId = RunOfIdBox();
     if (runId <= 0) return;
-    const TCompetitorResultTexts texts {
-        edCheck->text(), edStart->text(), edCil->text(), edChyb->text(), edPoints->text()};
-    if (!SetFinishStatus(FLane, runId, button, texts)) return;
+    if (!SetFinishStatus(FLane, runId, button, resultFields().Texts())) return;
     ShowQueueCompetitor(edID->text().trimmed(), false);
     grid->RepaintRow(grid->Row());
 }

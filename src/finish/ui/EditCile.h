@@ -23,6 +23,7 @@ class TCilFrontaGrid;
 class TElPunObj;
 class TFinishLaneReader;
 class TFinishServerLink;
+struct TRunResultFields;
 
 class TfEditCile : public TKBXForm
 {
@@ -109,6 +110,7 @@ private:
     void FormCreate();
     void updateTimer();
     void setLamp(QFrame *shape, const QColor &color);
+    TRunResultFields resultFields() const;
     void edIDChange();
     void btIdClick();
     void chbStNOClick();

@@ -21,6 +21,7 @@
 #include "finish/ui/EditRazZav.h"
 #include "finish/ui/FinishQueue.h"
 #include "finish/ui/FinishTickets.h"
+#include "finish/ui/RunResultFields.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QValidator>
@@ -40,11 +41,6 @@ namespace {
 
 QPointer<TFZavodnik> competitorWindow;
 TPunchesEnter punchesEnter;
-
-QString timeText(const TPackedTime &time, bool tenths)
-{
-    return PackedTimeToStrTenths(time, tenths).trimmed();
-}
 
 // The run's identity as the ID box takes it without start numbers.
 QString runIdText(const TRunRecord &run)
@@ -252,7 +248,6 @@ bool TFZavodnik::FillCompetitorForm(const QString &idText, bool startNoMode, boo
         cls = ClassBuf;
     else
         InitClassBuffer(cls);
-    const bool tenths = stage >= 1 && stage <= MaxStages && cls.Tenths[stage] != 0;
     edName->setText(person.Name.trimmed());
     edShortClub->setText(ClubShortNameById(person.Id_Club).trimmed());
     edClubName->setText(ClubNameById(person.Id_Club).trimmed());
@@ -261,36 +256,13 @@ bool TFZavodnik::FillCompetitorForm(const QString &idText, bool startNoMode, boo
     edECard->setText(QString::number(run.ChipNo));
     lbReturnCard->setVisible(run.ChipLent);
     edClass->setText(cls.Name.trimmed());
-    lbVysledek->setText(ResultStatusText(run, cls, stage, false).trimmed());
-    edCil->setText(timeText(run.FinishTime, tenths));
-    edStart->setText(timeText(run.StartTime, tenths));
-    edCheck->setText(PackedTimeToStr(run.CheckTime).trimmed());
-    edChyb->setText(QString::number(run.Mistakes));
-    edPoints->setText(QString::number(double(run.Points)));
-
-    // A run with a status has no place; the place list then answers 0.
-    int place = 0;
-    int count = 0;
-    if (ClassRecordLegCount(cls, stage) <= 1 && run.RunTime.Minutes < NoTime.Minutes
-        && run.Id_Categ < 99)
-        GetPlaceInClass(run.Id_Categ, run.Id_Comp, place, count);
-    if (place > 0) {
-        const QColor color = place == 1 ? QColor(Qt::red)
-            : place <= 3                ? QColor(Qt::yellow)
-                                        : palette().color(QPalette::Button);
-        showPlace(QStringLiteral("(%1/%2)").arg(place).arg(count), color);
-    } else {
-        showPlace(QString(), palette().color(QPalette::Button));
-    }
+    resultFields().Show(run, cls, stage, palette().color(QPalette::Button));
     return true;
 }
 
-void TFZavodnik::showPlace(const QString &text, const QColor &color)
+TRunResultFields TFZavodnik::resultFields() const
 {
-    lbPoradi->setText(text);
-    QPalette p = lbPoradi->palette();
-    p.setColor(QPalette::Window, color);
-    lbPoradi->setPalette(p);
+    return {lbVysledek, edCil, edStart, edCheck, edChyb, edPoints, lbPoradi};
 }
 
 bool TFZavodnik::reload()
@@ -301,9 +273,7 @@ bool TFZavodnik::reload()
 void TFZavodnik::SetCompetitorStatus(int kind)
 {
     if (FRunId <= 0) return;
-    const TCompetitorResultTexts texts {
-        edCheck->text(), edStart->text(), edCil->text(), edChyb->text(), edPoints->text()};
-    if (!::SetCompetitorStatus(FRunId, kind, texts)) return;
+    if (!::SetCompetitorStatus(FRunId, kind, resultFields().Texts())) return;
     reload();
 }
 

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+struct TRunResultFields;
 
 class TFZavodnik : public TKBXForm
 {
@@ -86,7 +87,7 @@ private:
     void PageControl1Change();
     // Loads the competitor of the ID box again; true when found.
     bool reload();
-    void showPlace(const QString &text, const QColor &color);
+    TRunResultFields resultFields() const;
 
     int32_t FPersonId = -1;
     int32_t FRunId = -1;
