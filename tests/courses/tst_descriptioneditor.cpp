@@ -9,6 +9,7 @@
 #include "data/Def_Zav.h"
 #include "platform/Folders.h"
 #include "support/EventStore.h"
+#include "support/ShippedSymbols.h"
 
 #include <QtTest/QTest>
 
@@ -32,24 +33,11 @@ class TestDescriptionEditor : public QObject
 {
     Q_OBJECT
     EventStore store;
-    QString savedProgramFolder;
+    ShippedSymbols symbols;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LanguageIndex = 2;
-        savedProgramFolder = ProgramFolder;
-        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
-        SymbolNameFile = QStringLiteral("SYM_NAME.ENG");
-        ResetSymbolFiles();
-        OpenSymbolFiles();
-        QVERIFY(SymbolFilesOpen);
-    }
-    void cleanupTestCase()
-    {
-        ResetSymbolFiles();
-        ProgramFolder = savedProgramFolder;
-    }
+    void initTestCase() { QVERIFY(symbols.open()); }
+    void cleanupTestCase() { symbols.close(); }
     void init()
     {
         QVERIFY(store.open(StoreMode::OwnFiles, 3));

@@ -12,6 +12,7 @@
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShippedSymbols.h"
 
 #include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
@@ -97,7 +98,7 @@ class TestDescriptionSheet : public QObject
 {
     Q_OBJECT
 
-    QString savedProgramFolder;
+    ShippedSymbols symbols;
     std::unique_ptr<EventStore> store;
     std::unique_ptr<ScriptedDialogs> dialogs;
 
@@ -112,21 +113,8 @@ class TestDescriptionSheet : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LanguageIndex = 2;
-        savedProgramFolder = ProgramFolder;
-        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
-        SymbolNameFile = QStringLiteral("SYM_NAME.ENG");
-        ResetSymbolFiles();
-        OpenSymbolFiles();
-        QVERIFY(SymbolFilesOpen);
-    }
-    void cleanupTestCase()
-    {
-        ResetSymbolFiles();
-        ProgramFolder = savedProgramFolder;
-    }
+    void initTestCase() { QVERIFY(symbols.open()); }
+    void cleanupTestCase() { symbols.close(); }
     void init()
     {
         InitEventSettingsBuffer();

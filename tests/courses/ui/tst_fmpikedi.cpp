@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "support/EventStore.h"
 #include "support/ModalDialog.h"
+#include "support/ShippedSymbols.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -71,24 +72,11 @@ class TestFmPikEdi : public QObject
 {
     Q_OBJECT
     EventStore store;
-    QString savedProgramFolder;
+    ShippedSymbols symbols;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LanguageIndex = 2;
-        savedProgramFolder = ProgramFolder;
-        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
-        SymbolNameFile = QStringLiteral("SYM_NAME.ENG");
-        ResetSymbolFiles();
-        OpenSymbolFiles();
-        QVERIFY(SymbolFilesOpen);
-    }
-    void cleanupTestCase()
-    {
-        ResetSymbolFiles();
-        ProgramFolder = savedProgramFolder;
-    }
+    void initTestCase() { QVERIFY(symbols.open()); }
+    void cleanupTestCase() { symbols.close(); }
     void init()
     {
         QVERIFY(store.open(StoreMode::OwnFiles, 3));

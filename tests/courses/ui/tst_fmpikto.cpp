@@ -18,6 +18,7 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/ShippedSymbols.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
@@ -93,7 +94,7 @@ class TestFmPikto : public QObject
     std::unique_ptr<EventStore> store;
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<ScriptedPicker> picker;
-    QString savedProgramFolder;
+    ShippedSymbols symbols;
     QTemporaryDir dir;
     int32_t plainId = 0;
     int32_t classId = 0;
@@ -105,21 +106,8 @@ class TestFmPikto : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LanguageIndex = 2;
-        savedProgramFolder = ProgramFolder;
-        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
-        SymbolNameFile = QStringLiteral("SYM_NAME.ENG");
-        ResetSymbolFiles();
-        OpenSymbolFiles();
-        QVERIFY(SymbolFilesOpen);
-    }
-    void cleanupTestCase()
-    {
-        ResetSymbolFiles();
-        ProgramFolder = savedProgramFolder;
-    }
+    void initTestCase() { QVERIFY(symbols.open()); }
+    void cleanupTestCase() { symbols.close(); }
     void init()
     {
         SetPrinterPageSource(a4At600);
