@@ -13,6 +13,7 @@
 #include "data/Pickers.h"
 #include "data/UTMCalibration.h"
 #include "platform/Folders.h"
+#include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
@@ -71,31 +72,6 @@ public:
         return pick > 0;
     }
 };
-
-int32_t addPoint(int number, double x = 0, double y = 0)
-{
-    if (!AddControl(number, PointKindOfNumber(number), QString(), x, y)) return -1;
-    return GetBufferId(rkControl);
-}
-
-// A single course of the current stage through the codes (start and finish included).
-int32_t addCourse(const QString &name, const QList<int> &codes)
-{
-    InitCourseBuffer();
-    CourseBuf.Name = name;
-    CourseBuf.CommonPoint = {};
-    int controls = 0;
-    for (qsizetype pos = 0; pos < codes.size(); ++pos) {
-        CourseBuf.Code[size_t(pos)][1] = uint16_t(codes[pos]);
-        if (PointKindOfNumber(codes[pos]) == pkControl) ++controls;
-    }
-    CourseBuf.Controls = int16_t(controls);
-    CourseBuf.LastPosition = int16_t(codes.size() - 2);
-    CourseBuf.CommonPoint[0] = 1;
-    CourseBuf.CommonPoint[size_t(codes.size() - 1)] = 1;
-    if (!AppendCurrentRecord(rkCourse)) return -1;
-    return CourseBuf.Header.Id;
-}
 
 // The codes of positions 1..N of one branch.
 QList<int> courseCodes(int32_t id, int branch = 1)
@@ -195,13 +171,13 @@ private Q_SLOTS:
 
     void txtImportMovesOrAddsPoints()
     {
-        const int32_t moved = addPoint(31, 5, 5);
+        const int32_t moved = CourseFixture::addPointId(31, 5, 5);
         QVERIFY(SeekControl(1, 31));
         ControlBuf.Descriptions[2] = QStringLiteral("1.1");
         ControlBuf.Text = QStringLiteral("kept");
         WriteRecord(rkControl);
         CurrentStage = 2;
-        QVERIFY(addPoint(31, 7, 7) > 0);
+        QVERIFY(CourseFixture::addPointId(31, 7, 7) > 0);
         CurrentStage = 1;
 
         ScriptedDialogs dialogs;
@@ -241,7 +217,7 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        QVERIFY(addPoint(31, 5, 5) > 0);
+        QVERIFY(CourseFixture::addPointId(31, 5, 5) > 0);
         ScriptedDialogs dialogs;
         QVERIFY(!ImportCoordinateFile(writeFile(QStringLiteral("p.txt"), bytes), type, 0, 0, false));
         QCOMPARE(messages(dialogs), QStringList {message});
@@ -353,12 +329,12 @@ private Q_SLOTS:
 
     void utmCoordinatesGoThroughCalibration()
     {
-        QVERIFY(addPoint(631, 100, 100) > 0);
+        QVERIFY(CourseFixture::addPointId(631, 100, 100) > 0);
         QVERIFY(SeekControl(1, 631));
         ControlBuf.UtmEasting = 500000;
         ControlBuf.UtmNorthing = 6000000;
         WriteRecord(rkControl);
-        QVERIFY(addPoint(632, 200, 100) > 0);
+        QVERIFY(CourseFixture::addPointId(632, 200, 100) > 0);
         QVERIFY(SeekControl(1, 632));
         ControlBuf.UtmEasting = 501000;
         ControlBuf.UtmNorthing = 6000000;
@@ -386,11 +362,12 @@ private Q_SLOTS:
 
     void exchangeSwapsPointsCoursesAndClimbs()
     {
-        const int32_t p45 = addPoint(45, 10, 10);
-        const int32_t p52 = addPoint(52, 20, 20);
-        QVERIFY(addPoint(31) > 0 && addPoint(33) > 0);
-        const int32_t a = addCourse(QStringLiteral("A"), {1, 31, 45, 52, 33, 21});
-        const int32_t b = addCourse(QStringLiteral("B"), {1, 52, 31, 21});
+        const int32_t p45 = CourseFixture::addPointId(45, 10, 10);
+        const int32_t p52 = CourseFixture::addPointId(52, 20, 20);
+        QVERIFY(CourseFixture::addPointId(31) > 0 && CourseFixture::addPointId(33) > 0);
+        const int32_t a
+            = CourseFixture::addStoredCourse(QStringLiteral("A"), {1, 31, 45, 52, 33, 21});
+        const int32_t b = CourseFixture::addStoredCourse(QStringLiteral("B"), {1, 52, 31, 21});
         // A relay course with the two codes in other branches.
         QVERIFY(ReadRecordById(rkCourse, b));
         CourseBuf.Legs = 2;
@@ -404,8 +381,8 @@ private Q_SLOTS:
         SetLegClimb(1, 52, 33, 9);
         SetLegClimb(2, 31, 45, 40);
         CurrentStage = 2;
-        QVERIFY(addPoint(45) > 0);
-        const int32_t other = addCourse(QStringLiteral("A"), {1, 45, 21});
+        QVERIFY(CourseFixture::addPointId(45) > 0);
+        const int32_t other = CourseFixture::addStoredCourse(QStringLiteral("A"), {1, 45, 21});
         CurrentStage = 1;
 
         ScriptedDialogs dialogs;
@@ -443,8 +420,8 @@ private Q_SLOTS:
 
     void renameToFreeCode()
     {
-        const int32_t p45 = addPoint(45, 10, 10);
-        const int32_t a = addCourse(QStringLiteral("A"), {1, 45, 21});
+        const int32_t p45 = CourseFixture::addPointId(45, 10, 10);
+        const int32_t a = CourseFixture::addStoredCourse(QStringLiteral("A"), {1, 45, 21});
         SetLegClimb(1, 1, 45, 3);
         ScriptedDialogs dialogs;
         QVERIFY(ChangeControlCodeEx(45, 60, true));
@@ -489,9 +466,10 @@ private Q_SLOTS:
         QFETCH(int, newCode);
         QFETCH(QList<int>, answers);
         QFETCH(QString, message);
-        QVERIFY(addPoint(45) > 0 && addPoint(52) > 0 && addPoint(50) > 0);
+        QVERIFY(CourseFixture::addPointId(45) > 0 && CourseFixture::addPointId(52) > 0
+            && CourseFixture::addPointId(50) > 0);
         LinkControlToStage(50, 2);
-        const int32_t a = addCourse(QStringLiteral("A"), {1, 45, 52, 50, 21});
+        const int32_t a = CourseFixture::addStoredCourse(QStringLiteral("A"), {1, 45, 52, 50, 21});
         ScriptedDialogs dialogs;
         for (int answer : answers)
             dialogs.answers.append(TModalResult(answer));
@@ -503,8 +481,8 @@ private Q_SLOTS:
 
     void unattendedChangeExchangesSilently()
     {
-        const int32_t p45 = addPoint(45);
-        const int32_t p52 = addPoint(52);
+        const int32_t p45 = CourseFixture::addPointId(45);
+        const int32_t p52 = CourseFixture::addPointId(52);
         ScriptedDialogs dialogs;
         QVERIFY(ChangeControlCodeEx(45, 52, false));
         QVERIFY(dialogs.boxes.isEmpty());
@@ -514,11 +492,11 @@ private Q_SLOTS:
 
     void orderControlsByClass()
     {
-        const int32_t p31 = addPoint(31);
-        const int32_t p40 = addPoint(40);
-        const int32_t p35 = addPoint(35);
-        const int32_t p50 = addPoint(50);
-        const int32_t course = addCourse(QStringLiteral("A"), {1, 50, 31, 21});
+        const int32_t p31 = CourseFixture::addPointId(31);
+        const int32_t p40 = CourseFixture::addPointId(40);
+        const int32_t p35 = CourseFixture::addPointId(35);
+        const int32_t p50 = CourseFixture::addPointId(50);
+        const int32_t course = CourseFixture::addStoredCourse(QStringLiteral("A"), {1, 50, 31, 21});
         const int32_t cls = EventStore::addClass(QStringLiteral("H21"), {course});
         ScriptedRecordPicker picker;
         picker.pick = cls;
@@ -535,11 +513,11 @@ private Q_SLOTS:
 
     void compactionAloneKeepsOldOrder()
     {
-        const int32_t p31 = addPoint(31);
-        const int32_t p40 = addPoint(40);
-        const int32_t p35 = addPoint(35);
-        const int32_t p50 = addPoint(50);
-        const int32_t course = addCourse(QStringLiteral("A"), {1, 21});
+        const int32_t p31 = CourseFixture::addPointId(31);
+        const int32_t p40 = CourseFixture::addPointId(40);
+        const int32_t p35 = CourseFixture::addPointId(35);
+        const int32_t p50 = CourseFixture::addPointId(50);
+        const int32_t course = CourseFixture::addStoredCourse(QStringLiteral("A"), {1, 21});
         ScriptedRecordPicker picker;
         picker.pick = EventStore::addClass(QStringLiteral("H21"), {course});
         QVERIFY(OrderControlsByClass());
@@ -549,8 +527,8 @@ private Q_SLOTS:
 
     void orderRefusesRelayClass()
     {
-        QVERIFY(addPoint(40) > 0);
-        const int32_t course = addCourse(QStringLiteral("R"), {1, 40, 21});
+        QVERIFY(CourseFixture::addPointId(40) > 0);
+        const int32_t course = CourseFixture::addStoredCourse(QStringLiteral("R"), {1, 40, 21});
         QVERIFY(ReadRecordById(rkCourse, course));
         CourseBuf.Legs = 3;
         GotoRecord(rkCourse, course);
@@ -571,8 +549,8 @@ private Q_SLOTS:
 
     void stretchAndMove()
     {
-        QVERIFY(addPoint(31, 310, 250) > 0);
-        QVERIFY(addPoint(1, 300, 300) > 0);
+        QVERIFY(CourseFixture::addPointId(31, 310, 250) > 0);
+        QVERIFY(CourseFixture::addPointId(1, 300, 300) > 0);
         std::unique_ptr<TLinie> line(new TLinie);
         line->StoreToBuffer();
         QVERIFY(AppendCurrentRecord(rkLine));
@@ -588,7 +566,7 @@ private Q_SLOTS:
         LineBuf.Bottom = 280;
         WriteRecord(rkLine);
         CurrentStage = 2;
-        QVERIFY(addPoint(31, 310, 250) > 0);
+        QVERIFY(CourseFixture::addPointId(31, 310, 250) > 0);
         CurrentStage = 1;
 
         ScriptedDialogs dialogs;
@@ -640,7 +618,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, inputs);
         QFETCH(QStringList, messages);
-        QVERIFY(addPoint(31, 310, 250) > 0);
+        QVERIFY(CourseFixture::addPointId(31, 310, 250) > 0);
         ScriptedDialogs dialogs;
         dialogs.inputs = inputs;
         QVERIFY(!StretchControls());
@@ -679,7 +657,7 @@ private Q_SLOTS:
         ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
         SymbolNameFile = QStringLiteral("SYM_NAME.ENG");
         ResetSymbolFiles();
-        const int32_t id = addPoint(31);
+        const int32_t id = CourseFixture::addPointId(31);
         QVERIFY(ReadRecordById(rkControl, id));
         const int slots[] = {1, 2, 3, 4, 5, 6, 7};
         for (int i = 0; i < 7; ++i)
@@ -688,7 +666,7 @@ private Q_SLOTS:
         GotoRecord(rkControl, id);
         WriteRecord(rkControl);
         CurrentStage = 2;
-        const int32_t other = addPoint(31);
+        const int32_t other = CourseFixture::addPointId(31);
         QVERIFY(ReadRecordById(rkControl, other));
         ControlBuf.Descriptions[2] = QStringLiteral("1.1");
         GotoRecord(rkControl, other);

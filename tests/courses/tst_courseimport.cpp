@@ -9,6 +9,7 @@
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "platform/CodePage.h"
+#include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
@@ -92,30 +93,6 @@ QStringList messages(const ScriptedDialogs &dialogs)
 QString notImported(const QString &code)
 {
     return QStringLiteral("Control point \"%1\" has not been imported").arg(code);
-}
-
-int32_t addPoint(int number, double x, double y)
-{
-    if (!AddControl(number, PointKindOfNumber(number), QString(), x, y)) return -1;
-    return GetBufferId(rkControl);
-}
-
-int32_t addCourse(const QString &name, const QList<int> &codes)
-{
-    InitCourseBuffer();
-    CourseBuf.Name = name;
-    CourseBuf.CommonPoint = {};
-    int controls = 0;
-    for (qsizetype pos = 0; pos < codes.size(); ++pos) {
-        CourseBuf.Code[size_t(pos)][1] = uint16_t(codes[pos]);
-        if (PointKindOfNumber(codes[pos]) == pkControl) ++controls;
-    }
-    CourseBuf.Controls = int16_t(controls);
-    CourseBuf.LastPosition = int16_t(codes.size() - 2);
-    CourseBuf.CommonPoint[0] = 1;
-    CourseBuf.CommonPoint[size_t(codes.size() - 1)] = 1;
-    if (!AppendCurrentRecord(rkCourse)) return -1;
-    return CourseBuf.Header.Id;
 }
 
 } // namespace
@@ -203,7 +180,7 @@ private Q_SLOTS:
 
     void txtCreatesMissingPointsInGrid()
     {
-        QVERIFY(addPoint(32, 5, 5) > 0);
+        QVERIFY(CourseFixture::addPointId(32, 5, 5) > 0);
         ScriptedDialogs dialogs;
         QVERIFY(importTxt({"Name:A;Codes:31,32;"}));
         QVERIFY(dialogs.boxes.isEmpty());
@@ -247,7 +224,7 @@ private Q_SLOTS:
 
     void importReplacesCourseOfSameName()
     {
-        const int32_t id = addCourse(QStringLiteral("A"), {2, 40, 41, 42, 22});
+        const int32_t id = CourseFixture::addStoredCourse(QStringLiteral("A"), {2, 40, 41, 42, 22});
         QVERIFY(SeekCourse(QStringLiteral("A")));
         CourseBuf.ShownOnMap = 1;
         CourseBuf.Locked = 1;
@@ -314,7 +291,7 @@ private Q_SLOTS:
         QByteArray bytes = ReadFileBytes(example).trimmed();
         bytes.truncate(bytes.lastIndexOf('\n'));
         QVERIFY(!bytes.contains("</CourseData>"));
-        QVERIFY(addPoint(31, 10, 10) > 0);
+        QVERIFY(CourseFixture::addPointId(31, 10, 10) > 0);
         const QStringList before = stageSnapshot();
         ScriptedDialogs dialogs;
         QVERIFY(!importXml(bytes));
@@ -368,8 +345,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, existing);
         if (existing) {
-            QVERIFY(addPoint(31, 10, 10) > 0);
-            QVERIFY(addPoint(32, 20, 20) > 0);
+            QVERIFY(CourseFixture::addPointId(31, 10, 10) > 0);
+            QVERIFY(CourseFixture::addPointId(32, 20, 20) > 0);
         }
         const QString first = existing ? QStringLiteral("31") : QStringLiteral("99");
         const QString second = existing ? QStringLiteral("32") : QStringLiteral("98");
@@ -516,21 +493,21 @@ private Q_SLOTS:
         EventSettingsBuf.MapScale[1] = 10;
         EventSettingsBuf.MapCornerX[1] = -12.5;
         EventSettingsBuf.MapCornerY[1] = 250;
-        QVERIFY(addPoint(31, 100, 100) > 0);
-        QVERIFY(addPoint(21, 150, 40) > 0);
-        QVERIFY(addPoint(1, 100, 50) > 0);
-        QVERIFY(addPoint(32, 120, 130.5) > 0);
-        QVERIFY(addPoint(2, 90, 40) > 0);
-        QVERIFY(addPoint(33, 80, 110) > 0);
-        QVERIFY(addPoint(22, 160, 60) > 0);
-        QVERIFY(addPoint(801, 10, 10) > 0); // a text: not exported
+        QVERIFY(CourseFixture::addPointId(31, 100, 100) > 0);
+        QVERIFY(CourseFixture::addPointId(21, 150, 40) > 0);
+        QVERIFY(CourseFixture::addPointId(1, 100, 50) > 0);
+        QVERIFY(CourseFixture::addPointId(32, 120, 130.5) > 0);
+        QVERIFY(CourseFixture::addPointId(2, 90, 40) > 0);
+        QVERIFY(CourseFixture::addPointId(33, 80, 110) > 0);
+        QVERIFY(CourseFixture::addPointId(22, 160, 60) > 0);
+        QVERIFY(CourseFixture::addPointId(801, 10, 10) > 0); // a text: not exported
         QVERIFY(SeekControl(1, 33));
         ControlBuf.RouteLength = 120;
         WriteCurrentRecord(rkControl);
         const QString yellow = QStringLiteral("Žluťoučký");
-        const int32_t first = addCourse(yellow, {1, 31, 32, 33, 21});
-        addCourse(QStringLiteral("A&B<C\"D'"), {2, 33, 31, 22});
-        addCourse(QStringLiteral("Prázdná"), {1, 21});
+        const int32_t first = CourseFixture::addStoredCourse(yellow, {1, 31, 32, 33, 21});
+        CourseFixture::addStoredCourse(QStringLiteral("A&B<C\"D'"), {2, 33, 31, 22});
+        CourseFixture::addStoredCourse(QStringLiteral("Prázdná"), {1, 21});
         QVERIFY(EventStore::addClass(QStringLiteral("Ženy"), {first}) > 0);
         QVERIFY(EventStore::addClass(QStringLiteral("M&K"), {first}) > 0);
 
@@ -581,8 +558,8 @@ private Q_SLOTS:
     {
         ScriptedFileDialog files;
         ScriptedDialogs dialogs;
-        QVERIFY(addPoint(31, 1, 1) > 0);
-        addCourse(QStringLiteral("A"), {1, 31, 21});
+        QVERIFY(CourseFixture::addPointId(31, 1, 1) > 0);
+        CourseFixture::addStoredCourse(QStringLiteral("A"), {1, 31, 21});
         EventSettingsBuf.TeamStage[1] = 1;
         files.answers = {file(QStringLiteral("out."))};
         QVERIFY(ExportCoursesIofXml());

@@ -46,6 +46,33 @@ inline void addPoint(int number, double x, double y)
     QVERIFY(AddControl(number, PointKindOfNumber(number), QString(), x, y));
 }
 
+// The new point's record id; -1 when it was refused.
+inline int32_t addPointId(int number, double x = 0, double y = 0)
+{
+    if (!AddControl(number, PointKindOfNumber(number), QString(), x, y)) return -1;
+    return GetBufferId(rkControl);
+}
+
+// A course of the current stage written straight into the store through the codes in branch 1
+// (start and finish included), as a course file leaves it: only the ends are common points.
+inline int32_t addStoredCourse(const QString &name, const QList<int> &codes)
+{
+    InitCourseBuffer();
+    CourseBuf.Name = name;
+    CourseBuf.CommonPoint = {};
+    int controls = 0;
+    for (qsizetype pos = 0; pos < codes.size(); ++pos) {
+        CourseBuf.Code[size_t(pos)][1] = uint16_t(codes[pos]);
+        if (PointKindOfNumber(codes[pos]) == pkControl) ++controls;
+    }
+    CourseBuf.Controls = int16_t(controls);
+    CourseBuf.LastPosition = int16_t(codes.size() - 2);
+    CourseBuf.CommonPoint[0] = 1;
+    CourseBuf.CommonPoint[size_t(codes.size() - 1)] = 1;
+    if (!AppendCurrentRecord(rkCourse)) return -1;
+    return CourseBuf.Header.Id;
+}
+
 // The event's settings, points, climbs and line 1 in stage 1.
 inline void addMap()
 {
