@@ -17,6 +17,7 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/ScriptedRecordPicker.h"
 #include "support/TestFiles.h"
 
 #include <QtCore/QPointF>
@@ -49,27 +50,6 @@ public:
         x = offsetX;
         y = offsetY;
         return type;
-    }
-};
-
-// The record picker: picks the record of that id, or cancels with 0.
-class ScriptedRecordPicker : public TRecordPickerUi
-{
-public:
-    ScriptedRecordPicker() { SetRecordPickerUi(this); }
-    ~ScriptedRecordPicker() override { SetRecordPickerUi(nullptr); }
-    ScriptedRecordPicker(const ScriptedRecordPicker &) = delete;
-    ScriptedRecordPicker &operator=(const ScriptedRecordPicker &) = delete;
-
-    int32_t pick = 0;
-    QStringList captions;
-
-    bool PickRecord(const QString &caption, TRecordKind, int32_t &position, int32_t &id) override
-    {
-        captions.append(caption);
-        position = 1;
-        id = pick;
-        return pick > 0;
     }
 };
 

@@ -11,6 +11,7 @@
 #include "data/Pickers.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedRecordPicker.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -21,26 +22,6 @@
 #include <QtWidgets/QToolButton>
 
 namespace {
-
-class ScriptedCoursePicker : public TRecordPickerUi
-{
-public:
-    ScriptedCoursePicker() { SetRecordPickerUi(this); }
-    ~ScriptedCoursePicker() override { SetRecordPickerUi(nullptr); }
-    ScriptedCoursePicker(const ScriptedCoursePicker &) = delete;
-    ScriptedCoursePicker &operator=(const ScriptedCoursePicker &) = delete;
-
-    int32_t pick = 0;
-    QStringList captions;
-
-    bool PickRecord(const QString &caption, TRecordKind, int32_t &position, int32_t &id) override
-    {
-        captions.append(caption);
-        position = 1;
-        id = pick;
-        return pick > 0;
-    }
-};
 
 QStringList itemsOf(const QListWidget *list)
 {
@@ -255,7 +236,7 @@ private Q_SLOTS:
     void setCourseRefusesRelayCourses()
     {
         ScriptedDialogs dialogs;
-        ScriptedCoursePicker picker;
+        ScriptedRecordPicker picker;
         int repaints = 0;
         TCourseDisplayHooks hooks;
         hooks.RepaintMap = [&repaints] { ++repaints; };
@@ -277,7 +258,7 @@ private Q_SLOTS:
         store.close();
         QVERIFY(store.open(StoreMode::OwnFiles));
         ScriptedDialogs dialogs;
-        ScriptedCoursePicker picker;
+        ScriptedRecordPicker picker;
         ShowSetCourse({});
         QVERIFY(picker.captions.isEmpty());
         QCOMPARE(dialogs.boxes.size(), 1);
