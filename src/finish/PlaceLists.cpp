@@ -270,8 +270,9 @@ void GetRunPlaceInClass(
 {
     place = 0;
     count = 0;
-    if (ClassRecordLegCount(cls, stage) <= 1 && run.RunTime.Minutes < NoTime.Minutes
-        && run.Id_Categ < 99)
+    // Every class id has its list, so a class numbered 99 or above has its place here too, as on
+    // the ticket.
+    if (ClassRecordLegCount(cls, stage) <= 1 && run.RunTime.Minutes < NoTime.Minutes)
         GetPlaceInClass(run.Id_Categ, run.Id_Comp, place, count);
 }
 
@@ -330,9 +331,7 @@ void WriteFinishLog(const TRunRecord &run, int lane)
     const TClassRecord cls = ClassBuf;
     int place = 0;
     int count = 0;
-    if (ReadRecordById(rkCourse, cls.Course[CurrentStage]) && CourseBuf.Legs == 1
-        && run.RunTime.Minutes < NoTime.Minutes)
-        GetPlaceInClass(cls.Header.Id, run.Id_Comp, place, count);
+    GetRunPlaceInClass(run, cls, CurrentStage, place, count);
 
     const TRunRecord savedRun = RunBuf;
     RunBuf = run;

@@ -32,8 +32,8 @@ void FreePlaceLists();
 // competitor is not listed, place 0 when the competitor's result is a status.
 void FindPlaceInList(int classId, int competitorId, int &place, int &count);
 void GetPlaceInClass(int classId, int competitorId, int &place, int &count);
-// The same for the run as the finish windows show it: a leg of a relay class and a run without a
-// time have no place there.
+// The same for the run as the finish windows and the finish log give it: a leg of a relay class
+// and a run without a time have no place there.
 void GetRunPlaceInClass(
     const TRunRecord &run, const TClassRecord &cls, int stage, int &place, int &count);
 

@@ -187,7 +187,7 @@ private Q_SLOTS:
     }
 
     // The finish windows show no place for a leg of a relay class, nor for a run without a time
-    // yet, even where the class list ranks its competitor.
+    // yet, even where the class list ranks its competitor; a class of a high id has its places.
     void runPlaceAsTheFinishWindowsShowIt()
     {
         const int classId = addClass(QStringLiteral("H21"));
@@ -210,6 +210,12 @@ private Q_SLOTS:
         TRunRecord untimed = run;
         untimed.RunTime = NoTime;
         QCOMPARE(placeOf(untimed, cls), (QPair<int, int>(0, 0)));
+
+        const int high = addClassesUpTo(120);
+        const int32_t late = addResult(1, high, 3, {50.00});
+        BuildPlaceLists();
+        QVERIFY(LoadRun(late, false, true));
+        QCOMPARE(placeOf(RunBuf, ClassBuf), (QPair<int, int>(1, 1)));
     }
 
     void highClassIds()
