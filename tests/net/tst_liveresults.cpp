@@ -75,7 +75,10 @@ class TestLiveResults : public QObject
     Q_OBJECT
 
     ListEvent event;
-    QTemporaryDir images;
+    // The images folder lies one level down, so that the file a club "../E" would name stays
+    // inside the temporary folder too.
+    QTemporaryDir pictureRoot;
+    QString imagesFolder() const { return pictureRoot.filePath(QStringLiteral("images")); }
 
     // A new H21 runner of stage 1 with splits (position, running time) and its run id.
     int32_t runner(const QString &name, int32_t club, double start,
@@ -94,7 +97,8 @@ private Q_SLOTS:
     {
         QVERIFY(event.build(StoreMode::OwnFiles));
         TrknConfig = TTrknConfig();
-        TrknConfig.Images = images.path();
+        QVERIFY(QDir().mkpath(imagesFolder()));
+        TrknConfig.Images = imagesFolder();
         SetLiveBeep(nullptr);
     }
     void cleanup()
@@ -417,7 +421,7 @@ private Q_SLOTS:
             QString());
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const QDir dir(images.path());
+        const QDir dir(imagesFolder());
         QVERIFY(image.save(dir.filePath(QStringLiteral("lpuc1.BMP")), "BMP"));
         QVERIFY(image.save(dir.filePath(QStringLiteral("cze.bmp")), "BMP"));
         TLivePictures p
@@ -431,11 +435,10 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(p.Photo).fileName(), QStringLiteral("event.bmp"));
         QCOMPARE(QFileInfo(p.Flag).fileName(), QStringLiteral("event.bmp"));
         // "../E" would name a file beside the images folder.
-        QVERIFY(image.save(QDir(images.path()).filePath(QStringLiteral("../E.bmp")), "BMP"));
+        QVERIFY(image.save(dir.filePath(QStringLiteral("../E.bmp")), "BMP"));
         p = FindLivePictures(QStringLiteral("../E"), QString(), QStringLiteral("CZE"));
         QCOMPARE(QFileInfo(p.Photo).fileName(), QStringLiteral("event.bmp"));
         QCOMPARE(QFileInfo(p.Flag).fileName(), QStringLiteral("cze.bmp"));
-        QFile::remove(QDir(images.path()).filePath(QStringLiteral("../E.bmp")));
     }
 
 private:
