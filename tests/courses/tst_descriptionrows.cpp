@@ -9,6 +9,7 @@
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedRecordPicker.h"
 #include "support/WorkCourseFixture.h"
 
 #include <QtTest/QTest>
@@ -131,20 +132,6 @@ TPikRows layout(int rowsPerPage, int across)
     view.SheetsAcross = across;
     return view;
 }
-
-class ClassPicker : public TRecordPickerUi
-{
-public:
-    ClassPicker() { SetRecordPickerUi(this); }
-    ~ClassPicker() override { SetRecordPickerUi(nullptr); }
-    int32_t pick = 0;
-    bool PickRecord(const QString &, TRecordKind, int32_t &position, int32_t &id) override
-    {
-        position = 1;
-        id = pick;
-        return pick > 0;
-    }
-};
 
 } // namespace
 
@@ -435,7 +422,7 @@ private Q_SLOTS:
         AddAllControlsSheet(view);
         PlaceClassesOnPages(view);
         PlaceDescriptionsOnPages(view, {QStringLiteral("Group 1"), QStringLiteral("PLAIN@")}, true);
-        ClassPicker picker;
+        ScriptedRecordPicker picker;
         picker.pick = loopsClass;
         PlaceTeamsOnPages(view);
         QCOMPARE(view.RowCount(), 0);
@@ -520,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(GetRecordById(rkClass, loopsClass));
         ClassBuf.EntryCount = 5;
         WriteCurrentRecord(rkClass);
-        ClassPicker picker;
+        ScriptedRecordPicker picker;
         picker.pick = loopsClass;
         SelOrderInClass = -1; // as a course sheet leaves it
         TPikRows view = layout(rowsPerPage, 2);
@@ -531,7 +518,7 @@ private Q_SLOTS:
 
     void teamsOnPagesCancelled()
     {
-        ClassPicker picker;
+        ScriptedRecordPicker picker;
         TPikRows view = layout(40, 2);
         PlaceTeamsOnPages(view);
         QCOMPARE(view.RowCount(), 0);

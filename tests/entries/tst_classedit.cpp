@@ -8,6 +8,7 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/ScriptedRecordPicker.h"
 
 #include <QtTest/QTest>
 
@@ -18,22 +19,6 @@ TClassRecord classRecord(int32_t id)
     ReadRecordById(rkClass, id);
     return ClassBuf;
 }
-
-class CoursePicker : public TRecordPickerUi
-{
-public:
-    CoursePicker() { SetRecordPickerUi(this); }
-    ~CoursePicker() override { SetRecordPickerUi(nullptr); }
-    int32_t pick = 0;
-    QStringList captions;
-    bool PickRecord(const QString &caption, TRecordKind, int32_t &position, int32_t &id) override
-    {
-        captions << caption;
-        position = 1;
-        id = pick;
-        return pick > 0;
-    }
-};
 
 } // namespace
 
@@ -126,7 +111,7 @@ private Q_SLOTS:
         QFETCH(StoreMode, mode);
         QVERIFY(event.open(mode, 2));
         ScriptedDialogs dialogs;
-        CoursePicker picker;
+        ScriptedRecordPicker picker;
         const int32_t course = EventStore::addCourse(2, QStringLiteral("A"));
         CurrentStage = 2;
         const int32_t id = EventStore::addClass(QStringLiteral("H21"), {0, 0});

@@ -7,6 +7,7 @@
 #include "entries/VariantDraw.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedRecordPicker.h"
 
 #include <QtTest/QTest>
 #include <memory>
@@ -53,20 +54,6 @@ TClassRecord classRecord(int32_t id)
     ReadRecordById(rkClass, id);
     return ClassBuf;
 }
-
-class ClassPicker : public TRecordPickerUi
-{
-public:
-    ClassPicker() { SetRecordPickerUi(this); }
-    ~ClassPicker() override { SetRecordPickerUi(nullptr); }
-    int32_t pick = 0;
-    bool PickRecord(const QString &, TRecordKind, int32_t &position, int32_t &id) override
-    {
-        position = 1;
-        id = pick;
-        return pick > 0;
-    }
-};
 
 } // namespace
 
@@ -260,7 +247,7 @@ private Q_SLOTS:
     {
         QVERIFY(event.open(StoreMode::OwnFiles));
         ScriptedDialogs dialogs;
-        ClassPicker picker;
+        ScriptedRecordPicker picker;
         addClassWithCount(QStringLiteral("A"), 0, 0);
         const int32_t cls = addClassWithCount(QStringLiteral("B"), addForkedCourse(4), 3);
         picker.pick = cls;

@@ -18,6 +18,7 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/ScriptedRecordPicker.h"
 #include "support/ShippedSymbols.h"
 
 #include <QtCore/QRegularExpression>
@@ -42,26 +43,6 @@ int dots(double mm)
 {
     return qRound(mm / 25.4 * Dpi);
 }
-
-class ScriptedPicker : public TRecordPickerUi
-{
-public:
-    ScriptedPicker() { SetRecordPickerUi(this); }
-    ~ScriptedPicker() override { SetRecordPickerUi(nullptr); }
-    ScriptedPicker(const ScriptedPicker &) = delete;
-    ScriptedPicker &operator=(const ScriptedPicker &) = delete;
-
-    int32_t pick = 0; // the id picked; 0 cancels
-    QStringList captions;
-
-    bool PickRecord(const QString &caption, TRecordKind, int32_t &position, int32_t &id) override
-    {
-        captions.append(caption);
-        position = 1;
-        id = pick;
-        return pick > 0;
-    }
-};
 
 int pdfPages(const QString &file)
 {
@@ -93,7 +74,7 @@ class TestFmPikto : public QObject
 
     std::unique_ptr<EventStore> store;
     std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<ScriptedPicker> picker;
+    std::unique_ptr<ScriptedRecordPicker> picker;
     ShippedSymbols symbols;
     QTemporaryDir dir;
     int32_t plainId = 0;
@@ -114,7 +95,7 @@ private Q_SLOTS:
         store = std::make_unique<EventStore>();
         QVERIFY(store->open(StoreMode::Tables));
         dialogs = std::make_unique<ScriptedDialogs>();
-        picker = std::make_unique<ScriptedPicker>();
+        picker = std::make_unique<ScriptedRecordPicker>();
         ResetWorkCourse();
         ResetPickerSelection();
         CourseFixture::addMap();

@@ -10,6 +10,7 @@
 #include "entries/ui/EditVariant.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedRecordPicker.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -19,23 +20,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every pick with the record of the id set (a cancel for 0) and keeps the captions.
-class Picker : public TRecordPickerUi
-{
-public:
-    Picker() { SetRecordPickerUi(this); }
-    ~Picker() override { SetRecordPickerUi(nullptr); }
-    int32_t pick = 0;
-    QStringList captions;
-    bool PickRecord(const QString &caption, TRecordKind, int32_t &position, int32_t &id) override
-    {
-        captions.append(caption);
-        position = 1;
-        id = pick;
-        return pick > 0;
-    }
-};
 
 int32_t addCourse(const QString &name, int legs, int variants)
 {
@@ -127,7 +111,7 @@ private Q_SLOTS:
         rec.FirstStartNo[1] = 101;
         writeClass(rec);
 
-        Picker picker;
+        ScriptedRecordPicker picker;
         picker.pick = cls;
         QPointer<TfEditVariant> editor = ShowEditVariants(nullptr);
         QVERIFY(editor);
@@ -175,7 +159,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         const int32_t course = variants < 0 ? 0 : addCourse("C", 1, variants);
         const int32_t cls = EventStore::addClass(QStringLiteral("H21"), {course});
-        Picker picker;
+        ScriptedRecordPicker picker;
         picker.pick = picked ? cls : 0;
         QVERIFY(!ShowEditVariants(nullptr));
         QStringList shown;
@@ -199,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(first->Grid->RowCount(), 3);
         QCOMPARE(first->Grid->CellText(3, 2), QStringLiteral("C1"));
 
-        Picker picker;
+        ScriptedRecordPicker picker;
         picker.pick = other;
         clickCell(first->Grid, 3, 1);
         QCOMPARE(picker.captions, QStringList {QStringLiteral("Course for class A leg 1")});
