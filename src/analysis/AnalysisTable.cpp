@@ -5,6 +5,7 @@
 #include "common/Product.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
@@ -17,13 +18,13 @@
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
 #include "platform/Folders.h"
+#include "platform/InOutError.h"
 #include "reports/WebNames.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 
 std::array<QString, 5> AnalysisHtmlColors;
 
@@ -199,12 +200,11 @@ struct TExportFailure
 
 void writeLines(const QString &fileName, const QStringList &lines)
 {
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += ToAnsi(line) + "\r\n";
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TExportFailure {fileName, file.errorString()};
+    try {
+        WriteWholeFile(fileName, AnsiLines(lines));
+    } catch (const EInOutError &e) {
+        throw TExportFailure {e.FileName, e.Reason};
+    }
 }
 
 void reportFailure(const TExportFailure &failure)

@@ -187,13 +187,10 @@ bool writeAnimation(
     lines << labelLines();
     GaugeStop();
 
-    const QString file = QDir(folder).filePath(QStringLiteral("Kinovex.dat"));
-    QByteArray bytes;
-    for (const QString &line : std::as_const(lines))
-        bytes += ToAnsi(line) + "\r\n";
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        fileError(file);
+    try {
+        WriteWholeFile(QDir(folder).filePath(QStringLiteral("Kinovex.dat")), AnsiLines(lines));
+    } catch (const EInOutError &e) {
+        fileError(e.FileName);
         return false;
     }
     return WriteClassAnimationData(rmBuildOnly, classes, folder, offsets.X, offsets.Y);

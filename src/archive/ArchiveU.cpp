@@ -7,6 +7,7 @@
 #include "common/FileDialog.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "platform/FileCase.h"
 
 #include <exception>
@@ -72,6 +73,20 @@ QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType typ
     QString ext;
     GetArchiveDefinitionExt(type, ext);
     return ResolveNoCase(GetFormatsFolder() + QLatin1Char('/') + formatName + ext);
+}
+
+QString &ArchiveFormatSetting(TArchiveType type)
+{
+    switch (type) {
+    case atClub:
+        return TrknConfig.ClubArchiveFormat;
+    case atTeam:
+        return TrknConfig.TeamArchiveFormat;
+    case atPerson:
+    case atOther:
+        break;
+    }
+    return TrknConfig.PersonArchiveFormat;
 }
 
 QString GetArchiveFileFilter()

@@ -83,6 +83,8 @@ bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
 // found whatever its letter case. Empty (a missing definition) for a name that is no plain file
 // name of that folder: empty, holding "/", "\" or a control character, or beginning with ".".
 QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type);
+// The settings' default format of the archive type: the clubs', the teams', else the persons'.
+QString &ArchiveFormatSetting(TArchiveType type);
 // The file-dialog filter of archive data files in the current language.
 QString GetArchiveFileFilter();
 

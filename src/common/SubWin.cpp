@@ -11,6 +11,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -324,6 +325,13 @@ void WaitSeconds(double seconds)
 }
 
 // ---- Folders and files
+
+void WriteWholeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EInOutError(fileName, file.errorString());
+}
 
 void CopyFileData(const QString &source, const QString &destination)
 {

@@ -60,6 +60,9 @@ void WaitSeconds(double seconds);
 // Throws EInOutError when the source cannot be read or the destination cannot be written
 // completely; an incomplete destination is removed, so a short copy never looks like a good one.
 void CopyFileData(const QString &source, const QString &destination);
+// Makes the bytes the file's whole new content, or changes nothing: a failure leaves an earlier
+// file as it was and throws EInOutError with the file's name and the reason.
+void WriteWholeFile(const QString &fileName, const QByteArray &bytes);
 // When the source exists: empties the destination of its plain files (or creates it), then
 // copies the source's plain files into it. Every file that can be copied is; afterwards a
 // failure throws EInOutError naming the files that could not be copied.

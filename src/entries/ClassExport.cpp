@@ -6,6 +6,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "data/ClassRecord.h"
 #include "data/ControlRecord.h"
 #include "data/CourseRecord.h"
@@ -13,8 +14,8 @@
 #include "data/FormatS.h"
 #include "data/Times.h"
 #include "platform/CodePage.h"
+#include "platform/InOutError.h"
 
-#include <QtCore/QSaveFile>
 #include <memory>
 
 namespace {
@@ -82,17 +83,21 @@ bool WriteClassesExport(const QString &fileName)
         if (!cls) continue;
         text += ToAnsi(ClassExportLine(*cls)) + "\r\n";
     }
-    QSaveFile file(fileName);
-    const bool written
-        = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
-    GaugeStop();
-    if (!written) {
-        MyMessageDlg(QString(),
-            FormatS(LangText("Soubor %s nelze zapsat: %s", "File %s cannot be written: %s"),
-                {fileName, file.errorString()}),
-            mtError, mbOK, 0);
+    bool written = true;
+    QString failure;
+    try {
+        WriteWholeFile(fileName, text);
+    } catch (const EInOutError &e) {
+        written = false;
+        failure = e.Reason;
     }
-    return written;
+    GaugeStop();
+    if (written) return true;
+    MyMessageDlg(QString(),
+        FormatS(LangText("Soubor %s nelze zapsat: %s", "File %s cannot be written: %s"),
+            {fileName, failure}),
+        mtError, mbOK, 0);
+    return false;
 }
 
 void ExportClassesToText()

@@ -49,14 +49,6 @@ QString eventPart(const QString &eventName, bool withFolder)
     return withFolder ? eventName : StripPath(eventName);
 }
 
-QByteArray withLineEnds(const QStringList &lines)
-{
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += ToAnsi(line) + "\r\n";
-    return bytes;
-}
-
 void tooManyPunches(int count)
 {
     QString message = LangText("Údaj počet řažení v e-průkazu (%d) je větší než možná hodnota "
@@ -242,7 +234,7 @@ bool AppendLogLines(const QString &fileName, const QStringList &lines)
     if (!QDir().mkpath(folder)) return false;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    const QByteArray bytes = withLineEnds(lines);
+    const QByteArray bytes = AnsiLines(lines);
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
@@ -307,7 +299,7 @@ QStringList RawFrameLogLines(const QByteArray &bytes, const QDateTime &written)
 
 void WriteRawFrameLines(QIODevice &log, const QByteArray &bytes)
 {
-    log.write(withLineEnds(RawFrameLogLines(bytes, QDateTime::currentDateTime())));
+    log.write(AnsiLines(RawFrameLogLines(bytes, QDateTime::currentDateTime())));
 }
 
 bool WriteRawFrameLog(const QString &eventName, int reader, int port, const QByteArray &bytes)

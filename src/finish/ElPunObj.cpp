@@ -52,10 +52,7 @@ void rewriteFile(const QString &name, const QStringList &lines)
     if (name.isEmpty()) return;
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += ToAnsi(line) + "\r\n";
-    file.write(bytes);
+    file.write(AnsiLines(lines));
 }
 
 QString nowText()

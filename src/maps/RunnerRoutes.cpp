@@ -6,6 +6,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "data/Classes.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
@@ -21,7 +22,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QPointF>
-#include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <algorithm>
 #include <cmath>
@@ -335,18 +335,19 @@ bool WriteRouteFile(
         error = LangText("Linie neexistuje.", "The line does not exist.");
         return false;
     }
-    QByteArray bytes;
-    for (const QString &text : RouteFileBlock(*line, runnerText, utm))
-        bytes += ToAnsi(text) + "\r\n";
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString reason;
+    try {
+        WriteWholeFile(fileName, AnsiLines(RouteFileBlock(*line, runnerText, utm)));
         return true;
+    } catch (const EInOutError &e) {
+        reason = e.Reason;
+    }
     // The file name first, the reason second, whatever either holds.
     QString text = LangText("Soubor %s nelze zapsat: %s", "File %s cannot be written: %s");
     const qsizetype first = text.indexOf(QStringLiteral("%s"));
     text.replace(first, 2, fileName);
     const qsizetype second = text.indexOf(QStringLiteral("%s"), first + fileName.size());
-    if (second >= 0) text.replace(second, 2, file.errorString());
+    if (second >= 0) text.replace(second, 2, reason);
     error = text;
     return false;
 }

@@ -13,13 +13,13 @@
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "platform/CodePage.h"
+#include "platform/InOutError.h"
 #include "platform/SmtpClient.h"
 #include "reports/ClubLists.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 namespace {
 
@@ -249,14 +249,12 @@ bool WriteClubLabels(const QString &fileName)
                     + labelField(c.AddrZip) + labelField(c.AddrTown) + labelField(c.AddrCountry);
         }
     }
-    QByteArray bytes;
-    for (const QString &line : std::as_const(lines))
-        bytes += ToAnsi(line) + "\r\n";
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    try {
+        WriteWholeFile(fileName, AnsiLines(lines));
+    } catch (const EInOutError &e) {
         MyMessageDlg(QString(),
             fileMessage("Soubor %s nelze zapsat.", "File %s cannot be written.", fileName)
-                + QStringLiteral(": ") + file.errorString(),
+                + QStringLiteral(": ") + e.Reason,
             mtError, mbOK, 0);
         return false;
     }

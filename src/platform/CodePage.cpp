@@ -90,6 +90,14 @@ QByteArray ToAnsi(const QString &text)
     return out;
 }
 
+QByteArray AnsiLines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += ToAnsi(line) + "\r\n";
+    return bytes;
+}
+
 QString FromAnsi(const QByteArray &bytes)
 {
     return FromAnsi(bytes.constData(), bytes.size());

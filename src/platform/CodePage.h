@@ -4,9 +4,12 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // One byte per character; a character the code page lacks becomes its letter without the mark
 // (Å to A, Ø to O), else '?', never a control byte.
 QByteArray ToAnsi(const QString &text);
 QString FromAnsi(const QByteArray &bytes);
 QString FromAnsi(const char *data, qsizetype size);
+// The lines as the program's text files hold them: each in the code page and ended with CR LF.
+QByteArray AnsiLines(const QStringList &lines);

@@ -5,6 +5,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
@@ -15,13 +16,13 @@
 #include "data/EventSettings.h"
 #include "data/TeamRecords.h"
 #include "platform/CodePage.h"
+#include "platform/InOutError.h"
 #include "reports/ListBuilder.h"
 #include "reports/ListRecords.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
-#include <QtCore/QSaveFile>
 #include <algorithm>
 
 TClubListModes ClubListModes;
@@ -361,12 +362,9 @@ void ClubListWriter::writeClub(const QString &key, bool first)
 
     if (perClubFiles) {
         const QString fileName = ClubMailFileName(key);
-        QByteArray bytes;
-        for (const QString &line : std::as_const(fileLines))
-            bytes += ToAnsi(line) + "\r\n";
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-            || !file.commit()) {
+        try {
+            WriteWholeFile(fileName, AnsiLines(fileLines));
+        } catch (const EInOutError &) {
             ok = false;
             MyMessageDlg(QString(),
                 LangText("Soubor %s nelze zapsat.", "File %s cannot be written.")

@@ -5,6 +5,7 @@
 #include "common/Product.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/Competitors.h"
@@ -25,7 +26,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 
 namespace {
 
@@ -77,9 +77,7 @@ public:
     {
         line(QStringLiteral("</BODY>"));
         line(QStringLiteral("</HTML>"));
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw EInOutError(fileName, file.errorString());
+        WriteWholeFile(fileName, bytes);
     }
 
 private:

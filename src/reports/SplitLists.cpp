@@ -4,6 +4,7 @@
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"
@@ -14,6 +15,7 @@
 #include "data/ResultStatus.h"
 #include "data/WorkCourse.h"
 #include "platform/CodePage.h"
+#include "platform/InOutError.h"
 #include "reports/ListBuilder.h"
 #include "reports/PlaceCalc.h"
 #include "reports/WebNames.h"
@@ -21,7 +23,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -342,12 +343,11 @@ QStringList courseLines(int stage)
 
 bool writeDataFile(const QString &name, const QStringList &fileLines)
 {
-    QSaveFile file(name);
-    QByteArray bytes;
-    for (const QString &line : fileLines)
-        bytes += ToAnsi(line) + "\r\n";
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    try {
+        WriteWholeFile(name, AnsiLines(fileLines));
         return true;
+    } catch (const EInOutError &) {
+    }
     MyMessageDlg(QString(),
         LangText("Soubor %s nelze zapsat.", "File %s cannot be written.")
             .replace(QStringLiteral("%s"), name),

@@ -57,7 +57,7 @@ int handover(int team, int leg)
 int32_t addCourse()
 {
     for (int code : Codes)
-        if (!AddControl(code, TPointKind(1), QString(), code, 0)) return -1;
+        if (!AddControl(code, pkControl, QString(), code, 0)) return -1;
     TCourseRecord course;
     InitCourseBuffer(course);
     course.Name = QStringLiteral("A");

@@ -5,6 +5,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
@@ -24,12 +25,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <exception>
 
 const QString SelfTestMarker = QStringLiteral(".trkn-selftest");
@@ -109,13 +108,6 @@ qint64 cardLogReadPosition()
 qint64 cardLogSize()
 {
     return QFileInfo(ReadoutLogFileName(CurrentEventName, 1, 1, true, false)).size();
-}
-
-void pumpMessages(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Makes the folder ready for an event test: created with the marker when missing or empty,
@@ -357,7 +349,7 @@ bool FinishQueueTestClass::Execute()
     stalled.start();
     qint64 last = cardLogReadPosition();
     while (CardLogPending()) {
-        pumpMessages(20);
+        WaitSeconds(0.02);
         const qint64 position = cardLogReadPosition();
         if (position != last) {
             last = position;

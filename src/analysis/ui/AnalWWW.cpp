@@ -36,10 +36,8 @@ TFAnalWWW::TFAnalWWW(QWidget *parent) : TKBXForm(parent)
     chbOneRoute = NamedCheckBox(animation, "chbOneRoute",
         DesignText("Postup vítěze pro celou kategorii", "Winner's route for the whole class"),
         false);
-    edEventId = new QLineEdit(animation);
-    edEventId->setObjectName(QStringLiteral("edEventId"));
-    edEventSecCode = new QLineEdit(animation);
-    edEventSecCode->setObjectName(QStringLiteral("edEventSecCode"));
+    edEventId = NamedEdit(animation, "edEventId");
+    edEventSecCode = NamedEdit(animation, "edEventSecCode");
     auto *animationLayout = new QVBoxLayout(animation);
     for (QCheckBox *box :
         {chbApplet, chbConnections, chbMovemap, chbLegend, chbOrienteering, chbOneRoute})

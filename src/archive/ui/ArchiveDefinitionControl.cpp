@@ -263,20 +263,6 @@ void TArchiveDefinitionControl::setTexts()
     lbStart->setText(LangText("Začátek", "Begin"));
 }
 
-QString &TArchiveDefinitionControl::defaultFormat()
-{
-    switch (FArchiveType) {
-    case atClub:
-        return TrknConfig.ClubArchiveFormat;
-    case atTeam:
-        return TrknConfig.TeamArchiveFormat;
-    case atPerson:
-    case atOther:
-        break;
-    }
-    return TrknConfig.PersonArchiveFormat;
-}
-
 void TArchiveDefinitionControl::fillFormats()
 {
     const QSignalBlocker blocker(cbFormats);
@@ -288,7 +274,7 @@ void TArchiveDefinitionControl::fillFormats()
         = QDir(GetFormatsFolder()).entryList({QLatin1Char('*') + ext}, QDir::Files, QDir::Name);
     int selected = files.isEmpty() ? -1 : 0;
     for (const QString &file : files) {
-        if (file.compare(defaultFormat() + ext, Qt::CaseInsensitive) == 0)
+        if (file.compare(ArchiveFormatSetting(FArchiveType) + ext, Qt::CaseInsensitive) == 0)
             selected = cbFormats->count();
         cbFormats->addItem(file.left(file.size() - ext.size()));
     }
@@ -499,32 +485,27 @@ void TArchiveDefinitionControl::btRemoveAllClick()
 
 void TArchiveDefinitionControl::btUpClick()
 {
-    const int row = lvSelected->indexOfTopLevelItem(lvSelected->currentItem());
-    if (row <= 0) return;
-    QTreeWidgetItem *here = lvSelected->topLevelItem(row);
-    QTreeWidgetItem *above = lvSelected->topLevelItem(row - 1);
-    for (int column : {NameColumn, WidthColumn}) {
-        const QString text = here->text(column);
-        here->setText(column, above->text(column));
-        above->setText(column, text);
-    }
-    selectRow(row - 1);
-    showSelectedField();
-    updateVisibility();
+    moveSelectedRow(-1);
 }
 
 void TArchiveDefinitionControl::btDownClick()
 {
+    moveSelectedRow(1);
+}
+
+void TArchiveDefinitionControl::moveSelectedRow(int step)
+{
     const int row = lvSelected->indexOfTopLevelItem(lvSelected->currentItem());
-    if (row < 0 || row >= lvSelected->topLevelItemCount() - 1) return;
+    const int other = row + step;
+    if (row < 0 || other < 0 || other >= lvSelected->topLevelItemCount()) return;
     QTreeWidgetItem *here = lvSelected->topLevelItem(row);
-    QTreeWidgetItem *below = lvSelected->topLevelItem(row + 1);
+    QTreeWidgetItem *there = lvSelected->topLevelItem(other);
     for (int column : {NameColumn, WidthColumn}) {
         const QString text = here->text(column);
-        here->setText(column, below->text(column));
-        below->setText(column, text);
+        here->setText(column, there->text(column));
+        there->setText(column, text);
     }
-    selectRow(row + 1);
+    selectRow(other);
     showSelectedField();
     updateVisibility();
 }
@@ -543,23 +524,23 @@ void TArchiveDefinitionControl::seWidthChange()
     setRowWidth(row, QString::number(seWidth->CheckValue(seWidth->GetValue())).rightJustified(3));
 }
 
+QString TArchiveDefinitionControl::typedFormatName()
+{
+    const QString name = cbFormats->currentText().trimmed();
+    if (name.isEmpty()) showError(LangText("Název není vyplněn", "Name is empty"));
+    return name;
+}
+
 void TArchiveDefinitionControl::btSaveClick()
 {
-    if (cbFormats->currentText().trimmed().isEmpty()) {
-        showError(LangText("Název není vyplněn", "Name is empty"));
-        return;
-    }
-    save();
+    if (!typedFormatName().isEmpty()) save();
 }
 
 void TArchiveDefinitionControl::btSetAsDefaultClick()
 {
-    const QString name = cbFormats->currentText().trimmed();
-    if (name.isEmpty()) {
-        showError(LangText("Název není vyplněn", "Name is empty"));
-        return;
-    }
-    defaultFormat() = name;
+    const QString name = typedFormatName();
+    if (name.isEmpty()) return;
+    ArchiveFormatSetting(FArchiveType) = name;
     SaveProgramOptions();
 }
 
@@ -608,11 +589,11 @@ void TArchiveDefinitionControl::save()
         cbFormats->addItem(name);
         cbFormats->setCurrentIndex(cbFormats->count() - 1);
     }
-    if (defaultFormat() != name
+    if (ArchiveFormatSetting(FArchiveType) != name
         && MyMessageDlg(QString(), LangText("Nastavit jako výchozí?", "Set as default?"),
                mtConfirmation, mbYesNo, 0)
             == mrYes) {
-        defaultFormat() = name;
+        ArchiveFormatSetting(FArchiveType) = name;
         SaveProgramOptions();
     }
 }

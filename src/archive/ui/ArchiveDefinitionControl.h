@@ -96,7 +96,10 @@ private:
     int rowWidth(int row) const;
     void setRowWidth(int row, const QString &width);
     void save();
-    QString &defaultFormat();
+    // The selected row changes places with the one `step` rows away, when there is one.
+    void moveSelectedRow(int step);
+    // The format name typed; empty after an error box when there is none.
+    QString typedFormatName();
 
     ArchiveDefinition FDefinition;
     bool FWidthGuard = false; // off while the frame itself sets the width box

@@ -72,21 +72,21 @@ QString &TArchiveUpdateDialog::fileSetting() const
     return FType == atClub ? TrknConfig.ClubArchiveFile : TrknConfig.PersonArchiveFile;
 }
 
-QString &TArchiveUpdateDialog::formatSetting() const
-{
-    return FType == atClub ? TrknConfig.ClubArchiveFormat : TrknConfig.PersonArchiveFormat;
-}
-
 void TArchiveUpdateDialog::refresh()
 {
     edArchive->setText(fileSetting());
-    edFormat->setText(formatSetting());
+    edFormat->setText(ArchiveFormatSetting(FType));
     edArchiveChange();
+}
+
+bool TArchiveUpdateDialog::archiveExists() const
+{
+    return !edArchive->text().isEmpty() && QFileInfo(edArchive->text()).isFile();
 }
 
 void TArchiveUpdateDialog::edArchiveChange()
 {
-    const bool exists = !edArchive->text().isEmpty() && QFileInfo(edArchive->text()).isFile();
+    const bool exists = archiveExists();
     btUpdate->setEnabled(exists);
     btViewArchive->setEnabled(exists);
 }
@@ -113,14 +113,13 @@ void TArchiveUpdateDialog::btSelectArchiveFormatClick()
 void TArchiveUpdateDialog::btUpdateClick()
 {
     // The merge is never started on a missing file.
-    const QString fileName = edArchive->text();
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) return;
-    runUpdate(fileName);
+    if (archiveExists()) runUpdate(edArchive->text());
 }
 
 void TArchiveUpdateDialog::btViewArchiveClick()
 {
-    ShowArchiveViewer(fileSetting(), GetArchiveDefinitionFileName(formatSetting(), FType));
+    ShowArchiveViewer(
+        fileSetting(), GetArchiveDefinitionFileName(ArchiveFormatSetting(FType), FType));
 }
 
 TClubArchiveUpdateF::TClubArchiveUpdateF(QWidget *parent)

@@ -33,7 +33,6 @@ protected:
     void refresh();
     virtual void runUpdate(const QString &fileName) = 0;
     QString &fileSetting() const;
-    QString &formatSetting() const;
 
     QPushButton *FFileButton;
     QGridLayout *FLayout;
@@ -46,6 +45,9 @@ private Q_SLOTS:
     void btViewArchiveClick();
 
 private:
+    // Whether the archive box names an existing file.
+    bool archiveExists() const;
+
     TArchiveType FType;
 };
 
