@@ -10,6 +10,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/FinishQueueRecord.h"
+#include "data/FormatS.h"
 #include "data/ResultStatus.h"
 #include "data/TypedValues.h"
 #include "finish/FinishQueue.h"
@@ -257,6 +258,20 @@ void TCilFrontaRows::processEditedEntry(int row)
     WriteCompetitorResult(CurrentStage, run.Header.Id, QString(), run.CheckTime, run.StartTime,
         entry.FinishTime, 0, checked != rsWrongPunch, missing, shortfall, run.Points, true);
     if (PrintTickets && OnPrintTicket) OnPrintTicket(run.Header.Id);
+}
+
+bool TCilFrontaRows::ConfirmAndChangeRowCompetitor(int row, int lane)
+{
+    if (MyMessageDlg(QString(),
+            FormatS(LangText("Změnit závodníka v %s. řádku cílové fronty a zapsat mu načtený "
+                             "e-průkaz?",
+                        "Changes competitor in the %s row of finish queue and write read e-card "
+                        "to him?"),
+                {QString::number(row)}),
+            mtConfirmation, mbYesNo, 0)
+        != mrYes)
+        return false;
+    return ChangeRowCompetitor(row, lane);
 }
 
 bool TCilFrontaRows::ChangeRowCompetitor(int row, int lane)

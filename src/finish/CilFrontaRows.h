@@ -48,6 +48,8 @@ public:
     // lane's log) and takes the row, the card's punches and the row's finish time; false when
     // the row has no card or nobody was chosen.
     bool ChangeRowCompetitor(int row, int lane);
+    // The same after the user has confirmed it for the row; false also when he has not.
+    bool ConfirmAndChangeRowCompetitor(int row, int lane);
 
     // Column texts as the table of columns says; row 0 holds the headers.
     QString CellText(int col, int row);

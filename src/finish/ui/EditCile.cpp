@@ -647,16 +647,7 @@ void TfEditCile::btCardClick()
 void TfEditCile::btRecalcClick()
 {
     const int row = grid->Row();
-    if (MyMessageDlg(QString(),
-            FormatS(LangText("Změnit závodníka v %s. řádku cílové fronty a zapsat mu načtený "
-                             "e-průkaz?",
-                        "Changes competitor in the %s row of finish queue and write read e-card "
-                        "to him?"),
-                {QString::number(row)}),
-            mtConfirmation, mbYesNo, 0)
-        != mrYes)
-        return;
-    if (!grid->Rows.ChangeRowCompetitor(row, FLane)) return;
+    if (!grid->Rows.ConfirmAndChangeRowCompetitor(row, FLane)) return;
     ShowQueueCompetitor(QString::number(row), true);
     grid->RepaintRow(row);
 }

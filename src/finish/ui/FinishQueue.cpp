@@ -11,7 +11,6 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/FinishQueueRecord.h"
-#include "data/FormatS.h"
 #include "data/ResultStatus.h"
 #include "finish/CardLogTailer.h"
 #include "finish/CardToResult.h"
@@ -393,16 +392,7 @@ void TFFinishQueue::btToolsClick()
 void TFFinishQueue::btRecalcClick()
 {
     const int row = grid->Row();
-    if (MyMessageDlg(QString(),
-            FormatS(LangText("Změnit závodníka v %s. řádku cílové fronty a zapsat mu načtený "
-                             "e-průkaz?",
-                        "Changes competitor in the %s row of finish queue and write read e-card "
-                        "to him?"),
-                {QString::number(row)}),
-            mtConfirmation, mbYesNo, 0)
-        != mrYes)
-        return;
-    if (!grid->Rows.ChangeRowCompetitor(row, FLane)) return;
+    if (!grid->Rows.ConfirmAndChangeRowCompetitor(row, FLane)) return;
     grid->RepaintRow(row);
     grid->ShowRowCompetitor(row);
 }
