@@ -7,6 +7,7 @@
 #include "common/Product.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/Gauge.h"
+#include "common/ui/GuardedApplication.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/PrinterPage.h"
 #include "common/ui/SelectListDlg.h"
@@ -47,7 +48,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(Product::Title);
     InstallFontSubstitutions();
     InstallMessageBoxes();

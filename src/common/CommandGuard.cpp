@@ -4,9 +4,7 @@
 
 #include <exception>
 
-namespace {
-
-void showFailure(const QString &operation, const QString &reason)
+void ReportCommandFailure(const QString &operation, const QString &reason)
 {
     QString text = LangText("Operace selhala", "The operation failed") + QStringLiteral(": ")
         + operation;
@@ -14,17 +12,15 @@ void showFailure(const QString &operation, const QString &reason)
     MyMessageDlg(QString(), text, mtError, mbOK, 0);
 }
 
-} // namespace
-
 bool RunGuarded(const QString &operation, const std::function<void()> &body)
 {
     try {
         body();
         return true;
     } catch (const std::exception &e) {
-        showFailure(operation, QString::fromUtf8(e.what()));
+        ReportCommandFailure(operation, QString::fromUtf8(e.what()));
     } catch (...) {
-        showFailure(operation, QString());
+        ReportCommandFailure(operation, QString());
     }
     return false;
 }

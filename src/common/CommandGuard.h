@@ -10,6 +10,9 @@
 // the menu item, the timer or the connection). False when one was caught.
 bool RunGuarded(const QString &operation, const std::function<void()> &body);
 
+// The error box of a failed operation, with the reason the exception gave (none when empty).
+void ReportCommandFailure(const QString &operation, const QString &reason);
+
 // A slot for connect (timers, sockets, ports): `method` of `object` with the signal's
 // arguments, run through RunGuarded.
 template<class T, class... A>

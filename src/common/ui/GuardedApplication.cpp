@@ -1,0 +1,61 @@
+#include "common/ui/GuardedApplication.h"
+
+#include "common/CommandGuard.h"
+#include "common/SubUtil.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <exception>
+
+namespace {
+
+// A failure while the box of an earlier one is open (a paint that fails each time the box
+// uncovers its window) goes to the run log only, so boxes never stack up.
+bool showingFailure = false;
+
+void reportFailure(const QObject *receiver, const QString &reason)
+{
+    const QString operation = EventOperationName(receiver);
+    if (showingFailure) {
+        WriteLog(QStringLiteral("Failure during a failure box: ") + operation + QStringLiteral(": ")
+                + reason,
+            1);
+        return;
+    }
+    showingFailure = true;
+    ReportCommandFailure(operation, reason);
+    showingFailure = false;
+}
+
+} // namespace
+
+TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+
+bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        reportFailure(receiver, QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportFailure(receiver, QString());
+    }
+    return false;
+}
+
+QString EventOperationName(const QObject *receiver)
+{
+    if (!receiver) return QString();
+    QString name;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(receiver))
+        name = button->text().remove(QLatin1Char('&')).trimmed();
+    if (name.isEmpty()) name = receiver->objectName();
+    if (name.isEmpty()) name = QString::fromLatin1(receiver->metaObject()->className());
+    if (const auto *widget = qobject_cast<const QWidget *>(receiver)) {
+        const QWidget *window = widget->window();
+        const QString title = window ? window->windowTitle() : QString();
+        if (window != widget && !title.isEmpty()) name = title + QStringLiteral(": ") + name;
+    }
+    return name;
+}
