@@ -41,10 +41,16 @@ QString standardCaption(QDialogButtonBox::StandardButton kind)
     }
 }
 
+QHash<QString, QString> &designEnglish()
+{
+    static QHash<QString, QString> texts;
+    return texts;
+}
+
 // A designed text is the key of the table; an empty one is no text at all.
 QString translated(const QString &text)
 {
-    return text.isEmpty() ? text : LangText(text, QString());
+    return text.isEmpty() ? text : LangText(text, designEnglish().value(text.trimmed()));
 }
 
 bool isStandardButton(QAbstractButton *button)
@@ -111,6 +117,13 @@ void walkGrids(QObject *component, int mode)
 }
 
 } // namespace
+
+QString DesignText(const char *czech, const char *english)
+{
+    const QString text = QString::fromUtf8(czech);
+    designEnglish().insert(text.trimmed(), QString::fromUtf8(english));
+    return text;
+}
 
 TKBXForm::TKBXForm(QWidget *parent) : QDialog(parent) { }
 

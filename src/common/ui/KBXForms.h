@@ -20,13 +20,10 @@ struct TFontSettings;
 class QFont;
 
 // A designed text of a window whose texts are translated: the Czech text is the key that
-// TranslateForm looks up in the language table. The English text only stands here so that
-// scripts/gen-lang-table puts the pair into the shipped table.
-inline QString DesignText(const char *czech, const char *english)
-{
-    Q_UNUSED(english);
-    return QString::fromUtf8(czech);
-}
+// TranslateForm looks up in the language table; the English text, which scripts/gen-lang-table
+// also puts into the shipped table, is kept for a key the table gives several English texts
+// (its cell is then blank, and each designed text shows its own).
+QString DesignText(const char *czech, const char *english);
 
 // A grid whose column widths the base form keeps; the editable grid is one.
 class TColumnWidthGrid

@@ -264,6 +264,34 @@ private Q_SLOTS:
         QCOMPARE(plainLabel->text(), QStringLiteral("Zavřít"));
     }
 
+    // A Czech text the table gives several English texts (its English cell is blank) shows the
+    // English its designed text brings, and the Czech one in Czech.
+    void designedTextOfASharedKey_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("English") << 2 << "Automatically";
+        QTest::newRow("Czech") << 1 << "Automaticky";
+    }
+    void designedTextOfASharedKey()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, caption);
+        const QString table = root->filePath(QStringLiteral("shared.trf"));
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Language|Cesky|English\r\nAutomaticky||\r\n");
+        file.close();
+        LanguageIndex = uint16_t(language);
+        LoadLangTable(table);
+        FormSetup setup;
+        setup.translate = true;
+        auto form = std::make_unique<TestForm>(setup);
+        auto *check = new QCheckBox(DesignText("Automaticky", "Automatically"), form.get());
+        form->FormCreate();
+        QCOMPARE(check->text(), caption);
+    }
+
     void gridsOfOneClassShareTheirWidths()
     {
         FormSetup setup;
