@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisTable.h"
 #include "common/SubLan.h"
+#include "common/ui/ColumnFit.h"
 #include "data/Classes.h"
 #include "data/ui/SelectRunners.h"
 
@@ -20,8 +21,12 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
+
+// The columns' widths as designed: 45 apart from class, name and club.
+constexpr std::array<int, 7> DesignedWidths {45, 45, 45, 45, 60, 100, 60};
 
 QColor colourOf(int32_t bgr)
 {
@@ -66,9 +71,8 @@ TFAnalLegs::TFAnalLegs(QWidget *parent) : TKBXForm(parent)
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setDefaultSectionSize(45);
     StringGrid1->verticalHeader()->setDefaultSectionSize(20);
-    StringGrid1->setColumnWidth(4, 60);
-    StringGrid1->setColumnWidth(5, 100);
-    StringGrid1->setColumnWidth(6, 60);
+    for (int col = 0; col < 7; ++col)
+        StringGrid1->setColumnWidth(col, DesignedWidths[size_t(col)]);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setWordWrap(false);
@@ -79,6 +83,9 @@ TFAnalLegs::TFAnalLegs(QWidget *parent) : TKBXForm(parent)
         auto *item = new QTableWidgetItem(titles[col]);
         item->setBackground(QGuiApplication::palette().button());
         StringGrid1->setItem(0, col, item);
+        if (col < 5)
+            StringGrid1->setColumnWidth(
+                col, FittedColumnWidth(*StringGrid1, DesignedWidths[size_t(col)], {titles[col]}));
     }
 
     auto *top = new QGridLayout;
@@ -124,10 +131,17 @@ void TFAnalLegs::fillGrid(const QList<TLegComparisonRow> &rows)
 {
     StringGrid1->setRowCount(int(rows.size()) + 1);
     const QBrush face = QGuiApplication::palette().button();
+    // The number, time, loss, percent and class columns fit their widest text; name and club
+    // keep their widths.
+    std::array<QStringList, 5> widest;
+    for (int col = 0; col < 5; ++col)
+        widest[size_t(col)] << StringGrid1->item(0, col)->text();
     for (int i = 1; i <= int(rows.size()); ++i) {
         const TLegComparisonRow &row = rows[i - 1];
         const QStringList cells {QString::number(i), LegTimeText(row), LegLossText(row),
             LegPercentText(row), row.Course, row.Name, row.Club};
+        for (int col = 0; col < 5; ++col)
+            widest[size_t(col)] << cells[col];
         const std::optional<int32_t> colour = AnalysisLegPercentColour(row.Percent);
         for (int col = 0; col < 7; ++col) {
             auto *item = new QTableWidgetItem(cells[col]);
@@ -139,6 +153,9 @@ void TFAnalLegs::fillGrid(const QList<TLegComparisonRow> &rows)
             StringGrid1->setItem(i, col, item);
         }
     }
+    for (int col = 0; col < 5; ++col)
+        StringGrid1->setColumnWidth(
+            col, FittedColumnWidth(*StringGrid1, DesignedWidths[size_t(col)], widest[size_t(col)]));
 }
 
 void ShowAnalysisLegs()

@@ -5,6 +5,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/ui/ColumnFit.h"
 #include "common/ui/PrinterPage.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
@@ -12,6 +13,7 @@
 #include "data/Pickers.h"
 #include "data/ResultStatus.h"
 #include "data/RunnerList.h"
+#include "data/Times.h"
 #include "data/ui/SelectRunners.h"
 
 #include <QtGui/QColor>
@@ -105,6 +107,44 @@ QString TAnalysisGridModel::cellText(int row, int col) const
         && ReadRecordById(rkClub, AnalysisClubIds[at]))
         return ClubBuf.Name;
     return QString();
+}
+
+QStringList TAnalysisGridModel::WidestTexts(int col) const
+{
+    QStringList texts {cellText(0, col)};
+    const int runners = AnalysisRunnerCount;
+    if (col == 0) {
+        texts << QString::number(runners);
+    } else if (col == 2) {
+        for (int r = 1; r <= runners; ++r)
+            texts << cellText((r - 1) * std::max(1, KindCount()) + 1, 2);
+    } else if (col >= 3) {
+        constexpr TMinSec longest = 599.59;
+        const QString place
+            = FView.Places ? QLatin1Char('/') + QString::number(std::max(runners, 999)) : QString();
+        for (TAnalysisKind kind : FKinds) {
+            switch (kind) {
+            case akAccTime:
+            case akLegTime:
+                texts << MinSecToText(longest, FTenths, FView.Hours) + place;
+                break;
+            case akAccMinutes:
+                texts << QLatin1Char('+') + RealToStrF(6, 2, longest);
+                break;
+            case akLegMinutes:
+                texts << QLatin1Char('+') + MinSecToText(longest, FTenths, FView.Hours);
+                break;
+            case akAccPercent:
+            case akLegPercent:
+                texts << QLatin1Char('+') + RealToStrF(5, 1, 999.9) + QLatin1Char('%');
+                break;
+            case akAverage:
+                texts << RealToStrF(5, 2, 99.99);
+                break;
+            }
+        }
+    }
+    return texts;
 }
 
 QVariant TAnalysisGridModel::data(const QModelIndex &index, int role) const
@@ -243,11 +283,17 @@ void TAnalTable::FillAnalysisGrid()
     const int32_t id = FindClassId(cbClass->currentText());
     if (id > 0 && ReadRecordById(rkClass, id)) cls = ClassBuf;
     FModel->Reset(View(), cls);
-    StringGrid2->setColumnWidth(0, 30);
-    StringGrid2->setColumnWidth(1, 130);
     const int width = chbHodiny->isChecked() ? 60 : 50;
-    for (int col = 2; col < FModel->columnCount(); ++col)
-        StringGrid2->setColumnWidth(col, col == 2 ? 50 : width);
+    for (int col = 0; col < FModel->columnCount(); ++col) {
+        // The name column keeps its width: a long name or club may be cut, never a value.
+        if (col == 1) {
+            StringGrid2->setColumnWidth(col, 130);
+            continue;
+        }
+        const int designed = col == 0 ? 30 : col == 2 ? 50 : width;
+        StringGrid2->setColumnWidth(
+            col, FittedColumnWidth(*StringGrid2, designed, FModel->WidestTexts(col)));
+    }
 }
 
 void TAnalTable::kindClick()

@@ -29,6 +29,9 @@ public:
     // Takes the data set as loaded now, with the class record of its class.
     void Reset(const TAnalysisView &view, const TClassRecord &cls);
     int KindCount() const { return int(FKinds.size()); }
+    // The texts that bound the width column `col` needs: its heading and the widest value each
+    // kind shown can take (ten hours, the last place); the result column's own texts.
+    QStringList WidestTexts(int col) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

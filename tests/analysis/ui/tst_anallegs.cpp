@@ -12,6 +12,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QtGui/QBrush>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -179,6 +180,17 @@ private Q_SLOTS:
                 colourOf(TrknConfig.ColorBestSplittime));
             QCOMPARE(window.StringGrid1->item(1, 0)->background(),
                 window.StringGrid1->item(0, 1)->background());
+        }
+        // Number, time, loss, percent and class are never cut short in the machine's font.
+        const QFontMetrics metrics(window.StringGrid1->font());
+        for (int row = 0; row < window.StringGrid1->rowCount(); ++row) {
+            for (int col = 0; col < 5; ++col) {
+                const QTableWidgetItem *item = window.StringGrid1->item(row, col);
+                if (!item) continue;
+                QVERIFY2(
+                    metrics.horizontalAdvance(item->text()) <= window.StringGrid1->columnWidth(col),
+                    qPrintable(item->text()));
+            }
         }
     }
 };

@@ -14,11 +14,13 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QBrush>
+#include <QtGui/QFontMetrics>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
 
 namespace {
 
@@ -149,6 +151,38 @@ private Q_SLOTS:
         const QModelIndex cell = table.GridModel()->index(row, col);
         QCOMPARE(cell.data().toString(), text);
         if (col >= 3) QCOMPARE(colourName(cell.data(Qt::BackgroundRole)), colour);
+    }
+
+    // No value is cut short in the machine's font: every column but the names is as wide as
+    // its widest text, for every kind, with places and as clock times.
+    void valuesFitTheirColumns_data()
+    {
+        QTest::addColumn<bool>("hours");
+        QTest::newRow("minutes") << false;
+        QTest::newRow("H:MM:SS") << true;
+    }
+    void valuesFitTheirColumns()
+    {
+        QFETCH(bool, hours);
+        TAnalTable table;
+        showH21(table);
+        check(table,
+            {table.chbAccTim, table.chbAccMin, table.chbAccPro, table.chbSplTim, table.chbSplMin,
+                table.chbSplPro, table.chbAver, table.chbPlaces});
+        table.chbHodiny->setChecked(hours);
+        table.FillAnalysisGrid();
+        const TAnalysisGridModel &m = *table.GridModel();
+        const QFontMetrics metrics(table.StringGrid2->font());
+        QStringList cut;
+        for (int col = 0; col < m.columnCount(); ++col) {
+            if (col == 1) continue;
+            for (int row = 0; row < m.rowCount(); ++row) {
+                const QString text = m.index(row, col).data().toString();
+                if (metrics.horizontalAdvance(text) > table.StringGrid2->columnWidth(col))
+                    cut << QStringLiteral("%1,%2 %3").arg(row).arg(col).arg(text);
+            }
+        }
+        QCOMPARE(cut, QStringList());
     }
 
     void selectedRunnersOnly()
