@@ -3,6 +3,7 @@
 #include "common/CommandGuard.h"
 #include "common/SubUtil.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -23,9 +24,8 @@ void reportFailure(const QObject *receiver, const QString &reason)
             1);
         return;
     }
-    showingFailure = true;
+    const QScopedValueRollback<bool> showing(showingFailure, true);
     ReportCommandFailure(operation, reason);
-    showingFailure = false;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/TrknConfig.h"
 #include "platform/UserRegistry.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
