@@ -76,17 +76,16 @@ bool WriteClassesExport(const QString &fileName)
 {
     const int count = RecordCount(rkClass);
     GaugeStart(LangText("vytvářím exportní soubor ", "creating the export file"), count);
-    QByteArray text;
+    QStringList lines;
     for (int n = 1; n <= count; ++n) {
         GaugeStep(n);
         std::unique_ptr<TKategorie> cls(TKategorie::CreateNth(n));
-        if (!cls) continue;
-        text += ToAnsi(ClassExportLine(*cls)) + "\r\n";
+        if (cls) lines << ClassExportLine(*cls);
     }
     bool written = true;
     QString failure;
     try {
-        WriteWholeFile(fileName, text);
+        WriteWholeFile(fileName, AnsiLines(lines));
     } catch (const EInOutError &e) {
         written = false;
         failure = e.Reason;

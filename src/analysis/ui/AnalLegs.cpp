@@ -132,15 +132,16 @@ void TFAnalLegs::fillGrid(const QList<TLegComparisonRow> &rows)
     StringGrid1->setRowCount(int(rows.size()) + 1);
     const QBrush face = QGuiApplication::palette().button();
     // The number, time, loss, percent and class columns fit their widest text; name and club
-    // keep their widths.
+    // keep their widths. The widest number is the last.
     std::array<QStringList, 5> widest;
     for (int col = 0; col < 5; ++col)
         widest[size_t(col)] << StringGrid1->item(0, col)->text();
+    widest[0] << QString::number(rows.size());
     for (int i = 1; i <= int(rows.size()); ++i) {
         const TLegComparisonRow &row = rows[i - 1];
         const QStringList cells {QString::number(i), LegTimeText(row), LegLossText(row),
             LegPercentText(row), row.Course, row.Name, row.Club};
-        for (int col = 0; col < 5; ++col)
+        for (int col = 1; col < 5; ++col)
             widest[size_t(col)] << cells[col];
         const std::optional<int32_t> colour = AnalysisLegPercentColour(row.Percent);
         for (int col = 0; col < 7; ++col) {

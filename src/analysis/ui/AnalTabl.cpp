@@ -109,9 +109,9 @@ QString TAnalysisGridModel::cellText(int row, int col) const
     return QString();
 }
 
-QStringList TAnalysisGridModel::WidestTexts(int col) const
+QStringList TAnalysisGridModel::WidestValues(int col) const
 {
-    QStringList texts {cellText(0, col)};
+    QStringList texts;
     const int runners = AnalysisRunnerCount;
     if (col == 0) {
         texts << QString::number(runners);
@@ -283,17 +283,20 @@ void TAnalTable::FillAnalysisGrid()
     const int32_t id = FindClassId(cbClass->currentText());
     if (id > 0 && ReadRecordById(rkClass, id)) cls = ClassBuf;
     FModel->Reset(View(), cls);
-    const int width = chbHodiny->isChecked() ? 60 : 50;
-    for (int col = 0; col < FModel->columnCount(); ++col) {
-        // The name column keeps its width: a long name or club may be cut, never a value.
-        if (col == 1) {
-            StringGrid2->setColumnWidth(col, 130);
-            continue;
-        }
-        const int designed = col == 0 ? 30 : col == 2 ? 50 : width;
+    const auto fitted = [this](int col, int designed) {
+        return FittedColumnWidth(
+            *StringGrid2, designed, FModel->WidestValues(col) << FModel->Heading(col));
+    };
+    StringGrid2->setColumnWidth(0, fitted(0, 30));
+    // The name column keeps its width: a long name or club may be cut, never a value.
+    StringGrid2->setColumnWidth(1, 130);
+    StringGrid2->setColumnWidth(2, fitted(2, 50));
+    // Every control column can hold the same values; only the headings differ.
+    const int controls = FittedColumnWidth(
+        *StringGrid2, chbHodiny->isChecked() ? 60 : 50, FModel->WidestValues(3));
+    for (int col = 3; col < FModel->columnCount(); ++col)
         StringGrid2->setColumnWidth(
-            col, FittedColumnWidth(*StringGrid2, designed, FModel->WidestTexts(col)));
-    }
+            col, FittedColumnWidth(*StringGrid2, controls, {FModel->Heading(col)}));
 }
 
 void TAnalTable::kindClick()

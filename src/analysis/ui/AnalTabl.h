@@ -29,9 +29,11 @@ public:
     // Takes the data set as loaded now, with the class record of its class.
     void Reset(const TAnalysisView &view, const TClassRecord &cls);
     int KindCount() const { return int(FKinds.size()); }
-    // The texts that bound the width column `col` needs: its heading and the widest value each
-    // kind shown can take (ten hours, the last place); the result column's own texts.
-    QStringList WidestTexts(int col) const;
+    // The values that bound the width column `col` needs, its heading left out: the last
+    // place, the result column's own texts, and for every control column alike the widest
+    // value each kind shown can take (ten hours, the last place, the largest loss).
+    QStringList WidestValues(int col) const;
+    QString Heading(int col) const { return cellText(0, col); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -1,5 +1,6 @@
 #include "common/ui/ColumnFit.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QWidget>
 
@@ -11,7 +12,12 @@ int FittedColumnWidth(const QWidget &grid, int designed, const QStringList &text
     constexpr int margin = 8;
     const QFontMetrics metrics(grid.font());
     int width = designed;
-    for (const QString &text : texts)
+    // A long list repeats its values (times, classes): each is laid out once.
+    QSet<QString> measured;
+    for (const QString &text : texts) {
+        if (measured.contains(text)) continue;
+        measured.insert(text);
         width = std::max(width, metrics.horizontalAdvance(text) + margin);
+    }
     return width;
 }

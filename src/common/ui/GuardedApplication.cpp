@@ -11,13 +11,31 @@
 
 namespace {
 
+// What the failure box calls the operation an event of `receiver` was: the button's caption
+// or the object's name, after its window's title.
+QString eventOperationName(const QObject *receiver)
+{
+    if (!receiver) return QString();
+    QString name;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(receiver))
+        name = button->text().remove(QLatin1Char('&')).trimmed();
+    if (name.isEmpty()) name = receiver->objectName();
+    if (name.isEmpty()) name = QString::fromLatin1(receiver->metaObject()->className());
+    if (const auto *widget = qobject_cast<const QWidget *>(receiver)) {
+        const QWidget *window = widget->window();
+        const QString title = window ? window->windowTitle() : QString();
+        if (window != widget && !title.isEmpty()) name = title + QStringLiteral(": ") + name;
+    }
+    return name;
+}
+
 // A failure while the box of an earlier one is open (a paint that fails each time the box
 // uncovers its window) goes to the run log only, so boxes never stack up.
 bool showingFailure = false;
 
 void reportFailure(const QObject *receiver, const QString &reason)
 {
-    const QString operation = EventOperationName(receiver);
+    const QString operation = eventOperationName(receiver);
     if (showingFailure) {
         WriteLog(QStringLiteral("Failure during a failure box: ") + operation + QStringLiteral(": ")
                 + reason,
@@ -42,20 +60,4 @@ bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
         reportFailure(receiver, QString());
     }
     return false;
-}
-
-QString EventOperationName(const QObject *receiver)
-{
-    if (!receiver) return QString();
-    QString name;
-    if (const auto *button = qobject_cast<const QAbstractButton *>(receiver))
-        name = button->text().remove(QLatin1Char('&')).trimmed();
-    if (name.isEmpty()) name = receiver->objectName();
-    if (name.isEmpty()) name = QString::fromLatin1(receiver->metaObject()->className());
-    if (const auto *widget = qobject_cast<const QWidget *>(receiver)) {
-        const QWidget *window = widget->window();
-        const QString title = window ? window->windowTitle() : QString();
-        if (window != widget && !title.isEmpty()) name = title + QStringLiteral(": ") + name;
-    }
-    return name;
 }

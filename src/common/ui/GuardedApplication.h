@@ -15,7 +15,3 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 };
-
-// What the failure box calls the operation an event of `receiver` was: the button's caption
-// or the object's name, after its window's title.
-QString EventOperationName(const QObject *receiver);
