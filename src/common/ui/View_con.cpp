@@ -183,7 +183,9 @@ double TViewControl::VnejsiToVnitrni(double y)
     const double a = y - pitch * b;
     if (a <= HeaderH) return b * TextH;
     if (a <= HeaderH + TextH) return a + b * TextH - HeaderH;
-    if (a <= pitch) return (b + 1) * TextH;
+    // b is counted 0.01 mm early, so the first 0.01 mm of a page's header still falls in the
+    // page above: that is where the next page's text begins, not an impossible value.
+    if (a <= pitch + 0.01) return (b + 1) * TextH;
     if (!positionErrorShown) {
         positionErrorShown = true;
         MyMessageDlg(QString(), QStringLiteral(" in TViewControl.Paint VnejsiToVnitrni"), mtError,

@@ -116,6 +116,9 @@ private Q_SLOTS:
         QTest::newRow("header bottom is the text top") << 1.0 << 20.0 << 1.0 << 0.0;
         QTest::newRow("inside the text") << 1.0 << 30.0 << 1.0 << 10.0;
         QTest::newRow("in the footer: the end of the text") << 0.0 << -3.0 << 1.0 << 0.0;
+        // Scroll positions land here: no error box, the next page's text.
+        QTest::newRow("just past a page's end") << 1.0 << 0.005 << 1.0 << 0.0;
+        QTest::newRow("just past the second page's end") << 2.0 << 0.0099 << 2.0 << 0.0;
     }
     void outerToInner()
     {
@@ -123,11 +126,13 @@ private Q_SLOTS:
         QFETCH(double, intoPage);
         QFETCH(double, textDown);
         QFETCH(double, plus);
+        ScriptedDialogs dialogs;
         TBlockWindow window(3);
         TViewControl &v = *window.Block;
         const double pitch = v.PagePitch();
         const double outer = intoPage < 0 ? pitch + intoPage : pagesDown * pitch + intoPage;
         QVERIFY(qAbs(v.VnejsiToVnitrni(outer) - (textDown * v.TextH + plus)) < 1e-9);
+        QVERIFY(dialogs.boxes.isEmpty());
     }
 
     // At zoom 1 the page fills the view's width; the zoom buttons double and halve the zoom
