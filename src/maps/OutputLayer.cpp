@@ -222,17 +222,36 @@ int PreviewY(double y)
     return RoundEven((state.ClipRect.Top - state.OutputOffsetY - y) / state.PreviewMMPerPixelY);
 }
 
+namespace {
+
+// Zoomed far in, a point can lie beyond every device pixel. It is held well inside the integer
+// range, so that a device can still step a text's descent or a circle's radius from it.
+constexpr int DevicePixelLimit = 1 << 29;
+
+QPoint heldPoint(int x, int y)
+{
+    return {std::clamp(x, -DevicePixelLimit, DevicePixelLimit),
+        std::clamp(y, -DevicePixelLimit, DevicePixelLimit)};
+}
+
+bool beyondThePixels(const QPoint &p)
+{
+    return std::abs(p.x()) >= DevicePixelLimit || std::abs(p.y()) >= DevicePixelLimit;
+}
+
+} // namespace
+
 QPoint DevicePoint(double x, double y)
 {
     switch (state.OutputType) {
     case otPrinter:
-        return {PrinterX(x), PrinterY(y)};
+        return heldPoint(PrinterX(x), PrinterY(y));
     case otBmp:
-        return {BitmapX(x), BitmapY(y)};
+        return heldPoint(BitmapX(x), BitmapY(y));
     case otPreview:
-        return {PreviewX(x), PreviewY(y)};
+        return heldPoint(PreviewX(x), PreviewY(y));
     default:
-        return {ScreenX(x), ScreenY(y)};
+        return heldPoint(ScreenX(x), ScreenY(y));
     }
 }
 
@@ -545,6 +564,11 @@ void DrawArc(bool fullCircle, double cx, double cy, double r, double a1, double 
     } else if (isCanvasType(state.OutputType)) {
         const QPoint topLeft = DevicePoint(cx - r, cy + r);
         const QPoint bottomRight = DevicePoint(cx + r, cy - r);
+        // A circle reaching beyond the device's pixels has no box to draw it in.
+        if (beyondThePixels(topLeft) || beyondThePixels(bottomRight)) {
+            PenUp();
+            return;
+        }
         const QRect box(
             topLeft.x(), topLeft.y(), bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y());
         const QPoint start = arcPoint(cx, cy, r, a1);

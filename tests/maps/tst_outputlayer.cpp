@@ -101,6 +101,8 @@ private Q_SLOTS:
     void circleMasks_data();
     void circleMasks();
     void arcStartingOutsideIsSkipped();
+    void pointsBeyondTheDevicePixelsDrawNothing_data();
+    void pointsBeyondTheDevicePixelsDrawNothing();
     void drawStyleByDevice_data();
     void drawStyleByDevice();
     void dxfPolylineEndsAtTheWindowEdge();
@@ -378,6 +380,36 @@ void TestOutputLayer::arcStartingOutsideIsSkipped()
     DrawArc(false, 200, 200, 20, 0, Pi);
     QCOMPARE(device.Calls.filter(QStringLiteral("Arc")),
         QStringList {"Arc 80,80 40x40 from 120,100 to 80,100"});
+}
+
+void TestOutputLayer::pointsBeyondTheDevicePixelsDrawNothing_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("scrollX");
+    QTest::newRow("zoomed in a billion times") << 1e9 << 0.0;
+    QTest::newRow("scrolled to the end of the pixels") << 1.0 << -2147483000.0;
+}
+
+void TestOutputLayer::pointsBeyondTheDevicePixelsDrawNothing()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, scrollX);
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TPainterDevice device(&painter);
+    OutputLayer().Screen = TScreenGeometry {1.0, zoom, scrollX, 0};
+    InstallOutputDevice(otScreen, &device);
+    SetDrawStyle(0, 1, 3);
+    SetCurrentPoint(300, 300);
+    DrawCircle(0, 5);
+    DrawCircle(0x0101, 5);
+    OutText(QStringLiteral("31"));
+    painter.end();
+    InstallOutputDevice(otScreen, nullptr);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE(image.pixel(x, y), qRgb(255, 255, 255));
 }
 
 void TestOutputLayer::drawStyleByDevice_data()
