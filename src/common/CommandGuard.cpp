@@ -12,6 +12,11 @@ void ReportCommandFailure(const QString &operation, const QString &reason)
     MyMessageDlg(QString(), text, mtError, mbOK, 0);
 }
 
+QString CaptionOperation(const QString &caption)
+{
+    return QString(caption).remove(QLatin1Char('&')).trimmed();
+}
+
 bool RunGuarded(const QString &operation, const std::function<void()> &body)
 {
     try {

@@ -13,6 +13,10 @@ bool RunGuarded(const QString &operation, const std::function<void()> &body);
 // The error box of a failed operation, with the reason the exception gave (none when empty).
 void ReportCommandFailure(const QString &operation, const QString &reason);
 
+// How the failure box names the operation of a menu item or button: its caption without the
+// accelerator marks.
+QString CaptionOperation(const QString &caption);
+
 // A slot for connect (timers, sockets, ports): `method` of `object` with the signal's
 // arguments, run through RunGuarded.
 template<class T, class... A>

@@ -27,6 +27,9 @@ namespace {
 
 // The columns' widths as designed: 45 apart from class, name and club.
 constexpr std::array<int, 7> DesignedWidths {45, 45, 45, 45, 60, 100, 60};
+// The number, time, loss, percent and class columns fit their widest text; name and club keep
+// their widths.
+constexpr int FittedColumns = 5;
 
 QColor colourOf(int32_t bgr)
 {
@@ -71,8 +74,6 @@ TFAnalLegs::TFAnalLegs(QWidget *parent) : TKBXForm(parent)
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setDefaultSectionSize(45);
     StringGrid1->verticalHeader()->setDefaultSectionSize(20);
-    for (int col = 0; col < 7; ++col)
-        StringGrid1->setColumnWidth(col, DesignedWidths[size_t(col)]);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setWordWrap(false);
@@ -83,9 +84,10 @@ TFAnalLegs::TFAnalLegs(QWidget *parent) : TKBXForm(parent)
         auto *item = new QTableWidgetItem(titles[col]);
         item->setBackground(QGuiApplication::palette().button());
         StringGrid1->setItem(0, col, item);
-        if (col < 5)
-            StringGrid1->setColumnWidth(
-                col, FittedColumnWidth(*StringGrid1, DesignedWidths[size_t(col)], {titles[col]}));
+        const int designed = DesignedWidths[size_t(col)];
+        StringGrid1->setColumnWidth(col,
+            col < FittedColumns ? FittedColumnWidth(*StringGrid1, designed, {titles[col]})
+                                : designed);
     }
 
     auto *top = new QGridLayout;
@@ -131,17 +133,16 @@ void TFAnalLegs::fillGrid(const QList<TLegComparisonRow> &rows)
 {
     StringGrid1->setRowCount(int(rows.size()) + 1);
     const QBrush face = QGuiApplication::palette().button();
-    // The number, time, loss, percent and class columns fit their widest text; name and club
-    // keep their widths. The widest number is the last.
-    std::array<QStringList, 5> widest;
-    for (int col = 0; col < 5; ++col)
+    // The widest number is the last.
+    std::array<QStringList, FittedColumns> widest;
+    for (int col = 0; col < FittedColumns; ++col)
         widest[size_t(col)] << StringGrid1->item(0, col)->text();
     widest[0] << QString::number(rows.size());
     for (int i = 1; i <= int(rows.size()); ++i) {
         const TLegComparisonRow &row = rows[i - 1];
         const QStringList cells {QString::number(i), LegTimeText(row), LegLossText(row),
             LegPercentText(row), row.Course, row.Name, row.Club};
-        for (int col = 1; col < 5; ++col)
+        for (int col = 1; col < FittedColumns; ++col)
             widest[size_t(col)] << cells[col];
         const std::optional<int32_t> colour = AnalysisLegPercentColour(row.Percent);
         for (int col = 0; col < 7; ++col) {
@@ -154,7 +155,7 @@ void TFAnalLegs::fillGrid(const QList<TLegComparisonRow> &rows)
             StringGrid1->setItem(i, col, item);
         }
     }
-    for (int col = 0; col < 5; ++col)
+    for (int col = 0; col < FittedColumns; ++col)
         StringGrid1->setColumnWidth(
             col, FittedColumnWidth(*StringGrid1, DesignedWidths[size_t(col)], widest[size_t(col)]));
 }

@@ -137,9 +137,8 @@ void TMainForm::buildMenuCommands()
     // No exception ends the program: each command shows its failure under its own caption.
     const auto on = [this](const char *name, auto handler) {
         QAction *item = items.value(QLatin1String(name));
-        connect(item, &QAction::triggered, this, [item, handler] {
-            RunGuarded(QString(item->text()).remove(QLatin1Char('&')), handler);
-        });
+        connect(item, &QAction::triggered, this,
+            [item, handler] { RunGuarded(CaptionOperation(item->text()), handler); });
     };
     // The view commands are enabled only with a map window; this one keeps them safe anyway.
     const auto onView = [this, on](const char *name, auto handler) {

@@ -18,7 +18,7 @@ QString eventOperationName(const QObject *receiver)
     if (!receiver) return QString();
     QString name;
     if (const auto *button = qobject_cast<const QAbstractButton *>(receiver))
-        name = button->text().remove(QLatin1Char('&')).trimmed();
+        name = CaptionOperation(button->text());
     if (name.isEmpty()) name = receiver->objectName();
     if (name.isEmpty()) name = QString::fromLatin1(receiver->metaObject()->className());
     if (const auto *widget = qobject_cast<const QWidget *>(receiver)) {
