@@ -551,7 +551,7 @@ bool TMainData::SwitchStage(int stage, bool initial)
 
 namespace {
 
-// The file name of a template name, stored by this program or with the Windows program's "\".
+// The file name of a template name, stored with "/" or with a Windows path's "\".
 QString templateFileName(const QString &name)
 {
     const qsizetype slash

@@ -70,8 +70,8 @@ public:
 // nullptr removes it; the target stays owned by the caller.
 void SetTimedExportTarget(TTimedExportTarget *target);
 
-// "report" + the split position + ".txt" in the export folder. The program folder, where the
-// Windows program wrote it, is read-only on Linux.
+// "report" + the split position + ".txt" in the export folder: the program folder is read-only
+// on Linux.
 QString TimedExportFileName(int splitPosition);
 // One run of a timed export: the text-file export with the split times at `splitPosition`.
 // False when no export is installed.

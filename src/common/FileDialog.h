@@ -3,7 +3,7 @@
 // default extension taken from the filter, asks before a file is overwritten, and leaves the
 // current folder as it was.
 //
-// Filters come in the Windows program's form, pairs of a description and a pattern separated
+// Filters come in the form of Windows file dialogs, pairs of a description and a pattern separated
 // by "|" ("Text files |*.txt|All files|*.*"); the dialog gets them as Qt name filters. The
 // dialog window is installed by the ui; tests install a scripted one.
 

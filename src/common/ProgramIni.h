@@ -96,8 +96,8 @@ void WriteAppIniInteger(const QString &section, const QString &key, int value);
 void WriteAppIniBool(const QString &section, const QString &key, bool value);
 
 // Folders, without a trailing "/". A folder setting that starts with "/" is used as it
-// stands; any other is taken under DocumentsFolder. A setting left by the Windows program (a
-// drive letter or a backslash) counts as unset: the default name is used and the run log says so.
+// stands; any other is taken under DocumentsFolder. A setting written on Windows (a drive letter
+// or a backslash) counts as unset: the default name is used and the run log says so.
 // Empty while DocumentsFolder is not known and the setting does not start with "/".
 QString GetDataFolder();
 QString GetMapsFolder();

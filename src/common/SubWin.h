@@ -54,8 +54,8 @@ void WaitSeconds(double seconds);
 
 // ---- Folders and files
 //
-// A plain file is a regular file whose name does not begin with "." (what the Windows program
-// found by the archive attribute); sub-folders and hidden files are never touched.
+// A plain file is a regular file whose name does not begin with "." (what Windows tells by the
+// archive attribute); sub-folders and hidden files are never touched.
 
 // Throws EInOutError when the source cannot be read or the destination cannot be written
 // completely; an incomplete destination is removed, so a short copy never looks like a good one.

@@ -142,8 +142,8 @@ bool packsTableFiles()
     return true;
 }
 
-// Whether parts 9..15 of a file of tables are table files of the installed engine (the
-// Windows program's tables are not).
+// Whether parts 9..15 of a file of tables are table files of the installed engine (Paradox
+// tables are not).
 bool holdsOurTables(QFile &file, const TEventFileHeader &header)
 {
     if (header.TablesByte != 1 || !TableStore() || header.PartCount < EventFileParts) return false;
@@ -185,7 +185,7 @@ QString structureFault(const TEventFileHeader &header, qint64 fileSize)
                 {QString::number(part)});
         end += size;
         const TRecordKind kind = EventFilePartKind(part);
-        // The Windows program's tables are not records of ours and are never read.
+        // Paradox tables are not records of ours and are never read.
         const bool foreignTable = kind >= rkClub && header.TablesByte == 1;
         if (!foreignTable && size % KindRecordSize(kind) != 0)
             return FormatS(LangText("Část %s neobsahuje celé záznamy.",

@@ -10,8 +10,8 @@
 // file, in a fixed order. In table mode parts 9..15 are the engine's table files instead
 // (table byte 1), so a big event opens and saves at the speed of copying files. Neither mode
 // loses the other's competitors: table mode loads own-record parts into its tables, and
-// own-file mode reads our table files into its working files. Only the Windows program's
-// tables are not read (the user is asked first).
+// own-file mode reads our table files into its working files. Only Paradox tables are not read
+// (the user is asked first).
 //
 // Saving writes a temporary file in the event's folder, syncs it and renames it over the event
 // file, so a crash or a full disk never costs the last good save. An event file is checked
@@ -40,7 +40,7 @@ struct TEventFileHeader
 {
     QByteArray Magic = QByteArrayLiteral("TRKN");
     int32_t DataVersion = 0; // data version x 100
-    uint8_t TablesByte = 0; // 1: parts 9..15 are table files (the Windows program's or ours)
+    uint8_t TablesByte = 0; // 1: parts 9..15 are table files (Paradox tables or ours)
     uint8_t FormatLevel = 0;
     uint8_t Reserved10 = 0;
     uint8_t Reserved11 = 0;

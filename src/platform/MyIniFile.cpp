@@ -343,7 +343,7 @@ bool ParseIniInteger(const QString &text, int &value)
     const qulonglong magnitude = t.toULongLong(&ok, base);
     if (!ok) return false;
     if (base == 16) {
-        // Hex takes the 32 bits as they stand, so "$FFFFFFFF" is -1 as in the Windows program.
+        // Hex takes the 32 bits as they stand: "$FFFFFFFF" in a Windows ini file means -1.
         if (magnitude > 0xFFFFFFFFull) return false;
         const auto bits = int32_t(uint32_t(magnitude));
         value = negative ? int(-int64_t(bits)) : bits;

@@ -1,6 +1,6 @@
 #pragma once
-// Windows-style ini files ("[Section]", "Key=Value" lines), read and written the way the
-// Windows program's files expect: sections and keys compare without regard to letter case,
+// Windows-style ini files ("[Section]", "Key=Value" lines), read and written the way ini
+// files written on Windows expect: sections and keys compare without regard to letter case,
 // booleans are "1"/"0", integers decimal (a "0x" or "$" prefix reads as hex), lines end with
 // CR LF and text is 8-bit (Windows-1250; a file that starts with a UTF-8 byte-order mark is
 // read and written as UTF-8). A missing key or a value of the wrong form reads as the default.
@@ -50,5 +50,5 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// An ini integer as the Windows program reads it; false when `text` is not one.
+// An ini integer as a Windows reader of ini files takes it; false when `text` is not one.
 bool ParseIniInteger(const QString &text, int &value);

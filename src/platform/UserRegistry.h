@@ -1,9 +1,9 @@
 #pragma once
-// The per-user store of window positions and grid column widths. The Windows program kept
-// them in the registry under "Software\Trelkin\Windows\<form>" and "Software\Trelkin\Grids\<grid
-// class>"; here each such key is a section of "UserRegistry.ini" in the settings folder, named
-// with the same key path, and holds the same value names ("left", "width0", ...). Key paths
-// compare without regard to letter case, as registry keys do.
+// The per-user store of window positions and grid column widths, laid out as registry keys:
+// "Software\Trelkin\Windows\<form>" and "Software\Trelkin\Grids\<grid class>". Each such key is
+// a section of "UserRegistry.ini" in the settings folder, named with its key path, and holds the
+// value names ("left", "width0", ...). Key paths compare without regard to letter case, as
+// registry keys do.
 //
 // Writes are lazy, as the registry's are: they reach the file when the object goes away.
 

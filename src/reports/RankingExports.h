@@ -17,6 +17,5 @@ void ExportResultsWre(TReportMode mode, const QStringList &classes);
 void ExportResultsCzech(TReportMode mode, int control, const QStringList *classes);
 void ExportResultsSlovak(TReportMode mode, int control, const QStringList *classes);
 
-// "csob_export_celkovy.flag" in the settings folder: the program folder of the Windows program,
-// where the user put it, is read-only here.
+// "csob_export_celkovy.flag" in the settings folder: the program folder is read-only here.
 QString CzechTotalFlagFileName();

@@ -485,8 +485,8 @@ private Q_SLOTS:
         QCOMPARE(EventDataVersion, accepted ? version : 0);
     }
 
-    // The Windows program's tables are nothing this program reads: in both modes the user is
-    // asked, and the competitor parts are left out.
+    // Paradox tables are nothing this program reads: in both modes the user is asked, and the
+    // competitor parts are left out.
     void tableByteOneLosesCompetitorData_data()
     {
         QTest::addColumn<bool>("withTables");

@@ -279,7 +279,7 @@ void LoadFormPosition(const QString &key, QWidget &form)
 
 QFont FontFromSettings(const TFontSettings &font, const QFont &base)
 {
-    // Settings nobody has changed name the Windows program's default window font: here that is
+    // Settings nobody has changed name the default window font of Windows: here that is
     // the desktop's own.
     if (font == TFontSettings()) return base;
     QFont result(base);

@@ -4,9 +4,9 @@
 //
 // What is painted lives in a backing image of the window's size: the picture's visible part
 // (scaled from a halved copy when zoomed out, so a paint never scales more than about twice
-// the window) and whatever a descendant draws over it. Marks that the Windows program drew
-// with an inverting pen (the zoom frame, the rubber band) are painted last over that image;
-// moving them repaints from the backing without drawing the picture again.
+// the window) and whatever a descendant draws over it. Marks meant for an inverting pen (the
+// zoom frame, the rubber band) are painted last over that image; moving them repaints from the
+// backing without drawing the picture again.
 #pragma once
 
 #include "maps/BMPViewState.h"
