@@ -200,41 +200,33 @@ void DrawDescriptionBox(int corner)
     if (type < otScreen || type > otPreview || !s.Devices[type]) return;
     QPainter *canvas = s.Devices[type]->Painter();
     if (!canvas) return;
-    int x = 0, y = 0;
+    const QPoint at = DevicePoint(point->X, point->Y);
     double zoom = 1, mmX = 1, mmY = 1;
     switch (type) {
     case otPrinter:
-        x = PrinterX(point->X);
-        y = PrinterY(point->Y);
         zoom = s.PrintZoom;
         mmX = s.PrinterMMPerDotX;
         mmY = s.PrinterMMPerDotY;
         break;
     case otBmp:
-        x = BitmapX(point->X);
-        y = BitmapY(point->Y);
         zoom = s.PrintZoom;
         mmX = s.BitmapMMPerPixelX;
         mmY = s.BitmapMMPerPixelY;
         break;
     case otPreview:
-        x = PreviewX(point->X);
-        y = PreviewY(point->Y);
         mmX = s.PreviewMMPerPixelX;
         mmY = s.PreviewMMPerPixelY;
         break;
     default:
-        x = ScreenX(point->X);
-        y = ScreenY(point->Y);
         zoom = s.Screen.Zoom;
         mmX = mmY = s.Screen.MmPerPixel;
         break;
     }
     const int split = WorkCourse.DescriptionRows;
     if (corner == 1)
-        DrawDescriptionsOnMap(canvas, x, y, zoom, mmX, mmY, 1, split + 1);
+        DrawDescriptionsOnMap(canvas, at.x(), at.y(), zoom, mmX, mmY, 1, split + 1);
     else
-        DrawDescriptionsOnMap(canvas, x, y, zoom, mmX, mmY, split + 2, 0);
+        DrawDescriptionsOnMap(canvas, at.x(), at.y(), zoom, mmX, mmY, split + 2, 0);
 }
 
 void DrawCourseSection(const TCourseRecord &course, int position, int branch, uint32_t colour)

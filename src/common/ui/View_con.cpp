@@ -178,14 +178,15 @@ int TViewControl::PageOfY(double y) const
 
 double TViewControl::VnejsiToVnitrni(double y)
 {
+    // The page is counted 0.01 mm early: the first 0.01 mm of a page's header then falls in the
+    // page above, where it is the next page's text top, not an impossible value.
+    constexpr double countedEarly = 0.01;
     const double pitch = PagePitch();
-    const int b = Trunc((y - 0.01) / pitch);
+    const int b = Trunc((y - countedEarly) / pitch);
     const double a = y - pitch * b;
     if (a <= HeaderH) return b * TextH;
     if (a <= HeaderH + TextH) return a + b * TextH - HeaderH;
-    // b is counted 0.01 mm early, so the first 0.01 mm of a page's header still falls in the
-    // page above: that is where the next page's text begins, not an impossible value.
-    if (a <= pitch + 0.01) return (b + 1) * TextH;
+    if (a <= pitch + countedEarly) return (b + 1) * TextH;
     if (!positionErrorShown) {
         positionErrorShown = true;
         MyMessageDlg(QString(), QStringLiteral(" in TViewControl.Paint VnejsiToVnitrni"), mtError,
