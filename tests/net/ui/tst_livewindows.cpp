@@ -1,13 +1,16 @@
 // The live-results, spectator control and spectator options windows, offscreen, on the small
 // list event: a finish frame that a station sends to a loopback application server reaches the
-// live-results window through the network client and one tick of the split timer.
+// live-results window through the network client and one tick of the split timer; a shown
+// record centres the map window on its control.
 
 #include "app/ui/Main.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
+#include "data/ControlRecord.h"
 #include "data/Pickers.h"
+#include "maps/ui/Map_form.h"
 #include "net/AppSrv.h"
 #include "net/LiveResults.h"
 #include "net/SplitClient.h"
@@ -135,6 +138,34 @@ private Q_SLOTS:
         w->close();
         QTRY_VERIFY(w.isNull());
         QVERIFY(LiveResultsWindows().isEmpty());
+    }
+
+    // With the map option on, a shown record centres the map window on the window's control
+    // at the map's own zoom.
+    void recordCentresTheMap()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(AddControl(33, PointKindOfNumber(33), QString(), 150, 120));
+        TMapForm map;
+        map.resize(400, 300);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        map.CenterOn(0.5, 300, 300);
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
+        StoreSplit(1, adam, 3, 0, 0);
+        TLiveRequest atThree;
+        atThree.ClassId = event.h21;
+        atThree.ControlOrder = 3;
+        atThree.PreviousOrder = 3;
+        QPointer<TFShowSplits> w = new TFShowSplits(atThree);
+        StartupOptions.SpeakerShowMap = true;
+        StoreSplit(1, adam, 3, 27.14, 0);
+        ShowLiveRecord(FormatSplitPayload(adam, 3, 33));
+        QVERIFY(IsRunListed(w->Lines, adam));
+        QCOMPARE(map.Zoom, 0.5);
+        QVERIFY(qAbs(map.MapToScreenX(150) - map.ClientWidth() / 2) <= 1);
+        QVERIFY(qAbs(map.MapToScreenY(120) - map.ClientHeight() / 2) <= 1);
+        QVERIFY(dialogs.boxes.isEmpty());
     }
 
     // The class and the control are asked for; an order outside the course is refused.
