@@ -185,9 +185,12 @@ QString loadPassword(const QString &key, TMyIniFile &ini, bool iniIsSettingsFile
 
 void savePassword(const QString &key, const QString &value, TMyIniFile &ini)
 {
+    // An emptied password was asked to be forgotten: no clear copy of an older file may outlive
+    // it, whatever the store can do.
+    if (value.isEmpty()) ini.DeleteKey(QStringLiteral("Internet"), key);
     TSecretStore *store = reachableStore();
     if (!store)
-        return; // the password stays for this run only; a clear one in the file stays as it was
+        return; // a new password stays for this run only; a clear one in the file stays as it was
     KnownSecret &known = knownSecrets()[key];
     if (!known.known || known.value != value) {
         const bool done

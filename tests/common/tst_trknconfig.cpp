@@ -341,13 +341,13 @@ private Q_SLOTS:
                     .contains("SMTPUser=jana\r\nEmailAddress=jana@example.org\r\n"));
     }
 
-    void withoutAStoreClearPasswordsStayAndNewOnesAreNotWritten_data()
+    void withoutAStoreNewPasswordsAreNotWrittenAndEmptiedOnesGo_data()
     {
         QTest::addColumn<bool>("storeObject");
         QTest::newRow("no store") << false;
         QTest::newRow("store unreachable") << true;
     }
-    void withoutAStoreClearPasswordsStayAndNewOnesAreNotWritten()
+    void withoutAStoreNewPasswordsAreNotWrittenAndEmptiedOnesGo()
     {
         QFETCH(bool, storeObject);
         if (storeObject) installMemoryStore()->available = false;
@@ -360,8 +360,8 @@ private Q_SLOTS:
         TrknConfig.SMTPPasX.clear();
         SaveProgramOptions();
         const TMyIniFile ini(settingsFile);
-        QCOMPARE(ini.ReadString(QStringLiteral("Internet"), QStringLiteral("SMTPPasX"), {}),
-            OldSmtpPassword);
+        // The emptied one is forgotten; the one replaced keeps its old clear copy.
+        QVERIFY(!ini.ValueExists(QStringLiteral("Internet"), QStringLiteral("SMTPPasX")));
         QCOMPARE(ini.ReadString(QStringLiteral("Internet"), QStringLiteral("FTPPasX"), {}),
             OldFtpPassword);
         QVERIFY(!everythingWritten().contains("Ftp-Nove-9"));
