@@ -71,9 +71,16 @@ QString labelField(const QString &text)
 bool IsUsableMailAddress(const QString &address)
 {
     const qsizetype at = address.indexOf(QLatin1Char('@'));
-    if (at <= 0 || at == address.size() - 1) return false;
-    for (const QChar c : address)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    if (at <= 0 || at == address.size() - 1 || address.indexOf(QLatin1Char('@'), at + 1) >= 0)
+        return false;
+    // The address goes into the server's RCPT command between "<" and ">": a space or a
+    // bracket there would add parameters of the club's choosing, and a list of addresses in
+    // the field would be refused by the server and end the sending for every club after it.
+    static const QString notInAnAddress = QStringLiteral("<>()[]\\,;:\"");
+    for (const QChar c : address) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c.isSpace()) return false;
+        if (notInAnAddress.contains(c)) return false;
+    }
     return true;
 }
 

@@ -113,10 +113,13 @@ private Q_SLOTS:
             QStringLiteral("brn@club.example\r\nBcc: all@x.org"));
         setClubEmail(
             EventStore::addClub(QStringLiteral("OLO")), QStringLiteral("olo.club.example"));
+        // Nor one that would add parameters to the server's command.
+        setClubEmail(EventStore::addClub(QStringLiteral("PCE")),
+            QStringLiteral("pce@club.example> NOTIFY=NEVER"));
         ScriptedDialogs dialogs;
         ScriptedReportPick clubs;
         clubs.picked = {QStringLiteral("LPU "), QStringLiteral("../E"), QStringLiteral("skv"),
-            QStringLiteral("OLO"), QStringLiteral("BRN")};
+            QStringLiteral("OLO"), QStringLiteral("BRN"), QStringLiteral("PCE")};
         TClubMailing m = mailing(sink);
         m.Attachments = {attachment};
         TMailLists lists;
@@ -126,8 +129,8 @@ private Q_SLOTS:
         QVERIFY(SendMailToClubs(m, lists));
         QCOMPARE(clubs.kind, 2);
         QCOMPARE(lists.Sent, QStringList {QStringLiteral("LPU")});
-        QCOMPARE(lists.Unknown, (QStringList {"../E", "BRN", "OLO"}));
-        QCOMPARE(changes, 5); // cleared, then one per club
+        QCOMPARE(lists.Unknown, (QStringList {"../E", "BRN", "OLO", "PCE"}));
+        QCOMPARE(changes, 6); // cleared, then one per club
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].message, QStringLiteral("Sent"));
         QVERIFY(!QFile::exists(GetMailFolder() + QStringLiteral("/OLD.TXT")));
@@ -176,6 +179,34 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromBase64(file.value(QStringLiteral("base64")).toString().toLatin1()),
             attached);
         QVERIFY(!runLog.lines().join(QLatin1Char('\n')).contains(Password));
+    }
+
+    // Only one plain address can be a recipient: whatever would change the server's command or
+    // be refused by it is listed as unknown before anything is sent.
+    void usableAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("plain") << "lpu@club.example" << true;
+        QTest::newRow("dots and plus") << "j.novak+zavody@ok-lpu.cz" << true;
+        QTest::newRow("letters with accents") << "jiří@klub.cz" << true;
+        QTest::newRow("no @") << "olo.club.example" << false;
+        QTest::newRow("@ first") << "@club.example" << false;
+        QTest::newRow("@ last") << "lpu@" << false;
+        QTest::newRow("two @") << "a@b@club.example" << false;
+        QTest::newRow("line break") << "brn@club.example\r\nBcc: all@x.org" << false;
+        QTest::newRow("parameters") << "x@y.cz> NOTIFY=NEVER" << false;
+        QTest::newRow("two by comma") << "a@x.cz,b@y.cz" << false;
+        QTest::newRow("two by semicolon") << "a@x.cz;b@y.cz" << false;
+        QTest::newRow("with a name") << "Jan <j@x.cz>" << false;
+        QTest::newRow("inner space") << "j @x.cz" << false;
+        QTest::newRow("tab") << "j@x.cz\t" << false;
+    }
+    void usableAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, usable);
+        QCOMPARE(IsUsableMailAddress(address), usable);
     }
 
     // A club whose start list could not be written gets the message without it; the writer
