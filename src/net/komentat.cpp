@@ -174,10 +174,23 @@ bool SpeakerResultCertain(const QString &line, TMinSec sinceLastStart)
     return minutes != 0 && minutes < sinceLastStart;
 }
 
+namespace {
+
+// A result as the list shows it, 0 when it is no time ("DISQ", "nC 42.05"). A class timed in
+// tenths shows "42.05,3": the tenths follow a comma.
+TMinSec shownResult(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !trimmed.at(0).isDigit()) return 0;
+    return StrToMinSec(trimmed);
+}
+
+} // namespace
+
 int SpeakerVirtualPlace(const QStringList &lines, TMinSec clock)
 {
     for (int i = 0; i < lines.size(); ++i) {
-        const double result = StrToReal(lines.at(i).mid(4, 10).trimmed());
+        const TMinSec result = shownResult(lines.at(i).mid(4, 10));
         if (result == 0 || result > clock) return i;
     }
     return -1;
@@ -187,8 +200,9 @@ bool FindSpeakerRun(const QString &text, bool byId, int32_t &runId, int32_t &cla
 {
     runId = 0;
     classId = 0;
-    const QString number = text.left(8);
-    if (number.trimmed().isEmpty()) return false;
+    // Start numbers are kept trimmed: a space typed around one would find nobody.
+    const QString number = text.left(8).trimmed();
+    if (number.isEmpty()) return false;
     const bool found = byId ? ReadDataBackCasEtaZav(CurrentStage, StrToIntRound(number))
                             : FindRunByStartNo(CurrentStage, number);
     if (!found || RunBuf.StageNo != CurrentStage) return false;
@@ -206,8 +220,7 @@ bool ReadFollowedRun(int32_t runId, bool total, TFollowedRun &run)
     run.StartTime = PackedToMinSec(RunBuf.StartTime);
     run.Caption = clubShortName(PersonBuf.Id_Club) + QLatin1Char(' ') + PersonBuf.Name;
     if (total)
-        run.TotalResult
-            = StrToReal(ResultStatusText(RunBuf, ClassBuf, CurrentStage, true).trimmed());
+        run.TotalResult = shownResult(ResultStatusText(RunBuf, ClassBuf, CurrentStage, true));
     return true;
 }
 

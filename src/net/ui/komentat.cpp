@@ -1,6 +1,7 @@
 #include "net/ui/komentat.h"
 
 #include "common/CommandGuard.h"
+#include "common/FlagHold.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
@@ -27,20 +28,6 @@
 namespace {
 
 enum TRefreshMode { rmManual = 0, rmAutomatic = 1, rmClassesLoop = 2 };
-
-// Sets a flag for as long as it lives.
-class TFlagHold
-{
-public:
-    explicit TFlagHold(bool &flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~TFlagHold() { FFlag = FOld; }
-    TFlagHold(const TFlagHold &) = delete;
-    TFlagHold &operator=(const TFlagHold &) = delete;
-
-private:
-    bool &FFlag;
-    bool FOld;
-};
 
 } // namespace
 
@@ -274,6 +261,9 @@ void TFKomentator::StartRunner()
                 cbClass->setCurrentIndex(at);
             }
             cbClassChange();
+        } else {
+            // A class that does not run in this stage has no list to place the runner in.
+            found = false;
         }
     }
     if (found) found = ReadFollowedRun(runId, totalMode(), followed);

@@ -163,10 +163,15 @@ private Q_SLOTS:
         QTest::addColumn<double>("clock");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("row");
-        QTest::newRow("before all") << false << 39.00 << " 39.00" << 0;
-        QTest::newRow("between") << false << 41.00 << " 41.00" << 1;
-        QTest::newRow("between, by id") << true << 41.00 << " 41.00" << 1;
-        QTest::newRow("after all") << false << 46.00 << " 46.00" << -1;
+        QTest::addColumn<bool>("tenths");
+        QTest::addColumn<QString>("around");
+        QTest::newRow("before all") << false << 39.00 << " 39.00" << 0 << false << QString();
+        QTest::newRow("between") << false << 41.00 << " 41.00" << 1 << false << QString();
+        QTest::newRow("between, by id") << true << 41.00 << " 41.00" << 1 << false << QString();
+        QTest::newRow("after all") << false << 46.00 << " 46.00" << -1 << false << QString();
+        // Results shown as "42.05,0" are read with their tenths.
+        QTest::newRow("class in tenths") << false << 41.00 << " 41.00" << 1 << true << QString();
+        QTest::newRow("spaces typed around") << false << 41.00 << " 41.00" << 1 << false << " ";
     }
     void clockSelectsTheVirtualPlace()
     {
@@ -174,11 +179,20 @@ private Q_SLOTS:
         QFETCH(double, clock);
         QFETCH(QString, shown);
         QFETCH(int, row);
+        QFETCH(bool, tenths);
+        QFETCH(QString, around);
         buildClass(StoreMode::Tables, {40.10, 42.05, 45.30});
+        if (tenths) {
+            QVERIFY(GetRecordById(rkClass, FindClassId(QStringLiteral("H21"))));
+            ClassBuf.Tenths[1] = 1;
+            WriteRecord(rkClass);
+        }
         SetSpeakerClock([=] { return clockAt(5.00 + clock); });
         TFKomentator *w = open();
+        if (tenths) QVERIFY(lines(*w).first().contains(QStringLiteral("40.10,0")));
         w->rbId->setChecked(byId);
-        w->edNumber->setText(byId ? QString::number(olga) : QStringLiteral("99"));
+        w->edNumber->setText(
+            around + (byId ? QString::number(olga) : QStringLiteral("99")) + around);
         QVERIFY(w->btStart->isEnabled());
         w->btStart->click();
         QVERIFY(w->FollowedRunId() > 0);
@@ -296,6 +310,15 @@ private Q_SLOTS:
         QCOMPARE(w->FollowedRunId(), 0);
         QVERIFY(!w->Timer1->isActive());
         QCOMPARE(w->edNumber->maxLength(), 8);
+
+        // A runner whose class does not run in this stage has no list to stand in.
+        QVERIFY(LoadRun(RunIdOf(QStringLiteral("Jana Veselá")), false, false));
+        w->edNumber->setText(RunBuf.StartNo);
+        w->btStart->click();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes.last().message, QStringLiteral("Competitor not found"));
+        QCOMPARE(w->FollowedRunId(), 0);
+        QCOMPARE(w->cbClass->currentText(), QStringLiteral("H21"));
     }
 
     // While a busy bit is set a timer's refresh passes silently and a manual one warns; the list
