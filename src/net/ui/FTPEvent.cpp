@@ -1,6 +1,7 @@
 #include "net/ui/FTPEvent.h"
 
 #include "common/FileDialog.h"
+#include "common/FlagHold.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
@@ -139,6 +140,9 @@ void TFFtp::btConnectClick()
         IdFTP->Disconnect();
         return;
     }
+    // A click that waited while an upload ran must not log in anew under it: the new session
+    // would start in the login folder and take the rest of the files there.
+    if (FBusy) return;
     IdFTP->Host = edHost->text();
     IdFTP->Username = edUser->text();
     IdFTP->Password = edPassword->text();
@@ -178,24 +182,35 @@ void TFFtp::Timer1Timer()
 void TFFtp::GenerateAndUploadResults()
 {
     if (FBusy) return;
-    FBusy = true;
-    if (edLocalFolder->text().isEmpty()) {
-        MyMessageDlg(
-            QString(), LangText("Není vybrána složka", "Folder is not selected"), mtError, mbOK, 0);
-    } else if (WriteHtmlResults(
-                   0, 0, edLocalFolder->text(), chbHTML->isChecked(), chbFlags->isChecked())
-        && FConnected) {
-        UploadFolderFiles(*IdFTP, edLocalFolder->text(), edFTPFolder->text(),
-            chbUploadFlags->isChecked(), [this](const QString &line) { lbInfo->setText(line); });
+    {
+        // The flag comes down however the action ends, so the window can still be closed.
+        const TFlagHold busy(FBusy);
+        if (edLocalFolder->text().isEmpty()) {
+            MyMessageDlg(QString(), LangText("Není vybrána složka", "Folder is not selected"),
+                mtError, mbOK, 0);
+        } else if (WriteHtmlResults(
+                       0, 0, edLocalFolder->text(), chbHTML->isChecked(), chbFlags->isChecked())
+            && FConnected) {
+            UploadFolderFiles(*IdFTP, edLocalFolder->text(), edFTPFolder->text(),
+                chbUploadFlags->isChecked(),
+                [this](const QString &line) { lbInfo->setText(line); });
+        }
     }
-    FBusy = false;
     if (FCloseWhenIdle) close();
 }
 
 void TFFtp::btShowFilesClick()
 {
     if (FBusy) return;
-    FBusy = true;
+    {
+        const TFlagHold busy(FBusy);
+        listFiles();
+    }
+    if (FCloseWhenIdle) close();
+}
+
+void TFFtp::listFiles()
+{
     if (MyMessageDlg(QString(),
             LangText("Zobrazení souborů může způsobit nefuknčnost nahrávání souborů na FTP server. "
                      "Pokračovat?",
@@ -213,8 +228,6 @@ void TFFtp::btShowFilesClick()
         else
             MyMessageDlg(QString(), FtpFailureMessage(*IdFTP), mtError, mbOK, 0);
     }
-    FBusy = false;
-    if (FCloseWhenIdle) close();
 }
 
 void TFFtp::btDirClick()

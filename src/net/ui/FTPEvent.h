@@ -63,6 +63,8 @@ protected:
     void done(int result) override;
 
 private:
+    // The listing itself, with the window's flag held.
+    void listFiles();
     void IdFTPConnected();
     void IdFTPDisconnected();
     void FormClose();

@@ -2,6 +2,7 @@
 
 #include "common/CommandGuard.h"
 #include "common/FileDialog.h"
+#include "common/FlagHold.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
@@ -58,6 +59,10 @@ TFPostOffice::TFPostOffice(QWidget *parent) : TKBXForm(parent)
     edUser = Named(new QLineEdit(this), "edUser");
     edPassword = Named(new QLineEdit(this), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
+    // The settings keep 30 characters: a longer address or password must not look accepted
+    // and come back cut at the next start.
+    for (QLineEdit *edit : {edMyMail, edSMTPServer, edUser, edPassword})
+        edit->setMaxLength(SettingCapacity);
     chbStorePassword
         = Named(new QCheckBox(LangText("Zapamatovat heslo", "Remember password"), this),
             "chbStorePassword");
@@ -126,7 +131,16 @@ void TFPostOffice::chbStartListsClick()
 void TFPostOffice::btSendAllClick()
 {
     if (FBusy) return;
-    FBusy = true;
+    {
+        // The flag comes down however the sending ends, so the window can still be closed.
+        const TFlagHold busy(FBusy);
+        sendAll();
+    }
+    if (FCloseWhenIdle) close();
+}
+
+void TFPostOffice::sendAll()
+{
     TClubMailing mailing;
     mailing.Subject = edSubject->text();
     mailing.Notice = Memo1->toPlainText();
@@ -145,16 +159,7 @@ void TFPostOffice::btSendAllClick()
         libUnknown->clear();
         libUnknown->addItems(lists.Unknown);
     };
-    {
-        // The flag comes down however the sending ends, so the window can still be closed.
-        struct Idle
-        {
-            bool &busy;
-            ~Idle() { busy = false; }
-        } idle {FBusy};
-        SendMailToClubs(mailing, lists);
-    }
-    if (FCloseWhenIdle) close();
+    SendMailToClubs(mailing, lists);
 }
 
 void TFPostOffice::btAttachmentClick()

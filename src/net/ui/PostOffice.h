@@ -51,6 +51,8 @@ protected:
     void done(int result) override;
 
 private:
+    // The sending itself, with the window's flag held.
+    void sendAll();
     void FormClose();
 
     bool FBusy = false;

@@ -184,6 +184,32 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 0);
     }
 
+    // A Disconnect and a Connect clicked while files are uploaded: the upload stops at the
+    // disconnection and the second click logs in no new session that would take the rest of
+    // the files to the login folder.
+    void aReconnectInsideAnUploadSendsNothingElsewhere()
+    {
+        FtpServer server;
+        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
+        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
+        ScriptedDialogs dialogs;
+        TFFtp *w = openWindow(server);
+        w->btConnectClick();
+        QVERIFY(w->IsConnected());
+        QTimer::singleShot(0, w, [w] {
+            w->btConnectClick();
+            w->btConnectClick();
+        });
+        w->btUploadClick();
+        QVERIFY(!w->IsConnected());
+        QCOMPARE(w->lbInfo->text(), QStringLiteral("FTP Disconnected"));
+        QCOMPARE(filesIn(server.root()), QStringList());
+        QCOMPARE(filesIn(server.root() + QStringLiteral("/results")).size(), 1);
+        QCOMPARE(received(server, QStringLiteral("STOR")).size(), 1);
+        QCOMPARE(received(server, QStringLiteral("USER")).size(), 1);
+        QCOMPARE(dialogs.boxes.size(), 0);
+    }
+
     // Not connected, a tick only writes the pages; without a folder it says so.
     void aTickWhileDisconnectedOnlyWritesThePages()
     {

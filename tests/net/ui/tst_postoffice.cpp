@@ -111,6 +111,9 @@ private Q_SLOTS:
             QCOMPARE(w.edPassword->text(), Password);
             QCOMPARE(w.edMyMail->text(), QStringLiteral("office@event.example"));
             QVERIFY(w.chbStorePassword->isChecked());
+            // The edits take no more than the settings keep.
+            for (QLineEdit *edit : {w.edMyMail, w.edSMTPServer, w.edUser, w.edPassword})
+                QCOMPARE(edit->maxLength(), 30);
             w.edSMTPServer->setText(QString(40, QLatin1Char('s')));
             w.edMyMail->setText(QString(35, QLatin1Char('m')));
             w.reject();
