@@ -398,6 +398,9 @@ bool WriteClassAnimationData(TReportMode mode, const QStringList &classes, const
             if (!loadLine(line, stage)) continue;
             if (RunBuf.Id_Categ != previousClass) {
                 QCoreApplication::processEvents();
+                // A timer that ran meanwhile (the speaker's refresh, a live record) may have
+                // read other records into the buffers.
+                if (!loadLine(line, stage)) continue;
                 closeFile();
                 if (!ok) break;
                 previousClass = RunBuf.Id_Categ;

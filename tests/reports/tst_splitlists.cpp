@@ -1,10 +1,13 @@
 #include "common/TrknConfig.h"
+#include "data/ClassRecord.h"
+#include "data/EntryRecords.h"
 #include "reports/ListBuilder.h"
 #include "reports/ReportSink.h"
 #include "reports/SplitLists.h"
 #include "reports/WebNames.h"
 #include "support/ListEvent.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -114,9 +117,21 @@ private Q_SLOTS:
             ToAnsi(QStringLiteral("; comment\r\nadam01;Adam Novák\r\n")));
         const QString folder = dir.filePath(QStringLiteral("web"));
         QDir().mkpath(folder);
+        // A timer that runs while the export processes messages (the speaker's refresh, a live
+        // record) leaves other records in the buffers: the files are the same.
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] {
+            ++ticks;
+            InitRunBuffer();
+            InitClassBuffer();
+        });
+        timer.start(0);
         QVERIFY(WriteClassAnimationData(rmBuildOnly,
             {QStringLiteral("H21"), QStringLiteral("D21"), QStringLiteral("R3")}, folder, 1.5,
             2.0));
+        timer.stop();
+        QVERIFY(ticks > 0);
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
             QStringList({"class_D21.dat", "class_H21.dat"}));
         compareGolden(folder + QStringLiteral("/class_H21.dat"), QStringLiteral("class_H21.dat"));
