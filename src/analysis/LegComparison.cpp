@@ -179,7 +179,9 @@ QString LegTimeText(const TLegComparisonRow &row)
 
 QString LegLossText(const TLegComparisonRow &row)
 {
-    return QLatin1Char('+') + RealToStrF(6, 2, row.Loss);
+    // Rounded to whole seconds with the carry, as the times beside it are: a loss of 59.60 s
+    // shows as 1.00, never as 0.60.
+    return QLatin1Char('+') + minSecToFixed(row.Loss, 6);
 }
 
 QString LegPercentText(const TLegComparisonRow &row)

@@ -47,8 +47,8 @@ void addRunner(int32_t classId, const QString &name, int32_t clubId, const QStri
     }
 }
 
-// Courses A 31 32 33, B 31 32 35 31 32 (the leg 31-32 twice) and C 33 35; classes H21 and D21
-// on A, HB on B, HC on C.
+// Courses A 31 32 33, B 31 32 35 31 32 (the leg 31-32 twice), C 33 35 and D 33 31; classes H21
+// and D21 on A, HB on B, HC on C, HD on D.
 void buildEvent()
 {
     CourseFixture::addMap();
@@ -56,10 +56,12 @@ void buildEvent()
     const int32_t a = addCourse(QStringLiteral("A"), {31, 32, 33});
     const int32_t b = addCourse(QStringLiteral("B"), {31, 32, 35, 31, 32});
     const int32_t c = addCourse(QStringLiteral("C"), {33, 35});
+    const int32_t d = addCourse(QStringLiteral("D"), {33, 31});
     const int32_t h21 = EventStore::addClass(QStringLiteral("H21"), {a});
     const int32_t d21 = EventStore::addClass(QStringLiteral("D21"), {a});
     const int32_t hb = EventStore::addClass(QStringLiteral("HB"), {b});
     const int32_t hc = EventStore::addClass(QStringLiteral("HC"), {c});
+    const int32_t hd = EventStore::addClass(QStringLiteral("HD"), {d});
     const int32_t lpu = EventStore::addClub(QStringLiteral("LPU"));
     const int32_t skv = EventStore::addClub(QStringLiteral("SKV"));
     addRunner(h21, QStringLiteral("Adam"), lpu, QStringLiteral("LPU8001"), {3.20, 5.30, 2.00});
@@ -69,6 +71,9 @@ void buildEvent()
     addRunner(d21, LongName, skv, QStringLiteral("SKV0001"), {4.00, 7.00});
     addRunner(hb, QStringLiteral("Twice"), lpu, QString(), {2.40, 6.30, 3.00, 4.00, 8.00});
     addRunner(hc, QStringLiteral("Other"), lpu, QString(), {1.00, 1.00, 1.00});
+    // Leg times in hundredths, as a timing device at the finish leaves them.
+    addRunner(hd, QStringLiteral("Fast"), lpu, QString(), {2.00, 1.0040});
+    addRunner(hd, QStringLiteral("Slow"), lpu, QString(), {2.00, 2.00});
 }
 
 // The grid's rows below the header, cells joined by "|".
@@ -141,6 +146,12 @@ private Q_SLOTS:
                        QStringLiteral("5|  3.20|+  0.40|+25%|H21|Miss|LPU"),
                        QStringLiteral("6|  4.00|+  1.20|+50%|D21|") + LongName
                            + QStringLiteral("|SKVSKV0001")}
+                << QString();
+            // 0.5960 behind: the loss is rounded with its carry, as the times are.
+            EventStore::modeRow(name, mode, "33-31 in hundredths")
+                << 33 << 31 << QString()
+                << QStringList {QStringLiteral("1|  1.00|+  0.00|+0%|HD|Fast|LPU"),
+                       QStringLiteral("2|  2.00|+  1.00|+99%|HD|Slow|LPU")}
                 << QString();
             EventStore::modeRow(name, mode, "missing code")
                 << 599 << 32 << QString() << QStringList()
