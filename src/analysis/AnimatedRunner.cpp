@@ -245,6 +245,8 @@ void PrepareRunner(TZavSim &runner, const TRunnerOptions &options)
         list[0].Y = route.first().y();
         list[0].Placed = true;
     }
+    // The finish is the last entry of the list.
+    const bool finished = list.size() > 1 && list.last().Timed && list.last().Placed;
     // Entries without time leave the list, and so do codes without a point: their place is
     // unknown. They may still be corners of the straight route, passed at interpolated times.
     for (qsizetype e = list.size() - 1; e >= 1; --e) {
@@ -265,13 +267,18 @@ void PrepareRunner(TZavSim &runner, const TRunnerOptions &options)
         // On the straight route each entry is its own corner; looking it up by place would mix
         // up the passes of a control punched more than once.
         std::vector<int> idx;
+        QList<QPointF> timed = route;
         if (drawn) {
             idx = nearestPoints(route, list);
+            // Like the straight route, a drawn one ends at the last place with a time when the
+            // runner has no finish time: the rest has no time to be passed at, and the runner
+            // would jump to its end.
+            if (!finished) timed = route.first(std::clamp(idx.back(), 1, int(route.size())));
         } else {
             for (const TEntry &e : list)
                 idx.push_back(std::max(e.Corner, 1));
         }
-        runner.RoutePoints = timedRoute(route, list, idx, origin);
+        runner.RoutePoints = timedRoute(timed, list, idx, origin);
     }
     runner.CurrentSegment = 0;
     runner.X = list[from].X;

@@ -77,6 +77,10 @@ QHash<QString, int32_t> addEvent()
     // Back to 31 after 33 and nearer to it than on the way out.
     add("twice", {{31, 61.00}, {32, 63.00}, {33, 64.30}}, 66.00,
         StoreNewLine({{0, 0}, {0, 58}, {80, 60}, {80, 0}, {1, 60}, {40, 0}}, 0, 0));
+    // Drawn routes of runners without a finish time, the way the course goes.
+    add("stops early, drawn", {{31, 61.00}, {32, 63.00}}, 0,
+        StoreNewLine({{0, 0}, {0, 60}, {80, 60}, {80, 0}, {40, 0}}, 0, 0));
+    add("neither, drawn", {}, 0, StoreNewLine({{0, 0}, {0, 60}, {80, 60}, {80, 0}, {40, 0}}, 0, 0));
     // Two points 2 mm either side of 32.
     add("equal", {{31, 61.00}, {32, 63.00}, {33, 64.30}}, 66.00,
         StoreNewLine({{0, 0}, {0, 60}, {78, 60}, {82, 60}, {80, 0}, {40, 0}}, 0, 0));
@@ -217,6 +221,13 @@ private Q_SLOTS:
             EventStore::modeRow(name, mode, "equal distances take the lower point")
                 << QStringLiteral("equal") << options(false, true, 0) << true
                 << QStringLiteral("0 1 3 3.06 4.3 6");
+            // Without a finish time the drawn route ends where the last time was.
+            EventStore::modeRow(name, mode, "a drawn route ends at the last time")
+                << QStringLiteral("stops early, drawn") << options(false, true, 0) << true
+                << QStringLiteral("0,0,0,0 0,60,60,1 80,60,140,3");
+            EventStore::modeRow(name, mode, "a drawn route without times keeps its start")
+                << QStringLiteral("neither, drawn") << options(false, true, 0) << true
+                << QStringLiteral("0,0,0,0");
             EventStore::modeRow(name, mode, "drawn route not animated")
                 << QStringLiteral("twice") << options(false, true, 0, false) << false
                 << QStringLiteral("0 1 3 4.3 6");
@@ -266,6 +277,10 @@ private Q_SLOTS:
             << QStringLiteral("punches") << 1 << TMinSec(1.00) << QStringLiteral("40,60 2");
         QTest::newRow("only the start, later")
             << QStringLiteral("neither") << 0 << TMinSec(5.00) << QStringLiteral("0,0 0");
+        QTest::newRow("drawn, only the start, later")
+            << QStringLiteral("neither, drawn") << 0 << TMinSec(5.00) << QStringLiteral("0,0 0");
+        QTest::newRow("drawn, after the last punch") << QStringLiteral("stops early, drawn") << 0
+                                                     << TMinSec(9.00) << QStringLiteral("80,60 0");
     }
     void positionAtClockTime()
     {
@@ -282,8 +297,10 @@ private Q_SLOTS:
         QCOMPARE(
             QStringLiteral("%1,%2 %3").arg(sim.X).arg(sim.Y).arg(sim.CurrentSegment), expected);
         QCOMPARE(GetRoutePointCoord(sim, 1, false), 0.0);
-        QCOMPARE(GetRoutePointCoord(sim, sim.RoutePointCount(), true),
-            runner == QLatin1String("punches") ? 40.0 : 0.0);
+        const double lastX = runner == QLatin1String("punches") ? 40.0
+            : runner.startsWith(QLatin1String("stops early"))   ? 80.0
+                                                                : 0.0;
+        QCOMPARE(GetRoutePointCoord(sim, sim.RoutePointCount(), true), lastX);
         QCOMPARE(GetRoutePointCoord(sim, sim.RoutePointCount() + 1, true), 0.0);
     }
 
