@@ -140,6 +140,7 @@ bool isNoTime(TMinSec time)
 bool readTime(TMinSec time, TMinSec &into)
 {
     if (!IsReadTimeInRange(time)) return false;
+    if (time != ECardNoTime && !SecondsFitMinute(time)) return false;
     into = time;
     return true;
 }
@@ -396,8 +397,12 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
         ProcessReadOutCard(cardNo, cardUse, nullptr, card.FinishEntry.Time, 1, card);
         if (r.recomputeResult && ReadRecordById(rkRun, runId)) {
             const TRunRecord run = RunBuf;
+            // The times are worked out again; the card's check against the course, just made,
+            // stands, so a wrong punch is not ranked.
+            const bool missingPunch = run.RunTime.Minutes == rsMissingPunch;
+            const bool punchesOk = run.RunTime.Minutes != rsWrongPunch && !missingPunch;
             WriteCompetitorResult(stage, runId, QString(), run.CheckTime, run.StartTime,
-                run.FinishTime, 0, true, 0, 0, -1, true);
+                run.FinishTime, 0, punchesOk, run.Mistakes, missingPunch ? 1 : 0, -1, true);
         }
     }
     return true;

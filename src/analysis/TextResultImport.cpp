@@ -284,8 +284,8 @@ TMinSec ParseImportTime(const QString &text, int format)
         const TMinSec rest = dot < 0 ? 0 : StrToMinSec(value.mid(dot + 1));
         t = AddMinSec(hours * 60, rest);
     }
-    // A time the record's minutes cannot hold is no time either.
-    return t == 0 || t >= NoTimeValue ? NoTimeValue : t;
+    // A time the record's minutes or seconds cannot hold is no time either.
+    return t == 0 || t >= NoTimeValue || !SecondsFitMinute(t) ? NoTimeValue : t;
 }
 
 bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTextLayout &layout)
@@ -336,6 +336,8 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
                 const TMinSec result
                     = ParseImportTime(columns(line, layout.Result, width), layout.FormatResults);
                 runner = TImportedRunner();
+                // A blank line between classes or at the end of the file is nobody.
+                if (name.isEmpty()) continue;
                 runner.ClubId = clubs.findOrAdd(QString(), QString());
                 runner.PersonId
                     = AppendCompetitor(0, 0, std::max(runner.ClubId, 0), classId, 2, name);

@@ -208,6 +208,11 @@ TMinSec MinutesToMinSec(double minutes)
     return double(m * 100 + s) / 100.0;
 }
 
+bool SecondsFitMinute(TMinSec x)
+{
+    return splitMinSec(std::fabs(x)).seconds < 60;
+}
+
 TMinSec StripTimeOffset(TMinSec x)
 {
     if (x >= double(rsWrongPunch)) return x;
@@ -246,11 +251,10 @@ QString PackedTimeToStrTenths(const TPackedTime &time, bool tenths)
         .rightJustified(8);
 }
 
-QString PackedTimeToDayTime(const TPackedTime &time)
+namespace {
+
+QString hoursText(TMinSec d)
 {
-    if (time.Minutes == NoTime.Minutes) return QString(8, QLatin1Char(' '));
-    const TStageTimeEntry &zero = EventSettingsBuf.StageTimes[CurrentStage][1];
-    const TMinSec d = AddMinSec(double(zero.Hour) * 60 + zero.Minute, PackedToMinSec(time));
     int64_t minutes = 0;
     int64_t seconds = 0;
     minutesAndRoundedSeconds(d, minutes, seconds);
@@ -258,9 +262,21 @@ QString PackedTimeToDayTime(const TPackedTime &time)
         + QLatin1Char(':') + IntToStr2(int(seconds));
 }
 
+} // namespace
+
+QString PackedTimeToDayTime(const TPackedTime &time)
+{
+    if (time.Minutes == NoTime.Minutes) return QString(8, QLatin1Char(' '));
+    const TStageTimeEntry &zero = EventSettingsBuf.StageTimes[CurrentStage][1];
+    return hoursText(AddMinSec(double(zero.Hour) * 60 + zero.Minute, PackedToMinSec(time)));
+}
+
 QString PackedTimeToText(const TPackedTime &time, bool tenths, bool clock)
 {
-    return clock ? PackedTimeToDayTime(time) : PackedTimeToStrTenths(time, tenths);
+    if (!clock) return PackedTimeToStrTenths(time, tenths);
+    // Leg times and losses with hours are durations: the stage's zero time has no part in them.
+    if (time.Minutes == NoTime.Minutes) return QString(8, QLatin1Char(' '));
+    return hoursText(PackedToMinSec(time));
 }
 
 QString MinSecToText(TMinSec x, bool tenths, bool clock)

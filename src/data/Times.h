@@ -76,6 +76,9 @@ TMinSec SubMinSec(TMinSec a, TMinSec b);
 double MinSecToMinutes(TMinSec x);
 // Whole seconds; 60 seconds carry into the minutes.
 TMinSec MinutesToMinSec(double minutes);
+// Whether the seconds of a minutes.seconds value stay below 60: "12.75" read from a file is no
+// time, and the seconds byte of a record would hold it as another one.
+bool SecondsFitMinute(TMinSec x);
 // Removes the whole multiples of 2000 minutes that numeric results add for missing relay legs.
 TMinSec StripTimeOffset(TMinSec x);
 
@@ -84,6 +87,7 @@ QString PackedTimeToStrNZ(const TPackedTime &time);
 QString PackedTimeToStrTenths(const TPackedTime &time, bool tenths);
 // Clock time of a race time: the zero time of the current stage plus the time.
 QString PackedTimeToDayTime(const TPackedTime &time);
+// With `clock`, the time itself as hours:minutes:seconds ("01:15:30"), seconds rounded.
 QString PackedTimeToText(const TPackedTime &time, bool tenths, bool clock);
 QString MinSecToText(TMinSec x, bool tenths, bool clock);
 QString MinSecToStr(TMinSec x);

@@ -9,6 +9,7 @@
 #include "finish/ECardRecord.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QTest>
@@ -353,15 +354,33 @@ private Q_SLOTS:
         QCOMPARE(splitsOf(hubmann.Header.Id), QStringList({"1 6.00/6.00 32000", "2 -/- 32000"}));
     }
 
-    void woc2008_data() { EventStore::modeRows(); }
+    void woc2008_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<bool>("heats");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "no heat") << false;
+            // A file of heats has each result worked out again from its times.
+            EventStore::modeRow(name, mode, "heat A") << true;
+        }
+    }
     void woc2008()
     {
         QFETCH(StoreMode, mode);
+        QFETCH(bool, heats);
         QVERIFY(openEvent(mode));
         ScriptedDialogs dialogs;
-        QVERIFY(ReadSplitTimesWOC2008(fixture("woc2008.csv")));
-        // The class's course is the first card's punches.
-        QCOMPARE(courseCodes(QStringLiteral("M21")), QStringList({"1", "51", "52", "21"}));
+        QString file = fixture("woc2008.csv");
+        if (heats) {
+            QByteArray bytes = ReadFileBytes(file);
+            bytes.replace(";;NOR;", ";A;NOR;").replace(";;FIN;", ";A;FIN;");
+            file = event.importFolder() + QStringLiteral("/woc2008-heats.csv");
+            writeFile(file, bytes);
+        }
+        QVERIFY(ReadSplitTimesWOC2008(file));
+        // The class (its name with the heat's) has the first card's punches for its course.
+        QCOMPARE(courseCodes(heats ? QStringLiteral("M21A") : QStringLiteral("M21")),
+            QStringList({"1", "51", "52", "21"}));
         QCOMPARE(clubs(), QStringList({"FIN|FIN|FIN", "NOR|NOR|NOR"}));
         // Evaluated as at the finish: the clean card has its result and splits ...
         const TRunRecord olav = runOf(QStringLiteral("Olav Lundanes"));
@@ -403,6 +422,22 @@ private Q_SLOTS:
             QStringLiteral("Wrong value on line %1 of file bad.txt: %2").arg(line).arg(value));
         for (TRecordKind kind : {rkClass, rkCourse, rkClub, rkPerson, rkRun, rkSplit, rkPunch})
             QCOMPARE(EventStore::liveIds(kind).size(), 0);
+    }
+
+    // Seconds of 60 or more are no time a record can hold: the file is refused, naming the value.
+    void secondsBeyondAMinuteRefuseTheFile()
+    {
+        QVERIFY(openEvent(StoreMode::Tables));
+        const QString file = event.importFolder() + QStringLiteral("/bad.txt");
+        writeFile(file,
+            "head\r\nM21;x;1;1;1\r\n"
+            "1;;;A;B;;R;;;C;CC;5;1;9:00;10:00;19:00;;1;0;;31;5:75\r\n");
+        ScriptedDialogs dialogs;
+        QVERIFY(!ReadSplitTimesWOC2003(file));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("Wrong value on line 3 of file bad.txt: 5:75"));
+        QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
     }
 
     void missingFileIsNamed()

@@ -231,6 +231,8 @@ private Q_SLOTS:
             << int(itN3Sport) << "79.15" << QStringList {"79:15"} << "Runner|79.15|79.15/79.15";
         QTest::newRow("beyond the record's minutes")
             << int(itOE2000) << "99999" << QStringList {"40000", "2:00"} << "Runner|-|-/- 2.00/-";
+        QTest::newRow("seconds beyond a minute")
+            << int(itOE2000) << "5.75" << QStringList {"5:75", "7:00"} << "Runner|-|-/- 7.00/-";
         QTest::newRow("minutes format, no time")
             << int(itOE2000) << "0.00" << QStringList {"0:00", "3:00"} << "Runner|-|-/- 3.00/-";
     }
@@ -256,9 +258,12 @@ private Q_SLOTS:
             lines[0] = splitLine;
         else
             lines << splitLine;
+        // The file ends in blank lines, as lists often do: they add nobody.
+        lines << QString() << QString();
         const QString file = store.importFolder() + QStringLiteral("/list.txt");
         QVERIFY(writeLines(file, lines));
         QVERIFY(ImportTextResults(file, h21, values));
+        QCOMPARE(runnersFrom(1).size(), 1);
         QString text = runnersFrom(1).value(0);
         text.remove(QStringLiteral("Runner||")).prepend(QStringLiteral("Runner|"));
         QCOMPARE(text, runner);

@@ -437,7 +437,9 @@ private Q_SLOTS:
         QCOMPARE(PackedTimeToDayTime(packed(12, 59, 50)), QStringLiteral("10:13:00"));
         QCOMPARE(PackedTimeToDayTime(packed(-5, 0, 0)), QStringLiteral("09:55:00"));
         QCOMPARE(PackedTimeToDayTime(NoTime), QString(8, QLatin1Char(' ')));
-        QCOMPARE(PackedTimeToText(packed(1, 2, 0), true, true), QStringLiteral("10:01:02"));
+        // With hours a time is a duration: the zero time is not added.
+        QCOMPARE(PackedTimeToText(packed(1, 2, 0), true, true), QStringLiteral("00:01:02"));
+        QCOMPARE(PackedTimeToText(packed(75, 30, 0), false, true), QStringLiteral("01:15:30"));
         // Hours are not wrapped at midnight.
         EventSettingsBuf.StageTimes[2][1] = TStageTimeEntry {23, 50, 0, 0};
         QCOMPARE(PackedTimeToDayTime(packed(15, 0, 0)), QStringLiteral("24:05:00"));
