@@ -65,6 +65,17 @@ class TestFtpEvent : public QObject
         return window;
     }
 
+    // A window connected to a fresh server that has the remote folder; nullptr when it is not.
+    TFFtp *connectedToFolder(FtpServer &server)
+    {
+        if (!server.start(User, Password, trusted.certFile, trusted.keyFile)
+            || !QDir().mkpath(server.root() + QStringLiteral("/results")))
+            return nullptr;
+        TFFtp *w = openWindow(server);
+        w->btConnectClick();
+        return w->IsConnected() ? w : nullptr;
+    }
+
     static QStringList received(const FtpServer &server, const QString &verb)
     {
         return server.commands().filter(QRegularExpression(QStringLiteral("^%1\\b").arg(verb)));
@@ -165,12 +176,10 @@ private Q_SLOTS:
     // file) starts no second upload: every file arrives once.
     void aTickInsideAnUploadStartsNothing()
     {
-        FtpServer server;
-        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
-        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
         ScriptedDialogs dialogs;
-        TFFtp *w = openWindow(server);
-        w->btConnectClick();
+        FtpServer server;
+        TFFtp *w = connectedToFolder(server);
+        QVERIFY(w);
         bool tickedWhileBusy = false;
         QTimer::singleShot(0, w, [w, &tickedWhileBusy] {
             tickedWhileBusy = w->IsBusy();
@@ -189,13 +198,10 @@ private Q_SLOTS:
     // the files to the login folder.
     void aReconnectInsideAnUploadSendsNothingElsewhere()
     {
-        FtpServer server;
-        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
-        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
         ScriptedDialogs dialogs;
-        TFFtp *w = openWindow(server);
-        w->btConnectClick();
-        QVERIFY(w->IsConnected());
+        FtpServer server;
+        TFFtp *w = connectedToFolder(server);
+        QVERIFY(w);
         QTimer::singleShot(0, w, [w] {
             w->btConnectClick();
             w->btConnectClick();
