@@ -69,14 +69,18 @@ QStringList LegRunList(int32_t classId, bool routesOnly)
         GaugeStop();
         return runs;
     }
-    // The class's runs through the run index; the order does not matter, the rows sort.
+    // The class's runs by record id, whatever order the store walks them in: the rows sort by
+    // themselves, but the first five runs are the ones an animation colours.
+    QList<int32_t> ids;
     GaugeStart(QString(), 0);
-    WalkClassRuns(CurrentStage, classId, [&runs] {
-        if (RunBuf.Run && RunBuf.RunTime.Minutes < StatusMinutes)
-            runs << QString::number(GetBufferId(rkRun));
+    WalkClassRuns(CurrentStage, classId, [&ids] {
+        if (RunBuf.Run && RunBuf.RunTime.Minutes < StatusMinutes) ids << GetBufferId(rkRun);
         return false;
     });
     GaugeStop();
+    std::sort(ids.begin(), ids.end());
+    for (int32_t id : std::as_const(ids))
+        runs << QString::number(id);
     return runs;
 }
 

@@ -40,9 +40,11 @@ QStringList SimulationClassLines(int32_t classId, bool sortByCard, bool startMod
         else
             sort = PadRight(ResultStatusText(run, cls, CurrentStage, false), 10).right(6);
         const int64_t key = TCasy::MakeKey(run.StageNo, run.Id_Team, run.Id_Comp, run.Leg);
-        lines << PadRight(sort.right(6), 6) + QLatin1Char(' ')
-                + PadRight(PersonBuf.Name.left(40), 40) + QLatin1Char(' ')
-                + QString::number(key).rightJustified(15, QLatin1Char('0'));
+        // A card of seven digits takes a seventh character rather than losing its first: the
+        // run's key is read from the end of the line.
+        if (!sortByCard) sort = sort.right(6);
+        lines << PadRight(sort, 6) + QLatin1Char(' ') + PadRight(PersonBuf.Name.left(40), 40)
+                + QLatin1Char(' ') + QString::number(key).rightJustified(15, QLatin1Char('0'));
     }
     GaugeStop();
     std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
@@ -54,7 +56,7 @@ QStringList SimulationClassLines(int32_t classId, bool sortByCard, bool startMod
 int64_t SimulationLineKey(const QString &line)
 {
     bool ok = false;
-    const int64_t key = line.mid(48, 15).toLongLong(&ok);
+    const int64_t key = line.right(15).toLongLong(&ok);
     return ok && key > 0 ? key : 0;
 }
 

@@ -1,9 +1,12 @@
 // The rows of the leg split times on a real event in both store modes (which runs, their order
 // by leg time, the shown routes), the row colours, the grid's sizes by font size, and the
-// framing of a leg on a map view of known size.
+// framing of a leg on a map view of known size; the animation's class list sorted by card.
 
 #include "analysis/LegSplitTimes.h"
+#include "analysis/SimulationLists.h"
 #include "common/TrknConfig.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
 #include "maps/BMPViewState.h"
 #include "maps/LineObjects.h"
 #include "support/LegSplitEvent.h"
@@ -61,6 +64,11 @@ private Q_SLOTS:
         const QStringList runs = LegRunList(event.h21, false);
         QCOMPARE(runs.size(), 6);
         QVERIFY(!runs.contains(QString::number(event.runs.value(QStringLiteral("Gold")))));
+        // By record id in either store mode: the first five are the ones an animation colours.
+        QStringList byId;
+        for (const char *name : {"Adam", "Bek", "Cap", "Eben", "Fiala", "Hora"})
+            byId << QString::number(event.runs.value(QLatin1String(name)));
+        QCOMPARE(runs, byId);
         // Runs without the split first, then by leg time.
         QCOMPARE(rowsOf(runs, 1),
             QStringList({QStringLiteral("Eben"), QStringLiteral("4.30 Bek SWE"),
@@ -101,6 +109,30 @@ private Q_SLOTS:
         QCOMPARE(LegRowColour(cap, &animated), std::optional<uint32_t>(0x808080));
         QCOMPARE(LegRowColour(adamId, &animated), std::optional<uint32_t>(0x123456));
         QCOMPARE(LegRowColour(bek, &animated), std::nullopt);
+    }
+
+    // Sorted by card, a card of seven digits is shown whole after the shorter ones, and every
+    // line still finds its run.
+    void animationListByCard()
+    {
+        QVERIFY(store.open(StoreMode::Tables, 1));
+        LegSplitEvent event;
+        event.build();
+        for (const auto &[name, card] : {std::pair {"Adam", 8000001}, std::pair {"Cap", 2000002}}) {
+            QVERIFY(GetRecordById(rkRun, event.runs.value(QLatin1String(name))));
+            RunBuf.ChipNo = card;
+            WriteRecord(rkRun);
+        }
+        QStringList cards;
+        QStringList names;
+        for (const QString &line : SimulationClassLines(event.h21, true, false)) {
+            cards << line.left(7).trimmed();
+            QVERIFY(LoadSimulationRun(line));
+            QCOMPARE(line.left(7).trimmed(), QString::number(RunBuf.ChipNo));
+            names << PersonBuf.Name;
+        }
+        QCOMPARE(cards, QStringList({"99", "102", "104", "106", "2000002", "8000001"}));
+        QCOMPARE(names, QStringList({"Fiala", "Bek", "Eben", "Gold", "Cap", "Adam"}));
     }
 
     void gridMetrics_data()

@@ -220,6 +220,9 @@ TFAnalSplittimes *ShowAnalysisSplittimes()
 {
     // No owner: closing one window, or the window that was active, leaves the others.
     auto *window = new TFAnalSplittimes(nullptr);
+    // Without an owner it would be a main window of its own and keep the program running
+    // after the main window has closed.
+    window->setAttribute(Qt::WA_QuitOnClose, false);
     newestWindow() = window;
     window->show();
     return window;

@@ -208,7 +208,9 @@ TFSimulation::TFSimulation(QWidget *parent) : TKBXForm(parent)
     auto *buttons = new QHBoxLayout;
     for (QWidget *w : {static_cast<QWidget *>(sbPlay), static_cast<QWidget *>(sbPause),
              static_cast<QWidget *>(sbStop), static_cast<QWidget *>(sbRefresh),
-             static_cast<QWidget *>(sbSettings), static_cast<QWidget *>(TrackBar1)})
+             static_cast<QWidget *>(sbSettings),
+             static_cast<QWidget *>(new QLabel(LangText("Rychlost", "Speed"), this)),
+             static_cast<QWidget *>(TrackBar1)})
         buttons->addWidget(w);
     auto *checks = new QGridLayout;
     const QList<QCheckBox *> boxes {chbUseRoutes, chbFaces, chbStart, chbPlay, chbSortSI,
@@ -416,6 +418,9 @@ void TFSimulation::sbStopClick()
     Stopped = true;
     Paused = false;
     showPauseText(false);
+    // Between two rounds nothing plays: the loop ends now, so the round it had due cannot
+    // meet a later Play.
+    if (!running) endLoop();
     updateButtons();
 }
 
@@ -446,6 +451,12 @@ void TFSimulation::schedule(int ms)
 bool TFSimulation::PlayAnimation()
 {
     if (running || ListBox2->count() == 0) return false;
+    if (TrailsShown && !Runners.empty())
+        earlierPlaybacks.push_back({std::move(Runners), playCourseId, placed, placedAt, repeatLeg});
+    Runners.clear();
+    playCourseId = ClassId > 0 && ReadRecordById(rkClass, ClassId) && IsValidStage(CurrentStage)
+        ? ClassBuf.Course[CurrentStage]
+        : 0;
     const auto colours = trailColours();
     const auto widths = trailWidths();
     TRunnerOptions options;
@@ -513,8 +524,10 @@ bool TFSimulation::PlayAnimation()
         for (size_t i = 0; i < Runners.size() && i < size_t(MaxShown); ++i)
             legs->RunList << QString::number(Runners[i]->RunId);
         const int from = options.FromControl;
+        // From the start the leg window's grid only takes the runners: a zoom flag left from
+        // its own opening must not move the map.
+        legs->ZoomToLeg = from > 0;
         if (from > 0) {
-            legs->ZoomToLeg = true;
             const QSignalBlocker quiet(legs->cbNumber);
             legs->cbNumber->setCurrentIndex(from);
         }
@@ -659,7 +672,8 @@ void TFSimulation::finishPlayback()
     Paused = false;
     showPauseText(false);
     QApplication::beep();
-    if (loopMode == NoLoop) Stopped = true;
+    // A loop whose box was cleared while it played ends with this playback.
+    if (loopMode == NoLoop || (!chbPlay->isChecked() && !chbRepeatLeg->isChecked())) Stopped = true;
     if (Stopped) {
         endLoop();
         return;
@@ -673,6 +687,7 @@ void TFSimulation::mapBackingDrawn()
 {
     // What was painted over the old backing went with it, as on the old canvas; while a
     // playback runs the trails are painted anew.
+    earlierPlaybacks.clear();
     if (!running) TrailsShown = false;
 }
 
@@ -691,18 +706,31 @@ void TFSimulation::showOnMap()
 void TFSimulation::paintRunners()
 {
     if (!MapForm) return;
+    // The courses first, so that no course hides the trails of an earlier playback.
+    QList<int32_t> courses;
+    for (const TEarlierPlayback &p : earlierPlaybacks)
+        courses << p.CourseId;
+    courses << playCourseId;
     const TEventSettings &s = EventSettingsBuf;
-    if (ClassId > 0 && ReadRecordById(rkClass, ClassId) && IsValidStage(CurrentStage)
-        && ClassBuf.Course[CurrentStage] > 0) {
+    for (qsizetype i = 0; i < courses.size(); ++i) {
+        if (courses[i] <= 0 || courses.indexOf(courses[i]) != i) continue;
         SetOverprintStyle(OverprintColor, s.LineWidth, s.CourseFontHeight);
-        DrawCourse(ClassBuf.Course[CurrentStage], 0, OverprintColor, false);
+        DrawCourse(courses[i], 0, OverprintColor, false);
     }
+    for (const TEarlierPlayback &p : earlierPlaybacks)
+        paintPlayback(p.Runners, p.Placed, p.PlacedAt, p.RepeatLeg);
+    paintPlayback(Runners, placed && TrailsShown, placedAt, repeatLeg);
+}
+
+void TFSimulation::paintPlayback(const std::vector<std::unique_ptr<TZavSim>> &runners,
+    bool withTrails, double clock, bool legOnly)
+{
     // Runner 1 last, on top.
-    const int shown = std::min(int(Runners.size()), MaxShown);
+    const int shown = std::min(int(runners.size()), MaxShown);
     for (int i = shown - 1; i >= 0; --i) {
-        const TZavSim &r = *Runners[size_t(i)];
+        const TZavSim &r = *runners[size_t(i)];
         SetMapPenForRunner(r);
-        if (TrailsShown) paintTrail(r);
+        if (withTrails) paintTrail(r, clock, legOnly);
         DrawArc(true, r.X, r.Y, RunnerMarkRadius, 0, 2 * std::numbers::pi);
     }
 }
@@ -714,9 +742,8 @@ void TFSimulation::SetMapPenForRunner(const TZavSim &runner)
     SetDrawStyle(runner.PenColour, mm, 0);
 }
 
-void TFSimulation::paintTrail(const TZavSim &runner)
+void TFSimulation::paintTrail(const TZavSim &runner, double clock, bool legOnly)
 {
-    if (!placed) return;
     // The route points passed by the clock of the last placement (their times rise along the
     // route), then the runner's place. A repeated leg shows the leg alone: the points before
     // the from-control carry negative times.
@@ -724,8 +751,8 @@ void TFSimulation::paintTrail(const TZavSim &runner)
     line.reserve(runner.RoutePointCount() + 1);
     for (int n = 1; n <= runner.RoutePointCount(); ++n) {
         const TMinSec t = runner.RoutePoints[n - 1].Time;
-        if (!(t < placedAt)) break;
-        if (repeatLeg && t < 0) continue;
+        if (!(t < clock)) break;
+        if (legOnly && t < 0) continue;
         line << DevicePoint(
             GetRoutePointCoord(runner, n, true), GetRoutePointCoord(runner, n, false));
     }

@@ -116,7 +116,7 @@ private:
     void paintRunners();
     // The runner's colour and width (window pixels) on the map's pen.
     void SetMapPenForRunner(const TZavSim &runner);
-    void paintTrail(const TZavSim &runner);
+    void paintTrail(const TZavSim &runner, double clock, bool legOnly);
     void fillSwatches();
     void showPauseText(bool paused);
     void placeRunners(double clock);
@@ -145,6 +145,21 @@ private:
     // The clock at which the runners were placed last; no trail before the first frame.
     double placedAt = 0;
     bool placed = false;
+    // The course drawn under the runners of the last Play: the class's when Play was clicked,
+    // whatever class is chosen since.
+    int32_t playCourseId = 0;
+    // What earlier playbacks drew stays on the map, as on paper, until the map is drawn anew.
+    struct TEarlierPlayback
+    {
+        std::vector<std::unique_ptr<TZavSim>> Runners;
+        int32_t CourseId = 0;
+        bool Placed = false;
+        double PlacedAt = 0;
+        bool RepeatLeg = false;
+    };
+    std::vector<TEarlierPlayback> earlierPlaybacks;
+    void paintPlayback(const std::vector<std::unique_ptr<TZavSim>> &runners, bool withTrails,
+        double clock, bool legOnly);
 };
 
 TFSimulation *ShowSimulation();

@@ -15,6 +15,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -132,6 +133,19 @@ private Q_SLOTS:
         second->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!LegSplittimesWindow());
+    }
+
+    // A leg window left open does not keep the program running once the main window closes.
+    void theMainWindowEndsTheProgram()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles, 1));
+        QWidget main;
+        main.show();
+        ShowAnalysisSplittimes();
+        QTimer::singleShot(0, &main, &QWidget::close);
+        // Should the program go on running, this ends the wait with a failure.
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void animationLists_data() { EventStore::modeRows(); }

@@ -1,8 +1,9 @@
 // The runner animation's playback under the offscreen platform, on a real event, driving the
 // frames directly (the timer of the window is never left to run): trails in the runners'
-// colours, pause, stop, a second playback, six runner lines, the repeated leg, the map moving
-// by controls, dynamically and by parts with the leg window following, the speed steps, the
-// refused close and "All classes around" with nobody finished.
+// colours, pause, stop, a second playback, trails that stay until the map is drawn anew, six
+// runner lines, the repeated leg, loops whose box is cleared, the map moving by controls,
+// dynamically and by parts with the leg window following, the speed steps, the refused close
+// and "All classes around" with nobody finished.
 //
 // The event is LegSplitEvent: S1 (100,100) -> 31 (100,160) -> 32 (180,160) -> 33 (180,100) ->
 // F21 (140,100). Runner 1..5 by result: Adam (black, 2 px), Fiala (blue, 3), Bek (red, 4), Cap
@@ -219,6 +220,48 @@ private Q_SLOTS:
         sim = nullptr;
     }
 
+    // What a playback drew stays until the map is drawn anew: a second Play draws beside it,
+    // and "Refresh" takes the earlier playback away whole and the trails of the last one.
+    void trailsStayUntilTheMapIsDrawnAnew()
+    {
+        openWindows();
+        sim->sbPlay->click();
+        QVERIFY(playToEnd(*sim));
+        QCOMPARE(coloursNear(grabMap(*map), *map, 180, 130), TrailColours);
+        // Gold alone, in black, one frame.
+        sim->ListBox2->clear();
+        sim->ListBox2->addItem(sim->ListBox1->item(5)->text());
+        sim->sbPlay->click();
+        QCOMPARE(runnerNames(*sim), QStringList({"Gold"}));
+        QVERIFY(sim->Frame());
+        QCOMPARE(coloursNear(grabMap(*map), *map, 180, 130), TrailColours);
+        QVERIFY(playToEnd(*sim));
+        sim->sbRefresh->click();
+        const QImage image = grabMap(*map);
+        QVERIFY(coloursNear(image, *map, 180, 130).isEmpty());
+        // The earlier runners' marks at the finish went with them.
+        QVERIFY(coloursNear(image, *map, 140, 100).isEmpty());
+    }
+
+    // Play from the start with a leg window open leaves the map where it is, whatever zoom the
+    // leg window kept from its own opening.
+    void playFromTheStartLeavesTheMap()
+    {
+        map = std::make_unique<TMapForm>();
+        map->resize(640, 480);
+        map->show();
+        QVERIFY(QTest::qWaitForWindowExposed(map.get()));
+        TFAnalSplittimes *legs = ShowAnalysisSplittimes();
+        QVERIFY(legs->ZoomToLeg);
+        map->CenterOn(1.0, 140, 130);
+        const QPoint scroll(map->ScrollX(), map->ScrollY());
+        sim = ShowSimulation();
+        sim->sbPlay->click();
+        QVERIFY(sim->Running());
+        QCOMPARE(QPoint(map->ScrollX(), map->ScrollY()), scroll);
+        QCOMPARE(map->Zoom, 1.0);
+    }
+
     void sixLinesCountForTheEnd()
     {
         openWindows();
@@ -318,6 +361,38 @@ private Q_SLOTS:
         QVERIFY(!sim->Running());
         QVERIFY(sim->sbPlay->isEnabled());
         QVERIFY(sim->cbLegTo->isEnabled());
+    }
+
+    // A loop whose box is cleared while it plays ends with that playback. Stop while the next
+    // round is due ends the loop at once, so a Play without the loop then plays.
+    void clearedLoopsEnd()
+    {
+        openWindows();
+        sim->chbRepeatLeg->click();
+        sim->sbPlay->click();
+        QVERIFY(sim->Running());
+        sim->chbRepeatLeg->click();
+        QVERIFY(playToEnd(*sim));
+        QVERIFY(sim->Stopped);
+        QVERIFY(sim->sbPlay->isEnabled());
+        QVERIFY(!sim->Frame());
+
+        sim->chbRepeatLeg->click();
+        sim->sbPlay->click();
+        QVERIFY(playToEnd(*sim));
+        QVERIFY(!sim->Stopped);
+        sim->sbStop->click();
+        QVERIFY(sim->sbPlay->isEnabled());
+        sim->chbRepeatLeg->click();
+        sim->sbPlay->click();
+        const double clock = sim->Clock;
+        QVERIFY(sim->Frame());
+        QVERIFY(sim->Frame());
+        QVERIFY(sim->Clock > clock);
+        QVERIFY(sim->sbStop->isEnabled());
+        QVERIFY(playToEnd(*sim));
+        QVERIFY(sim->Stopped);
+        QVERIFY(sim->sbPlay->isEnabled());
     }
 
     void byControlsFollowsLegs()
