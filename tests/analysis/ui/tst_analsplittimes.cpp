@@ -143,8 +143,12 @@ private Q_SLOTS:
         main.show();
         ShowAnalysisSplittimes();
         QTimer::singleShot(0, &main, &QWidget::close);
-        // Should the program go on running, this ends the wait with a failure.
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        // Should the program go on running, this ends the wait with a failure; it goes with the
+        // test, so it cannot end a later one.
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stillRunning.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
