@@ -14,6 +14,7 @@
 #include "data/EventSettings.h"
 #include "data/ResultStatus.h"
 #include "data/TeamRecords.h"
+#include "data/Times.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -271,6 +272,10 @@ void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool updat
     if (Record.RankingKoef != 0) PersonBuf.RankPoints = Record.RankingKoef;
     const QString licence = Record.Licence.trimmed();
     if (!licence.isEmpty()) PersonBuf.Lic = LicLetterToNumber(licence.left(1));
+    // An event that numbers its competitors once keeps the number in the person, which is
+    // written here; otherwise each run keeps its own.
+    if (EventSettingsBuf.StartNoType != 0 && !Record.BibNumber.trimmed().isEmpty())
+        SetStartNoText(Record.BibNumber);
 }
 
 void PersonRecordConvertor::writeIntoRun(const Resolved &resolved, int stage, bool update) const
@@ -282,12 +287,13 @@ void PersonRecordConvertor::writeIntoRun(const Resolved &resolved, int stage, bo
     if (stage != CurrentStage) return;
     if (Record.StartSequence > 0) RunBuf.StartSeq = Record.StartSequence;
     if (storableTime(Record.StartTime)) RunBuf.StartTime = MinSecToPacked(Record.StartTime);
+    // Only a time is a running time: a status ("DISK"), a score or a penalty result read as a
+    // number would be 0:00 and lead the class.
     const QString result = Record.Result.trimmed();
-    if (!result.isEmpty()) {
-        const double time = StrToReal(result);
-        if (time >= 0 && time < 31000) RunBuf.RunTime = MinSecToPacked(time);
-    }
-    if (!Record.BibNumber.trimmed().isEmpty()) SetStartNoText(Record.BibNumber);
+    const TMinSec time = result.isEmpty() || !result.at(0).isDigit() ? 0 : StrToMinSec(result);
+    if (time > 0 && time < 31000 && SecondsFitMinute(time)) RunBuf.RunTime = MinSecToPacked(time);
+    if (EventSettingsBuf.StartNoType == 0 && !Record.BibNumber.trimmed().isEmpty())
+        SetStartNoText(Record.BibNumber);
 }
 
 bool PersonRecordConvertor::AppendToEvent()

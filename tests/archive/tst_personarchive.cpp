@@ -3,6 +3,9 @@
 #include "data/Classes.h"
 #include "data/Clubs.h"
 #include "data/Competitors.h"
+#include "data/EntryRecords.h"
+#include "data/EventSettings.h"
+#include "data/Times.h"
 #include "platform/CodePage.h"
 #include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
@@ -273,6 +276,61 @@ private Q_SLOTS:
         QCOMPARE(PersonBuf.Name, QStringLiteral("Cyril Malý"));
         QCOMPARE(int(PersonBuf.Ranking), 0);
         QCOMPARE(runText(c, 1), QStringLiteral("D35+333"));
+    }
+
+    // A result is a running time only when it is a time, and the number goes where the event
+    // keeps numbers, on import and on update.
+    void resultsAndNumbers_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("startNoType");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "numbers in the runs") << 0;
+            EventStore::modeRow(name, mode, "numbers in the persons") << 1;
+        }
+    }
+    void resultsAndNumbers()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int, startNoType);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        EventSettingsBuf.StartNoType = int16_t(startNoType);
+        EventStore::addClass(QStringLiteral("H21"));
+        QVERIFY(installFormat(
+            QStringLiteral("persons"), {"fullName", "className", "eCard", "bibNumber", "result"}));
+        const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+        QVERIFY(WriteArchiveLines(file,
+            {"Jan Novák;H21;101;11;45.23", "Eva Malá;H21;102;12; DISK",
+                "Petr Dlouhý;H21;103;13;3  45.23", "Ota Malý;H21;104;14;45.23 2mp",
+                "Ivo Nový;H21;105;15;42.05,3"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        ScriptedDialogs boxes;
+        QCOMPARE(ImportPersonsFromArchive(file), 5);
+        // The running time ("-" for none) and the start number.
+        const auto shown = [](const char *name) {
+            const int32_t id = personOfName(QString::fromUtf8(name));
+            if (id <= 0 || !ReadDataBackCasEtaZav(1, id)) return QStringLiteral("<no run>");
+            const TRunRecord run = RunBuf;
+            if (!ReadRecordById(rkPerson, id)) return QStringLiteral("<no person>");
+            RunBuf = run;
+            const QString time = run.RunTime == NoTime
+                ? QStringLiteral("-")
+                : QString::number(PackedToMinSec(run.RunTime), 'f', 3);
+            return time + QLatin1Char(' ') + StartNoText().trimmed();
+        };
+        QCOMPARE(shown("Jan Novák"), QStringLiteral("45.230 11"));
+        QCOMPARE(shown("Eva Malá"), QStringLiteral("- 12"));
+        QCOMPARE(shown("Petr Dlouhý"), QStringLiteral("- 13"));
+        QCOMPARE(shown("Ota Malý"), QStringLiteral("- 14"));
+        QCOMPARE(shown("Ivo Nový"), QStringLiteral("42.053 15"));
+
+        TrknConfig.DBSearchType = 1;
+        QVERIFY(WriteArchiveLines(file, {"Jan Novák;H21;101;21;", "Ivo Nový;H21;105;; DISK"}));
+        QCOMPARE(UpdatePersonsFromArchive(file), 2);
+        QCOMPARE(shown("Jan Novák"), QStringLiteral("45.230 21"));
+        QCOMPARE(shown("Ivo Nový"), QStringLiteral("42.053 15"));
+        QVERIFY(boxes.boxes.isEmpty());
     }
 
     void exportReimportsToTheSameFields_data() { EventStore::modeRows(); }
