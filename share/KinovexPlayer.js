@@ -242,7 +242,8 @@ var KinovexPlayer = (function () {
     var command = fetchLines("Kinovex.dat").then(function (file) {
       if (!parseCommandFile(file, self.data)) self.say(cannotReadText("Kinovex.dat"));
     }, function () { self.say(cannotReadText("Kinovex.dat")); });
-    var runners = fetchLines(classFile).then(function (file) {
+    // The class's name may hold "&", "#" or "%": the address carries it encoded.
+    var runners = fetchLines(encodeURIComponent(classFile)).then(function (file) {
       if (!parseClassFile(file, self.data)) self.say(cannotReadText(classFile));
     }, function () { self.say(cannotReadText(classFile)); });
     Promise.all([command, runners]).then(function () {

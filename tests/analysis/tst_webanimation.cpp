@@ -10,7 +10,10 @@
 #include "analysis/WebAnimation.h"
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
+#include "data/ClassRecord.h"
+#include "data/Classes.h"
 #include "data/ControlRecord.h"
+#include "data/Def_Zav.h"
 #include "maps/BMPViewState.h"
 #include "platform/Folders.h"
 #include "reports/SplitLists.h"
@@ -230,9 +233,13 @@ class TestWebAnimation : public QObject
     // The whole export of the event with its template into out(), the route drawn for that
     // competitor (Adam 1, Bedrich 2), in that language (1 Czech, 2 English), and the browser's
     // profile in the test's folder.
-    bool exportForPlayer(Browser &browser, int routeOwner = 1, int language = 2)
+    bool exportForPlayer(Browser &browser, int routeOwner = 1, int language = 2,
+        const QString &className = QStringLiteral("H21"))
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
+        if (!GetRecordById(rkClass, FindClassId(QStringLiteral("H21")))) return false;
+        ClassBuf.Name = className;
+        WriteRecord(rkClass);
         LanguageIndex = language;
         if (language == 1) LoadLangTable(QStringLiteral(TRELKIN_SHARE_DIR "/TRKNTEAM.TRF"));
         if (!ReadDataBackCasEtaZav(1, routeOwner)) return false;
@@ -539,23 +546,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("routeOwner");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("play");
-        QTest::newRow("Adam's own route") << 1 << 2 << QStringLiteral("Play");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("Adam's own route") << 1 << 2 << QStringLiteral("Play") << "H21";
         // Czech labels come through windows-1250.
         QTest::newRow("the winner's route for all, in Czech")
-            << 2 << 1 << QStringLiteral("Spus\u0165");
+            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21";
+        // The page hands the name to the player as it is, and the player asks for its file.
+        QTest::newRow("a class named with & and #") << 1 << 2 << QStringLiteral("Play") << "H&21#";
     }
     void playerPlacesRunners()
     {
         QFETCH(int, routeOwner);
         QFETCH(int, language);
         QFETCH(QString, play);
+        QFETCH(QString, className);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
-        QVERIFY(exportForPlayer(browser, routeOwner, language));
+        QVERIFY(exportForPlayer(browser, routeOwner, language, className));
+        QVERIFY(QFile::exists(
+            QDir(out()).filePath(QStringLiteral("class_") + className + QStringLiteral(".dat"))));
         StaticServer server;
         const int port = server.start(out());
         QVERIFY(port > 0);
-        const QString page = QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port);
+        const QString page = QStringLiteral("http://127.0.0.1:%1/%2?t=600")
+                                 .arg(port)
+                                 .arg(QString::fromLatin1(
+                                     QUrl::toPercentEncoding(className + QStringLiteral(".htm"))));
         QByteArray dom;
         const QJsonObject state = browser.state(page, &dom);
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
