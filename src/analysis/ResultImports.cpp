@@ -388,8 +388,12 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
         }
         StoreSplit(stage, runId, p, t, leg);
     }
-    for (int k = 1; k <= r.punches.size(); ++k)
+    for (int k = 1; k <= r.punches.size(); ++k) {
+        // A punched code that is no point of the stage gets one at its default place, so the
+        // punch can be shown on the map.
+        ensurePoint(r.punches.at(k - 1).code);
         AppendPunch(cardNo, cardUse, k, r.punches.at(k - 1).code, r.punches.at(k - 1).time);
+    }
 
     if (r.card) {
         TECardRecord card = *r.card;

@@ -250,7 +250,10 @@ private Q_SLOTS:
         // 1:02:03, 62:03 and 62.03 are one time.
         QCOMPARE(timeText(mala.StartTime), QStringLiteral("62.03"));
         QCOMPARE(punchesOf(mala.ChipNo, 0), QStringList({"34 124.06", "35 132.06"}));
-        QCOMPARE(punchesOf(dvorak.ChipNo, 0), QStringList({"34 16.00", "35 22.00"}));
+        QCOMPARE(punchesOf(dvorak.ChipNo, 0), QStringList({"34 16.00", "35 22.00", "36 24.00"}));
+        // A punched code that is no point of the stage gets one at its default place.
+        QVERIFY(SeekControl(1, 36));
+        QCOMPARE(ControlBuf.X, DefaultPointX(36));
         QCOMPARE(punchesOf(0, 0), QStringList());
 
         // A second import of the file adds runners, no clubs.
