@@ -30,18 +30,22 @@ QStringList SimulationClassLines(int32_t classId, bool sortByCard, bool startMod
             runs << RunBuf;
         return false;
     });
+    // Cards of seven digits widen the class's card column rather than lose their first digit,
+    // so the column still sorts by number; the run's key is read from the end of the line.
+    qsizetype cardWidth = 6;
+    if (sortByCard)
+        for (const TRunRecord &run : std::as_const(runs))
+            cardWidth = std::max(cardWidth, QString::number(run.ChipNo).size());
     for (const TRunRecord &run : runs) {
         if (!LoadCompetitor(run.Id_Comp, false)) continue;
         QString sort;
         if (sortByCard)
-            sort = PadLeft(QString::number(run.ChipNo), 6);
+            sort = PadLeft(QString::number(run.ChipNo), int(cardWidth));
         else if (startMode)
             sort = PackedTimeToStrNZ(run.StartTime);
         else
             sort = PadRight(ResultStatusText(run, cls, CurrentStage, false), 10).right(6);
         const int64_t key = TCasy::MakeKey(run.StageNo, run.Id_Team, run.Id_Comp, run.Leg);
-        // A card of seven digits takes a seventh character rather than losing its first: the
-        // run's key is read from the end of the line.
         if (!sortByCard) sort = sort.right(6);
         lines << PadRight(sort, 6) + QLatin1Char(' ') + PadRight(PersonBuf.Name.left(40), 40)
                 + QLatin1Char(' ') + QString::number(key).rightJustified(15, QLatin1Char('0'));

@@ -111,14 +111,15 @@ private Q_SLOTS:
         QCOMPARE(LegRowColour(bek, &animated), std::nullopt);
     }
 
-    // Sorted by card, a card of seven digits is shown whole after the shorter ones, and every
-    // line still finds its run.
+    // Sorted by card, cards of seven digits are shown whole and sort by number among the
+    // shorter ones, and every line still finds its run.
     void animationListByCard()
     {
         QVERIFY(store.open(StoreMode::Tables, 1));
         LegSplitEvent event;
         event.build();
-        for (const auto &[name, card] : {std::pair {"Adam", 8000001}, std::pair {"Cap", 2000002}}) {
+        for (const auto &[name, card] :
+            {std::pair {"Adam", 8000001}, std::pair {"Cap", 2000002}, std::pair {"Bek", 999999}}) {
             QVERIFY(GetRecordById(rkRun, event.runs.value(QLatin1String(name))));
             RunBuf.ChipNo = card;
             WriteRecord(rkRun);
@@ -126,13 +127,13 @@ private Q_SLOTS:
         QStringList cards;
         QStringList names;
         for (const QString &line : SimulationClassLines(event.h21, true, false)) {
-            cards << line.left(7).trimmed();
+            cards << line.left(8).trimmed();
             QVERIFY(LoadSimulationRun(line));
-            QCOMPARE(line.left(7).trimmed(), QString::number(RunBuf.ChipNo));
+            QCOMPARE(line.left(8).trimmed(), QString::number(RunBuf.ChipNo));
             names << PersonBuf.Name;
         }
-        QCOMPARE(cards, QStringList({"99", "102", "104", "106", "2000002", "8000001"}));
-        QCOMPARE(names, QStringList({"Fiala", "Bek", "Eben", "Gold", "Cap", "Adam"}));
+        QCOMPARE(cards, QStringList({"99", "104", "106", "999999", "2000002", "8000001"}));
+        QCOMPARE(names, QStringList({"Fiala", "Eben", "Gold", "Bek", "Cap", "Adam"}));
     }
 
     void gridMetrics_data()
