@@ -42,11 +42,10 @@ QStringList SimulationClassLines(int32_t classId, bool sortByCard, bool startMod
         if (sortByCard)
             sort = PadLeft(QString::number(run.ChipNo), int(cardWidth));
         else if (startMode)
-            sort = PackedTimeToStrNZ(run.StartTime);
+            sort = PackedTimeToStrNZ(run.StartTime).right(6);
         else
             sort = PadRight(ResultStatusText(run, cls, CurrentStage, false), 10).right(6);
         const int64_t key = TCasy::MakeKey(run.StageNo, run.Id_Team, run.Id_Comp, run.Leg);
-        if (!sortByCard) sort = sort.right(6);
         lines << PadRight(sort, 6) + QLatin1Char(' ') + PadRight(PersonBuf.Name.left(40), 40)
                 + QLatin1Char(' ') + QString::number(key).rightJustified(15, QLatin1Char('0'));
     }

@@ -289,8 +289,7 @@ void PersonRecordConvertor::writeIntoRun(const Resolved &resolved, int stage, bo
     if (storableTime(Record.StartTime)) RunBuf.StartTime = MinSecToPacked(Record.StartTime);
     // Only a time is a running time: a status ("DISK"), a score or a penalty result read as a
     // number would be 0:00 and lead the class.
-    const QString result = Record.Result.trimmed();
-    const TMinSec time = result.isEmpty() || !result.at(0).isDigit() ? 0 : StrToMinSec(result);
+    const TMinSec time = ResultTextTime(Record.Result);
     if (time > 0 && time < 31000 && SecondsFitMinute(time)) RunBuf.RunTime = MinSecToPacked(time);
     if (EventSettingsBuf.StartNoType == 0 && !Record.BibNumber.trimmed().isEmpty())
         SetStartNoText(Record.BibNumber);

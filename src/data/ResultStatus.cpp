@@ -137,6 +137,13 @@ QString ResultStatusText(const TRunRecord &run, const TClassRecord &cls, int sta
     return resultText(run, cls, stage, total);
 }
 
+TMinSec ResultTextTime(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !trimmed.at(0).isDigit()) return 0;
+    return StrToMinSec(trimmed);
+}
+
 QString ResultStatusNumber(const TRunRecord &run, const TClassRecord &cls, int stage, bool total)
 {
     NumericResultMode = true;

@@ -19,6 +19,9 @@ extern bool NumericResultMode;
 // `total` takes the total time instead of the running time. A relay run in numeric mode reads
 // the legs its team has finished from TeamBuf.
 QString ResultStatusText(const TRunRecord &run, const TClassRecord &cls, int stage, bool total);
+// The time a result text shows ("42.05", tenths after a comma: "42.05,3"); 0 when it shows
+// none: blank, a status word, or a score or penalty beside the time.
+TMinSec ResultTextTime(const QString &text);
 // The same as a number with 2 decimals, so that a text sort puts results in order, statuses
 // after times and runs that are not competing last. The run's own NoOrder flag is read: every
 // caller passes the run in RunBuf or its copy.

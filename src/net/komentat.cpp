@@ -174,23 +174,10 @@ bool SpeakerResultCertain(const QString &line, TMinSec sinceLastStart)
     return minutes != 0 && minutes < sinceLastStart;
 }
 
-namespace {
-
-// A result as the list shows it, 0 when it is no time ("DISQ", "nC 42.05"). A class timed in
-// tenths shows "42.05,3": the tenths follow a comma.
-TMinSec shownResult(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !trimmed.at(0).isDigit()) return 0;
-    return StrToMinSec(trimmed);
-}
-
-} // namespace
-
 int SpeakerVirtualPlace(const QStringList &lines, TMinSec clock)
 {
     for (int i = 0; i < lines.size(); ++i) {
-        const TMinSec result = shownResult(lines.at(i).mid(4, 10));
+        const TMinSec result = ResultTextTime(lines.at(i).mid(4, 10));
         if (result == 0 || result > clock) return i;
     }
     return -1;
@@ -220,7 +207,7 @@ bool ReadFollowedRun(int32_t runId, bool total, TFollowedRun &run)
     run.StartTime = PackedToMinSec(RunBuf.StartTime);
     run.Caption = clubShortName(PersonBuf.Id_Club) + QLatin1Char(' ') + PersonBuf.Name;
     if (total)
-        run.TotalResult = shownResult(ResultStatusText(RunBuf, ClassBuf, CurrentStage, true));
+        run.TotalResult = ResultTextTime(ResultStatusText(RunBuf, ClassBuf, CurrentStage, true));
     return true;
 }
 
