@@ -51,13 +51,24 @@ var KinovexPlayer = (function () {
     return sign * (Math.floor(h / 100) * 60 + (h % 100));
   }
 
-  // A result as minutes.seconds, m:ss or h:mm:ss; null for a status or anything else.
-  function resultSeconds(text) {
+  // A time as minutes.seconds, m:ss or h:mm:ss; null for anything else.
+  function timeSeconds(text) {
     var m = /^(\d+)\.(\d\d)$/.exec(text) || /^(\d+):(\d\d)$/.exec(text);
     if (m) return Number(m[1]) * 60 + Number(m[2]);
     m = /^(\d+):(\d\d):(\d\d)$/.exec(text);
     if (m) return Number(m[1]) * 3600 + Number(m[2]) * 60 + Number(m[3]);
     return null;
+  }
+
+  // The running time a result holds: a time alone, or a time after the not-competing mark, the
+  // mistakes ("2mp 30.15") or the points ("12 30.15"). A time before the mistakes ("30.15 2mp")
+  // has their penalty added, so it counts only without mistakes. Null for no time.
+  function resultSeconds(text) {
+    var w = words(text);
+    if (w.length > 2) return null;
+    if (w.length === 2 && timeSeconds(w[0]) !== null)
+      return /^0\D*$/.test(w[1]) ? timeSeconds(w[0]) : null;
+    return timeSeconds(w[w.length - 1]);
   }
 
   function words(line) {
@@ -123,21 +134,36 @@ var KinovexPlayer = (function () {
     return ok && header;
   }
 
-  // A runner's line: z, id, name, country, photo (may hold blanks), start, result, then pairs of
-  // code and encoded time, the last pair the finish. The pairs are read from the end.
+  // A runner's line: z, id, name, country, photo (may hold blanks), start, the result in one to
+  // three words ("30.15", "30.15 2mp", "2mp 30.15", "12  30.15", the not-competing mark before
+  // any of them), then pairs of code and encoded time, the last pair the finish. The start is
+  // the first time after the photo, and the result takes the fewest words that leave only pairs:
+  // a result of points and time looks like a pair itself.
   function parseRunner(w) {
-    if (w.length < 7 || !/^\d+$/.test(w[1])) return null;
-    var end = w.length;
-    var pairs = [];
-    while (end - 2 >= 6 && /^\d+$/.test(w[end - 2]) && /^-?\d+\.\d\d$/.test(w[end - 1])) {
-      pairs.unshift([Number(w[end - 2]), w[end - 1]]);
-      end -= 2;
+    if (w.length < 9 || !/^\d+$/.test(w[1])) return null;
+    function pairsFrom(from) {
+      if (from >= w.length || (w.length - from) % 2 !== 0) return null;
+      var pairs = [];
+      for (var k = from; k < w.length; k += 2) {
+        if (!/^\d+$/.test(w[k]) || !/^-?\d+\.\d\d$/.test(w[k + 1])) return null;
+        pairs.push([Number(w[k]), w[k + 1]]);
+      }
+      return pairs;
     }
-    if (pairs.length === 0) return null;
-    var start = Number(w[end - 2]);
-    if (!/^\d+\.\d\d$/.test(w[end - 2])) return null;
+    var begin = -1, pairs = null;
+    for (var s = 5; s < w.length && !pairs; ++s) {
+      if (!/^\d+\.\d\d$/.test(w[s])) continue;
+      for (var count = 1; count <= 3 && !pairs; ++count) {
+        pairs = pairsFrom(s + 1 + count);
+        if (pairs) begin = s;
+      }
+    }
+    if (!pairs) return null;
+    var end = w.length - 2 * pairs.length;
+    var start = Number(w[begin]);
     var runner = {
-      id: Number(w[1]), name: w[2].replace(/\./g, " "), country: w[3], result: w[end - 1],
+      id: Number(w[1]), name: w[2].replace(/\./g, " "), country: w[3],
+      result: w.slice(begin + 1, end).join(" "),
       start: minSecToSeconds(start), marks: [], route: null
     };
     for (var n = 0; n < pairs.length; ++n) {

@@ -232,14 +232,26 @@ class TestWebAnimation : public QObject
 
     // The whole export of the event with its template into out(), the route drawn for that
     // competitor (Adam 1, Bedrich 2), in that language (1 Czech, 2 English), and the browser's
-    // profile in the test's folder.
+    // profile in the test's folder. A class scored otherwise than by the running time has Adam
+    // not competing and Bedrich with two mistakes and 12 points.
     bool exportForPlayer(Browser &browser, int routeOwner = 1, int language = 2,
-        const QString &className = QStringLiteral("H21"))
+        const QString &className = QStringLiteral("H21"), int scoring = smRunTime)
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
         if (!GetRecordById(rkClass, FindClassId(QStringLiteral("H21")))) return false;
         ClassBuf.Name = className;
+        ClassBuf.ScoringMode[1] = uint8_t(scoring);
+        ClassBuf.Penalty = 2;
         WriteRecord(rkClass);
+        if (scoring != smRunTime) {
+            if (!ReadDataBackCasEtaZav(1, 1)) return false;
+            RunBuf.NoOrder = true;
+            WriteCurrentRecord(rkRun);
+            if (!ReadDataBackCasEtaZav(1, 2)) return false;
+            RunBuf.Mistakes = 2;
+            RunBuf.Points = 12;
+            WriteCurrentRecord(rkRun);
+        }
         LanguageIndex = language;
         if (language == 1) LoadLangTable(QStringLiteral(TRELKIN_SHARE_DIR "/TRKNTEAM.TRF"));
         if (!ReadDataBackCasEtaZav(1, routeOwner)) return false;
@@ -547,12 +559,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("play");
         QTest::addColumn<QString>("className");
-        QTest::newRow("Adam's own route") << 1 << 2 << QStringLiteral("Play") << "H21";
+        QTest::addColumn<int>("scoring");
+        const QString en = QStringLiteral("Play");
+        QTest::newRow("Adam's own route") << 1 << 2 << en << "H21" << int(smRunTime);
         // Czech labels come through windows-1250.
         QTest::newRow("the winner's route for all, in Czech")
-            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21";
+            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21" << int(smRunTime);
         // The page hands the name to the player as it is, and the player asks for its file.
-        QTest::newRow("a class named with & and #") << 1 << 2 << QStringLiteral("Play") << "H&21#";
+        QTest::newRow("a class named with & and #") << 1 << 2 << en << "H&21#" << int(smRunTime);
+        // Results of more than one word: "30.40 2mp", "2mp 28.40", " 12  28.40" (a result that
+        // looks like a pair of code and time), the not-competing mark in front.
+        QTest::newRow("penalty minutes") << 1 << 2 << en << "H21" << int(smPenalty);
+        QTest::newRow("mistakes") << 1 << 2 << en << "H21" << int(smMistakes);
+        QTest::newRow("points") << 1 << 2 << en << "H21" << int(smScore);
     }
     void playerPlacesRunners()
     {
@@ -560,9 +579,10 @@ private Q_SLOTS:
         QFETCH(int, language);
         QFETCH(QString, play);
         QFETCH(QString, className);
+        QFETCH(int, scoring);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
-        QVERIFY(exportForPlayer(browser, routeOwner, language, className));
+        QVERIFY(exportForPlayer(browser, routeOwner, language, className, scoring));
         QVERIFY(QFile::exists(
             QDir(out()).filePath(QStringLiteral("class_") + className + QStringLiteral(".dat"))));
         StaticServer server;
