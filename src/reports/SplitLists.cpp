@@ -6,6 +6,7 @@
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "data/ClassRecord.h"
+#include "data/Classes.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"
 #include "data/ControlRecord.h"
@@ -23,6 +24,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <algorithm>
 
 namespace {
@@ -341,6 +343,14 @@ QStringList courseLines(int stage)
     return result;
 }
 
+// The animation file of the class in ClassBuf. The web name holds no "/", so the file stays in
+// the folder.
+QString classFileName(const QString &folder)
+{
+    return QDir(folder).filePath(
+        QStringLiteral("class_") + CleanWebFileName(ClassBuf.Name) + QStringLiteral(".dat"));
+}
+
 bool writeDataFile(const QString &name, const QStringList &fileLines)
 {
     try {
@@ -392,6 +402,7 @@ bool WriteClassAnimationData(TReportMode mode, const QStringList &classes, const
         fileName.clear();
         fileLines.clear();
     };
+    QSet<int32_t> written;
     for (const QString &key : classes) {
         for (const QString &line : ExtractClassLines(sorted, key, KeyWidth)) {
             if (!ok) break;
@@ -404,9 +415,8 @@ bool WriteClassAnimationData(TReportMode mode, const QStringList &classes, const
                 closeFile();
                 if (!ok) break;
                 previousClass = RunBuf.Id_Categ;
-                // The web name holds no "/", so the file stays in the folder.
-                fileName = QDir(folder).filePath(QStringLiteral("class_")
-                    + CleanWebFileName(ClassBuf.Name) + QStringLiteral(".dat"));
+                written.insert(previousClass);
+                fileName = classFileName(folder);
                 const TRunRecord run = RunBuf;
                 fileLines = courseLines(stage);
                 RunBuf = run;
@@ -418,6 +428,15 @@ bool WriteClassAnimationData(TReportMode mode, const QStringList &classes, const
         }
     }
     if (ok) closeFile();
+    // Every class of the list has a page with the player, which reads the class's file: one
+    // without runs gets its courses alone, so that its page shows the map, not a missing file.
+    for (const QString &key : classes) {
+        if (!ok) break;
+        const int32_t id = FindClassId(key.trimmed());
+        if (id <= 0 || written.contains(id) || !GetRecordById(rkClass, id)) continue;
+        written.insert(id);
+        ok = writeDataFile(classFileName(folder), courseLines(stage));
+    }
     GaugeStop();
     if (mode == rmTextFile) CloseReportFile();
     return ok;

@@ -11,9 +11,9 @@
 
 // False when the report could not be written.
 bool WriteSplitTimeResults(TReportMode mode, const QStringList &classes);
-// Writes "class_" + the class's web name + ".dat" into the folder for every class of the list
-// that has runs with a time or status. False when a file could not be written (the user is
-// told); the files written before stay.
+// Writes "class_" + the class's web name + ".dat" into the folder for every class of the list:
+// its courses and its runs with a time or status. False when a file could not be written (the user
+// is told); the files written before stay.
 bool WriteClassAnimationData(TReportMode mode, const QStringList &classes, const QString &folder,
     double offsetX, double offsetY);
 

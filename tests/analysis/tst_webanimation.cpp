@@ -350,7 +350,8 @@ private Q_SLOTS:
             QDir(out()).filePath(QStringLiteral("Kinovex.dat")), QStringLiteral("Kinovex.dat"));
         QCOMPARE(filesIn(out(), QStringLiteral("*.jpg")), allTiles());
         QCOMPARE(filesIn(out(), QStringLiteral("*.dat")),
-            QStringList({"Kinovex.dat", "class_D21.dat", "class_H21.dat"}));
+            QStringList({"Kinovex.dat", "class_D21.dat", "class_H21.dat", "class_R3.dat",
+                "class_R4.dat", "class_T2.dat"}));
         // The class files take the same offsets: X 20, Y 30 + 485 - 400.
         QVERIFY(ReadFileBytes(QDir(out()).filePath(QStringLiteral("class_H21.dat")))
                     .contains("l 7 3 20 115 "));
@@ -486,6 +487,9 @@ private Q_SLOTS:
                  << "T2.htm"
                  << "class_D21.dat"
                  << "class_H21.dat"
+                 << "class_R3.dat"
+                 << "class_R4.dat"
+                 << "class_T2.dat"
                  << "index.htm";
         expected.sort();
         QStringList got = filesIn(out());
@@ -628,6 +632,22 @@ private Q_SLOTS:
                 tile = qRed(c) > 200 && qGreen(c) < 40 && qBlue(c) < 40;
             }
         QVERIFY2(tile, "no red of the map's first tile in the screenshot");
+    }
+
+    // A relay class has no runs to play: its page shows the map and says nothing is missing.
+    void playerOpensAClassWithoutRuns()
+    {
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        QVERIFY(exportForPlayer(browser));
+        StaticServer server;
+        const int port = server.start(out());
+        QVERIFY(port > 0);
+        const QJsonObject state
+            = browser.state(QStringLiteral("http://127.0.0.1:%1/R3.htm?t=600").arg(port));
+        QVERIFY(state.contains(QLatin1String("runners")));
+        QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
+        QCOMPARE(state.value(QLatin1String("runners")).toArray(), QJsonArray());
     }
 
     // A file cut short is named in both languages and the rest is drawn: Bedrich, whose line

@@ -133,9 +133,16 @@ private Q_SLOTS:
         timer.stop();
         QVERIFY(ticks > 0);
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
-            QStringList({"class_D21.dat", "class_H21.dat"}));
+            QStringList({"class_D21.dat", "class_H21.dat", "class_R3.dat"}));
         compareGolden(folder + QStringLiteral("/class_H21.dat"), QStringLiteral("class_H21.dat"));
         compareGolden(folder + QStringLiteral("/class_D21.dat"), QStringLiteral("class_D21.dat"));
+        // The relay has no runs of its own: its page's player gets the courses of its legs.
+        const QStringList relay
+            = QString::fromLatin1(ReadFileBytes(folder + QStringLiteral("/class_R3.dat")))
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!relay.isEmpty());
+        for (const QString &line : relay)
+            QVERIFY2(line.startsWith(QStringLiteral("c ")), qPrintable(line));
     }
 
     void encodeWebTime_data()
