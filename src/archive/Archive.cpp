@@ -310,6 +310,7 @@ void DataProvider::MergeEventRecords(
     QList<QByteArray> lines;
     std::vector<bool> replaced;
     QMultiHash<QString, int> entries;
+    bool utf8 = false;
     if (QFileInfo::exists(fileName)) {
         readLines(*this, fileName, [&] {
             convertor->SetItems(Items);
@@ -318,6 +319,7 @@ void DataProvider::MergeEventRecords(
             lines.append(LineBytes());
             return false;
         });
+        utf8 = Utf8();
         Close();
     }
     replaced.assign(size_t(lines.size()), false);
@@ -359,7 +361,7 @@ void DataProvider::MergeEventRecords(
             if (ReadRecordById(kind, id)) merge();
     }
 
-    OpenWrite(file.name());
+    OpenWrite(file.name(), utf8);
     if (FDefinition.Header) WriteHeader();
     const int count = convertor->ListCount();
     for (int index = 0; index < count; ++index) {
@@ -370,7 +372,7 @@ void DataProvider::MergeEventRecords(
         }
         TItemList old;
         if (fromFile) {
-            ParseLine(FromAnsi(lines.at(index)));
+            ParseLine(utf8 ? QString::fromUtf8(lines.at(index)) : FromAnsi(lines.at(index)));
             old = Items;
         }
         convertor->LoadListItem(index);

@@ -113,16 +113,18 @@ void DataProviderTxt::OpenRead(const QString &fileName)
     }
 }
 
-void DataProviderTxt::OpenWrite(const QString &fileName)
+void DataProviderTxt::OpenWrite(const QString &fileName, bool utf8)
 {
     FFile.reset();
     FFileName = fileName;
     FLineNumber = 0;
-    FUtf8 = false;
+    FUtf8 = utf8;
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EInOutError(fileName, file->errorString());
     FFile = std::move(file);
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (utf8 && FFile->write(bom) != bom.size()) fail(FFile->errorString());
 }
 
 void DataProviderTxt::Close()
@@ -159,18 +161,19 @@ void DataProviderTxt::ReadLine()
         fail(QStringLiteral("line %1 too long").arg(FLineNumber));
     if (FFile->error() != QFileDevice::NoError) fail(FFile->errorString());
     FLine = FUtf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
-    FHasLineBytes = !FUtf8;
-    FLineBytes = FHasLineBytes ? bytes : QByteArray();
+    FHasLineBytes = true;
+    FLineBytes = bytes;
 }
 
 void DataProviderTxt::WriteLine()
 {
-    WriteLineBytes(ToAnsi(FLine));
+    WriteLineBytes(FUtf8 ? FLine.toUtf8() : ToAnsi(FLine));
 }
 
 QByteArray DataProviderTxt::LineBytes() const
 {
-    return FHasLineBytes ? FLineBytes : ToAnsi(FLine);
+    if (FHasLineBytes) return FLineBytes;
+    return FUtf8 ? FLine.toUtf8() : ToAnsi(FLine);
 }
 
 void DataProviderTxt::WriteLineBytes(const QByteArray &line)

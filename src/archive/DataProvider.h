@@ -5,9 +5,10 @@
 //
 // Lines are read ending in CR LF or LF and written ending in CR LF. A file that begins with the
 // UTF-8 byte-order mark is read as UTF-8, every other one as 8-bit text in the program's code
-// page; files are always written in the code page. A line longer than MaxArchiveLineBytes (a
-// binary file picked by mistake) is refused. Every failure of the file throws EInOutError
-// naming the file and closes it; the file is also closed when the provider goes away.
+// page; files are written in the code page, except that a merge writes a UTF-8 archive back in
+// UTF-8 with its mark, so that no character of it is lost. A line longer than MaxArchiveLineBytes
+// (a binary file picked by mistake) is refused. Every failure of the file throws EInOutError naming
+// the file and closes it; the file is also closed when the provider goes away.
 //
 // A written line always reads back with its fields in place: the delimiter, CR and LF inside a
 // value are written as a blank.
@@ -62,8 +63,11 @@ public:
     // WriteHeader when the definition has a header; per line FormatLine, SetLine, WriteLine;
     // Close.
     virtual void OpenRead(const QString &fileName) = 0;
-    // Creates the file, or empties an existing one.
-    virtual void OpenWrite(const QString &fileName) = 0;
+    // Creates the file, or empties an existing one; with `utf8` the lines are written in UTF-8
+    // after its byte-order mark.
+    virtual void OpenWrite(const QString &fileName, bool utf8 = false) = 0;
+    // Whether the file opened last is in UTF-8.
+    virtual bool Utf8() const = 0;
     // Throws EInOutError when written lines could not all reach the file; it is closed anyway.
     virtual void Close() = 0;
     virtual bool Eof() const = 0;
@@ -83,8 +87,8 @@ public:
     virtual QString ItemValue(const QString &text, qsizetype index) const = 0;
     // Item i gives the value of field i, by position; a missing item gives an empty value.
     virtual QString FormatLine() const = 0;
-    // The current line in the code page: a line read from a code-page file exactly as its bytes
-    // were, so that a line written back unchanged stays byte for byte the same.
+    // The current line in the encoding of the file opened last: a line read exactly as its
+    // bytes were, so that a line written back unchanged stays byte for byte the same.
     virtual QByteArray LineBytes() const = 0;
     // Writes the bytes as one line.
     virtual void WriteLineBytes(const QByteArray &bytes) = 0;
@@ -141,7 +145,8 @@ public:
     ~DataProviderTxt() override;
 
     void OpenRead(const QString &fileName) override;
-    void OpenWrite(const QString &fileName) override;
+    void OpenWrite(const QString &fileName, bool utf8 = false) override;
+    bool Utf8() const override { return FUtf8; }
     void Close() override;
     bool Eof() const override;
     void ReadLine() override;
@@ -163,7 +168,7 @@ private:
     std::unique_ptr<QFile> FFile;
     QString FFileName;
     QString FLine;
-    // The bytes FLine was read from, when they were in the code page.
+    // The bytes FLine was read from.
     QByteArray FLineBytes;
     bool FHasLineBytes = false;
     bool FUtf8 = false;

@@ -337,6 +337,13 @@ private Q_SLOTS:
             EventStore::modeRow(name, mode, "no records: every line as it was")
                 << false << false << odd + lines({"Anna;0;first;e1", "", "Bert"})
                 << odd + lines({"Anna;0;first;e1", "", "Bert"});
+            // Characters the code page lacks, in a line kept and in a replaced line's column
+            // that the convertor does not read.
+            const QByteArray bom = "\xEF\xBB\xBF";
+            const QByteArray kept = QStringLiteral("\u00D8rsta;0;\u0142 \u00F8;e1\r\n").toUtf8();
+            EventStore::modeRow(name, mode, "a UTF-8 archive stays UTF-8")
+                << true << false << bom + kept + QStringLiteral("Anna;0;\u00F8;\r\n").toUtf8()
+                << bom + kept + QStringLiteral("Anna;2;\u00F8;\r\nCyril;3;;\r\n").toUtf8();
             EventStore::modeRow(name, mode, "no file yet")
                 << true << true << QByteArray("<none>")
                 << lines({"name;card;note;EmptyField", "Anna;2;;", "Cyril;3;;"});
