@@ -216,15 +216,34 @@ var KinovexPlayer = (function () {
     return Math.hypot(a.x - b.x, a.y - b.y);
   }
 
-  // The piece of a route from the point nearest to `from` onwards to the point nearest to `to`,
-  // searched forwards from `index`, so a route crossing itself keeps its order.
-  function nearestIndex(route, point, index) {
-    var best = index, bestDistance = Infinity;
-    for (var k = index; k < route.length; ++k) {
-      var d = distance(route[k], point);
-      if (d < bestDistance) { bestDistance = d; best = k; }
+  // The route's point where the runner was at each stop: indices that never go back, with the
+  // least sum of distances to the stops. Each stop taking its nearest point from the one before
+  // would give a control the route passes again later (a butterfly loop, a way back past it) its
+  // later pass, and the legs between would lose their pieces of the route.
+  function stopIndices(route, stops) {
+    var back = [];
+    var cost = null;
+    stops.forEach(function (stop) {
+      var next = new Array(route.length), from = new Array(route.length);
+      var best = Infinity, bestAt = 0;
+      for (var k = 0; k < route.length; ++k) {
+        if (!cost) best = 0;
+        else if (cost[k] < best) { best = cost[k]; bestAt = k; }
+        next[k] = best + distance(route[k], stop.at);
+        from[k] = bestAt;
+      }
+      back.push(from);
+      cost = next;
+    });
+    var indices = new Array(stops.length);
+    if (!cost) return indices;
+    var last = 0;
+    for (var k = 1; k < cost.length; ++k) if (cost[k] < cost[last]) last = k;
+    for (var s = stops.length - 1; s >= 0; --s) {
+      indices[s] = last;
+      last = back[s][last];
     }
-    return best;
+    return indices;
   }
 
   function Player(box, category) {
@@ -332,16 +351,12 @@ var KinovexPlayer = (function () {
   // Each leg between two stops as a polyline: the route's piece when it has one, else straight.
   Player.prototype.pathOf = function (stops, route) {
     var legs = [];
-    var index = 0;
+    var at = route && route.length > 0 ? stopIndices(route, stops) : null;
     for (var s = 1; s < stops.length; ++s) {
       var from = stops[s - 1], to = stops[s];
       var points = [from.at, to.at];
-      if (route) {
-        var a = nearestIndex(route, from.at, index);
-        var b = nearestIndex(route, to.at, a);
-        if (b > a) points = [from.at].concat(route.slice(a + 1, b), [to.at]);
-        index = b;
-      }
+      if (at && at[s] > at[s - 1])
+        points = [from.at].concat(route.slice(at[s - 1] + 1, at[s]), [to.at]);
       var lengths = [0];
       for (var k = 1; k < points.length; ++k) lengths.push(lengths[k - 1] + distance(points[k - 1], points[k]));
       legs.push({ from: from.time, to: to.time, points: points, lengths: lengths });

@@ -229,13 +229,20 @@ class TestWebAnimation : public QObject
     {
         return {{40, 60}, {60, 150}, {160, 150}, {120, 500}, {200.12, 420.5}, {250.5, 80.25}};
     }
+    // The same way drawn 2 mm beside 32, and from 33 back over 32 exactly to the finish.
+    static QList<QPointF> routePassingAgain()
+    {
+        return {{40, 60}, {60, 150}, {160, 150}, {122, 500}, {200.12, 420.5}, {120, 500},
+            {250.5, 80.25}};
+    }
 
     // The whole export of the event with its template into out(), the route drawn for that
     // competitor (Adam 1, Bedrich 2), in that language (1 Czech, 2 English), and the browser's
     // profile in the test's folder. A class scored otherwise than by the running time has Adam
     // not competing and Bedrich with two mistakes and 12 points.
     bool exportForPlayer(Browser &browser, int routeOwner = 1, int language = 2,
-        const QString &className = QStringLiteral("H21"), int scoring = smRunTime)
+        const QString &className = QStringLiteral("H21"), int scoring = smRunTime,
+        const QList<QPointF> &route = adamsRoute())
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
         if (!GetRecordById(rkClass, FindClassId(QStringLiteral("H21")))) return false;
@@ -257,10 +264,10 @@ class TestWebAnimation : public QObject
         if (!ReadDataBackCasEtaZav(1, routeOwner)) return false;
         RunBuf.Id_Line = 8;
         WriteCurrentRecord(rkRun);
-        SetRouteLineFormatter([](int line, int competitor, double x, double y) {
+        SetRouteLineFormatter([route](int line, int competitor, double x, double y) {
             if (line != 8) return QString();
-            QString text = QStringLiteral("l %1 %2 ").arg(competitor).arg(adamsRoute().size());
-            for (const QPointF &p : adamsRoute())
+            QString text = QStringLiteral("l %1 %2 ").arg(competitor).arg(route.size());
+            for (const QPointF &p : route)
                 text += RealToStrF(6, 2, p.x() - x) + u' ' + RealToStrF(6, 2, p.y() - y) + u' ';
             return text;
         });
@@ -564,18 +571,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("play");
         QTest::addColumn<QString>("className");
         QTest::addColumn<int>("scoring");
+        QTest::addColumn<bool>("passingAgain");
         const QString en = QStringLiteral("Play");
-        QTest::newRow("Adam's own route") << 1 << 2 << en << "H21" << int(smRunTime);
+        QTest::newRow("Adam's own route") << 1 << 2 << en << "H21" << int(smRunTime) << false;
         // Czech labels come through windows-1250.
         QTest::newRow("the winner's route for all, in Czech")
-            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21" << int(smRunTime);
+            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21" << int(smRunTime) << false;
         // The page hands the name to the player as it is, and the player asks for its file.
-        QTest::newRow("a class named with & and #") << 1 << 2 << en << "H&21#" << int(smRunTime);
+        QTest::newRow("a class named with & and #")
+            << 1 << 2 << en << "H&21#" << int(smRunTime) << false;
         // Results of more than one word: "30.40 2mp", "2mp 28.40", " 12  28.40" (a result that
         // looks like a pair of code and time), the not-competing mark in front.
-        QTest::newRow("penalty minutes") << 1 << 2 << en << "H21" << int(smPenalty);
-        QTest::newRow("mistakes") << 1 << 2 << en << "H21" << int(smMistakes);
-        QTest::newRow("points") << 1 << 2 << en << "H21" << int(smScore);
+        QTest::newRow("penalty minutes") << 1 << 2 << en << "H21" << int(smPenalty) << false;
+        QTest::newRow("mistakes") << 1 << 2 << en << "H21" << int(smMistakes) << false;
+        QTest::newRow("points") << 1 << 2 << en << "H21" << int(smScore) << false;
+        // Adam's leg to 32 ends at his first pass of it, not at the closer one after 33.
+        QTest::newRow("a route passing a control again")
+            << 1 << 2 << en << "H21" << int(smRunTime) << true;
     }
     void playerPlacesRunners()
     {
@@ -584,9 +596,11 @@ private Q_SLOTS:
         QFETCH(QString, play);
         QFETCH(QString, className);
         QFETCH(int, scoring);
+        QFETCH(bool, passingAgain);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
-        QVERIFY(exportForPlayer(browser, routeOwner, language, className, scoring));
+        QVERIFY(exportForPlayer(browser, routeOwner, language, className, scoring,
+            passingAgain ? routePassingAgain() : adamsRoute()));
         QVERIFY(QFile::exists(
             QDir(out()).filePath(QStringLiteral("class_") + className + QStringLiteral(".dat"))));
         StaticServer server;
