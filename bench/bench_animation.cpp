@@ -83,11 +83,14 @@ struct TAnimationFrame
     }
 
     // A playback of the class's first five, then given the long routes and a clock near their
-    // end, so every trail holds nearly all its points.
+    // end, so every trail holds nearly all its points. The map is drawn anew first: the trails
+    // of earlier playbacks stay on it until then, and each run of the benchmark would add five.
     void play(bool dynamic)
     {
         Sim->sbStopClick();
         Sim->Frame();
+        Map->RedrawMap();
+        Map->viewport()->render(&Target);
         Sim->rgMoveMap[dynamic ? 1 : 0]->setChecked(true);
         Sim->TakeFirstRunners();
         if (!Sim->PlayAnimation() || Sim->Runners.size() != 5) qFatal("no playback");
