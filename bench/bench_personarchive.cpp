@@ -1,8 +1,9 @@
 // The person archive against the big event of the opening benchmark (25,000 competitors over 5
 // stages, opened on stage 3) in table mode, with a register of 200,000 persons: the look-up of
 // the register's last card with the register read anew (cold) and kept in memory (warm), the
-// reading of start sequences for 500 runners, the import of 25,000 persons for all 5 stages
-// and the merge of the register with the event by e-card.
+// reading of start sequences for 500 runners, the import of 25,000 persons for all 5 stages,
+// the update of the event's competitors by club and national code and the merge of the
+// register with the event by e-card.
 #include "archive/ArchiveU.h"
 #include "archive/PersonArchive.h"
 #include "common/ProgramIni.h"
@@ -148,6 +149,24 @@ void BM_ImportPersons(benchmark::State &state)
     if (imported != Competitors) state.SkipWithError("not every person was imported");
 }
 BENCHMARK(BM_ImportPersons)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The event's competitors brought up to date from the register, each found by its club and
+// national code: the 25,000 lines of the event's clubs match, the others name clubs the event
+// lacks. The update changes nothing the next one would, so each run does the same work.
+void BM_UpdateByNationalCode(benchmark::State &state)
+{
+    Setup setup(PersonRegister::Lines, true);
+    if (!setup.ok) {
+        state.SkipWithError("cannot open the event");
+        return;
+    }
+    TrknConfig.DBSearchType = 0;
+    int updated = 0;
+    for (auto _ : state)
+        updated = UpdatePersonsFromArchive(setup.file);
+    if (updated != Competitors) state.SkipWithError("not every competitor was updated");
+}
+BENCHMARK(BM_UpdateByNationalCode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The register brought up to date from the event by e-card: its 25,000 competitors' lines
 // replaced, the rest kept.

@@ -342,10 +342,14 @@ bool PersonRecordConvertor::UpdateEvent(bool)
     } else {
         const QString code = Record.NationalCode.trimmed();
         if (code.isEmpty()) return false;
+        // A register names far more persons than an event holds: the event is not searched
+        // anew for each of its lines.
         const int32_t club = existingClub();
-        if (club < 0 || !NatCodeExistsInClub(club, code)) return false;
-        personId = PersonBuf.Header.Id;
-        if (!ReadDataBackCasEtaZav(stage, personId)) return false;
+        if (club < 0) return false;
+        personId = personOfNationalCode(club, code);
+        if (personId <= 0 || !GetRecordById(rkPerson, personId)
+            || !ReadDataBackCasEtaZav(stage, personId))
+            return false;
     }
     const int32_t runId = RunBuf.Header.Id;
 
@@ -358,6 +362,20 @@ bool PersonRecordConvertor::UpdateEvent(bool)
         WriteRecord(rkPerson);
     }
     return true;
+}
+
+int32_t PersonRecordConvertor::personOfNationalCode(int32_t club, const QString &code)
+{
+    if (!FNationalCodesIndexed) {
+        FNationalCodesIndexed = true;
+        LiveRecordIds(rkPerson, [this] {
+            const std::pair<int32_t, QString> key {
+                PersonBuf.Id_Club, TrimRightSpaces(PersonBuf.NatCode)};
+            if (!FNationalCodes.contains(key)) FNationalCodes.insert(key, PersonBuf.Header.Id);
+            return false;
+        });
+    }
+    return FNationalCodes.value({club, TrimRightSpaces(code)}, 0);
 }
 
 QString PersonRecordConvertor::countryName(const QString &code)

@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <array>
+#include <utility>
 
 // The field names of person definitions, in the order the definition editor offers them; other
 // names (EmptyField too) are carried as empty values.
@@ -78,6 +79,10 @@ private:
     // The existing club of the line: its short name, else its name; 0 when the line names no
     // club, -1 when the event lacks the one it names.
     int32_t existingClub() const;
+    // The first person in record order with that club and national code, as NatCodeExistsInClub
+    // finds it; 0 for none. The persons are indexed at the first call: an update changes
+    // neither the club nor the code of the person it finds.
+    int32_t personOfNationalCode(int32_t club, const QString &code);
     // Into PersonBuf and RunBuf; `update` writes only what the line carries.
     void writeIntoPerson(const Resolved &resolved, bool update) const;
     void writeIntoRun(const Resolved &resolved, int stage, bool update) const;
@@ -88,6 +93,8 @@ private:
     bool FHasRentedField = false;
     bool FAppended = false;
     QHash<QString, QString> FCountryNames;
+    QHash<std::pair<int32_t, QString>, int32_t> FNationalCodes;
+    bool FNationalCodesIndexed = false;
 };
 
 class PersonArchive : public Archive

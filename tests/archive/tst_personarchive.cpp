@@ -239,6 +239,7 @@ private Q_SLOTS:
         QVERIFY(event.open(mode, 1));
         const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
         const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
+        EventStore::addClub(QStringLiteral("DEF"));
         const int32_t a
             = addCompetitor(QStringLiteral("Adam Petr"), abc, h21, "ABC8001", 111, true);
         const int32_t b = addCompetitor(QStringLiteral("Bedřich Král"), abc, h21, "ABC8002", 0);
@@ -251,6 +252,8 @@ private Q_SLOTS:
                 " ;ABC;ABC8001;111;;55",
                 // Nobody: its club and class must not appear.
                 "Nový Člověk;XYZ;XYZ1;999;D99;1",
+                // A's national code in another club of the event is not A.
+                "Jiný Adam;DEF;ABC8001;;;7",
                 // B only by club and national code: it has no card.
                 "Bohouš Král;ABC;ABC8002;;H21;3",
                 // C by both keys: its new class is made.
@@ -261,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(UpdatePersonsFromArchive(file), found);
         QVERIFY(boxes.boxes.isEmpty());
         QCOMPARE(liveNames(rkClass), QStringList({"D35", "H21"}));
-        QCOMPARE(liveNames(rkClub), QStringList {"ABC"});
+        QCOMPARE(liveNames(rkClub), QStringList({"ABC", "DEF"}));
 
         QVERIFY(ReadRecordById(rkPerson, a));
         QCOMPARE(PersonBuf.Name, QStringLiteral("Adam Petr"));
