@@ -23,6 +23,8 @@ var KinovexPlayer = (function () {
     "#9a6324", "#800000", "#000075", "#808000", "#e6beff", "#46f0f0", "#fabebe"];
   var TrailSeconds = 60;
   var Speeds = [1, 2, 5, 10, 20, 50, 100];
+  // "Kinovex.dat" ends with this many labels: a file cut at a line end before them is still cut.
+  var LabelCount = 19;
 
   // Both languages: the export's language is not known before "Kinovex.dat" is read.
   function needsServerText() {
@@ -131,7 +133,7 @@ var KinovexPlayer = (function () {
           ok = false;
       }
     });
-    return ok && header;
+    return ok && header && Object.keys(data.labels).length >= LabelCount;
   }
 
   // A runner's line: z, id, name, country, photo (may hold blanks), start, the result in one to
@@ -559,7 +561,7 @@ var KinovexPlayer = (function () {
         line.appendChild(flag);
         line.appendChild(document.createTextNode(" "));
       }
-      line.appendChild(document.createTextNode(r.name + " " + r.result));
+      line.appendChild(document.createTextNode(r.name + " " + self.resultLabel(r.result)));
       line.addEventListener("click", function () {
         r.routeShown = !r.routeShown;
         line.style.fontWeight = r.routeShown ? "bold" : "";
@@ -613,6 +615,16 @@ var KinovexPlayer = (function () {
     if (this.data.flags.hours)
       return Math.floor(s / 3600) + ":" + two(Math.floor(s / 60) % 60) + ":" + two(s % 60);
     return Math.floor(s / 60) + ":" + two(s % 60);
+  };
+
+  // A result as the legend shows it: with the hours flag its times as the clock shows them.
+  Player.prototype.resultLabel = function (result) {
+    if (!this.data.flags.hours) return result;
+    var self = this;
+    return words(result).map(function (w) {
+      var s = /^\d+\.\d\d$/.test(w) ? timeSeconds(w) : null;
+      return s === null ? w : self.clockLabel(s);
+    }).join(" ");
   };
 
   // The leader: the runner furthest on at the clock; the view then shows the leader's leg.

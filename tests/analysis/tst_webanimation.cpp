@@ -181,6 +181,9 @@ class TestWebAnimation : public QObject
     QTemporaryDir dir;
     std::unique_ptr<TBMPViewState> view;
 
+    // The export's "H:MM:SS".
+    bool hours = false;
+
     QString out() const { return dir.filePath(QStringLiteral("web")); }
     QString images() const { return dir.filePath(QStringLiteral("images")); }
 
@@ -276,6 +279,7 @@ class TestWebAnimation : public QObject
         files.folderAnswers = {out()};
         TWebExportOptions o;
         o.Player = playerOptions(QString(), QString());
+        o.Player.Hours = hours;
         browser.profile = dir.filePath(QStringLiteral("profile"));
         return ExportAnalysisForWeb(o, view.get()) == out();
     }
@@ -332,6 +336,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        hours = false;
         SetRouteLineFormatter(nullptr);
         ResetLangTable();
         event.store.close();
@@ -648,6 +653,24 @@ private Q_SLOTS:
         QVERIFY2(tile, "no red of the map's first tile in the screenshot");
     }
 
+    // With "H:MM:SS" the legend's results are hours, minutes and seconds, as the clock.
+    void playerShowsResultsInHours()
+    {
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        hours = true;
+        QVERIFY(exportForPlayer(browser));
+        StaticServer server;
+        const int port = server.start(out());
+        QVERIFY(port > 0);
+        QByteArray dom;
+        const QJsonObject state
+            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port), &dom);
+        QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
+        QVERIFY2(dom.contains("Adam Novak 0:30:15</div>"), dom.constData());
+        QVERIFY(dom.contains("Tom &amp; &lt;Jerry&gt; 0:45:00</div>"));
+    }
+
     // A relay class has no runs to play: its page shows the map and says nothing is missing.
     void playerOpensAClassWithoutRuns()
     {
@@ -674,6 +697,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("drawn");
         QTest::newRow("command file cut among the tiles")
             << "Kinovex.dat" << QByteArray("m \"3\" \"3\" ")
+            << "Soubor Kinovex.dat nelze p\u0159e\u010d\u00edst. / File Kinovex.dat cannot be read."
+            << true;
+        QTest::newRow("command file cut at the end of a line")
+            << "Kinovex.dat" << QByteArray("t Play Play\r\n")
             << "Soubor Kinovex.dat nelze p\u0159e\u010d\u00edst. / File Kinovex.dat cannot be read."
             << true;
         QTest::newRow("class file cut in a runner's line")
