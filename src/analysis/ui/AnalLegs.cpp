@@ -3,6 +3,7 @@
 #include "analysis/AnalysisTable.h"
 #include "common/SubLan.h"
 #include "common/ui/ColumnFit.h"
+#include "common/ui/FrozenCells.h"
 #include "data/Classes.h"
 #include "data/ui/SelectRunners.h"
 
@@ -77,6 +78,8 @@ TFAnalLegs::TFAnalLegs(QWidget *parent) : TKBXForm(parent)
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setWordWrap(false);
+    // The column titles stay in sight.
+    new TFrozenCells(StringGrid1, 1, 0);
     const QStringList titles {QString(), LangText("Čas", "Time"), LangText("Ztráta", "Loss"),
         LangText("Procent", "Percent"), LangText("Kategorie", "Class"), LangText("Jméno", "Name"),
         LangText("Oddíl", "Club")};

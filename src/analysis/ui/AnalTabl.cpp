@@ -6,6 +6,7 @@
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/ui/ColumnFit.h"
+#include "common/ui/FrozenCells.h"
 #include "common/ui/PrinterPage.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
@@ -219,6 +220,9 @@ TAnalTable::TAnalTable(QWidget *parent) : TKBXForm(parent)
     StringGrid2->verticalHeader()->setMinimumSectionSize(19);
     StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid2->setWordWrap(false);
+    StringGrid2->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The control numbers, and each runner's place, name and result, stay in sight.
+    new TFrozenCells(StringGrid2, 1, 3);
 
     auto *checks = new QGridLayout;
     const QList<QCheckBox *> boxes {chbAccTim, chbAccMin, chbAccPro, chbSplTim, chbSplMin,

@@ -203,6 +203,9 @@ private Q_SLOTS:
                     qPrintable(item->text()));
             }
         }
+        // The column titles stay over the rows scrolled under them.
+        const auto *top = window.StringGrid1->findChild<QTableView *>(QStringLiteral("FrozenTop"));
+        QVERIFY(top && top->model() == window.StringGrid1->model());
     }
 };
 

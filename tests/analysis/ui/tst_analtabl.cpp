@@ -17,9 +17,11 @@
 #include <QtGui/QFontMetrics>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
 namespace {
@@ -183,6 +185,39 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(cut, QStringList());
+    }
+
+    // Scrolled to the last control and runner, the window still shows the control numbers
+    // along the top and the place, name and result of the runners beside their rows.
+    void fixedCellsStayInSight()
+    {
+        TAnalTable table;
+        showH21(table);
+        check(table,
+            {table.chbAccTim, table.chbAccMin, table.chbAccPro, table.chbSplTim, table.chbSplMin,
+                table.chbSplPro, table.chbAver, table.chbPlaces});
+        table.resize(420, 260);
+        table.show();
+        QApplication::processEvents();
+        QTableView &grid = *table.StringGrid2;
+        // A control column as wide as the window.
+        grid.setColumnWidth(3, grid.viewport()->width());
+        QApplication::processEvents();
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        QVERIFY(grid.horizontalScrollBar()->value() > 0 && grid.verticalScrollBar()->value() > 0);
+        const auto *top = grid.findChild<QTableView *>(QStringLiteral("FrozenTop"));
+        const auto *left = grid.findChild<QTableView *>(QStringLiteral("FrozenLeft"));
+        QVERIFY(top && left && top->isVisible() && left->isVisible());
+        QCOMPARE(left->width(), grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2));
+        const int x = grid.viewport()->width() - 5;
+        const int y = grid.viewport()->height() - 5;
+        QCOMPARE(top->indexAt({x, 5}).column(), grid.indexAt({x, y}).column());
+        QCOMPARE(top->indexAt({x, 5}).data().toString(), QStringLiteral("Finish"));
+        const QModelIndex name = left->indexAt({grid.columnWidth(0) + 5, y});
+        QCOMPARE(name.row(), grid.indexAt({x, y}).row());
+        QCOMPARE(name.column(), 1);
     }
 
     void selectedRunnersOnly()
