@@ -78,8 +78,8 @@ TFAnalLegs::TFAnalLegs(QWidget *parent) : TKBXForm(parent)
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setWordWrap(false);
-    // The column titles stay in sight.
-    new TFrozenCells(StringGrid1, 1, 0);
+    // The column titles stay in sight, and the columns are sized by their borders there.
+    new TFrozenCells(StringGrid1, 1, 0, true);
     const QStringList titles {QString(), LangText("Čas", "Time"), LangText("Ztráta", "Loss"),
         LangText("Procent", "Percent"), LangText("Kategorie", "Class"), LangText("Jméno", "Name"),
         LangText("Oddíl", "Club")};

@@ -221,8 +221,9 @@ TAnalTable::TAnalTable(QWidget *parent) : TKBXForm(parent)
     StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid2->setWordWrap(false);
     StringGrid2->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The control numbers, and each runner's place, name and result, stay in sight.
-    new TFrozenCells(StringGrid2, 1, 3);
+    // The control numbers, and each runner's place, name and result, stay in sight; the
+    // columns are sized by their borders in the title row.
+    new TFrozenCells(StringGrid2, 1, 3, true);
 
     auto *checks = new QGridLayout;
     const QList<QCheckBox *> boxes {chbAccTim, chbAccMin, chbAccPro, chbSplTim, chbSplMin,

@@ -1,15 +1,17 @@
 #include "common/ui/FrozenCells.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
 #include <algorithm>
 
-TFrozenCells::TFrozenCells(QTableView *table, int rows, int cols)
+TFrozenCells::TFrozenCells(QTableView *table, int rows, int cols, bool columnSizing)
     : QObject(table), FTable(table), FRows(std::max(0, rows)), FCols(std::max(0, cols)),
-      FTop(makeView("FrozenTop")), FLeft(makeView("FrozenLeft")), FCorner(makeView("FrozenCorner"))
+      FTop(makeView("FrozenTop")), FLeft(makeView("FrozenLeft")), FCorner(makeView("FrozenCorner")),
+      FColumnSizing(columnSizing)
 {
     // The top row moves sideways with the table, the left columns up and down.
     connect(FTable->horizontalScrollBar(), &QScrollBar::valueChanged, FTop->horizontalScrollBar(),
@@ -50,6 +52,12 @@ TFrozenCells::TFrozenCells(QTableView *table, int rows, int cols)
         connect(model, &QAbstractItemModel::layoutChanged, this, refit, Qt::QueuedConnection);
     }
     FTable->installEventFilter(this);
+    if (FColumnSizing) {
+        for (QTableView *view : {FTop, FCorner}) {
+            view->viewport()->setMouseTracking(true);
+            view->viewport()->installEventFilter(this);
+        }
+    }
     FTable->viewport()->stackUnder(FTop);
     FTop->stackUnder(FCorner);
     FLeft->stackUnder(FCorner);
@@ -125,8 +133,55 @@ void TFrozenCells::place()
     FLeft->verticalScrollBar()->setValue(FTable->verticalScrollBar()->value());
 }
 
+int TFrozenCells::borderAt(const QTableView &view, int x) const
+{
+    constexpr int Grip = 3;
+    const int col = view.columnAt(x);
+    if (col < 0) return -1;
+    const int left = view.columnViewportPosition(col);
+    if (left + view.columnWidth(col) - x <= Grip) return col;
+    return col > 0 && x - left <= Grip ? col - 1 : -1;
+}
+
+bool TFrozenCells::sizeColumns(QTableView &view, QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const int x = mouse->position().toPoint().x();
+    const int globalX = mouse->globalPosition().toPoint().x();
+    switch (type) {
+    case QEvent::MouseButtonPress: {
+        const int col = borderAt(view, x);
+        if (mouse->button() != Qt::LeftButton || col < 0) return false;
+        FSizedColumn = col;
+        FSizingFrom = globalX;
+        FSizingWidth = FTable->columnWidth(col);
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (FSizedColumn >= 0) {
+            FTable->setColumnWidth(FSizedColumn, std::max(0, FSizingWidth + globalX - FSizingFrom));
+            return true;
+        }
+        if (borderAt(view, x) >= 0)
+            view.viewport()->setCursor(Qt::SplitHCursor);
+        else
+            view.viewport()->unsetCursor();
+        return false;
+    default:
+        if (FSizedColumn < 0) return false;
+        FSizedColumn = -1;
+        return true;
+    }
+}
+
 bool TFrozenCells::eventFilter(QObject *watched, QEvent *event)
 {
+    if (FColumnSizing && watched == FTop->viewport()) return sizeColumns(*FTop, event);
+    if (FColumnSizing && watched == FCorner->viewport()) return sizeColumns(*FCorner, event);
     if (watched == FTable && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         place();
     return QObject::eventFilter(watched, event);

@@ -12,8 +12,9 @@ class TFrozenCells : public QObject
 {
     Q_OBJECT
 public:
-    // The first `rows` rows and `cols` columns of `table` (which owns this) stay in place.
-    TFrozenCells(QTableView *table, int rows, int cols);
+    // The first `rows` rows and `cols` columns of `table` (which owns this) stay in place. With
+    // `columnSizing` a column's border in the fixed rows can be dragged to size it.
+    TFrozenCells(QTableView *table, int rows, int cols, bool columnSizing = false);
 
     // The views of the fixed cells along the top, down the left and in their corner; a view
     // that has no cells to show (no fixed rows or columns) is hidden.
@@ -30,6 +31,10 @@ private:
     void place();
     // Every column width and row height of the table into the views.
     void copySections();
+    // The column whose right border lies within a few pixels of x in the view; -1 for none.
+    int borderAt(const QTableView &view, int x) const;
+    // Mouse events of the fixed rows' views while columns may be sized; true when taken.
+    bool sizeColumns(QTableView &view, QEvent *event);
 
     QTableView *FTable;
     int FRows;
@@ -37,4 +42,9 @@ private:
     QTableView *FTop;
     QTableView *FLeft;
     QTableView *FCorner;
+    bool FColumnSizing;
+    // The column being sized, the global x where the drag began and the column's width then.
+    int FSizedColumn = -1;
+    int FSizingFrom = 0;
+    int FSizingWidth = 0;
 };

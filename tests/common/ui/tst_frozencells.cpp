@@ -46,7 +46,7 @@ struct Grid
         table.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         table.horizontalHeader()->setDefaultSectionSize(50);
         table.verticalHeader()->setDefaultSectionSize(19);
-        frozen = new TFrozenCells(&table, 1, 3);
+        frozen = new TFrozenCells(&table, 1, 3, true);
         table.resize(400, 300);
         table.show();
         QApplication::processEvents();
@@ -115,6 +115,31 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(g.frozen->Top()->isVisible());
         QCOMPARE(g.frozen->Left()->rowHeight(1), 25);
+    }
+
+    // A column's border in the title row is dragged to size it, in the table and over it; a
+    // press away from a border is the table's.
+    void columnsSizedByTheirBordersInTheTitleRow()
+    {
+        Grid g;
+        QWidget *top = g.frozen->Top()->viewport();
+        // The right border of column 4, at 250 in the unscrolled table.
+        QTest::mousePress(top, Qt::LeftButton, {}, {249, 8});
+        QTest::mouseMove(top, {279, 8});
+        QTest::mouseRelease(top, Qt::LeftButton, {}, {279, 8});
+        QCOMPARE(g.table.columnWidth(4), 80);
+        QCOMPARE(g.frozen->Top()->columnWidth(4), 80);
+        // The name column's border, in the corner, narrowed: the fixed columns follow.
+        QWidget *corner = g.frozen->Corner()->viewport();
+        QTest::mousePress(corner, Qt::LeftButton, {}, {101, 8});
+        QTest::mouseMove(corner, {81, 8});
+        QTest::mouseRelease(corner, Qt::LeftButton, {}, {81, 8});
+        QCOMPARE(g.table.columnWidth(1), 30);
+        QCOMPARE(g.frozen->Left()->width(), 50 + 30 + 50);
+        // In the middle of a title cell a press selects it.
+        QTest::mouseClick(top, Qt::LeftButton, {}, {300, 8});
+        QCOMPARE(g.table.columnWidth(5), 50);
+        QVERIFY(g.table.selectionModel()->isSelected(g.model->index(0, 5)));
     }
 
     // Without fixed columns only the title row stays.
