@@ -1,6 +1,7 @@
 #include "common/ui/FrozenCells.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -29,6 +30,20 @@ std::unique_ptr<QStandardItemModel> gridModel(int rows = 60)
         }
     }
     return model;
+}
+
+// A drag with the left button along a row of the view, its events sent straight to it: moves
+// made through the cursor can come late on a loaded machine.
+void drag(QWidget *viewport, int y, int fromX, int toX)
+{
+    const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, {fromX, y}, Qt::LeftButton);
+    send(QEvent::MouseMove, {toX, y}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {toX, y}, Qt::NoButton);
 }
 
 struct Grid
@@ -124,20 +139,16 @@ private Q_SLOTS:
         Grid g;
         QWidget *top = g.frozen->Top()->viewport();
         // The right border of column 4, at 250 in the unscrolled table.
-        QTest::mousePress(top, Qt::LeftButton, {}, {249, 8});
-        QTest::mouseMove(top, {279, 8});
-        QTest::mouseRelease(top, Qt::LeftButton, {}, {279, 8});
+        drag(top, 8, 249, 279);
         QCOMPARE(g.table.columnWidth(4), 80);
         QCOMPARE(g.frozen->Top()->columnWidth(4), 80);
-        // The name column's border, in the corner, narrowed: the fixed columns follow.
-        QWidget *corner = g.frozen->Corner()->viewport();
-        QTest::mousePress(corner, Qt::LeftButton, {}, {101, 8});
-        QTest::mouseMove(corner, {81, 8});
-        QTest::mouseRelease(corner, Qt::LeftButton, {}, {81, 8});
-        QCOMPARE(g.table.columnWidth(1), 30);
-        QCOMPARE(g.frozen->Left()->width(), 50 + 30 + 50);
+        // The name column's border, in the corner, widened: the fixed columns follow.
+        drag(g.frozen->Corner()->viewport(), 8, 101, 131);
+        QCOMPARE(g.table.columnWidth(1), 80);
+        QCOMPARE(g.frozen->Left()->width(), 50 + 80 + 50);
         // In the middle of a title cell a press selects it.
-        QTest::mouseClick(top, Qt::LeftButton, {}, {300, 8});
+        QTest::mouseClick(
+            top, Qt::LeftButton, {}, {g.frozen->Top()->columnViewportPosition(5) + 20, 8});
         QCOMPARE(g.table.columnWidth(5), 50);
         QVERIFY(g.table.selectionModel()->isSelected(g.model->index(0, 5)));
     }

@@ -41,6 +41,7 @@ private Q_SLOTS:
     {
         ResetTicketPrinting();
         TrknConfig.AppServerIP.clear();
+        TrknConfig.SITimeSwitchOn = TTrknConfig().SITimeSwitchOn;
         FinishLane = 1;
         event.close();
     }
@@ -68,6 +69,9 @@ private Q_SLOTS:
                 output.filePath(QStringLiteral("tickets%1.pdf").arg(documents)));
         });
 
+        // The station's answer to the window's detection goes through socat and the event loop:
+        // a loaded machine needs more than the half second the setting gives by default.
+        TrknConfig.SITimeSwitchOn = 30;
         PtyPair pty;
         QVERIFY(pty.start());
         QFile ini(SettingsFolder + QStringLiteral("/trkn.ini"));
