@@ -40,7 +40,8 @@ public:
     // One item per field of the definition, in its order, from the current record; empty
     // values for names it does not read.
     virtual TItemList GetItems() const = 0;
-    // Whether SetItems reads the field; the merge keeps the old values of the others.
+    // Whether the current record holds the field, read by SetItems or loaded from the event; the
+    // merge keeps the old values of the others.
     virtual bool ReadsField(const QString &name) const = 0;
     // Adds the current record to the event as new records; true when it did.
     virtual bool AppendToEvent() = 0;

@@ -197,12 +197,15 @@ clubArchive::clubArchive(const QString &fileName, std::unique_ptr<DataProvider> 
 
 // ---- The club archive of the settings
 
+QString ArchiveTargetFileName(const QString &name)
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name)) return name;
+    return GetImportFolder() + QLatin1Char('/') + name;
+}
+
 QString ArchiveDataFileName(const QString &name)
 {
-    if (name.isEmpty()) return name;
-    const QString path
-        = QDir::isAbsolutePath(name) ? name : GetImportFolder() + QLatin1Char('/') + name;
-    return ResolveNoCase(path);
+    return ResolveNoCase(ArchiveTargetFileName(name));
 }
 
 bool ClubArchiveReady(bool ask)

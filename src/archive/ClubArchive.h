@@ -66,6 +66,9 @@ public:
 // The archive file of a setting or a chosen name: a relative name lies in the import folder;
 // the letter case of the file name does not matter.
 QString ArchiveDataFileName(const QString &name);
+// A file an export writes, named as chosen: a file whose name differs only in letter case is
+// another file and stays as it is.
+QString ArchiveTargetFileName(const QString &name);
 
 // See CheckClubArchive (ArchiveU.h): fills empty settings with the defaults ("CLUBS.CSV" in the
 // import folder, format "clubs_csv"); when the file or its definition is missing and `ask` is

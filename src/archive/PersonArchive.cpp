@@ -204,10 +204,13 @@ TItemList PersonRecordConvertor::GetItems() const
 
 bool PersonRecordConvertor::ReadsField(const QString &name) const
 {
+    // The relay fields come from the event alone, yet a merged line must not keep an earlier
+    // event's leg and team.
     static const QStringList numbers = {QStringLiteral("fullName"), QStringLiteral("firstName"),
         QStringLiteral("lastName"), QStringLiteral("eCard"), QStringLiteral("rentedECard"),
         QStringLiteral("startTime"), QStringLiteral("rankingKoef"), QStringLiteral("startSequence"),
-        QStringLiteral("rankingNumber")};
+        QStringLiteral("rankingNumber"), QStringLiteral("teamBibNumber"),
+        QStringLiteral("legNumber"), QStringLiteral("variant")};
     return classEntry(name) >= 0 || textField(name) || numbers.contains(name);
 }
 
@@ -689,7 +692,7 @@ int UpdatePersonsFromPersonArchive(const QString &fileName)
 
 void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> &runKeys)
 {
-    PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, true);
+    PersonArchive archive(ArchiveTargetFileName(fileName), TrknConfig.PersonArchiveFormat, true);
     archive.ExportRecords(runKeys);
 }
 

@@ -390,6 +390,10 @@ private Q_SLOTS:
             QVERIFY(installFormat(QStringLiteral("persons"), fields));
             TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
             file = event.importFolder() + QStringLiteral("/export.csv");
+            // Another file whose name differs only in letter case is not the one chosen.
+            const QString upper = event.importFolder() + QStringLiteral("/EXPORT.CSV");
+            QVERIFY(WriteArchiveLines(upper, {"Kept;1;H21"}));
+            const QByteArray upperBytes = readBytes(upper);
             ScriptedFileDialog files;
             files.answers << file;
             ScriptedDialogs boxes;
@@ -401,6 +405,7 @@ private Q_SLOTS:
                 QStringList(
                     {"Jan;Novák;ABC;Klub;ABC8001;112;1;H21;R;10.30;4;101;17;1234.5000;IOF1;u1",
                         "Eva;Malá;ABC;Klub;ABC8502;;0;D21;;;0;;0;0.0000;;"}));
+            QCOMPARE(readBytes(upper), upperBytes);
 
             // Into a new event of the same shape (opening empties the event's folder).
             const QByteArray bytes = readBytes(file);
@@ -463,14 +468,16 @@ private Q_SLOTS:
         EventStore::addModeColumn();
         QTest::addColumn<int>("mergeMode");
         QTest::addColumn<QStringList>("expected");
-        const QString header = QStringLiteral("fullName;eCard;rentedECard;className1;className2");
+        const QString header = QStringLiteral(
+            "fullName;eCard;rentedECard;className1;className2;legNumber;teamBibNumber");
+        // Anna's line still holds the relay leg and team of an earlier event.
         for (const auto &[name, mode] : EventStore::modes()) {
             EventStore::modeRow(name, mode, "mode 1")
-                << 1 << QStringList {header, "Anna Nová;201;0;H21;D21", "Someone;555;0;X;Y"};
+                << 1 << QStringList {header, "Anna Nová;201;0;H21;D21;0;", "Someone;555;0;X;Y;2;7"};
             EventStore::modeRow(name, mode, "mode 3, rented cards too")
                 << 3
-                << QStringList {header, "Anna Nová;201;0;H21;D21", "Someone;555;0;X;Y",
-                       "Bára Stará;301;1;D21;H21"};
+                << QStringList {header, "Anna Nová;201;0;H21;D21;0;", "Someone;555;0;X;Y;2;7",
+                       "Bára Stará;301;1;D21;H21;0;"};
         }
     }
     void mergeTakesEachPersonsStageData()
@@ -495,11 +502,13 @@ private Q_SLOTS:
         CurrentStage = 2;
 
         QVERIFY(installFormat(QStringLiteral("persons"),
-            {"fullName", "eCard", "rentedECard", "className1", "className2"}, QString(), true));
+            {"fullName", "eCard", "rentedECard", "className1", "className2", "legNumber",
+                "teamBibNumber"},
+            QString(), true));
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
         const QString file = event.importFolder() + QStringLiteral("/register.csv");
         QVERIFY(
-            WriteArchiveLines(file, {expected.first(), "Old Anna;201;0;;", "Someone;555;0;X;Y"}));
+            WriteArchiveLines(file, {expected.first(), "Old Anna;201;0;;;3;12", expected.at(2)}));
         const QByteArray old = readBytes(file);
         ScriptedDialogs boxes;
         QVERIFY(UpdatePersonArchive(file, mergeMode));
