@@ -168,6 +168,20 @@ int32_t TeamRecordConvertor::resolveClub(QString &shortName) const
     return added;
 }
 
+namespace {
+
+// A class without a course has one leg of its own, yet its teams were made with the number of
+// legs asked for then: the team's runs beyond the class's legs are members too.
+int memberCount(int classLegs, int32_t teamId, int stage)
+{
+    int legs = qMin(classLegs, int(TTeamArchiveRecord::MaxMembers));
+    while (legs < TTeamArchiveRecord::MaxMembers && FindTeamRun(stage, teamId, legs + 1))
+        ++legs;
+    return legs;
+}
+
+} // namespace
+
 bool TeamRecordConvertor::AppendToEvent()
 {
     const int32_t classId = ArchiveClassId(Record.ClassName.trimmed());
@@ -200,7 +214,7 @@ bool TeamRecordConvertor::AppendToEvent()
     ++FTeamCount;
 
     const int stage = CurrentStage;
-    const int legs = qMin(ClassLegCountById(TeamBuf.Id_Categ), int(TTeamArchiveRecord::MaxMembers));
+    const int legs = memberCount(ClassLegCountById(TeamBuf.Id_Categ), teamId, stage);
     for (int leg = 1; leg <= legs; ++leg) {
         const size_t m = size_t(leg);
         int32_t memberClub = clubId;
@@ -251,7 +265,7 @@ void TeamRecordConvertor::LoadFromEvent()
         Record.Variant = variant->Rec.VariantNo;
     }
 
-    const int legs = qMin(ClassRecordLegCount(cls, stage), int(TTeamArchiveRecord::MaxMembers));
+    const int legs = memberCount(ClassRecordLegCount(cls, stage), team.Header.Id, stage);
     for (int leg = 1; leg <= legs; ++leg) {
         if (!FindTeamRun(stage, team.Header.Id, leg)) continue;
         const size_t m = size_t(leg);
@@ -281,7 +295,7 @@ int ImportTeamsFromTeamArchive(const QString &fileName)
 
 void ExportTeamsToTeamArchive(const QString &fileName, const QList<int32_t> &teamIds)
 {
-    TeamArchive archive(ArchiveDataFileName(fileName), TrknConfig.TeamArchiveFormat);
+    TeamArchive archive(ArchiveTargetFileName(fileName), TrknConfig.TeamArchiveFormat);
     QList<int64_t> keys;
     keys.reserve(teamIds.size());
     for (int32_t id : teamIds)

@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -148,6 +149,38 @@ private Q_SLOTS:
         QCOMPARE(teamOfName(team + QStringLiteral("1")), empty);
         QVERIFY(teamOfName(team + QStringLiteral("2")) > 0);
         QCOMPARE(EventStore::liveIds(rkTeam).size(), 2);
+    }
+
+    // A class the import makes has no course: the legs asked for when its team is made are its
+    // members, on the way in and out.
+    void aClassWithoutACourseKeepsEveryMember_data() { EventStore::modeRows(); }
+    void aClassWithoutACourseKeepsEveryMember()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        const int32_t abc = EventStore::addClub(QStringLiteral("ABC"), QStringLiteral("Klub ABC"));
+        TrknConfig.TeamArchiveFormat = QStringLiteral("relay");
+        QVERIFY(installFormat(QStringLiteral("relay"),
+            QStringList {"teamName", "className", "clubShort"} + memberFields(3)));
+        const QString line
+            = QStringLiteral("Alfa;NEW;ABC;Jan A;101;ABC;N1;;Petr B;202;ABC;;;Karel C;303;ABC;N3;");
+        const QString file = event.importFolder() + QStringLiteral("/teams.csv");
+        QVERIFY(WriteArchiveLines(file, {line}));
+        ScriptedDialogs dialogs;
+        dialogs.inputs = {QStringLiteral("3")};
+
+        QCOMPARE(ImportTeamsFromArchive(file), 1);
+
+        QCOMPARE(dialogs.queries.size(), 1);
+        const int32_t alfa = teamOfName(QStringLiteral("Alfa"));
+        QVERIFY(alfa > 0);
+        QCOMPARE(TeamBuf.Id_Club, abc);
+        QCOMPARE(members(alfa),
+            QStringList({"Jan A/101/ABC/N1", "Petr B/202/ABC/", "Karel C/303/ABC/N3"}));
+        const QString out = event.importFolder() + QStringLiteral("/out.csv");
+        ExportTeamsToTeamArchive(out, {alfa});
+        QCOMPARE(readLines(out), QStringList {line});
     }
 
     // Teams of a 4-leg and a 3-leg class exported in that order, then read into a new event
