@@ -327,6 +327,8 @@ QStringList courseLines(int stage)
 {
     QStringList result;
     const TClassRecord cls = ClassBuf;
+    // Read here: a class without runs comes without the course that reading a run brings.
+    if (cls.Course[stage] <= 0 || !ReadRecordById(rkCourse, cls.Course[stage])) InitCourseBuffer();
     const int legs = std::max<int>(1, CourseBuf.Legs);
     for (int v = 1; v <= legs; ++v) {
         ClassBuf = cls;
@@ -339,7 +341,6 @@ QStringList courseLines(int stage)
     ClassBuf = cls;
     // The competitor lines end with the finish of the class's course.
     LoadWorkCourse(false, false, cls.Header.Id, 0, legs == 1 ? 0 : 1, 0, 0, 0);
-    Q_UNUSED(stage);
     return result;
 }
 

@@ -140,7 +140,7 @@ private Q_SLOTS:
         const QStringList relay
             = QString::fromLatin1(ReadFileBytes(folder + QStringLiteral("/class_R3.dat")))
                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY(!relay.isEmpty());
+        QCOMPARE(relay.size(), 3);
         for (const QString &line : relay)
             QVERIFY2(line.startsWith(QStringLiteral("c ")), qPrintable(line));
     }
