@@ -288,14 +288,14 @@ TRKNTestClass1::TRKNTestClass1(TSelfTestHost &host, const QString &name)
 
 bool TRKNTestClass1::Run()
 {
-    if (SetUp()) {
-        try {
-            Result = Execute();
-        } catch (const std::exception &e) {
-            report(LangText("Chyba v ", "Error in ") + TestName + QStringLiteral(": ")
-                + QString::fromUtf8(e.what()));
-            Result = false;
-        }
+    // Making the test event writes records too: a failure there must also end in TearDown, or
+    // every later message box of the session would answer itself.
+    try {
+        if (SetUp()) Result = Execute();
+    } catch (const std::exception &e) {
+        report(LangText("Chyba v ", "Error in ") + TestName + QStringLiteral(": ")
+            + QString::fromUtf8(e.what()));
+        Result = false;
     }
     ++testCounter;
     TearDown();

@@ -12,6 +12,8 @@
 #include "finish/CardReadout.h"
 #include "finish/ui/FinishQueue.h"
 #include "platform/Folders.h"
+#include "platform/InOutError.h"
+#include "reports/ReportSink.h"
 #include "selftest/SelfTestCards.h"
 #include "selftest/SelfTests.h"
 #include "support/EventStore.h"
@@ -30,6 +32,7 @@ class HeadlessHost : public TMainData, public TSelfTestHost
 public:
     QPointer<QWidget> queue;
     bool openQueue = true;
+    bool saveFails = false;
     void ShowCaption() override { }
     bool QuerySaveData() override { return TMainData::QuerySaveData(); }
     bool NewEvent(const QString &name, bool askSave) override
@@ -42,6 +45,7 @@ public:
     }
     bool SaveEvent(const QString &name, int mode) override
     {
+        if (saveFails) throw EInOutError(name, QStringLiteral("No space left on device"));
         return TMainData::SaveEvent(name, mode);
     }
     void ShowFinishQueueWindow() override
@@ -244,6 +248,24 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(testFolder));
         QCOMPARE(CurrentEventName, before);
         DataChanged = false;
+    }
+
+    // The test event cannot be saved: the run reports it and leaves the self-test mode.
+    void aFailureWhileMakingTheTestEventIsReported()
+    {
+        host->saveFails = true;
+        const QString reportFile = ReportFileName();
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrYes};
+        QCOMPARE(RunSelfTests(*host), 1);
+        const QStringList reports = SelfTestReports();
+        QCOMPARE(reports.size(), 3);
+        QVERIFY2(reports.at(0).startsWith(QStringLiteral("Error in TeamGerman: "))
+                && reports.at(0).contains(QStringLiteral("No space left on device")),
+            qPrintable(reports.at(0)));
+        QCOMPARE(reports.at(1), QStringLiteral("Test TeamGerman failed"));
+        QVERIFY(!AutoAnswerDialogs && !SelfTestRun);
+        QCOMPARE(ReportFileName(), reportFile);
     }
 
     // Nothing reads the card log: the run gives the wait up instead of hanging.
