@@ -107,9 +107,10 @@ TFAnalChart::TFAnalChart(QWidget *parent) : TKBXForm(parent)
     resize(900, 600);
 
     FillClassCombo(cbClass, QString());
-    CheckAnalysisCourse(cbClass->currentText());
-    FillClassRunnerList(cbClass->currentText(), true);
-    LoadAnalysisData(cbClass->currentText());
+    shownClass = cbClass->currentText();
+    CheckAnalysisCourse(shownClass);
+    FillClassRunnerList(shownClass, true);
+    LoadAnalysisData(shownClass);
     ChartFirstTenOnly = true;
     FillAnalysisChart();
 
@@ -219,6 +220,7 @@ void TFAnalChart::FillAnalysisChart()
 
 void TFAnalChart::loadShownClass()
 {
+    shownClass = cbClass->currentText();
     FillClassRunnerList(cbClass->currentText(), true);
     LoadAnalysisData(cbClass->currentText());
     FillAnalysisChart();
@@ -226,7 +228,11 @@ void TFAnalChart::loadShownClass()
 
 void TFAnalChart::cbClassChange()
 {
-    if (!CheckAnalysisCourse(cbClass->currentText())) return;
+    if (!CheckAnalysisCourse(cbClass->currentText())) {
+        // The box names the class drawn, which "Select runners" then reads.
+        cbClass->setCurrentText(shownClass);
+        return;
+    }
     loadShownClass();
 }
 

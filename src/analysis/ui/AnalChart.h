@@ -47,6 +47,7 @@ public:
 private:
     void chbAverClick();
     void loadShownClass();
+    QString shownClass;
 };
 
 // Opens the chart modally and frees it when it is closed.

@@ -276,6 +276,7 @@ TAnalysisView TAnalTable::View() const
 
 void TAnalTable::loadShownClass()
 {
+    shownClass = cbClass->currentText();
     FillClassRunnerList(cbClass->currentText(), true);
     LoadAnalysisData(cbClass->currentText());
     FillAnalysisGrid();
@@ -312,7 +313,11 @@ void TAnalTable::kindClick()
 
 void TAnalTable::cbClassChange()
 {
-    if (!CheckAnalysisCourse(cbClass->currentText())) return;
+    if (!CheckAnalysisCourse(cbClass->currentText())) {
+        // The box names the class shown, which the other commands read.
+        cbClass->setCurrentText(shownClass);
+        return;
+    }
     loadShownClass();
 }
 

@@ -91,6 +91,7 @@ private:
     void loadShownClass();
 
     TAnalysisGridModel *FModel;
+    QString shownClass;
 };
 
 // Puts the window's image, scaled to fit, on one page of the printer; false when the printer

@@ -234,6 +234,14 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(runnerSeries(window.Chart()), 10);
         QCOMPARE(window.Chart()->series().at(0)->name(), QStringLiteral(" 11.00 R01"));
+        // The box goes back to the class drawn: choosing runners stays in it.
+        QCOMPARE(window.cbClass->currentText(), QStringLiteral("H25"));
+        PickAll picker;
+        SetRunnerPickerUi(&picker);
+        window.btSelRun->click();
+        SetRunnerPickerUi(nullptr);
+        QCOMPARE(runnerSeries(window.Chart()), 25);
+        QCOMPARE(window.Chart()->series().at(0)->name(), QStringLiteral(" 11.00 R01"));
     }
 
     void printGivesOnePage()

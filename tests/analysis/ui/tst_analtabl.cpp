@@ -5,9 +5,11 @@
 #include "analysis/AnalysisCore.h"
 #include "analysis/ui/AnalTabl.h"
 #include "common/TrknConfig.h"
+#include "data/CourseEdit.h"
 #include "data/Pickers.h"
 #include "data/RunnerList.h"
 #include "support/AnalysisEvent.h"
+#include "support/CourseFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"
@@ -245,6 +247,32 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(out.filePath(QStringLiteral("H21.csv"))));
         QVERIFY(QFile::exists(out.filePath(QStringLiteral("T2.csv"))));
         QCOMPARE(AnalysisNames[4], QStringLiteral("Tom & <Jerry>"));
+    }
+
+    // A class refused for its free-order course leaves the table and the box on the class
+    // shown, which an export then shows again.
+    void aRefusedClassKeepsTheTableAfterAnExport()
+    {
+        TCourseRecord course = CourseFixture::singleCourse(QStringLiteral("FREE"), {31, 32});
+        RecalcCourse(course, true, false);
+        course.FreeSequence = 1;
+        EventStore::addClass(QStringLiteral("Free Order"), {CourseFixture::store(course)});
+        TAnalTable table;
+        showH21(table);
+        const QString tom = table.GridModel()->index(1, 1).data().toString();
+        const int rows = table.GridModel()->rowCount();
+        ScriptedDialogs dialogs;
+        table.cbClass->setCurrentText(QStringLiteral("Free Order"));
+        table.cbClassChange();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(table.cbClass->currentText(), QStringLiteral("H21"));
+        QTemporaryDir out;
+        ScriptedFileDialog files;
+        files.folderAnswers << out.path();
+        table.btCSV->click();
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("H21.csv"))));
+        QCOMPARE(table.GridModel()->rowCount(), rows);
+        QCOMPARE(table.GridModel()->index(1, 1).data().toString(), tom);
     }
 
     void printGivesOnePage()
