@@ -158,9 +158,11 @@ void TFAnalLegs::fillGrid(const QList<TLegComparisonRow> &rows)
             StringGrid1->setItem(i, col, item);
         }
     }
+    // A column the user has widened stays so; one too narrow for its texts widens.
     for (int col = 0; col < FittedColumns; ++col)
-        StringGrid1->setColumnWidth(
-            col, FittedColumnWidth(*StringGrid1, DesignedWidths[size_t(col)], widest[size_t(col)]));
+        StringGrid1->setColumnWidth(col,
+            std::max(StringGrid1->columnWidth(col),
+                FittedColumnWidth(*StringGrid1, DesignedWidths[size_t(col)], widest[size_t(col)])));
 }
 
 void ShowAnalysisLegs()

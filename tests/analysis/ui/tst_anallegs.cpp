@@ -206,6 +206,10 @@ private Q_SLOTS:
         // The column titles stay over the rows scrolled under them.
         const auto *top = window.StringGrid1->findChild<QTableView *>(QStringLiteral("FrozenTop"));
         QVERIFY(top && top->model() == window.StringGrid1->model());
+        // A column the user has widened keeps its width through the next fill.
+        window.StringGrid1->setColumnWidth(4, 400);
+        window.btDo->click();
+        QCOMPARE(window.StringGrid1->columnWidth(4), 400);
     }
 };
 
