@@ -195,6 +195,7 @@ QList<TRoutePoint> timedRoute(const QList<QPointF> &route, const QList<TEntry> &
             ++e;
         if (e > last) break;
         const TMinSec leg = SubMinSec(t(e), t(p));
+        const TMinSec legStart = accumulated;
         const int from = idx[size_t(p)];
         const int to = std::min(idx[size_t(e)], n);
         const double span = to > from ? d(to) - d(from) : 0;
@@ -204,8 +205,10 @@ QList<TRoutePoint> timedRoute(const QList<QPointF> &route, const QList<TEntry> &
             if (span <= 0)
                 accumulated = SubMinSec(t(e), origin);
             else
+                // Each point's share is taken from the leg's start: whole seconds added point by
+                // point would drop the time of points less than half a second apart.
                 accumulated = AddMinSec(
-                    accumulated, MinutesToMinSec(MinSecToMinutes(leg) * (d(k) - d(k - 1)) / span));
+                    legStart, MinutesToMinSec(MinSecToMinutes(leg) * (d(k) - d(from)) / span));
             time[size_t(k)] = accumulated;
             if (e == last) tail = accumulated;
         }

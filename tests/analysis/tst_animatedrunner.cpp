@@ -247,6 +247,31 @@ private Q_SLOTS:
         QCOMPARE(expected.contains(QLatin1Char(',')) ? route(sim) : routeTimes(sim), expected);
     }
 
+    // A drawn route of 150 points on the first leg of a minute, 0.4 s apart: its time is shared
+    // along the leg, not lost in rounding each step to whole seconds.
+    void aDenseRouteSharesItsTime_data() { EventStore::modeRows(); }
+    void aDenseRouteSharesItsTime()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode));
+        const QHash<QString, int32_t> runs = addEvent();
+        QList<QPointF> points {{0, 0}};
+        for (int i = 1; i <= 150; ++i)
+            points << QPointF(0, 0.4 * i);
+        points << QPointF(80, 60) << QPointF(80, 0) << QPointF(40, 0);
+        const int32_t run
+            = addRunner(runs.value(QStringLiteral("class H21")), QStringLiteral("dense"),
+                {{31, 61.00}, {32, 63.00}, {33, 64.30}}, 66.00, StoreNewLine(points, 0, 0));
+        const TZavSim sim = prepare(run, options(false, true, 0));
+        QCOMPARE(sim.RoutePointCount(), 154);
+        // Points 30 mm (half a minute) and 45 mm (three quarters) along the leg, then 31.
+        QCOMPARE(sim.RoutePoints[75].Time, 0.30);
+        QCOMPARE(sim.RoutePoints[113].Time, 0.45);
+        QCOMPARE(sim.RoutePoints[150].Time, 1.00);
+        for (int k = 1; k < sim.RoutePointCount(); ++k)
+            QVERIFY(sim.RoutePoints[k].Time >= sim.RoutePoints[k - 1].Time);
+    }
+
     // The place "x,y segment" after one placement at the clock time, the runner starting from
     // its from-control. Route times 0 1 3 4.30 6 (from-control 1: -1 0 2 3.30 5).
     void positionAtClockTime_data()

@@ -13,6 +13,7 @@
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
+#include "data/LineRecord.h"
 #include "data/TeamRecords.h"
 #include "platform/Folders.h"
 
@@ -94,6 +95,9 @@ public:
             if (!CreateEventDatabase(CurrentEventName)) return false;
         }
         CreateAllIndexes();
+        // As an opening does: the line point keys of an earlier event would point past the
+        // new one's records.
+        LoadLinePointKeys();
         return true;
     }
 
