@@ -19,6 +19,7 @@
 #include "data/WorkCourse.h"
 #include "finish/CardToResult.h"
 #include "platform/CodePage.h"
+#include "platform/FileCase.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 #include "reports/PlaceCalc.h"
@@ -72,7 +73,8 @@ bool readTextLines(const QString &fileName, QStringList &lines)
 QList<QPair<QString, QString>> readCountries()
 {
     QList<QPair<QString, QString>> countries;
-    QFile file(GetImportFolder() + QStringLiteral("/countries.csv"));
+    // Found in any letter case, as start-up finds it before restoring it.
+    QFile file(ResolveNoCase(GetImportFolder() + QStringLiteral("/countries.csv")));
     if (!file.open(QIODevice::ReadOnly)) return countries;
     for (QByteArray line : file.readAll().split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
@@ -372,7 +374,9 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
                 }
                 runner.SplitsStored = true;
             }
-            if (fromSplits % layout.RowComp == 1) {
+            // In a layout of two lines per competitor the line after the splits is the next
+            // competitor's first line: its name is no club.
+            if (fromSplits % layout.RowComp == 1 && (h - 1) % layout.RowComp != 0) {
                 const QString clubName = columns(line, 16, 30).trimmed();
                 const int32_t clubId = clubs.findOrAdd(clubName, countryCode(countries, clubName));
                 if (clubId > 0 && clubId != runner.ClubId
@@ -456,5 +460,6 @@ void ImportSWESplitTimes()
     if (!ChooseFileIn(LangText("Import mezičasů", "Import of splittimes"), fileName,
             GetImportFolder(), false))
         return;
+    RememberExportFolder(fileName);
     ImportSWEFile(fileName);
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/TextResultImport.h"
 #include "common/SubLan.h"
+#include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
@@ -17,6 +18,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 
 namespace {
@@ -101,6 +104,7 @@ private Q_SLOTS:
     {
         store.close();
         CurrentStage = 1;
+        ResetProgramOptions();
     }
 
     void eachKnownLayoutImports_data()
@@ -123,12 +127,13 @@ private Q_SLOTS:
                        "Nováková Eva|OK Jihlava|79.15|5.31/5.31 11.02/5.31 62.45/51.43 79.15/16.30",
                        "Malá Jana|OK Jihlava|79.40|6.00/6.00 12.30/6.30 63.05/50.35 79.40/16.35",
                    };
-            // Its club text lies on the next competitor's first line, which holds none here.
+            // Its club text would lie on the next competitor's first line: a long name there
+            // makes no club.
             EventStore::modeRow(name, mode, "O-Ringen 1999")
                 << "oringen1999.txt" << int(itORingen1999)
                 << QStringList {
                        "Ek Per||65.20|10.00/10.00 30.15/20.15 60.01/29.46 65.20/5.19",
-                       "Berg Olle||70.00|11.00/11.00 31.15/20.15 61.01/29.46 70.00/8.59",
+                       "Berggren Olle-Karl||70.00|11.00/11.00 31.15/20.15 61.01/29.46 70.00/8.59",
                    };
             EventStore::modeRow(name, mode, "O-Ringen 2000")
                 << "oringen2000.txt" << int(itORingen2000)
@@ -196,7 +201,8 @@ private Q_SLOTS:
         QVERIFY(store.open(mode));
         const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
         const int32_t praha = EventStore::addClub(QStringLiteral("2"), QStringLiteral("SK Praha"));
-        QVERIFY(writeLines(store.importFolder() + QStringLiteral("/countries.csv"),
+        // Named in the letter case of the file that start-up restores.
+        QVERIFY(writeLines(store.importFolder() + QStringLiteral("/Countries.csv"),
             {QStringLiteral("SWE;Lokomotiva"), QStringLiteral("CZEBRN;Lokomotiva Brno")}));
         QVERIFY(ImportTextResults(fixture(QStringLiteral("oe2000.txt")), h21, preset(itOE2000)));
         QStringList clubs;
@@ -328,8 +334,12 @@ private Q_SLOTS:
     void sweCommandAsksForTheFile()
     {
         QVERIFY(store.open(StoreMode::OwnFiles));
+        TrknConfig.SaveWhenExport = true;
+        const QString file = store.importFolder() + QStringLiteral("/sub/swe.txt");
+        QVERIFY(QDir().mkpath(store.importFolder() + QStringLiteral("/sub")));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("swe.txt")), file));
         ScriptedFileDialog files;
-        files.answers << QString() << fixture(QStringLiteral("swe.txt"));
+        files.answers << QString() << file;
         ImportSWESplitTimes();
         QVERIFY(EventStore::liveIds(rkPerson).isEmpty());
         ImportSWESplitTimes();
@@ -337,6 +347,8 @@ private Q_SLOTS:
         QCOMPARE(files.requests.size(), 2);
         QCOMPARE(files.requests[0].InitialFolder, store.importFolder());
         QVERIFY(!files.requests[0].Save);
+        // The chosen file's folder is remembered, as the fixed-column import does.
+        QCOMPARE(TrknConfig.Exports, store.importFolder() + QStringLiteral("/sub/"));
     }
 
     void fileThatCannotBeRead_data()
