@@ -249,6 +249,26 @@ private Q_SLOTS:
         QCOMPARE(AnalysisNames[4], QStringLiteral("Tom & <Jerry>"));
     }
 
+    // The HTM button writes the pages into the folder chosen, with what the marker files of
+    // the settings folder ask for, found in any letter case: flags here, no viewer.
+    void htmButtonFollowsTheMarkers()
+    {
+        WriteFileBytes(SettingsFolder + QStringLiteral("/SETFLAGS.sts"), QByteArray());
+        QTemporaryDir out;
+        ScriptedFileDialog files;
+        files.folderAnswers << out.path();
+        TAnalTable table;
+        showH21(table);
+        table.Button1->click();
+        QCOMPARE(files.folderRequests.size(), 1);
+        const QByteArray page = ReadFileBytes(out.filePath(QStringLiteral("H21.htm")));
+        QVERIFY(page.contains("<IMG src=\""));
+        QVERIFY(!page.contains("<APPLET"));
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("index.htm"))));
+        QCOMPARE(table.cbClass->currentText(), QStringLiteral("H21"));
+        QCOMPARE(AnalysisNames[4], QStringLiteral("Tom & <Jerry>"));
+    }
+
     // A class refused for its free-order course leaves the table and the box on the class
     // shown, which an export then shows again.
     void aRefusedClassKeepsTheTableAfterAnExport()
