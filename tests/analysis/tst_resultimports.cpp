@@ -262,6 +262,53 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 8);
     }
 
+    // The older layout, its columns further left: the whole name is column 4, and column 5 (here
+    // the year of birth) is no part of it.
+    void oe2000_data() { EventStore::modeRows(); }
+    void oe2000()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(fixture("oe2000.csv"), false));
+        QCOMPARE(courseCodes(QStringLiteral("A")), QStringList({"1", "31", "32", "33", "21"}));
+        QCOMPARE(CourseBuf.Length, 6.5);
+        QCOMPARE(CourseBuf.Climb, int16_t(210));
+        QCOMPARE(courseCodes(QStringLiteral("B")), QStringList({"1", "34", "35", "21"}));
+        QCOMPARE(CourseBuf.Length, 4.5);
+        QCOMPARE(CourseBuf.Climb, int16_t(90));
+        QVERIFY(GetRecordById(rkClass, FindClassId(QStringLiteral("H21"))));
+        QCOMPARE(ClassBuf.Course[1], int16_t(FindCourse(1, QStringLiteral("A"))));
+        QVERIFY(GetRecordById(rkClass, FindClassId(QStringLiteral("D21"))));
+        QCOMPARE(ClassBuf.Course[1], int16_t(FindCourse(1, QStringLiteral("B"))));
+        QCOMPARE(clubs(), QStringList({"1|SK Praha|CZE", "2|KOB Bratislava|SVK"}));
+
+        const TRunRecord novak = runOf(QStringLiteral("Novák Jan"));
+        QCOMPARE(novak.ChipNo, 2101);
+        QCOMPARE(timeText(novak.StartTime), QStringLiteral("20.00"));
+        QCOMPARE(timeText(novak.FinishTime), QStringLiteral("52.40"));
+        QCOMPARE(timeText(novak.RunTime), QStringLiteral("32.40"));
+        QCOMPARE(splitsOf(novak.Header.Id),
+            QStringList({"1 6.10/6.10 1", "2 14.50/8.40 2", "3 27.05/12.15 1", "4 32.40/5.35 1"}));
+        QCOMPARE(punchesOf(2101, 0), QStringList({"31 26.10", "32 34.50", "33 47.05"}));
+
+        // Pairs beyond the course are punches only, and a code of 0 is no punch.
+        const TRunRecord svoboda = runOf(QStringLiteral("Svoboda Petr"));
+        QCOMPARE(splitsOf(svoboda.Header.Id),
+            QStringList({"1 7.00/7.00 2", "2 14.00/7.00 1", "3 29.00/15.00 2", "4 36.00/7.00 2"}));
+        QCOMPARE(punchesOf(2102, 0), QStringList({"31 29.00", "32 36.00", "33 51.00", "39 53.10"}));
+        QVERIFY(SeekControl(1, 39));
+        QCOMPARE(ControlBuf.X, DefaultPointX(39));
+
+        // A status other than 0 is a wrong punch, whose splits take no place.
+        const TRunRecord mala = runOf(QStringLiteral("Malá Eva"));
+        QCOMPARE(mala.ChipNo, 2103);
+        QCOMPARE(timeText(mala.RunTime), QString::number(rsWrongPunch));
+        QCOMPARE(splitsOf(mala.Header.Id),
+            QStringList({"1 8.00/8.00 32000", "2 16.20/8.20 32000", "3 25.00/8.40 32000"}));
+        QCOMPARE(punchesOf(2103, 0), QStringList({"34 33.00", "35 41.20"}));
+    }
+
     // A card another run holds: the new run takes the next use and leaves that run alone.
     void cardOfAnotherRun_data() { EventStore::modeRows(); }
     void cardOfAnotherRun()

@@ -275,6 +275,35 @@ private Q_SLOTS:
         QCOMPARE(text, runner);
     }
 
+    // The result of a class timed in tenths is two characters wider (" 45:12,3"), by the class
+    // of the title above it and not the one the import began in; a class timed in hundredths
+    // keeps the plain width, so " 47:00,25" reads as 47:00.
+    void resultOfAClassTimedInTenths()
+    {
+        QVERIFY(store.open(StoreMode::Tables));
+        const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
+        const int32_t d21 = addClassWithCourse(QStringLiteral("D21"));
+        const QList<QPair<int32_t, int>> precisions {{h21, 1}, {d21, 2}};
+        for (const auto &[id, precision] : precisions) {
+            QVERIFY(GetRecordById(rkClass, id));
+            ClassBuf.Tenths[1] = uint8_t(precision);
+            WriteRecord(rkClass);
+        }
+        QVERIFY(ImportTextResults(
+            fixture(QStringLiteral("oringen2000-tenths.txt")), d21, preset(itORingen2000)));
+        QStringList runs;
+        for (int32_t id : EventStore::liveIds(rkPerson)) {
+            LoadCompetitor(id, false);
+            const QString name = PersonBuf.Name;
+            QVERIFY(ReadDataBackCasEtaZav(1, id));
+            runs << ClassNameById(RunBuf.Id_Categ) + QLatin1Char('|') + name + QLatin1Char('|')
+                    + QString::number(PackedToMinSec(RunBuf.RunTime), 'f', 3) + QLatin1Char('/')
+                    + QString::number(PackedToMinSec(RunBuf.FinishTime), 'f', 3);
+        }
+        QCOMPARE(
+            runs, (QStringList {"H21|Lind Anna|45.123/45.123", "D21|Olsson Eva|47.000/47.000"}));
+    }
+
     // A line is read whole: split 50 of a line of 1,100 characters is stored.
     void aLineOverAThousandCharacters()
     {

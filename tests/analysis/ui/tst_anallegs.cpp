@@ -2,6 +2,8 @@
 // classes and over one, a leg from the start, a course that runs the leg twice, leg times of 0
 // and missing splits left out, a name longer than the event's name length beside its club, the
 // loss in per cent of the times in minutes, the fastest row's colour, and a code that is no point.
+// Runs that need a course of their own: loop variants that reach a leg at different controls,
+// relay legs in their team's variant and the legs of a relay combined from several courses.
 
 #include "analysis/ui/AnalLegs.h"
 #include "common/SubLan.h"
@@ -29,6 +31,17 @@ int32_t addCourse(const QString &name, std::initializer_list<int> codes)
     return CourseFixture::store(CourseFixture::singleCourse(name, codes));
 }
 
+// The leg times of the run of stage 1 at positions 1, 2, ...
+void addSplits(int32_t run, std::initializer_list<TMinSec> legs)
+{
+    int position = 1;
+    TMinSec acc = 0;
+    for (TMinSec leg : legs) {
+        acc = AddMinSec(acc, leg);
+        if (!StoreSplit(1, run, position++, acc, leg)) qWarning("split not stored");
+    }
+}
+
 // A runner of stage 1 with his leg times at positions 1, 2, ...
 void addRunner(int32_t classId, const QString &name, int32_t clubId, const QString &registration,
     std::initializer_list<TMinSec> legs)
@@ -39,12 +52,7 @@ void addRunner(int32_t classId, const QString &name, int32_t clubId, const QStri
     WriteRecord(rkPerson);
     const int32_t run = EventStore::addRun(
         1, 0, 0, person, classId, [](TRunRecord &r) { r.StartTime = MinSecToPacked(10.00); });
-    int position = 1;
-    TMinSec acc = 0;
-    for (TMinSec leg : legs) {
-        acc = AddMinSec(acc, leg);
-        if (!StoreSplit(1, run, position++, acc, leg)) qWarning("split not stored");
-    }
+    addSplits(run, legs);
 }
 
 // Courses A 31 32 33, B 31 32 35 31 32 (the leg 31-32 twice), C 33 35 and D 33 31; classes H21
@@ -74,6 +82,75 @@ void buildEvent()
     // Leg times in hundredths, as a timing device at the finish leaves them.
     addRunner(hd, QStringLiteral("Fast"), lpu, QString(), {2.00, 1.0040});
     addRunner(hd, QStringLiteral("Slow"), lpu, QString(), {2.00, 2.00});
+}
+
+// A runner without a club in stage 1 with his leg times at positions 1, 2, ...: an individual
+// run with its number in the class, which finds its variant, or leg `leg` of a team.
+void addOwnRun(int32_t classId, const QString &name, int noInClass, int32_t teamId, int leg,
+    std::initializer_list<TMinSec> legs)
+{
+    const int32_t person = EventStore::addPerson(name);
+    const int32_t run = EventStore::addRun(1, teamId, leg, person, classId,
+        [noInClass](TRunRecord &r) { r.NoInClass = uint16_t(noInClass); });
+    addSplits(run, legs);
+}
+
+// The variant of the team, or the individual, with that number in the class.
+void addVariant(int32_t classId, int noInClass, int variant)
+{
+    InitTeamVariantBuffer();
+    TeamVariantBuf.ClassId = int16_t(classId);
+    TeamVariantBuf.TeamNo = int16_t(noInClass);
+    TeamVariantBuf.VariantNo = variant;
+    QVERIFY(AppendCurrentRecord(rkTeamVariant));
+}
+
+// Runs whose course depends on more than their class, beside H21 on A (31 32 33), whose Plain
+// and Plain2 share their class's course with the loops' runs between them:
+//   HL on LOOPS: Loop1 runs variant 1 (S1 31 32 31 33 31 35 36 35 37 35 38 35 F21), Loop8
+//       variant 8 (S1 31 33 31 32 31 35 37 35 38 35 36 35 F21).
+//   REL on RELAY: team 1 runs variant 8, leg 1 S1 31 32 35 36 F21, leg 2 S1 31 34 35 37 F21,
+//       leg 3 S1 31 33 35 36 F21; team 2 has no variant and runs variant 1, leg 2 S1 31 33 35
+//       36 F21.
+//   R2 combined from one-leg courses: leg 1 on A, leg 2 on E (33 31 32).
+// Every leg time that is not compared is 0.50, so a split read at the wrong control shows.
+void buildOwnCourseEvent()
+{
+    CourseFixture::addMap();
+    const int32_t a = addCourse(QStringLiteral("A"), {31, 32, 33});
+    const int32_t e = addCourse(QStringLiteral("E"), {33, 31, 32});
+    const int32_t loops = CourseFixture::store(CourseFixture::loops());
+    const int32_t relay = CourseFixture::store(CourseFixture::relay());
+    const int32_t h21 = EventStore::addClass(QStringLiteral("H21"), {a});
+    const int32_t hl = EventStore::addClass(QStringLiteral("HL"), {loops});
+    const int32_t rel = EventStore::addClass(QStringLiteral("REL"), {relay});
+    const int32_t r2 = EventStore::addClass(QStringLiteral("R2"), {a});
+    GetRecordById(rkClass, r2);
+    ClassBuf.CombinedLegs[1] = 2;
+    ClassBuf.LegCourse[1][1] = uint8_t(a);
+    ClassBuf.LegCourse[1][2] = uint8_t(e);
+    WriteRecord(rkClass);
+    addVariant(hl, 2, 8);
+    addVariant(rel, 1, 8);
+
+    addOwnRun(h21, QStringLiteral("Plain"), 0, 0, 0, {0.50, 3.00, 0.50, 0.50});
+    // 31-32, 31-33 and 35-36 at controls 2, 4 and 7.
+    addOwnRun(hl, QStringLiteral("Loop1"), 1, 0, 0,
+        {0.50, 4.00, 0.50, 3.00, 0.50, 0.50, 7.00, 0.50, 0.50, 0.50, 0.50, 0.50, 0.50});
+    // 31-32, 31-33 and 35-36 at controls 4, 2 and 11.
+    addOwnRun(hl, QStringLiteral("Loop8"), 2, 0, 0,
+        {0.50, 2.00, 0.50, 5.00, 0.50, 0.50, 0.50, 0.50, 0.50, 0.50, 8.00, 0.50, 0.50});
+    addOwnRun(h21, QStringLiteral("Plain2"), 0, 0, 0, {0.50, 8.00, 0.50, 0.50});
+
+    const int32_t team1 = EventStore::addTeam(1, rel, 101, 1);
+    addOwnRun(rel, QStringLiteral("Rel1"), 0, team1, 1, {0.50, 6.00, 0.50, 4.00, 0.50});
+    addOwnRun(rel, QStringLiteral("Rel2"), 0, team1, 2, {0.50, 0.50, 0.50, 0.50, 0.50});
+    addOwnRun(rel, QStringLiteral("Rel3"), 0, team1, 3, {0.50, 0.50, 0.50, 2.00, 0.50});
+    const int32_t team2 = EventStore::addTeam(1, rel, 102, 2);
+    addOwnRun(rel, QStringLiteral("Other2"), 0, team2, 2, {0.50, 0.50, 0.50, 3.00, 0.50});
+    const int32_t team3 = EventStore::addTeam(1, r2, 201, 1);
+    addOwnRun(r2, QStringLiteral("Comb1"), 0, team3, 1, {0.50, 2.00, 0.50, 0.50});
+    addOwnRun(r2, QStringLiteral("Comb2"), 0, team3, 2, {0.50, 0.50, 7.00, 0.50});
 }
 
 // The grid's rows below the header, cells joined by "|".
@@ -210,6 +287,68 @@ private Q_SLOTS:
         window.StringGrid1->setColumnWidth(4, 400);
         window.btDo->click();
         QCOMPARE(window.StringGrid1->columnWidth(4), 400);
+    }
+
+    void ownCourses_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("className"); // empty: all classes
+        QTest::addColumn<QStringList>("rows");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            // Loop8 reaches the leg at control 4, Comb2 at 3, the others at 2; Plain2 keeps
+            // his class's course though the loops' courses were loaded after Plain's. A forked
+            // relay's leg is built by its class, a leg on a one-leg course by that course, whose
+            // name it shows.
+            EventStore::modeRow(name, mode, "31-32 all classes")
+                << 31 << 32 << QString()
+                << QStringList {QStringLiteral("1|  2.00|+  0.00|+0%|A|Comb1|"),
+                       QStringLiteral("2|  3.00|+  1.00|+50%|H21|Plain|"),
+                       QStringLiteral("3|  4.00|+  2.00|+100%|HL|Loop1|"),
+                       QStringLiteral("4|  5.00|+  3.00|+150%|HL|Loop8|"),
+                       QStringLiteral("5|  6.00|+  4.00|+200%|REL|Rel1|"),
+                       QStringLiteral("6|  7.00|+  5.00|+250%|E|Comb2|"),
+                       QStringLiteral("7|  8.00|+  6.00|+300%|H21|Plain2|")};
+            // Rel2 runs 35-37 in his team's variant; Other2 on the same leg runs 35-36 in
+            // variant 1.
+            EventStore::modeRow(name, mode, "35-36 all classes")
+                << 35 << 36 << QString()
+                << QStringList {QStringLiteral("1|  2.00|+  0.00|+0%|REL|Rel3|"),
+                       QStringLiteral("2|  3.00|+  1.00|+50%|REL|Other2|"),
+                       QStringLiteral("3|  4.00|+  2.00|+100%|REL|Rel1|"),
+                       QStringLiteral("4|  7.00|+  5.00|+250%|HL|Loop1|"),
+                       QStringLiteral("5|  8.00|+  6.00|+300%|HL|Loop8|")};
+            // The loops the other way round: Loop8 at control 2, Loop1 at 4.
+            EventStore::modeRow(name, mode, "31-33 one class")
+                << 31 << 33 << QStringLiteral("HL")
+                << QStringList {QStringLiteral("1|  2.00|+  0.00|+0%|HL|Loop8|"),
+                       QStringLiteral("2|  3.00|+  1.00|+50%|HL|Loop1|")};
+        }
+    }
+    void ownCourses()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, className);
+        QFETCH(QStringList, rows);
+        QVERIFY(store.open(mode, 1));
+        buildOwnCourseEvent();
+        ScriptedDialogs dialogs;
+
+        TFAnalLegs window;
+        window.seCont1->setValue(from);
+        window.seCont2->setValue(to);
+        if (!className.isEmpty()) {
+            window.chbAllClasses->setChecked(false);
+            window.cbClasses->setCurrentText(className);
+            QCOMPARE(window.cbClasses->currentText(), className);
+        }
+        window.btDo->click();
+
+        QCOMPARE(gridRows(*window.StringGrid1), rows);
+        QVERIFY(dialogs.boxes.isEmpty());
     }
 };
 
