@@ -107,15 +107,6 @@ int32_t addClass(const QString &name, int courseId, int entries, int vacancies =
     return GetBufferId(rkClass);
 }
 
-void addTeamVariant(int classId, int teamNo, int variant)
-{
-    InitTeamVariantBuffer();
-    TeamVariantBuf.ClassId = int16_t(classId);
-    TeamVariantBuf.TeamNo = int16_t(teamNo);
-    TeamVariantBuf.VariantNo = variant;
-    QVERIFY(AppendCurrentRecord(rkTeamVariant));
-}
-
 int coursePosition(const QString &name)
 {
     for (int n = 1;; ++n) {
@@ -178,8 +169,8 @@ private Q_SLOTS:
         loopsClass = addClass(QStringLiteral("D"), loops, 10);
         QVERIFY(addClass(QStringLiteral("E"), 0, 7) > 0);
         relayClass = addClass(QStringLiteral("R"), relay, 2);
-        addTeamVariant(loopsClass, 1, 8);
-        addTeamVariant(relayClass, 1, 8);
+        QVERIFY(EventStore::addTeamVariant(loopsClass, 1, 8));
+        QVERIFY(EventStore::addTeamVariant(relayClass, 1, 8));
     }
     void cleanup()
     {

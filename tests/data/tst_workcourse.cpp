@@ -29,15 +29,6 @@ QList<int> loadCodes(const QString &course, int leg, int variant)
     return workCodes();
 }
 
-void addTeamVariant(int classId, int teamNo, int variant)
-{
-    InitTeamVariantBuffer();
-    TeamVariantBuf.ClassId = int16_t(classId);
-    TeamVariantBuf.TeamNo = int16_t(teamNo);
-    TeamVariantBuf.VariantNo = variant;
-    QVERIFY(AppendCurrentRecord(rkTeamVariant));
-}
-
 int32_t addClass(const QString &name, int courseId)
 {
     const int32_t id = EventStore::addClass(name, {courseId});
@@ -287,8 +278,8 @@ private Q_SLOTS:
     {
         const int32_t h21 = addClass(QStringLiteral("H21"), FindCourse(1, QStringLiteral("RELAY")));
         const int32_t d21 = addClass(QStringLiteral("D21"), FindCourse(1, QStringLiteral("LOOPS")));
-        addTeamVariant(h21, 3, 8);
-        addTeamVariant(d21, 2, 8);
+        QVERIFY(EventStore::addTeamVariant(h21, 3, 8));
+        QVERIFY(EventStore::addTeamVariant(d21, 2, 8));
         QVERIFY(LoadWorkCourse(true, false, h21, 3, 2, 0, 0, 0));
         QCOMPARE(workCodes(), (QList<int> {1, 31, 34, 35, 37, 21}));
         // No record: variant 1.
@@ -447,8 +438,8 @@ private Q_SLOTS:
         ClassBuf.LegCourseLeg[1][2] = 1;
         GotoRecord(rkClass, mix);
         WriteRecord(rkClass);
-        addTeamVariant(h21, 3, 8);
-        addTeamVariant(d21, 2, 8);
+        QVERIFY(EventStore::addTeamVariant(h21, 3, 8));
+        QVERIFY(EventStore::addTeamVariant(d21, 2, 8));
         const int32_t person = EventStore::addPerson(QStringLiteral("Runner"));
         const int32_t team = EventStore::addTeam(1, h21, 103, 3);
         const int32_t mixTeam = EventStore::addTeam(1, mix, 201, 1);

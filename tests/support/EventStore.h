@@ -190,6 +190,15 @@ public:
         return addRun(stage, teamId, leg, competitorId, classId, [](TRunRecord &) {});
     }
 
+    // The variant run by the team, or the individual, with that number in the class.
+    static bool addTeamVariant(int classId, int teamNo, int variant)
+    {
+        InitTeamVariantBuffer();
+        TeamVariantBuf.ClassId = int16_t(classId);
+        TeamVariantBuf.TeamNo = int16_t(teamNo);
+        TeamVariantBuf.VariantNo = variant;
+        return AppendCurrentRecord(rkTeamVariant);
+    }
     static int32_t addTeam(int stage, int classId, int teamNo, int noInClass = 1)
     {
         const int32_t saved = CurrentStage;

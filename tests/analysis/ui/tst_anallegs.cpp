@@ -95,16 +95,6 @@ void addOwnRun(int32_t classId, const QString &name, int noInClass, int32_t team
     addSplits(run, legs);
 }
 
-// The variant of the team, or the individual, with that number in the class.
-void addVariant(int32_t classId, int noInClass, int variant)
-{
-    InitTeamVariantBuffer();
-    TeamVariantBuf.ClassId = int16_t(classId);
-    TeamVariantBuf.TeamNo = int16_t(noInClass);
-    TeamVariantBuf.VariantNo = variant;
-    QVERIFY(AppendCurrentRecord(rkTeamVariant));
-}
-
 // Runs whose course depends on more than their class, beside H21 on A (31 32 33), whose Plain
 // and Plain2 share their class's course with the loops' runs between them:
 //   HL on LOOPS: Loop1 runs variant 1 (S1 31 32 31 33 31 35 36 35 37 35 38 35 F21), Loop8
@@ -130,8 +120,8 @@ void buildOwnCourseEvent()
     ClassBuf.LegCourse[1][1] = uint8_t(a);
     ClassBuf.LegCourse[1][2] = uint8_t(e);
     WriteRecord(rkClass);
-    addVariant(hl, 2, 8);
-    addVariant(rel, 1, 8);
+    QVERIFY(EventStore::addTeamVariant(hl, 2, 8));
+    QVERIFY(EventStore::addTeamVariant(rel, 1, 8));
 
     addOwnRun(h21, QStringLiteral("Plain"), 0, 0, 0, {0.50, 3.00, 0.50, 0.50});
     // 31-32, 31-33 and 35-36 at controls 2, 4 and 7.
