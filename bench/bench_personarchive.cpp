@@ -42,11 +42,12 @@ struct Setup
         QHash<int, QString> clubs;
         for (int p = 1; p <= Competitors; ++p) {
             if (!GetRecordById(rkPerson, p)) continue;
-            clubs.insert(p, ClubShortNameById(PersonBuf.Id_Club));
-            if (codes && GetRecordById(rkPerson, p)) {
+            const int32_t club = PersonBuf.Id_Club;
+            if (codes) {
                 PersonBuf.NatCode = QStringLiteral("R%1").arg(p);
                 WriteRecord(rkPerson);
             }
+            clubs.insert(p, ClubShortNameById(club));
         }
         bytes = PersonRegister::lines(
             lines, Competitors, [&](int p) { return clubs.value(p); },

@@ -99,6 +99,12 @@ void TFrozenCells::copySections()
     const QAbstractItemModel *model = FTable->model();
     if (!model) return;
     for (QTableView *view : {FTop, FLeft, FCorner}) {
+        // A view with no cells to show stays hidden: a grid of thousands of rows and no fixed
+        // columns would size its left view's rows at every fill for nothing.
+        const bool shown = view == FTop ? FRows > 0
+            : view == FLeft             ? FCols > 0
+                                        : FRows > 0 && FCols > 0;
+        if (!shown) continue;
         for (int col = 0; col < model->columnCount(); ++col)
             view->setColumnWidth(col, FTable->columnWidth(col));
         // Only the rows a view shows need the table's heights: all of them down the left.
