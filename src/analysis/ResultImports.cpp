@@ -429,7 +429,7 @@ bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName
     const QString &gaugeText, const TCourseMapHooks &hooks)
 {
     {
-        const TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
+        TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
         GaugeStart(gaugeText, int(runners.size()) + 5);
         int n = 0;
         TImportLookups lookups;
@@ -438,6 +438,8 @@ bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName
             GaugeStep(++n);
         }
         GaugeStop();
+        // The user has been told the writes were lost; "finished" would say the opposite.
+        if (!batch.Commit()) return false;
     }
     finishImport(hooks);
     return true;

@@ -315,7 +315,7 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
     const QList<QPair<QString, QString>> countries = readCountries();
 
     {
-        const TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
+        TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
         GaugeStart(LangText("Import výsledků z mezičasy", "Import results with splittimes"), 1000);
         TClubsByName clubs;
         TImportedRunner runner;
@@ -389,6 +389,8 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
             }
         }
         GaugeStop();
+        // The user has been told the writes were lost: there is nothing to place.
+        if (!batch.Commit()) return false;
     }
     CalculateSplitPlaces();
     return true;
@@ -399,7 +401,7 @@ bool ImportSWEFile(const QString &fileName)
     QStringList lines;
     if (!readTextLines(fileName, lines)) return false;
     {
-        const TTableBatch batch({rkPerson, rkRun, rkSplit});
+        TTableBatch batch({rkPerson, rkRun, rkSplit});
         GaugeStart(LangText("Import mezičasů", "Import of splittimes"), 15000);
         QHash<QString, int32_t> classIds;
         for (qsizetype n = 0; n < lines.size(); ++n) {
@@ -449,6 +451,8 @@ bool ImportSWEFile(const QString &fileName)
             }
         }
         GaugeStop();
+        // The user has been told the writes were lost: there is nothing to place.
+        if (!batch.Commit()) return false;
     }
     CalculateSplitPlaces();
     return true;

@@ -8,6 +8,7 @@
 #include "data/EntryRecords.h"
 #include "finish/ECardRecord.h"
 #include "support/EventStore.h"
+#include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 
@@ -487,6 +488,24 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message,
             QStringLiteral("Wrong value on line 3 of file bad.txt: 5:75"));
+        QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
+    }
+
+    // A commit that fails has been reported, and the writes are gone: the import does not say
+    // it finished.
+    void aFailedCommitIsNoSuccess()
+    {
+        QVERIFY(openEvent(StoreMode::Tables));
+        ScriptedDialogs dialogs;
+        {
+            const FailingCommits failing({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
+            QVERIFY(failing.Armed());
+            QVERIFY(!ImportOE2000Results(fixture("oe2003.csv"), true));
+        }
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("The changes could not be stored in the event's tables."));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 0);
         QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
     }
 

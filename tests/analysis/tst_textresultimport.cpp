@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
+#include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 
@@ -102,6 +103,7 @@ class TestTextResultImport : public QObject
 private Q_SLOTS:
     void cleanup()
     {
+        dialogs.boxes.clear();
         store.close();
         CurrentStage = 1;
         ResetProgramOptions();
@@ -357,6 +359,25 @@ private Q_SLOTS:
         QCOMPARE(timeText(SplitBuf.SplitTime), QStringLiteral("3.20"));
         QCOMPARE(FindClassId(QStringLiteral("H21")), h21);
         QCOMPARE(EventStore::liveIds(rkClass).size(), 2);
+    }
+
+    // A commit that fails has been reported; the imports say they failed and place nothing.
+    void aFailedCommitIsNoSuccess()
+    {
+        QVERIFY(store.open(StoreMode::Tables));
+        const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
+        {
+            const FailingCommits failing({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
+            QVERIFY(failing.Armed());
+            QVERIFY(!ImportSWEFile(fixture(QStringLiteral("swe.txt"))));
+            QVERIFY(
+                !ImportTextResults(fixture(QStringLiteral("oe2000.txt")), h21, preset(itOE2000)));
+        }
+        QCOMPARE(dialogs.boxes.size(), 2);
+        for (const auto &box : std::as_const(dialogs.boxes))
+            QCOMPARE(box.message,
+                QStringLiteral("The changes could not be stored in the event's tables."));
+        QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
     }
 
     // The menu command asks for the file in the import folder; Cancel imports nothing.
