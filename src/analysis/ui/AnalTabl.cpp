@@ -30,6 +30,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
@@ -51,6 +53,39 @@ bool fromRow(size_t r, const std::vector<int32_t> &v)
 {
     return r < v.size();
 }
+
+// The fixed cells of a runner's block look like one cell: the line under each of its rows but
+// the last takes the cells' button colour. The view showing them draws no grid of its own, as
+// the grid's lines come after the cells and would cover it.
+class TJoinedRowsDelegate : public QStyledItemDelegate
+{
+public:
+    TJoinedRowsDelegate(const TAnalysisGridModel *model, QObject *parent)
+        : QStyledItemDelegate(parent), FModel(model)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        const QColor grid = QColor::fromRgba(
+            QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+        const int kinds = FModel->KindCount();
+        const bool joined = index.row() >= 1 && kinds > 1 && (index.row() - 1) % kinds < kinds - 1;
+        const QRect &r = option.rect;
+        painter->save();
+        painter->setPen(grid);
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->setPen(joined ? option.palette.color(QPalette::Button) : grid);
+        painter->drawLine(r.bottomLeft(), r.bottomRight() - QPoint(1, 0));
+        painter->restore();
+    }
+
+private:
+    const TAnalysisGridModel *FModel;
+};
 
 } // namespace
 
@@ -223,7 +258,9 @@ TAnalTable::TAnalTable(QWidget *parent) : TKBXForm(parent)
     StringGrid2->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The control numbers, and each runner's place, name and result, stay in sight; the
     // columns are sized by their borders in the title row.
-    new TFrozenCells(StringGrid2, 1, 3, true);
+    auto *frozen = new TFrozenCells(StringGrid2, 1, 3, true);
+    frozen->Left()->setShowGrid(false);
+    frozen->Left()->setItemDelegate(new TJoinedRowsDelegate(FModel, frozen->Left()));
 
     auto *checks = new QGridLayout;
     const QList<QCheckBox *> boxes {chbAccTim, chbAccMin, chbAccPro, chbSplTim, chbSplMin,

@@ -17,6 +17,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QBrush>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -220,6 +222,34 @@ private Q_SLOTS:
         const QModelIndex name = left->indexAt({grid.columnWidth(0) + 5, y});
         QCOMPARE(name.row(), grid.indexAt({x, y}).row());
         QCOMPARE(name.column(), 1);
+    }
+
+    // With two kinds the line under a runner's first row takes the fixed cells' button colour,
+    // so his fixed cells look like one; under his last row, and with one kind, it stays a line.
+    void fixedCellsOfARunnerLookJoined()
+    {
+        TAnalTable table;
+        showH21(table);
+        check(table, {table.chbAccTim, table.chbSplTim});
+        table.show();
+        QApplication::processEvents();
+        const auto *left = table.StringGrid2->findChild<QTableView *>(QStringLiteral("FrozenLeft"));
+        QVERIFY(left);
+        const auto underRow = [left](int row, int col) {
+            const QImage image = left->viewport()->grab().toImage();
+            // The last pixel row of the row's section, where a grid draws its line.
+            const int y = left->rowViewportPosition(row) + left->rowHeight(row) - 1;
+            const int x = left->columnViewportPosition(col) + left->columnWidth(col) / 2;
+            return image.pixelColor(x, y).name();
+        };
+        const QString button = QGuiApplication::palette().button().color().name();
+        for (int col = 0; col < 3; ++col) {
+            QCOMPARE(underRow(1, col), button);
+            QVERIFY(underRow(2, col) != button);
+        }
+        check(table, {table.chbAccTim});
+        QApplication::processEvents();
+        QVERIFY(underRow(1, 1) != button);
     }
 
     void selectedRunnersOnly()
