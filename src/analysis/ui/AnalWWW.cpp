@@ -8,6 +8,7 @@
 #include "maps/ui/Map_form.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
@@ -118,6 +119,10 @@ TWebExportOptions TFAnalWWW::Options() const
 
 void TFAnalWWW::btExportClick()
 {
+    // The export lets the window's events through while it writes the tiles; a second click
+    // would start another export over the same files.
+    btExport->setEnabled(false);
+    const auto enable = qScopeGuard([this] { btExport->setEnabled(true); });
     const QString folder = ExportAnalysisForWeb(Options(), MapForm);
     if (folder.isEmpty()) return;
     if (MyMessageDlg(QString(), LangText("Zobrazit stránky?", "Show pages?"), mtConfirmation,

@@ -11,6 +11,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -77,7 +78,13 @@ private Q_SLOTS:
         ScriptedFileDialog files;
         files.folderAnswers = {out.path(), out.path()};
         TFAnalWWW dialog;
+        // The export lets events through; a click meanwhile must not start a second one.
+        bool enabledWhileExporting = true;
+        QTimer::singleShot(
+            0, &dialog, [&] { enabledWhileExporting = dialog.btExport->isEnabled(); });
         dialog.btExport->click();
+        QVERIFY(!enabledWhileExporting);
+        QVERIFY(dialog.btExport->isEnabled());
         QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("Kinovex.dat"))));
         QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("H21.htm"))));
         QVERIFY(opened.isEmpty());
