@@ -14,6 +14,7 @@
 #include "data/WorkCourse.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
 #include <algorithm>
 
 int32_t AnalysisControlCount = 0;
@@ -196,6 +197,38 @@ void loadRunners(const QStringList &lines)
     }
 }
 
+// The split places count the whole class, and so do its best times: after a runner selection
+// the list may hold none of the fastest at a control, whose best time then comes from the
+// class's own runs.
+void fillBestTimesOfTheClass(int32_t classId)
+{
+    const int stage = CurrentStage;
+    if (classId <= 0 || !IsValidStage(stage)) return;
+    QList<int> missing;
+    for (int p = 1; p <= AnalysisPositionCount; ++p) {
+        if (AnalysisBestAccTimes[size_t(p)] == NoTime || AnalysisBestLegTimes[size_t(p)] == NoTime)
+            missing.append(p);
+    }
+    if (missing.isEmpty()) return;
+    WalkClassRuns(stage, classId, [&] {
+        const int32_t runId = RunBuf.Header.Id;
+        for (qsizetype i = 0; i < missing.size();) {
+            const auto at = size_t(missing[i]);
+            if (FindSplit(stage, runId, missing[i])) {
+                if (SplitBuf.PlaceOnCont == 1 && AnalysisBestAccTimes[at] == NoTime)
+                    AnalysisBestAccTimes[at] = SplitBuf.AbsTime;
+                if (SplitBuf.PlaceInPart == 1 && AnalysisBestLegTimes[at] == NoTime)
+                    AnalysisBestLegTimes[at] = SplitBuf.SplitTime;
+            }
+            if (AnalysisBestAccTimes[at] != NoTime && AnalysisBestLegTimes[at] != NoTime)
+                missing.removeAt(i);
+            else
+                ++i;
+        }
+        return missing.isEmpty();
+    });
+}
+
 } // namespace
 
 void ResetAnalysisData()
@@ -226,6 +259,7 @@ void LoadAnalysisData(const QString &className)
     GaugeStart(className, runners);
     try {
         loadRunners(lines);
+        fillBestTimesOfTheClass(classId);
     } catch (...) {
         GaugeStop();
         throw;
