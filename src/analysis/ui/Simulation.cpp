@@ -790,15 +790,17 @@ void TFSimulation::paintTrail(const TZavSim &runner, double clock, bool legOnly)
     painter->drawLines(segments);
 }
 
-void TFSimulation::closeEvent(QCloseEvent *event)
+bool TFSimulation::refuseToClose()
 {
-    if (!Stopped) {
-        MyMessageDlg(QString(),
-            LangText("Animace běží. Nejprve ji zastavte.", "Animation is running. Stop it first."),
-            mtInformation, mbOK, 0);
-        event->ignore();
-        return;
-    }
+    if (Stopped) return false;
+    MyMessageDlg(QString(),
+        LangText("Animace běží. Nejprve ji zastavte.", "Animation is running. Stop it first."),
+        mtInformation, mbOK, 0);
+    return true;
+}
+
+void TFSimulation::endBeforeClose()
+{
     // A stopped playback whose last frame has not come yet ends here.
     PlayTimer->stop();
     running = false;
@@ -808,7 +810,23 @@ void TFSimulation::closeEvent(QCloseEvent *event)
         MapForm->PaintAnimation = nullptr;
         MapForm->viewport()->update();
     }
+}
+
+void TFSimulation::closeEvent(QCloseEvent *event)
+{
+    if (refuseToClose()) {
+        event->ignore();
+        return;
+    }
+    endBeforeClose();
     TKBXForm::closeEvent(event);
+}
+
+void TFSimulation::done(int result)
+{
+    if (refuseToClose()) return;
+    endBeforeClose();
+    TKBXForm::done(result);
 }
 
 TFSimulation *ShowSimulation()

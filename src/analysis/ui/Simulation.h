@@ -33,6 +33,8 @@ class TFSimulation : public TKBXForm
 public:
     explicit TFSimulation(QWidget *parent = nullptr);
     ~TFSimulation() override;
+    // Esc and reject() close a dialog without a close event: the same refusal applies.
+    void done(int result) override;
 
     void cbClassChange();
     void FillRunnerList();
@@ -111,6 +113,9 @@ private Q_SLOTS:
 private:
     enum TLoopMode { NoLoop, LoopClasses, LoopLeg };
 
+    // While a playback runs or is paused the window stays, with a message.
+    bool refuseToClose();
+    void endBeforeClose();
     void updateButtons();
     void showOnMap();
     void paintRunners();

@@ -21,9 +21,11 @@
 #include "support/MapPixels.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -183,10 +185,14 @@ private Q_SLOTS:
         QCOMPARE(sim->FrameCount, frames + 2);
         QCOMPARE(sim->PlayTimer->interval(), 300);
         QCOMPARE(sim->lbTime->text(), QStringLiteral("  9.20"));
-        // Closing is refused while it plays.
+        // Closing is refused while it plays, by Esc as well.
         QVERIFY(!sim->close());
-        QCOMPARE(dialogs->boxes.size(), 1);
-        QCOMPARE(dialogs->boxes[0].message, QStringLiteral("Animation is running. Stop it first."));
+        QTest::keyClick(sim, Qt::Key_Escape);
+        QApplication::processEvents();
+        QVERIFY(sim->isVisible());
+        QCOMPARE(dialogs->boxes.size(), 2);
+        for (const auto &box : std::as_const(dialogs->boxes))
+            QCOMPARE(box.message, QStringLiteral("Animation is running. Stop it first."));
 
         // Stop while paused: the next frame ends the playback; the trails stay until the map
         // is drawn anew.
@@ -216,8 +222,13 @@ private Q_SLOTS:
             QCOMPARE(QPointF(sim->Runners[size_t(i)]->X, sim->Runners[size_t(i)]->Y), ends[i]);
         // The trails stay after the end.
         QCOMPARE(coloursNear(grabMap(*map), *map, 180, 130), TrailColours);
-        QVERIFY(sim->close());
+        // Esc closes the stopped window as the close box does: the map no longer paints it.
+        const QPointer<TFSimulation> closing = sim;
+        QTest::keyClick(sim, Qt::Key_Escape);
         sim = nullptr;
+        QVERIFY(!map->PaintAnimation);
+        QTRY_VERIFY(closing.isNull());
+        QCOMPARE(dialogs->boxes.size(), 2);
     }
 
     // What a playback drew stays until the map is drawn anew: a second Play draws beside it,
