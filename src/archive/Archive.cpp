@@ -226,6 +226,9 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         return found;
     });
     scope.close();
+    // Rolled back: whatever the lines did is gone, and the operation failed.
+    if (batch && !batch->Commit(false))
+        throw std::runtime_error(TableBatchFailureText().toStdString());
     if (handled) *handled = count;
     return found;
 }

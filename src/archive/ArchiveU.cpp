@@ -132,7 +132,7 @@ int ImportTeamsFromArchive(const QString &fileName)
 
 int UpdateClubsFromArchive(const QString &fileName)
 {
-    return guarded(0, [&] { return UpdateClubsFromClubArchive(fileName); });
+    return guarded(-1, [&] { return UpdateClubsFromClubArchive(fileName); });
 }
 
 int UpdatePersonsFromArchive(const QString &fileName)

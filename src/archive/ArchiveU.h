@@ -94,7 +94,8 @@ void ExportTeamsToArchive(const QList<int32_t> &teamIds);
 // The number of competitors or teams added; 0 while nothing can be read.
 int ImportPersonsFromArchive(const QString &fileName);
 int ImportTeamsFromArchive(const QString &fileName);
-// The number of archive lines that found a club or competitor to update.
+// The number of archive lines that found a club or competitor to update; for the clubs -1
+// when the update failed, its error shown.
 int UpdateClubsFromArchive(const QString &fileName);
 int UpdatePersonsFromArchive(const QString &fileName);
 // Brings the club archive file up to date from the event's clubs (the settings' format), keeping

@@ -492,10 +492,7 @@ void renumberCompetitors(const IdMaps &maps)
         TeamBuf.Id_Categ = mapRef(classes, TeamBuf.Id_Categ);
         WriteCurrentRecord(rkTeam);
     }
-    if (!batch.Commit())
-        throw EInOutError(RecordFileName(rkRun),
-            LangText("Změny se nepodařilo uložit do tabulek závodu.",
-                "The changes could not be stored in the event's tables."));
+    if (!batch.Commit()) throw EInOutError(RecordFileName(rkRun), TableBatchFailureText());
     GaugeStep(9);
 }
 

@@ -22,7 +22,13 @@ TTableBatch::~TTableBatch()
     Commit();
 }
 
-bool TTableBatch::Commit()
+QString TableBatchFailureText()
+{
+    return LangText("Změny se nepodařilo uložit do tabulek závodu.",
+        "The changes could not be stored in the event's tables.");
+}
+
+bool TTableBatch::Commit(bool report)
 {
     bool committed = true;
     for (TDbDatabase *db : std::as_const(begun)) {
@@ -34,11 +40,6 @@ bool TTableBatch::Commit()
         committed = false;
     }
     begun.clear();
-    if (!committed) {
-        MyMessageDlg(QString(),
-            LangText("Změny se nepodařilo uložit do tabulek závodu.",
-                "The changes could not be stored in the event's tables."),
-            mtError, mbOK, 0);
-    }
+    if (!committed && report) MyMessageDlg(QString(), TableBatchFailureText(), mtError, mbOK, 0);
     return committed;
 }

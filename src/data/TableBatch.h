@@ -21,9 +21,13 @@ public:
     TTableBatch(const TTableBatch &) = delete;
     TTableBatch &operator=(const TTableBatch &) = delete;
 
-    // Commits now; false when a table file could not commit.
-    bool Commit();
+    // Commits now; false when a table file could not commit. Unless `report` is false the user
+    // is told at once; otherwise the caller reports the failure with its own operation.
+    bool Commit(bool report = true);
 
 private:
     QList<TDbDatabase *> begun;
 };
+
+// What the user is told when a batch could not commit.
+QString TableBatchFailureText();

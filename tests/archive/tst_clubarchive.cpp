@@ -3,6 +3,7 @@
 #include "common/FileDialog.h"
 #include "common/TrknConfig.h"
 #include "support/EventStore.h"
+#include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 
@@ -142,6 +143,28 @@ private Q_SLOTS:
         QCOMPARE(clubFields(none), QStringList({"XYZ", "X", "", "", "", "", "", ""}));
     }
 
+    // Writes that cannot be committed are rolled back: the update reports that it failed.
+    void updateThatCannotCommitFails()
+    {
+        EventStore event;
+        QVERIFY(event.open(StoreMode::Tables));
+        QVERIFY(installClubFormat());
+        QVERIFY(installClubsFile(event));
+        const int32_t abc = addClub({"ABC", "Kept name", "", "Old street", "", "", "", ""});
+        ScriptedDialogs boxes;
+        QVERIFY(CheckClubArchive(true));
+        {
+            const FailingCommits failing({rkClub});
+            QVERIFY(failing.Armed());
+            QCOMPARE(UpdateClubsFromArchive(TrknConfig.ClubArchiveFile), -1);
+        }
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].message,
+            QStringLiteral("The changes could not be stored in the event's tables."));
+        QCOMPARE(
+            clubFields(abc), QStringList({"ABC", "Kept name", "", "Old street", "", "", "", ""}));
+    }
+
     // An imported club fills the event's only club while that has no name; the archive's short
     // name is never taken.
     void importFillsTheOnlyNamelessClub_data() { EventStore::modeRows(); }
@@ -247,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.boxes[0].type, mtError);
         QVERIFY2(boxes.boxes[0].message.startsWith(definition + QStringLiteral(": ")),
             qPrintable(boxes.boxes[0].message));
-        QCOMPARE(UpdateClubsFromArchive(TrknConfig.ClubArchiveFile), 0);
+        QCOMPARE(UpdateClubsFromArchive(TrknConfig.ClubArchiveFile), -1);
         QCOMPARE(boxes.boxes.size(), 2);
     }
 

@@ -186,8 +186,9 @@ void TfEditOddilu::btEditClick()
 void TfEditOddilu::btClubNameClick()
 {
     if (!CheckClubArchive(true)) return;
-    UpdateClubsFromArchive(TrknConfig.ClubArchiveFile);
+    const int updated = UpdateClubsFromArchive(TrknConfig.ClubArchiveFile);
     Grid->viewport()->update();
+    if (updated < 0) return;
     ShowArchiveSettings();
     MyMessageDlg(QString(), LangText("Hotovo", "Finished"), mtInformation, mbOK, 0);
 }

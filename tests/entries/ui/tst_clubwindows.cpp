@@ -7,6 +7,7 @@
 #include "entries/ui/ClubsEditor.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "support/EventStore.h"
+#include "support/FailingCommits.h"
 #include "support/GridKeys.h"
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
@@ -110,6 +111,34 @@ private Q_SLOTS:
         QCOMPARE(rows, 5);
         QVERIFY(!copyShown);
         QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    // An update whose writes are lost says so once, and not that it finished.
+    void clubNamesUpdateThatFailsIsNotFinished()
+    {
+        event.close();
+        QVERIFY(event.open(StoreMode::Tables));
+        QDir().mkpath(GetFormatsFolder());
+        QVERIFY(QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats/clubs_csv.caf"),
+            GetFormatsFolder() + QStringLiteral("/clubs_csv.caf")));
+        QVERIFY(event.copyFixture(
+            QStringLiteral("clubs/CLUBS.CSV"), event.importFolder(), QStringLiteral("CLUBS.CSV")));
+        TrknConfig.ClubArchiveFile = QStringLiteral("CLUBS.CSV");
+        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        EventStore::addClub(QStringLiteral("ABC"));
+        ScriptedDialogs dialogs;
+        std::unique_ptr<TfEditOddilu> editor(ShowClubsEditor(nullptr));
+        {
+            const FailingCommits failing({rkClub});
+            QVERIFY(failing.Armed());
+            editor->btClubName->click();
+        }
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("The changes could not be stored in the event's tables."));
+        editor->btClubName->click();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[1].message, QStringLiteral("Finished"));
     }
 
     void adminOptionsImportPageOnlyCloses()
