@@ -261,13 +261,37 @@ void MergeClubArchive(const QString &fileName, int mode)
     archive.UpdateFromEvent(mode);
 }
 
+namespace {
+
+QString clubShortNameCut(const QString &shortName)
+{
+    return shortName.left(10);
+}
+
+QString clubNameCut(const QString &name)
+{
+    return name.left(40);
+}
+
+} // namespace
+
+int32_t FindArchiveClubByShortName(const QString &shortName)
+{
+    return shortName.isEmpty() ? -1 : FindClubId(clubShortNameCut(shortName));
+}
+
+int32_t FindArchiveClubByName(const QString &name)
+{
+    return name.isEmpty() ? -1 : FindClubIdByName(clubNameCut(name));
+}
+
 int32_t AppendArchiveClub(const QString &shortName, const QString &name,
     const QString &countryShort, const QString &countryName)
 {
     InitClubBuffer();
-    const QString shortCut = shortName.left(10);
+    const QString shortCut = clubShortNameCut(shortName);
     ClubBuf.ShortName = shortCut;
-    ClubBuf.Name = name.left(40);
+    ClubBuf.Name = clubNameCut(name);
     if (ClubBuf.Name.isEmpty()) ClubBuf.Name = shortCut;
     QString country = countryShort.left(3).trimmed();
     if (country.isEmpty() && !countryName.trimmed().isEmpty())

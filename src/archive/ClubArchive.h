@@ -89,6 +89,10 @@ void MergeClubArchive(const QString &fileName, int mode);
 // name gets its id as short name, so it can be found again. Its id; 0 when none was added.
 int32_t AppendArchiveClub(const QString &shortName, const QString &name,
     const QString &countryShort, const QString &countryName);
+// The event's club of a short name or name from an archive line, cut as AppendArchiveClub cuts
+// it, so the club made from one line is found by the next; -1 for none or an empty name.
+int32_t FindArchiveClubByShortName(const QString &shortName);
+int32_t FindArchiveClubByName(const QString &name);
 
 // The country list ("countries.csv" in the import folder, definition "countries"): the value of
 // the result field in the first line whose search field equals the value exactly. Without the

@@ -234,8 +234,8 @@ int32_t PersonRecordConvertor::existingClub() const
     const QString shortName = Record.ClubShortName.trimmed();
     const QString name = Record.ClubName.trimmed();
     if (shortName.isEmpty() && name.isEmpty()) return 0;
-    int32_t id = shortName.isEmpty() ? -1 : FindClubId(shortName);
-    if (id <= 0 && !name.isEmpty()) id = FindClubIdByName(name);
+    int32_t id = FindArchiveClubByShortName(shortName);
+    if (id <= 0) id = FindArchiveClubByName(name);
     return id > 0 ? id : -1;
 }
 

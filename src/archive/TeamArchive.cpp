@@ -160,7 +160,7 @@ bool TeamRecordConvertor::ReadsField(const QString &name) const
 
 int32_t TeamRecordConvertor::resolveClub(QString &shortName) const
 {
-    const int32_t id = shortName.isEmpty() ? -1 : FindClubId(shortName);
+    const int32_t id = FindArchiveClubByShortName(shortName);
     if (id > 0) return id;
     const int32_t added
         = AppendArchiveClub(shortName, Record.ClubName, Record.CountryShort, Record.CountryName);

@@ -185,6 +185,32 @@ private Q_SLOTS:
         }
     }
 
+    // Names longer than the club record holds still find the club made from the first line.
+    void longClubNamesMakeEachClubOnce_data() { EventStore::modeRows(); }
+    void longClubNamesMakeEachClubOnce()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        QVERIFY(installFormat(QStringLiteral("persons"), {"fullName", "clubShort", "clubName"}));
+        const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+        const QString longName = QStringLiteral("Tělovýchovná jednota Sokol Horní Dolní 1891");
+        QVERIFY(longName.size() > 40);
+        QVERIFY(WriteArchiveLines(file,
+            {"Jan Novák;;" + longName, "Eva Malá;;" + longName, "Petr Dlouhý;LONGSHORT12;",
+                "Jiří Krátký;LONGSHORT12;"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        QCOMPARE(ImportPersonsFromArchive(file), 4);
+        QCOMPARE(EventStore::liveIds(rkClub).size(), 2);
+        const auto clubOf = [](const QString &name) {
+            return ReadRecordById(rkPerson, personOfName(name)) ? int(PersonBuf.Id_Club) : -1;
+        };
+        QCOMPARE(clubOf(QStringLiteral("Eva Malá")), clubOf(QStringLiteral("Jan Novák")));
+        QCOMPARE(clubOf(QStringLiteral("Jiří Krátký")), clubOf(QStringLiteral("Petr Dlouhý")));
+        QCOMPARE(
+            ClubShortNameById(clubOf(QStringLiteral("Petr Dlouhý"))), QStringLiteral("LONGSHORT1"));
+    }
+
     void importCreatesClubsAndClassesOnce_data() { EventStore::modeRows(); }
     void importCreatesClubsAndClassesOnce()
     {

@@ -151,6 +151,21 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkTeam).size(), 2);
     }
 
+    // A club short name longer than the record holds finds the club the first line made.
+    void longClubShortNameMakesOneClub()
+    {
+        EventStore event;
+        QVERIFY(event.open(StoreMode::Tables));
+        addRelayClass(QStringLiteral("D"), 2);
+        TrknConfig.TeamArchiveFormat = QStringLiteral("clubbed");
+        QVERIFY(installFormat(QStringLiteral("clubbed"), {"className", "clubShort", "fullName1"}));
+        const QString file = event.importFolder() + QStringLiteral("/teams.csv");
+        QVERIFY(WriteArchiveLines(file, {"D;LONGSHORT12;Eva", "D;LONGSHORT12;Ota"}));
+        QCOMPARE(ImportTeamsFromArchive(file), 2);
+        QCOMPARE(EventStore::liveIds(rkClub).size(), 1);
+        QVERIFY(FindClubId(QStringLiteral("LONGSHORT1")) > 0);
+    }
+
     // A class the import makes has no course: the legs asked for when its team is made are its
     // members, on the way in and out.
     void aClassWithoutACourseKeepsEveryMember_data() { EventStore::modeRows(); }
