@@ -207,6 +207,11 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
     int count = 0;
     bool found = false;
     readLines(*this, fileName, [&] {
+        // A blank line, or one of separators alone as spreadsheets leave them, names nobody.
+        if (mode != lpFind && mode != lpCollect
+            && std::all_of(Items.cbegin(), Items.cend(),
+                [](const ItemRecord &item) { return item.Value.isEmpty(); }))
+            return false;
         if (convertor) convertor->SetItems(Items);
         switch (mode) {
         case lpImport:

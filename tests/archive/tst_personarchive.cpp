@@ -211,6 +211,20 @@ private Q_SLOTS:
             ClubShortNameById(clubOf(QStringLiteral("Petr Dlouhý"))), QStringLiteral("LONGSHORT1"));
     }
 
+    // Blank lines and lines of separators alone, as spreadsheets leave them, add nobody.
+    void emptyLinesAddNobody()
+    {
+        EventStore event;
+        QVERIFY(event.open(StoreMode::Tables, 1));
+        QVERIFY(installFormat(QStringLiteral("persons"), {"fullName", "clubShort", "className"}));
+        const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+        QVERIFY(WriteArchiveLines(file, {"Jan Novák;ABC;H21", "", ";;", " ; ;"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        QCOMPARE(ImportPersonsFromArchive(file), 1);
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 1);
+        QCOMPARE(EventStore::liveIds(rkClub).size(), 1);
+    }
+
     void importCreatesClubsAndClassesOnce_data() { EventStore::modeRows(); }
     void importCreatesClubsAndClassesOnce()
     {

@@ -141,7 +141,8 @@ private Q_SLOTS:
         TrknConfig.TeamArchiveFormat = QStringLiteral("bare");
         QVERIFY(installFormat(QStringLiteral("bare"), {"className", "fullName1"}));
         const QString file = event.importFolder() + QStringLiteral("/teams.csv");
-        QVERIFY(WriteArchiveLines(file, {"D;Eva", "D;Ota"}));
+        // Blank lines and separators alone, as spreadsheets leave them, make no team.
+        QVERIFY(WriteArchiveLines(file, {"D;Eva", "", "D;Ota", ";"}));
 
         QCOMPARE(ImportTeamsFromArchive(file), 2);
 
