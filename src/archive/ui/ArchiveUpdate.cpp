@@ -1,5 +1,6 @@
 #include "archive/ui/ArchiveUpdate.h"
 
+#include "archive/ClubArchive.h"
 #include "archive/ui/ArchiveViewer.h"
 #include "common/FileDialog.h"
 #include "common/ProgramIni.h"
@@ -79,9 +80,12 @@ void TArchiveUpdateDialog::refresh()
     edArchiveChange();
 }
 
+// The file as the merge and the look-ups find it: a bare name in the import folder, the
+// letters in any case.
 bool TArchiveUpdateDialog::archiveExists() const
 {
-    return !edArchive->text().isEmpty() && QFileInfo(edArchive->text()).isFile();
+    return !edArchive->text().isEmpty()
+        && QFileInfo(ArchiveDataFileName(edArchive->text())).isFile();
 }
 
 void TArchiveUpdateDialog::edArchiveChange()
@@ -118,8 +122,8 @@ void TArchiveUpdateDialog::btUpdateClick()
 
 void TArchiveUpdateDialog::btViewArchiveClick()
 {
-    ShowArchiveViewer(
-        fileSetting(), GetArchiveDefinitionFileName(ArchiveFormatSetting(FType), FType));
+    ShowArchiveViewer(ArchiveDataFileName(fileSetting()),
+        GetArchiveDefinitionFileName(ArchiveFormatSetting(FType), FType));
 }
 
 TClubArchiveUpdateF::TClubArchiveUpdateF(QWidget *parent)

@@ -210,6 +210,45 @@ private Q_SLOTS:
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), old);
     }
 
+    // The setting names the file as the look-ups find it: a bare name lies in the import
+    // folder, and the letters may differ in case from the file's.
+    void theFileIsFoundAsTheLookUpsFindIt_data()
+    {
+        QTest::addColumn<QString>("onDisk");
+        QTest::addColumn<QString>("setting"); // a bare name or one under the import folder
+        QTest::newRow("other letter case") << "clubs.csv"
+                                           << "/CLUBS.CSV";
+        QTest::newRow("bare name") << "CLUBS.CSV"
+                                   << "CLUBS.CSV";
+    }
+    void theFileIsFoundAsTheLookUpsFindIt()
+    {
+        QFETCH(QString, onDisk);
+        QFETCH(QString, setting);
+        EventStore event;
+        QVERIFY(event.open(StoreMode::OwnFiles));
+        QVERIFY(EventStore::addClub(QStringLiteral("NEW"), QStringLiteral("New club")) > 0);
+        QVERIFY(InstallDelimitedFormat(
+            QStringLiteral("clubs"), QStringLiteral(".caf"), ClubFieldCatalogue()));
+        const QString file = event.importFolder() + QLatin1Char('/') + onDisk;
+        QVERIFY(WriteArchiveLines(file, {"OLD;Old club;;;;;;CZE"}));
+        TrknConfig.ClubArchiveFile
+            = setting.startsWith(QLatin1Char('/')) ? event.importFolder() + setting : setting;
+        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs");
+        ScriptedDialogs boxes;
+        TClubArchiveUpdateF dialog;
+        QVERIFY(dialog.btUpdate->isEnabled());
+        QVERIFY(dialog.btViewArchive->isEnabled());
+        dialog.btUpdate->click();
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(readLines(file).size(), 2);
+        int rows = -1;
+        QVERIFY(WithModal<TArchiveViewer>([&] { dialog.btViewArchive->click(); },
+            [&](TArchiveViewer &viewer) { rows = viewer.RowCount(); }));
+        QCOMPARE(rows, 2);
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
     void aFailedMergeIsShownWithTheFile()
     {
         EventStore event;
