@@ -25,6 +25,8 @@ var KinovexPlayer = (function () {
   var Speeds = [1, 2, 5, 10, 20, 50, 100];
   // "Kinovex.dat" ends with this many labels: a file cut at a line end before them is still cut.
   var LabelCount = 19;
+  // Punch clocks from here on (minutes) are the program's no-time and status values.
+  var NoClockFrom = 31950;
 
   // Both languages: the export's language is not known before "Kinovex.dat" is read.
   function needsServerText() {
@@ -171,11 +173,16 @@ var KinovexPlayer = (function () {
     for (var n = 0; n < pairs.length; ++n) {
       var clock = decode(FirstPunchKey + n + 1, pairs[n][1]);
       if (isNaN(clock)) return null;
+      // A punch entered without a time carries the no-time value: it has no place on the way.
+      if (clock >= NoClockFrom && n < pairs.length - 1) continue;
       runner.marks.push({ code: pairs[n][0], time: minSecToSeconds(clock) - runner.start });
     }
     // The result is the running time the event counts; the finish clock may be missing.
     var result = resultSeconds(runner.result);
-    if (result !== null) runner.marks[runner.marks.length - 1].time = result;
+    var finish = runner.marks[runner.marks.length - 1];
+    if (result !== null) finish.time = result;
+    // A punch after the finish (a station's clock ahead) would hold the runner there.
+    runner.marks = runner.marks.filter(function (m) { return m === finish || m.time < finish.time; });
     return runner;
   }
 

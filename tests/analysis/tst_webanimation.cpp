@@ -245,9 +245,15 @@ class TestWebAnimation : public QObject
     // not competing and Bedrich with two mistakes and 12 points.
     bool exportForPlayer(Browser &browser, int routeOwner = 1, int language = 2,
         const QString &className = QStringLiteral("H21"), int scoring = smRunTime,
-        const QList<QPointF> &route = adamsRoute())
+        const QList<QPointF> &route = adamsRoute(), bool punchWithoutTime = false)
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
+        if (punchWithoutTime) {
+            // Bedrich's punch at 31 entered by hand, without a time.
+            if (!ReadDataBackCasEtaZav(1, 2) || !FindPunch(1, RunBuf.ChipNo, 0, 1)) return false;
+            PunchBuf.PunchTime = NoTime;
+            WriteCurrentRecord(rkPunch);
+        }
         if (!GetRecordById(rkClass, FindClassId(QStringLiteral("H21")))) return false;
         ClassBuf.Name = className;
         ClassBuf.ScoringMode[1] = uint8_t(scoring);
@@ -286,7 +292,8 @@ class TestWebAnimation : public QObject
 
     // Where each runner of H21 is 10 minutes after the common start, with Adam's own route or
     // with the winner Bedrich's, which those without one follow.
-    static QMap<QString, QPointF> whereAt600(bool winnersRoute = false)
+    static QMap<QString, QPointF> whereAt600(
+        bool winnersRoute = false, bool punchWithoutTime = false)
     {
         // The points as written: less the template's offsets, X 20 and Y 30 + 485 - 400.
         const auto at = [](double x, double y) { return QPointF(x - 20, y - 115); };
@@ -305,6 +312,14 @@ class TestWebAnimation : public QObject
                 {QStringLiteral("Bedrich Maly"), along(detour, onLeg2(28.40))},
                 {QStringLiteral("David Kral"), along(route, 600.0 / (31 * 60))},
                 {QStringLiteral("Tom & <Jerry>"), along(route, 600.0 / (45 * 60))}};
+        }
+        // A punch without a time is passed over: the way goes straight on to the next.
+        if (punchWithoutTime) {
+            return {{QStringLiteral("Adam Novak"), along(detour, onLeg2(30.15))},
+                {QStringLiteral("Bedrich Maly"),
+                    along({start, c32}, 600 / controlSeconds(28.40, 2))},
+                {QStringLiteral("David Kral"), along({start, finish}, 600.0 / (31 * 60))},
+                {QStringLiteral("Tom & <Jerry>"), along({start, finish}, 600.0 / (45 * 60))}};
         }
         return {{QStringLiteral("Adam Novak"), along(detour, onLeg2(30.15))},
             {QStringLiteral("Bedrich Maly"), along({c31, c32}, onLeg2(28.40))},
@@ -577,22 +592,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("className");
         QTest::addColumn<int>("scoring");
         QTest::addColumn<bool>("passingAgain");
+        QTest::addColumn<bool>("punchWithoutTime");
         const QString en = QStringLiteral("Play");
-        QTest::newRow("Adam's own route") << 1 << 2 << en << "H21" << int(smRunTime) << false;
+        QTest::newRow("Adam's own route")
+            << 1 << 2 << en << "H21" << int(smRunTime) << false << false;
         // Czech labels come through windows-1250.
         QTest::newRow("the winner's route for all, in Czech")
-            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21" << int(smRunTime) << false;
+            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21" << int(smRunTime) << false << false;
         // The page hands the name to the player as it is, and the player asks for its file.
         QTest::newRow("a class named with & and #")
-            << 1 << 2 << en << "H&21#" << int(smRunTime) << false;
+            << 1 << 2 << en << "H&21#" << int(smRunTime) << false << false;
         // Results of more than one word: "30.40 2mp", "2mp 28.40", " 12  28.40" (a result that
         // looks like a pair of code and time), the not-competing mark in front.
-        QTest::newRow("penalty minutes") << 1 << 2 << en << "H21" << int(smPenalty) << false;
-        QTest::newRow("mistakes") << 1 << 2 << en << "H21" << int(smMistakes) << false;
-        QTest::newRow("points") << 1 << 2 << en << "H21" << int(smScore) << false;
+        QTest::newRow("penalty minutes")
+            << 1 << 2 << en << "H21" << int(smPenalty) << false << false;
+        QTest::newRow("mistakes") << 1 << 2 << en << "H21" << int(smMistakes) << false << false;
+        QTest::newRow("points") << 1 << 2 << en << "H21" << int(smScore) << false << false;
         // Adam's leg to 32 ends at his first pass of it, not at the closer one after 33.
         QTest::newRow("a route passing a control again")
-            << 1 << 2 << en << "H21" << int(smRunTime) << true;
+            << 1 << 2 << en << "H21" << int(smRunTime) << true << false;
+        // A punch entered without a time stops nobody: Bedrich goes straight on to 32.
+        QTest::newRow("a punch without a time")
+            << 1 << 2 << en << "H21" << int(smRunTime) << false << true;
     }
     void playerPlacesRunners()
     {
@@ -602,10 +623,11 @@ private Q_SLOTS:
         QFETCH(QString, className);
         QFETCH(int, scoring);
         QFETCH(bool, passingAgain);
+        QFETCH(bool, punchWithoutTime);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
         QVERIFY(exportForPlayer(browser, routeOwner, language, className, scoring,
-            passingAgain ? routePassingAgain() : adamsRoute()));
+            passingAgain ? routePassingAgain() : adamsRoute(), punchWithoutTime));
         QVERIFY(QFile::exists(
             QDir(out()).filePath(QStringLiteral("class_") + className + QStringLiteral(".dat"))));
         StaticServer server;
@@ -621,7 +643,7 @@ private Q_SLOTS:
         QVERIFY(dom.contains("id=\"Nadpis\" style=\"display: none;\""));
         QVERIFY(dom.contains("<button>" + play.toUtf8() + "</button>"));
 
-        const QMap<QString, QPointF> expected = whereAt600(routeOwner == 2);
+        const QMap<QString, QPointF> expected = whereAt600(routeOwner == 2, punchWithoutTime);
         const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
         QCOMPARE(runners.size(), expected.size());
         for (const QJsonValue &value : runners) {
