@@ -54,6 +54,12 @@ struct TPersonArchiveRecord
     int64_t Variant = 0;
 };
 
+struct TPersonRecord; // data/EntryRecords.h
+
+// The ranking and the ranking coefficient of an archive line into the person, each only when
+// the line has one.
+void CopyArchiveRanking(const TPersonArchiveRecord &found, TPersonRecord &person);
+
 // Archive types of a definition file.
 enum TArchiveType : int { atPerson = 0, atClub = 1, atTeam = 2, atOther = 3 };
 

@@ -263,6 +263,12 @@ PersonRecordConvertor::Resolved PersonRecordConvertor::resolve(int onlyStage)
     return r;
 }
 
+void CopyArchiveRanking(const TPersonArchiveRecord &found, TPersonRecord &person)
+{
+    if (found.RankingNumber != 0) person.Ranking = uint16_t(found.RankingNumber);
+    if (found.RankingKoef != 0) person.RankPoints = found.RankingKoef;
+}
+
 void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool update) const
 {
     const QString name = Record.FullName.trimmed();
@@ -271,8 +277,7 @@ void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool updat
     if (!Record.NationalCode.isEmpty()) PersonBuf.NatCode = Record.NationalCode.left(10);
     if (!Record.User.isEmpty()) PersonBuf.user1 = Record.User.left(10);
     if (!Record.Wre.isEmpty()) PersonBuf.IOF = Record.Wre.left(10);
-    if (Record.RankingNumber != 0) PersonBuf.Ranking = uint16_t(Record.RankingNumber);
-    if (Record.RankingKoef != 0) PersonBuf.RankPoints = Record.RankingKoef;
+    CopyArchiveRanking(Record, PersonBuf);
     const QString licence = Record.Licence.trimmed();
     if (!licence.isEmpty()) PersonBuf.Lic = LicLetterToNumber(licence.left(1));
     // An event that numbers its competitors once keeps the number in the person, which is

@@ -1039,9 +1039,10 @@ bool TCompetitorRows::setNatCode(TEditContext &c, const QString &text)
         return true;
     }
     PersonBuf = person;
-    PersonBuf.Name = found.FullName.left(40);
+    PersonBuf.Name = found.FullName.trimmed().left(40);
     if (!found.Licence.trimmed().isEmpty())
         PersonBuf.Lic = LicLetterToNumber(found.Licence.trimmed());
+    CopyArchiveRanking(found, PersonBuf);
     if (found.ECard != 0 && found.ECard != RunBuf.ChipNo) {
         int use = 0;
         if (ConfirmCardUse(CurrentStage, found.ECard, use)) {
@@ -1089,10 +1090,11 @@ bool TCompetitorRows::cardFromArchive(TEditContext &c)
     c.OldClubId = person.Id_Club;
     c.OldName = person.Name;
     c.PersonRead = true;
-    PersonBuf.Name = found.FullName.left(40);
+    PersonBuf.Name = found.FullName.trimmed().left(40);
     if (!found.Licence.trimmed().isEmpty())
         PersonBuf.Lic = LicLetterToNumber(found.Licence.trimmed());
     PersonBuf.NatCode = found.NationalCode.left(10);
+    CopyArchiveRanking(found, PersonBuf);
     const int32_t clubId
         = found.ClubShortName.trimmed().isEmpty() ? -1 : FindClubId(found.ClubShortName.trimmed());
     if (clubId > 0) PersonBuf.Id_Club = uint16_t(clubId);

@@ -1,3 +1,4 @@
+#include "archive/PersonArchive.h"
 #include "common/ProgramIni.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
@@ -9,6 +10,7 @@
 #include "data/EventSettings.h"
 #include "data/Pickers.h"
 #include "entries/CompetitorRows.h"
+#include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
 #include "support/FakeCompetitorsWindow.h"
 #include "support/ScriptedDialogs.h"
@@ -556,6 +558,47 @@ private Q_SLOTS:
         QVERIFY(!FindRun(2, 0, 0, gone));
         QVERIFY(ReadRecordById(rkClub, abc));
         QCOMPARE(ClubBuf.Count, 1);
+    }
+
+    // A vacant place filled by a national code or a card takes the person of the archive,
+    // with the ranking and its coefficient.
+    void vacantPlaceTakesThePersonOfTheArchive_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("national code") << int(zfNatCode) << "ABC7501";
+        QTest::newRow("card") << int(zfCard) << "4711";
+    }
+    void vacantPlaceTakesThePersonOfTheArchive()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QVERIFY(open(StoreMode::OwnFiles, 1));
+        ScriptedDialogs dialogs;
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
+        const int32_t vacant = addCompetitor(QStringLiteral("Vakant"), abc, h21);
+        QVERIFY(InstallDelimitedFormat(QStringLiteral("persons"), QStringLiteral(".paf"),
+            {"fullName", "clubShort", "nationalCode", "eCard", "licence", "rankingNumber",
+                "rankingKoef"}));
+        const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+        QVERIFY(WriteArchiveLines(file, {"Eva Malá;ABC;ABC7501;4711;A;123;45.5"}));
+        TrknConfig.PersonArchiveFile = file;
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        TrknConfig.DBSearchType = 1;
+        ResetPersonArchiveCache();
+        TCompetitorRows rows(false);
+        rows.SetupColumns(ColumnsEntries);
+        rows.Fill(0);
+        rows.SetCellText(rows.FieldColumn(field), rows.RowOfKey(singleKey(1, vacant)), text);
+        ResetPersonArchiveCache();
+        const TPersonRecord person = personOf(vacant);
+        QCOMPARE(person.Name, QStringLiteral("Eva Malá"));
+        QCOMPARE(person.Lic, LicLetterToNumber(QStringLiteral("A")));
+        QCOMPARE(int(person.Ranking), 123);
+        QCOMPARE(person.RankPoints, 45.5);
+        QCOMPARE(runOf(1, vacant).ChipNo, 4711);
+        QVERIFY(dialogs.boxes.isEmpty());
     }
 
     void duplicateNationalCodeIsWrittenOnlyAfterYes()
