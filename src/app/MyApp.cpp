@@ -312,6 +312,9 @@ int RunProgram(const QStringList &arguments, TStartupUi &ui)
         QStringLiteral("Templates/Import/Countries.csv"));
     restoreFile(GetFormatsFolder(), QStringLiteral("countries.oaf"),
         QStringLiteral("Templates/Formats/Countries.oaf"));
+    // The club archive's default format, which the club look-ups fall back on.
+    restoreFile(GetFormatsFolder(), QStringLiteral("clubs_csv.caf"),
+        QStringLiteral("Templates/Formats/clubs_csv.caf"));
 
     OpenRunLog(SettingsFolder + QLatin1Char('/') + Product::BaseName);
     if (acquired == TSingleInstance::arNoLock)

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(settingsFolder() + QStringLiteral("/Formats")).isDir());
 
         // Only the groups the installation has templates of are offered; No copies nothing,
-        // and the countries files come back all the same.
+        // and the countries files and the clubs' default format come back all the same.
         QCOMPARE(messages(dialogs),
             QStringList({QStringLiteral("Copy template data files?"),
                 QStringLiteral("Copy template image/flags files?"),
@@ -187,6 +187,7 @@ private Q_SLOTS:
                 QStringLiteral("Copy archive formats?")}));
         QVERIFY(QFileInfo(documentsFolder() + QStringLiteral("/Import/countries.csv")).isFile());
         QVERIFY(QFileInfo(settingsFolder() + QStringLiteral("/Formats/countries.oaf")).isFile());
+        QVERIFY(QFileInfo(settingsFolder() + QStringLiteral("/Formats/clubs_csv.caf")).isFile());
         QVERIFY(!QFileInfo(documentsFolder() + QStringLiteral("/Import/Countries.csv")).exists());
 
         QCOMPARE(ui.calls,
