@@ -9,7 +9,6 @@
 namespace {
 
 const QString TabText = QStringLiteral("{tab}");
-const QChar DelimiterNotSet = QLatin1Char('X');
 
 // The message names the file once.
 QString errorText(const QString &message, const QString &fileName)
@@ -33,7 +32,7 @@ void readDefinitionAttributes(ArchiveDefinition &def, const QXmlStreamAttributes
         else if (name == u"delimiter")
             // An empty value leaves the delimiter not set, so a delimited definition fails below.
             def.Delimiter = value == TabText ? QChar(u'\t')
-                : value.isEmpty()            ? DelimiterNotSet
+                : value.isEmpty()            ? ArchiveDelimiterNotSet
                                              : value.at(0);
         else if (name == u"header")
             def.Header = DigitToBool(value);
@@ -138,7 +137,7 @@ void ArchiveDefinition::LoadFromXml(const QString &text)
                                           .arg(xml.columnNumber()));
     if (FileFormat == ffUndefined)
         throw EArchiveDefinitionError(QStringLiteral("Archive file format not specified"));
-    if (FileFormat == ffDelimited && Delimiter == DelimiterNotSet)
+    if (FileFormat == ffDelimited && Delimiter == ArchiveDelimiterNotSet)
         throw EArchiveDefinitionError(QStringLiteral("Archive file delimeter not specified"));
     if (!fieldProblem.isEmpty()) throw EArchiveDefinitionError(fieldProblem);
     RecalcStarts();

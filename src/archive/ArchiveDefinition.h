@@ -20,6 +20,8 @@
 enum TArchiveFileFormat : uint8_t { ffFixed = 0, ffDelimited = 1, ffUndefined = 2 };
 
 inline constexpr int MaxArchiveFieldWidth = 9999;
+// The delimiter of a definition that has none (a fixed layout).
+inline constexpr QChar ArchiveDelimiterNotSet = QLatin1Char('X');
 // The line splitter keeps 199 values of a delimited line.
 inline constexpr int MaxArchiveFields = 199;
 
@@ -62,7 +64,7 @@ public:
     void RecalcStarts();
 
     TArchiveFileFormat FileFormat = ffUndefined;
-    QChar Delimiter = QLatin1Char('X'); // "X" means not set; a tab is stored as itself
+    QChar Delimiter = ArchiveDelimiterNotSet; // a tab is stored as itself
     bool Header = false; // the first line holds the field names
     // The per-stage class text meaning that a person does not start in that stage.
     QString NoEntry;

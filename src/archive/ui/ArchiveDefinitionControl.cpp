@@ -33,6 +33,9 @@
 
 namespace {
 
+// The widest field the width box takes.
+constexpr int MaxWidthInBox = 128;
+
 const QString EmptyField = QStringLiteral("EmptyField");
 
 constexpr int NameColumn = 1;
@@ -173,7 +176,7 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     seWidth->setObjectName(QStringLiteral("seWidth"));
     seWidth->SetDecimal(0);
     seWidth->SetMinValue(1);
-    seWidth->SetMaxValue(128);
+    seWidth->SetMaxValue(MaxWidthInBox);
     seWidth->SetValue(1);
     lbStart = new QLabel(gbFields);
     lbStart->setObjectName(QStringLiteral("lbStart"));
@@ -312,7 +315,10 @@ bool TArchiveDefinitionControl::loadDefinition(const QString &fileName)
         check(rgDelimiter, 1);
     } else {
         check(rgDelimiter, 0);
-        edDelimitor->setText(FDefinition.Delimiter);
+        // A fixed layout has no delimiter: its mark would be saved as one if the layout became
+        // delimited, and that file would not load.
+        if (FDefinition.Delimiter != ArchiveDelimiterNotSet)
+            edDelimitor->setText(FDefinition.Delimiter);
     }
     chbHeader->setChecked(FDefinition.Header);
     edNoEntry->setText(FDefinition.NoEntry);
@@ -560,8 +566,10 @@ void TArchiveDefinitionControl::save()
         return;
     }
 
+    // A wider field of a loaded file than the box can show keeps its width: the box would
+    // cut it. A width typed into the box is in the row already.
     const int selected = lvSelected->indexOfTopLevelItem(lvSelected->currentItem());
-    if (selected >= 0)
+    if (selected >= 0 && rowWidth(selected) <= MaxWidthInBox)
         setRowWidth(selected, QString::number(seWidth->CheckValue(seWidth->GetValue())));
 
     ArchiveDefinition def = FDefinition;

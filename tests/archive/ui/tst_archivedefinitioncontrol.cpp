@@ -365,6 +365,39 @@ private Q_SLOTS:
         QVERIFY(!c.edNoEntry->isHidden());
     }
 
+    // A fixed layout saved again keeps a field wider than the width box goes, and shows no
+    // delimiter: made delimited, it asks for one instead of saving the fixed layout's mark.
+    void aFixedLayoutSavedAgainKeepsWhatTheBoxesCannotShow()
+    {
+        ArchiveDefinition fixed;
+        fixed.FileFormat = ffFixed;
+        fixed.Fields = {{QStringLiteral("fullName"), 0, 200}, {QStringLiteral("eCard"), 0, 7}};
+        fixed.RecalcStarts();
+        fixed.SaveToFile(formatFile(QStringLiteral("wide.paf")));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("wide");
+        ScriptedDialogs boxes;
+        TArchiveDefinitionControl c;
+        c.Initialize();
+        QCOMPARE(c.cbFormats->currentText(), QStringLiteral("wide"));
+        QCOMPARE(rows(c), QStringList({"fullName:200", "eCard:7"}));
+        QCOMPARE(c.edDelimitor->text(), QString());
+        c.edNoEntry->setText(QStringLiteral("NE"));
+        c.btSave->click();
+        QVERIFY(boxes.boxes.isEmpty());
+        const ArchiveDefinition saved
+            = ArchiveDefinition::CreateFromFile(formatFile(QStringLiteral("wide.paf")));
+        QCOMPARE(saved.NoEntry, QStringLiteral("NE"));
+        QCOMPARE(fields(saved), QStringList({"fullName:1:200", "eCard:201:7"}));
+
+        c.rgFormat->button(1)->click();
+        c.btSave->click();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).message, QStringLiteral("Delimiter is empty"));
+        QCOMPARE(
+            ArchiveDefinition::CreateFromFile(formatFile(QStringLiteral("wide.paf"))).FileFormat,
+            ffFixed);
+    }
+
     void aDamagedDefinitionShowsAnError()
     {
         QFile bad(formatFile("bad.paf"));
