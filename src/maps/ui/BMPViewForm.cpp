@@ -245,9 +245,9 @@ void TBMPViewForm::paintOverlay(QPainter &painter)
 
 void TBMPViewForm::paintEvent(QPaintEvent *)
 {
-    if (!FBackingValid || FullRepaint()
-        || FBacking.size() != viewport()->size() * viewport()->devicePixelRatioF())
-        renderBacking();
+    FBackingAnew
+        = !FBackingValid || FBacking.size() != viewport()->size() * viewport()->devicePixelRatioF();
+    if (FBackingAnew || FullRepaint()) renderBacking();
     QPainter painter(viewport());
     painter.drawImage(QPointF(0, 0), FBacking);
     paintOverlay(painter);

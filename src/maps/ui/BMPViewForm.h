@@ -55,6 +55,9 @@ protected:
     virtual void ZoomChanged() { }
     // True makes every paint draw the backing anew.
     virtual bool FullRepaint() { return false; }
+    // While the backing is drawn: true when the view asked for it anew (a redraw, a scroll, a
+    // zoom, a new size), false when only FullRepaint() asked.
+    bool BackingDrawnAnew() const { return FBackingAnew; }
     // Draws over the picture into the backing (the map window's overprint).
     virtual void PaintOverprint(QPainter &) { }
     // Draws the descendant's own marks over the backing, at every paint.
@@ -85,6 +88,7 @@ private:
     std::vector<QImage> FLevels;
     QImage FBacking;
     bool FBackingValid = false;
+    bool FBackingAnew = false;
     // Set while the scroll bars follow the view, so their signals do not move it again.
     bool FSyncing = false;
     QCursor FSavedCursor;

@@ -393,7 +393,9 @@ void TMapForm::PaintOverprint(QPainter &painter)
     InstallOutputDevice(otScreen, nullptr);
     rebuildMarks();
     if (HasUTMCalibration()) DrawCoordinateGrid(painter);
-    Q_EMIT BackingDrawn();
+    // A calibrated map draws its backing at every paint for the grid; only a view drawn anew
+    // is news to those who keep drawings until then.
+    if (BackingDrawnAnew()) Q_EMIT BackingDrawn();
 }
 
 void TMapForm::PaintMarks(QPainter &painter)

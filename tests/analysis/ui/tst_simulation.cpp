@@ -14,6 +14,8 @@
 #include "analysis/ui/AnalSplittimes.h"
 #include "analysis/ui/Simulation.h"
 #include "common/TrknConfig.h"
+#include "data/ControlRecord.h"
+#include "data/UTMCalibration.h"
 #include "maps/LineObjects.h"
 #include "maps/ui/Map_form.h"
 #include "support/EventStore.h"
@@ -233,11 +235,33 @@ private Q_SLOTS:
 
     // What a playback drew stays until the map is drawn anew: a second Play draws beside it,
     // and "Refresh" takes the earlier playback away whole and the trails of the last one.
+    // A map calibrated for UTM draws its backing at every paint, for its grid: that is no
+    // redraw.
+    void trailsStayUntilTheMapIsDrawnAnew_data()
+    {
+        QTest::addColumn<bool>("calibrated");
+        QTest::newRow("plain map") << false;
+        QTest::newRow("calibrated map") << true;
+    }
     void trailsStayUntilTheMapIsDrawnAnew()
     {
+        QFETCH(bool, calibrated);
+        if (calibrated) {
+            for (const auto &[code, x] : {std::pair {631, 100}, std::pair {632, 200}}) {
+                QVERIFY(AddControl(code, pkGpsCalibration, QString(), x, 100));
+                QVERIFY(SeekControl(1, code));
+                ControlBuf.UtmEasting = 500000 + x * 10;
+                ControlBuf.UtmNorthing = 6000000;
+                WriteRecord(rkControl);
+            }
+            UpdateUTMCalibration();
+            QVERIFY(HasUTMCalibration());
+        }
         openWindows();
         sim->sbPlay->click();
         QVERIFY(playToEnd(*sim));
+        QCOMPARE(coloursNear(grabMap(*map), *map, 180, 130), TrailColours);
+        map->viewport()->repaint();
         QCOMPARE(coloursNear(grabMap(*map), *map, 180, 130), TrailColours);
         // Gold alone, in black, one frame.
         sim->ListBox2->clear();
