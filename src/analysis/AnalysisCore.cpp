@@ -204,9 +204,22 @@ void fillBestTimesOfTheClass(int32_t classId)
 {
     const int stage = CurrentStage;
     if (classId <= 0 || !IsValidStage(stage)) return;
+    // A best time is wanted where a listed runner has a time to compare with it and the first
+    // is elsewhere: he holds a place behind the first, or his run has a status and no place.
+    const auto wanted = [](int p) {
+        const auto at = size_t(p);
+        for (size_t r = 1; r < AnalysisRuns.size(); ++r) {
+            if (AnalysisAccPlaces[r][at] > 1 || AnalysisLegPlaces[r][at] > 1) return true;
+            const bool status = AnalysisRuns[r].RunTime.Minutes >= rsWrongPunch
+                && AnalysisRuns[r].RunTime.Minutes != NoTime.Minutes;
+            if (status && AnalysisAccTimes[r][at] != NoTime) return true;
+        }
+        return false;
+    };
     QList<int> missing;
     for (int p = 1; p <= AnalysisPositionCount; ++p) {
-        if (AnalysisBestAccTimes[size_t(p)] == NoTime || AnalysisBestLegTimes[size_t(p)] == NoTime)
+        if ((AnalysisBestAccTimes[size_t(p)] == NoTime || AnalysisBestLegTimes[size_t(p)] == NoTime)
+            && wanted(p))
             missing.append(p);
     }
     if (missing.isEmpty()) return;

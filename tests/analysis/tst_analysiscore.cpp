@@ -13,6 +13,7 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 namespace {
@@ -158,12 +159,13 @@ private Q_SLOTS:
         QCOMPARE(bestTimes(AnalysisBestLegTimes), QStringLiteral("4.00 6.00 8.00 19.00"));
 
         // After a runner selection the places in the list count only those chosen, while the
-        // best times stay the class's, though none of its fastest is left in the list.
-        AnalysisRunnerList = AnalysisRunnerList.filter(QStringLiteral("Dvor"));
-        QCOMPARE(AnalysisRunnerList.size(), 1);
+        // best times stay the class's where the fastest is not among them.
+        AnalysisRunnerList
+            = AnalysisRunnerList.filter(QRegularExpression(QStringLiteral("Dvor|Bek")));
+        QCOMPARE(AnalysisRunnerList.size(), 2);
         LoadAnalysisData(QStringLiteral("H21"));
-        QCOMPARE(AnalysisPlaces, std::vector<int32_t>({0, 1}));
-        QCOMPARE(row(1), QStringLiteral("7.00/4 7.00/4 | 15.00/4 8.00/3 | - | -"));
+        QCOMPARE(AnalysisPlaces, std::vector<int32_t>({0, 1, 2}));
+        QCOMPARE(row(2), QStringLiteral("7.00/4 7.00/4 | 15.00/4 8.00/3 | - | -"));
         QCOMPARE(bestTimes(AnalysisBestAccTimes), QStringLiteral("4.00 12.00 20.00 40.00"));
         QCOMPARE(bestTimes(AnalysisBestLegTimes), QStringLiteral("4.00 6.00 8.00 19.00"));
 
