@@ -29,6 +29,22 @@ class TestClubWindows : public QObject
 
     EventStore event;
 
+    // The shipped clubs format and the fixture register, named in the settings as a bare name
+    // in the import folder.
+    bool installClubArchive()
+    {
+        QDir().mkpath(GetFormatsFolder());
+        if (!QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats/clubs_csv.caf"),
+                GetFormatsFolder() + QStringLiteral("/clubs_csv.caf")))
+            return false;
+        if (!event.copyFixture(QStringLiteral("clubs/CLUBS.CSV"), event.importFolder(),
+                QStringLiteral("CLUBS.CSV")))
+            return false;
+        TrknConfig.ClubArchiveFile = QStringLiteral("CLUBS.CSV");
+        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        return true;
+    }
+
 private Q_SLOTS:
     void init() { QVERIFY(event.open(StoreMode::OwnFiles)); }
     void cleanup() { event.close(); }
@@ -91,13 +107,7 @@ private Q_SLOTS:
     // View shows the settings' club archive (a name in the import folder) read-only.
     void editorViewShowsTheClubArchive()
     {
-        QDir().mkpath(GetFormatsFolder());
-        QVERIFY(QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats/clubs_csv.caf"),
-            GetFormatsFolder() + QStringLiteral("/clubs_csv.caf")));
-        QVERIFY(event.copyFixture(
-            QStringLiteral("clubs/CLUBS.CSV"), event.importFolder(), QStringLiteral("CLUBS.CSV")));
-        TrknConfig.ClubArchiveFile = QStringLiteral("CLUBS.CSV");
-        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        QVERIFY(installClubArchive());
         ScriptedDialogs dialogs;
         std::unique_ptr<TfEditOddilu> editor(ShowClubsEditor(nullptr));
         QVERIFY(editor->btViewArchive->isEnabled());
@@ -118,13 +128,7 @@ private Q_SLOTS:
     {
         event.close();
         QVERIFY(event.open(StoreMode::Tables));
-        QDir().mkpath(GetFormatsFolder());
-        QVERIFY(QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats/clubs_csv.caf"),
-            GetFormatsFolder() + QStringLiteral("/clubs_csv.caf")));
-        QVERIFY(event.copyFixture(
-            QStringLiteral("clubs/CLUBS.CSV"), event.importFolder(), QStringLiteral("CLUBS.CSV")));
-        TrknConfig.ClubArchiveFile = QStringLiteral("CLUBS.CSV");
-        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        QVERIFY(installClubArchive());
         EventStore::addClub(QStringLiteral("ABC"));
         ScriptedDialogs dialogs;
         std::unique_ptr<TfEditOddilu> editor(ShowClubsEditor(nullptr));
