@@ -1016,6 +1016,19 @@ bool TCompetitorRows::setClass(TEditContext &c, const QString &text)
     return true;
 }
 
+namespace {
+
+// What both look-ups copy of the archive's person into the person in PersonBuf.
+void takeArchivePerson(const TPersonArchiveRecord &found)
+{
+    PersonBuf.Name = found.FullName.trimmed().left(40);
+    if (!found.Licence.trimmed().isEmpty())
+        PersonBuf.Lic = LicLetterToNumber(found.Licence.trimmed());
+    CopyArchiveRanking(found, PersonBuf);
+}
+
+} // namespace
+
 bool TCompetitorRows::setNatCode(TEditContext &c, const QString &text)
 {
     if (!text.trimmed().isEmpty() && NatCodeExistsInClub(c.OldClubId, text)
@@ -1039,10 +1052,7 @@ bool TCompetitorRows::setNatCode(TEditContext &c, const QString &text)
         return true;
     }
     PersonBuf = person;
-    PersonBuf.Name = found.FullName.trimmed().left(40);
-    if (!found.Licence.trimmed().isEmpty())
-        PersonBuf.Lic = LicLetterToNumber(found.Licence.trimmed());
-    CopyArchiveRanking(found, PersonBuf);
+    takeArchivePerson(found);
     if (found.ECard != 0 && found.ECard != RunBuf.ChipNo) {
         int use = 0;
         if (ConfirmCardUse(CurrentStage, found.ECard, use)) {
@@ -1090,11 +1100,8 @@ bool TCompetitorRows::cardFromArchive(TEditContext &c)
     c.OldClubId = person.Id_Club;
     c.OldName = person.Name;
     c.PersonRead = true;
-    PersonBuf.Name = found.FullName.trimmed().left(40);
-    if (!found.Licence.trimmed().isEmpty())
-        PersonBuf.Lic = LicLetterToNumber(found.Licence.trimmed());
+    takeArchivePerson(found);
     PersonBuf.NatCode = found.NationalCode.left(10);
-    CopyArchiveRanking(found, PersonBuf);
     const int32_t clubId
         = found.ClubShortName.trimmed().isEmpty() ? -1 : FindClubId(found.ClubShortName.trimmed());
     if (clubId > 0) PersonBuf.Id_Club = uint16_t(clubId);

@@ -812,16 +812,6 @@ void TFSimulation::endBeforeClose()
     }
 }
 
-void TFSimulation::closeEvent(QCloseEvent *event)
-{
-    if (refuseToClose()) {
-        event->ignore();
-        return;
-    }
-    endBeforeClose();
-    TKBXForm::closeEvent(event);
-}
-
 void TFSimulation::done(int result)
 {
     if (refuseToClose()) return;

@@ -33,7 +33,8 @@ class TFSimulation : public TKBXForm
 public:
     explicit TFSimulation(QWidget *parent = nullptr);
     ~TFSimulation() override;
-    // Esc and reject() close a dialog without a close event: the same refusal applies.
+    // Every close comes here: the close box through the dialog's close event, Esc and
+    // reject() directly.
     void done(int result) override;
 
     void cbClassChange();
@@ -103,9 +104,6 @@ public:
     QCheckBox *chbChangeWindow;
     QCheckBox *chbRepeatLeg;
     std::array<QRadioButton *, 4> rgMoveMap {};
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private Q_SLOTS:
     void mapBackingDrawn();
