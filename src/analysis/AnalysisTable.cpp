@@ -83,8 +83,10 @@ QString minutesText(const TAnalysisView &view, const TPackedTime &time, const TP
     const QString end = target == atCsv ? QStringLiteral(";") : QString();
     if (time == NoTime || best == NoTime) return end;
     const TMinSec loss = AnalysisMinuteLoss(time, best);
-    if (target == atCsv) return RealToStrF(6, 2, loss) + end;
-    if (target == atGrid && gridAsNumber) return QLatin1Char('+') + RealToStrF(6, 2, loss);
+    // Read as the times beside it are, so a loss of 1:59.60 is "1.59", never "1.60".
+    if (target == atCsv) return PackedTimeToStr(MinSecToPacked(loss)) + end;
+    if (target == atGrid && gridAsNumber)
+        return QLatin1Char('+') + PackedTimeToStr(MinSecToPacked(loss));
     return QLatin1Char('+') + MinSecToText(loss, tenths, view.Hours);
 }
 

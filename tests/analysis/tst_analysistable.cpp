@@ -4,15 +4,19 @@
 // read by xmllint, and the exports' refusals: one web name for two classes, a file that cannot
 // be written.
 
+#include "analysis/AnalysisCore.h"
 #include "analysis/AnalysisTable.h"
 #include "common/TrknConfig.h"
 #include "data/CourseEdit.h"
+#include "data/RunnerList.h"
 #include "platform/Folders.h"
 #include "support/AnalysisEvent.h"
 #include "support/CourseFixture.h"
 #include "support/GoldenFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
+
+#include <algorithm>
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QProcess>
@@ -103,6 +107,36 @@ private Q_SLOTS:
         QFETCH(int, colour);
         const std::optional<int32_t> got = AnalysisLegPercentColour(percent);
         QCOMPARE(got.value_or(-1), colour);
+    }
+
+    // Tom reaches the second control 1:59.60 behind the best, on the leg and in all: the loss
+    // keeps its seconds under 60 and reads as the times beside it do, cut to whole seconds.
+    void minuteLossWithHundredths_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("leg, CSV") << int(akLegMinutes) << int(atCsv) << "  1.59;";
+        QTest::newRow("leg, grid") << int(akLegMinutes) << int(atGrid) << "+  1.59";
+        QTest::newRow("leg, page") << int(akLegMinutes) << int(atWeb) << "+  1.59";
+        QTest::newRow("accumulated, CSV") << int(akAccMinutes) << int(atCsv) << "  1.59;";
+        QTest::newRow("accumulated, grid") << int(akAccMinutes) << int(atGrid) << "+  1.59";
+    }
+    void minuteLossWithHundredths()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, target);
+        QFETCH(QString, text);
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        QVERIFY(StoreSplit(1, event.tom, 2, 19.4360, 10.5160));
+        FillClassRunnerList(QStringLiteral("H21"), true);
+        LoadAnalysisData(QStringLiteral("H21"));
+        const auto tom = std::find(
+            AnalysisNames.begin(), AnalysisNames.end(), QStringLiteral("Tom & <Jerry>"));
+        QVERIFY(tom != AnalysisNames.end());
+        QCOMPARE(AnalysisCellText(TAnalysisView(), TAnalysisKind(kind),
+                     int(tom - AnalysisNames.begin()), 2, false, TAnalysisTarget(target)),
+            text);
     }
 
     // Three kinds: six runner fields, then per position the three values, ";" after each.
