@@ -244,7 +244,7 @@ PersonRecordConvertor::Resolved PersonRecordConvertor::resolve(int onlyStage)
     Resolved r;
     const QString noEntry = FArchive.Definition().NoEntry;
     for (int stage : stageRange()) {
-        if (onlyStage > 0 && stage != onlyStage) continue;
+        if (onlyStage != 0 && stage != onlyStage) continue;
         const size_t s = size_t(stage);
         const QString name = stageClassName(stage);
         if (name.isEmpty()) continue;
@@ -360,8 +360,11 @@ bool PersonRecordConvertor::UpdateEvent(bool)
             return false;
     }
     const int32_t runId = RunBuf.Header.Id;
+    // A card can find a relay leg, which runs in its team's class: the line's class would take
+    // it out of its team, so the leg keeps its class and none is made for it.
+    const bool relayLeg = RunBuf.Id_Team != 0;
 
-    const Resolved resolved = resolve(stage);
+    const Resolved resolved = resolve(relayLeg ? -1 : stage);
     if (!GetRecordById(rkRun, runId)) return false;
     writeIntoRun(resolved, stage, true);
     WriteRecord(rkRun);

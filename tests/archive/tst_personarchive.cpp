@@ -321,6 +321,41 @@ private Q_SLOTS:
         QCOMPARE(runText(c, 1), QStringLiteral("D35+333"));
     }
 
+    // A card that a relay leg holds finds the leg: its runner takes the line, but the leg stays
+    // in its team's class and the line's class is not made.
+    void updateByCardKeepsARelayLegInItsTeam_data() { EventStore::modeRows(); }
+    void updateByCardKeepsARelayLegInItsTeam()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        const int32_t relay = EventStore::addClass(QStringLiteral("R"));
+        const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
+        const int32_t team = EventStore::addTeam(1, relay, 1);
+        const int32_t runner = EventStore::addPerson(QStringLiteral("Leg Runner"), abc);
+        QVERIFY(team > 0 && runner > 0);
+        const int32_t leg
+            = EventStore::addRun(1, team, 2, runner, relay, [](TRunRecord &r) { r.ChipNo = 555; });
+        QVERIFY(installFormat(QStringLiteral("persons"),
+            {"fullName", "clubShort", "nationalCode", "eCard", "className", "rankingNumber"}));
+        const QString file = event.importFolder() + QStringLiteral("/update.csv");
+        QVERIFY(WriteArchiveLines(file, {"Lea Runner;ABC;ABC8005;555;H21;9"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        TrknConfig.DBSearchType = 1;
+        ScriptedDialogs boxes;
+        QCOMPARE(UpdatePersonsFromArchive(file), 1);
+        QVERIFY(boxes.boxes.isEmpty());
+
+        QVERIFY(ReadRecordById(rkPerson, runner));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Lea Runner"));
+        QCOMPARE(int(PersonBuf.Ranking), 9);
+        QVERIFY(ReadRecordById(rkRun, leg));
+        QCOMPARE(int(RunBuf.Id_Categ), relay);
+        QCOMPARE(int(RunBuf.Id_Team), team);
+        QCOMPARE(int(RunBuf.ChipNo), 555);
+        QCOMPARE(liveNames(rkClass), QStringList({"R"}));
+    }
+
     // A result is a running time only when it is a time, and the number goes where the event
     // keeps numbers, on import and on update.
     void resultsAndNumbers_data()
