@@ -364,7 +364,7 @@ bool PersonRecordConvertor::UpdateEvent(bool)
     // it out of its team, so the leg keeps its class and none is made for it.
     const bool relayLeg = RunBuf.Id_Team != 0;
 
-    const Resolved resolved = resolve(relayLeg ? -1 : stage);
+    const Resolved resolved = resolve(relayLeg ? NoStageClasses : stage);
     if (!GetRecordById(rkRun, runId)) return false;
     writeIntoRun(resolved, stage, true);
     WriteRecord(rkRun);

@@ -73,8 +73,9 @@ private:
     QList<int> stageRange() const;
     // The class name a stage takes from the line.
     QString stageClassName(int stage) const;
-    // Finds or creates the classes of the stages (of `onlyStage` alone when it is above 0, of
-    // none when it is below) and the club.
+    // Finds or creates the classes of the stages (of `onlyStage` alone when given, of none for
+    // `NoStageClasses`) and the club.
+    static constexpr int NoStageClasses = -1;
     Resolved resolve(int onlyStage = 0);
     // The existing club of the line: its short name, else its name; 0 when the line names no
     // club, -1 when the event lacks the one it names.
