@@ -108,8 +108,8 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     cbFormats->setCompleter(nullptr);
     cbFormats->setInsertPolicy(QComboBox::NoInsert);
     cbFormats->setMinimumContentsLength(16);
-    btSave = NamedButton(this, "btSave");
-    btSetAsDefault = NamedButton(this, "btSetAsDefault");
+    btSave = NamedPlainButton(this, "btSave", QString());
+    btSetAsDefault = NamedPlainButton(this, "btSetAsDefault", QString());
     formats->addWidget(lbAvailableFormats, 0, 0, 1, 2);
     formats->addWidget(cbFormats, 1, 0, 1, 2);
     formats->addWidget(btSave, 2, 0);
@@ -145,9 +145,9 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     lbxAvailableFields->setObjectName(QStringLiteral("lbxAvailableFields"));
     fields->addWidget(lbxAvailableFields, 1);
     auto *moves = new QVBoxLayout;
-    btAdd = NamedButton(gbFields, "btAdd", QStringLiteral(">"));
-    btRemove = NamedButton(gbFields, "btRemove", QStringLiteral("<"));
-    btRemoveAll = NamedButton(gbFields, "btRemoveAll", QStringLiteral("<<"));
+    btAdd = NamedPlainButton(gbFields, "btAdd", QStringLiteral(">"));
+    btRemove = NamedPlainButton(gbFields, "btRemove", QStringLiteral("<"));
+    btRemoveAll = NamedPlainButton(gbFields, "btRemoveAll", QStringLiteral("<<"));
     moves->addStretch();
     moves->addWidget(btAdd);
     moves->addWidget(btRemove);
@@ -168,8 +168,8 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     lvSelected->setColumnWidth(WidthColumn, WidthColumnPixels);
     fields->addWidget(lvSelected, 2);
     auto *order = new QVBoxLayout;
-    btUp = NamedButton(gbFields, "btUp", QStringLiteral("^"));
-    btDown = NamedButton(gbFields, "btDown", QStringLiteral("v"));
+    btUp = NamedPlainButton(gbFields, "btUp", QStringLiteral("^"));
+    btDown = NamedPlainButton(gbFields, "btDown", QStringLiteral("v"));
     lbWidth = new QLabel(gbFields);
     lbWidth->setObjectName(QStringLiteral("lbWidth"));
     seWidth = new TMySpinEdit(gbFields);

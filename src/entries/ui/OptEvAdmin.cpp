@@ -5,6 +5,7 @@
 #include "common/SubLan.h"
 #include "common/ui/ComPortChoice.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/NamedWidgets.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "entries/ClubEdit.h"
@@ -343,8 +344,9 @@ void TFOptEvAdmin::buildImport()
     cbImport->lineEdit()->setMaxLength(15);
     cbImport->addItems(ImportLayoutNames());
     layout->addWidget(cbImport, 0, 3);
-    btSave = new QPushButton(LangText("Uložit", "Save"), tsImport);
-    btSave->setObjectName(QStringLiteral("btSave"));
+    // Enter pressed in a column's edit must not save the layout over its file, nor a preset
+    // overwrite the typed columns.
+    btSave = NamedPlainButton(tsImport, "btSave", LangText("Uložit", "Save"));
     layout->addWidget(btSave, 1, 3);
     connect(cbImport, &QComboBox::textActivated, this, &TFOptEvAdmin::cbImportChange);
     connect(btSave, &QPushButton::clicked, this, &TFOptEvAdmin::btSaveClick);
@@ -361,8 +363,7 @@ void TFOptEvAdmin::buildImport()
     };
     int presetRow = 2;
     for (const auto &[preset, button] : presets) {
-        auto *b = new QPushButton(button.second, tsImport);
-        b->setObjectName(QLatin1String(button.first));
+        QPushButton *b = NamedPlainButton(tsImport, button.first, button.second);
         if (preset <= ipResults)
             czechLayout->addWidget(b);
         else

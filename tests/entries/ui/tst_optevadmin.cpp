@@ -1,18 +1,40 @@
+#include "archive/ui/ArchiveDefinitionControl.h"
 #include "common/ComPorts.h"
+#include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/ui/ComPortChoice.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "platform/Folders.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
-// The SPORTident page of the event-administration options.
+namespace {
+
+// The files of the formats folder with their bytes.
+QMap<QString, QByteArray> formatFiles()
+{
+    QMap<QString, QByteArray> files;
+    const QDir folder(GetFormatsFolder());
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return files;
+}
+
+} // namespace
+
+// The SPORTident and import pages of the event-administration options.
 class TestOptEvAdmin : public QObject
 {
     Q_OBJECT
@@ -29,6 +51,36 @@ private Q_SLOTS:
     {
         SetSerialDeviceLister(nullptr);
         SettingsFolder.clear();
+    }
+
+    // Enter pressed in an edit of the import page presses no button: it neither saves the
+    // column layout over its file nor lets a preset overwrite the typed columns, nor saves a
+    // definition.
+    void enterOnTheImportPagePressesNoButton()
+    {
+        TFOptEvAdmin dialog;
+        dialog.OpenPage(EvAdminPageImport);
+        dialog.ArchiveDefinitionControl1->Initialize();
+        const QMap<QString, QByteArray> filesBefore = formatFiles();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QStringList clicked;
+        for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
+            QObject::connect(
+                b, &QPushButton::clicked, &dialog, [&clicked, b] { clicked << b->objectName(); });
+        }
+        int edits = 0;
+        for (QLineEdit *edit : dialog.findChildren<QLineEdit *>()) {
+            if (!edit->isVisible() || !edit->isEnabled()) continue;
+            ++edits;
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY2(clicked.isEmpty(), qPrintable(edit->objectName() + u' ' + clicked.join(u',')));
+            QVERIFY(dialog.isVisible());
+        }
+        // The 28 column edits, the layout name, the format name and the rest.
+        QVERIFY(edits >= 30);
+        QCOMPARE(formatFiles(), filesBefore);
     }
 
     // Both version lists are named, each in its place.
