@@ -108,8 +108,8 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     cbFormats->setCompleter(nullptr);
     cbFormats->setInsertPolicy(QComboBox::NoInsert);
     cbFormats->setMinimumContentsLength(16);
-    btSave = NamedPlainButton(this, "btSave", QString());
-    btSetAsDefault = NamedPlainButton(this, "btSetAsDefault", QString());
+    btSave = NamedPlainButton(this, "btSave");
+    btSetAsDefault = NamedPlainButton(this, "btSetAsDefault");
     formats->addWidget(lbAvailableFormats, 0, 0, 1, 2);
     formats->addWidget(cbFormats, 1, 0, 1, 2);
     formats->addWidget(btSave, 2, 0);

@@ -20,6 +20,7 @@ QCheckBox *NamedCheckBox(
     QWidget *parent, const char *name, const QString &caption = QString(), bool checked = false);
 QPushButton *NamedButton(QWidget *parent, const char *name, const QString &caption = QString());
 // A button that Enter pressed in another field of its dialog does not press.
-QPushButton *NamedPlainButton(QWidget *parent, const char *name, const QString &caption);
+QPushButton *NamedPlainButton(
+    QWidget *parent, const char *name, const QString &caption = QString());
 QLineEdit *NamedEdit(QWidget *parent, const char *name, const QString &text = QString());
 QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text = QString());

@@ -36,7 +36,7 @@ TFSelectReports::TFSelectReports(int kind, const QString &caption, QWidget *pare
     sb2 = NamedPlainButton(this, "sb2", QStringLiteral(">>"));
     sb3 = NamedPlainButton(this, "sb3", QStringLiteral("<"));
     sb4 = NamedPlainButton(this, "sb4", QStringLiteral("<<"));
-    btExpand = NamedPlainButton(this, "btExpand", QString());
+    btExpand = NamedPlainButton(this, "btExpand");
     btOk = NamedPlainButton(this, "btOk", LangText("Dokončit", "Finish"));
     btCancel = NamedPlainButton(this, "btCancel", LangText("Storno", "Cancel"));
 
