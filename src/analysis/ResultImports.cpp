@@ -377,6 +377,8 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     if (!r.startNo.trimmed().isEmpty()) SetStartNoText(r.startNo);
     WriteRecord(rkPerson);
     WriteRecord(rkRun);
+    // The run's punches are the line's alone, not added to those the card use already holds.
+    DeleteCardUsePunches(stage, cardNo, cardUse);
 
     for (int p = 1; p <= r.accumulated.size(); ++p) {
         const TMinSec t = r.accumulated.at(p - 1);

@@ -137,7 +137,10 @@ bool giveImportCard(int32_t personId, int32_t &cardNo, int &cardUse)
 {
     cardNo = personId;
     cardUse = FreeCardUseForNewRun(cardNo);
-    return cardUse >= 0;
+    if (cardUse < 0) return false;
+    // The splits stored next are the run's punches alone.
+    DeleteCardUsePunches(CurrentStage, cardNo, cardUse);
+    return true;
 }
 
 void writeRunTimes(TRunRecord &run, TMinSec result)

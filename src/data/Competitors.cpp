@@ -24,6 +24,7 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <bitset>
 #include <vector>
 
 namespace {
@@ -426,6 +427,24 @@ bool FindPunch(int stage, int32_t cardNo, int cardUse, int punchNo)
     if (seekAndRead(rkPunch, TPunches::MakeKey(stage, cardNo, cardUse, punchNo))) return true;
     InitPunchBuffer();
     return false;
+}
+
+void DeleteCardUsePunches(int stage, int32_t cardNo, int cardUse)
+{
+    // In a table one query tells which numbers are there. Otherwise, and on a network where
+    // another program may store punches meanwhile, every number is looked up.
+    std::bitset<256> stored;
+    if (!KindUsesTable[rkPunch] || NetworkMode
+        || !StoredPunchNumbers(stage, cardNo, cardUse, stored))
+        stored.set();
+    for (size_t n = 0; n < stored.size(); ++n) {
+        if (!stored.test(n)) continue;
+        // An earlier append may have stored a number twice; the bound keeps a delete that
+        // fails from looping.
+        for (size_t copy = 0; copy < stored.size() && FindPunch(stage, cardNo, cardUse, int(n));
+             ++copy)
+            DeleteRecord(rkPunch);
+    }
 }
 
 bool StoreSplit(int stage, int32_t runId, int position, TMinSec absTime, TMinSec splitTime)

@@ -70,6 +70,9 @@ void SetStartNoText(const QString &text);
 // A punch of the current stage; a time of exactly 0 is stored as no time.
 bool AppendPunch(int32_t cardNo, int cardUse, int punchNo, int code, TMinSec punchTime);
 bool FindPunch(int stage, int32_t cardNo, int cardUse, int punchNo);
+// Deletes every punch stored under the card use in the stage: a run that an import brings in
+// takes a use whose punches a card read before the entry, or a deleted run, may have left.
+void DeleteCardUsePunches(int stage, int32_t cardNo, int cardUse);
 // Rewrites the split of (run, position) or appends it.
 bool StoreSplit(int stage, int32_t runId, int position, TMinSec absTime, TMinSec splitTime);
 bool FindSplit(int stage, int32_t runId, int position);

@@ -334,6 +334,46 @@ private Q_SLOTS:
         QCOMPARE(punchesOf(1001, 1), QStringList({"31 15.00", "32 22.10", "33 30.00"}));
     }
 
+    // Card 1001 holds punches no run of the stage owns: a card read before the entry, or the
+    // runs of an earlier import deleted before the file is imported again. The new run's use
+    // ends with the file's punches alone, each stored once.
+    void punchesLeftUnderTheCardUse_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<bool>("deletedRuns");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            QTest::addRow("%s, card read first", name) << mode << false;
+            QTest::addRow("%s, imported again", name) << mode << true;
+        }
+    }
+    void punchesLeftUnderTheCardUse()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(bool, deletedRuns);
+        QVERIFY(openEvent(mode));
+        ScriptedDialogs dialogs;
+        if (deletedRuns) {
+            QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true));
+            for (int32_t id : EventStore::liveIds(rkPerson))
+                DeleteCompetitor(id);
+        } else {
+            for (int n = 1; n <= 5; ++n)
+                QVERIFY(AppendPunch(1001, 0, n, 90 + n, n));
+            QVERIFY(AppendPunch(1001, 0, 98, 0, 0.5));
+        }
+        QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true));
+        const TRunRecord novak = runOf(QStringLiteral("Jan Novák"));
+        QCOMPARE(novak.ChipUse, uint8_t(0));
+        QCOMPARE(punchesOf(1001, 0), QStringList({"31 15.00", "32 22.10", "33 30.00"}));
+        int stored = 0;
+        for (int32_t r = FirstRecord(rkPunch); r > 0 && !RecordsEof(rkPunch);
+             r = NextRecord(rkPunch)) {
+            ReadCurrentRecord(rkPunch);
+            stored += !IsRecordDeleted(rkPunch) && PunchBuf.ChipNo == 1001 && PunchBuf.ChipUse == 0;
+        }
+        QCOMPARE(stored, 3);
+    }
+
     // Ten runs of the stage hold card 1002: its line is left out and named, the rest imports.
     void tenUsesTakenRefuseTheLine()
     {

@@ -194,6 +194,26 @@ private Q_SLOTS:
         QCOMPARE(punches[2], QStringLiteral("2:31@7.10 32@- 33@21.00"));
     }
 
+    // A card numbered 1, read at the finish without a run, left punches under the number the
+    // first new competitor's run takes as its card: that run holds the file's punches alone.
+    void punchesLeftUnderTheNewRunsCard_data() { EventStore::modeRows(); }
+    void punchesLeftUnderTheNewRunsCard()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode));
+        const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
+        for (int n = 1; n <= 6; ++n)
+            QVERIFY(AppendPunch(1, 0, n, 90 + n, n));
+        QVERIFY(ImportTextResults(fixture(QStringLiteral("oe2000.txt")), h21, preset(itOE2000)));
+        QVERIFY(ReadDataBackCasEtaZav(1, EventStore::liveIds(rkPerson).value(0)));
+        QCOMPARE(RunBuf.ChipNo, 1);
+        QCOMPARE(int(RunBuf.ChipUse), 0);
+        QStringList own;
+        for (int k = 1; FindPunch(1, 1, 0, k); ++k)
+            own << QString::number(PunchBuf.ContCode);
+        QCOMPARE(own, QStringList({"31", "32", "33", "21"}));
+    }
+
     // A club line naming a known club reuses it; a new club takes its code from "countries.csv"
     // or a number no club uses; the competitor's first line gives the club of the empty name.
     void clubsOfTheClubLines_data() { EventStore::modeRows(); }
