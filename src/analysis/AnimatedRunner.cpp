@@ -157,6 +157,10 @@ std::vector<int> nearestPoints(const QList<QPointF> &route, const QList<TEntry> 
         const int here = idx[size_t(e)];
         if ((here < before || here > after) && before < after)
             idx[size_t(e)] = nearestPoint(route, list[e], before, after);
+        // Out and back over more than one control: the next entry found its way-out pass too,
+        // so it bounds nothing, and this one was passed somewhere after the entry before.
+        else if (here < before)
+            idx[size_t(e)] = nearestPoint(route, list[e], before, n);
     }
     if (idx[0] >= idx[1]) idx[0] = nearestPoint(route, list[0], 1, idx[1]);
     if (idx[size_t(last)] <= idx[size_t(last) - 1])
@@ -356,7 +360,9 @@ int32_t PrepareRunnersWay(int32_t courseId)
         if (pointPosition(course.Codes[size_t(pos)], x, y)) points.append(QPointF(x, y));
     }
     const QPointF box = points.isEmpty() ? QPointF() : points.first();
-    const int32_t lineId = StoreNewLine(points, box.x(), box.y());
+    // A runner's way is a line whatever kind was last chosen for drawing: an area kind would
+    // hatch the course's outline and leave no line to edit into the route.
+    const int32_t lineId = StoreNewLine(points, box.x(), box.y(), false);
     if (lineId <= 0) return 0;
     MyMessageDlg(QString(),
         FormatS(LangText("Trať závodníka pro trať %s byla předkrelena",

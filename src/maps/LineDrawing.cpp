@@ -143,11 +143,13 @@ int LineSegmentAt(const TLinie &line, int mx, int my, double r)
     return 0;
 }
 
-qint32 StoreNewLine(const QList<QPointF> &points, double boxX, double boxY)
+qint32 StoreNewLine(const QList<QPointF> &points, double boxX, double boxY, bool chosenStyle)
 {
     LinePtr line(new TLinie);
-    line->Rec.LineStyle = NewLineStyle.LineStyle;
-    line->Rec.AreaStyle = NewLineStyle.AreaStyle;
+    if (chosenStyle) {
+        line->Rec.LineStyle = NewLineStyle.LineStyle;
+        line->Rec.AreaStyle = NewLineStyle.AreaStyle;
+    }
     line->Rec.Left = line->Rec.Right = boxX;
     line->Rec.Top = line->Rec.Bottom = boxY;
     line->StoreToBuffer();

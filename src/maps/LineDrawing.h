@@ -51,10 +51,11 @@ int LinePointAt(const TLinie &line, int mx, int my, double r);
 // The first point of the first segment of the line within r pixels of the mouse; 0 when none.
 int LineSegmentAt(const TLinie &line, int mx, int my, double r);
 
-// A new line object of the current stage in the style chosen for new lines, with the points in
-// map mm, every one stored; the box starts at (boxX, boxY). Its record id, 0 when the store
-// refused the line.
-qint32 StoreNewLine(const QList<QPointF> &points, double boxX, double boxY);
+// A new line object of the current stage in the style chosen for new lines (without
+// `chosenStyle`: the defaults of a new line object), with the points in map mm, every one
+// stored; the box starts at (boxX, boxY). Its record id, 0 when the store refused the line.
+qint32 StoreNewLine(
+    const QList<QPointF> &points, double boxX, double boxY, bool chosenStyle = true);
 // The part of the line between the points nearest to the first and the last new point gives
 // way to the new points. A stroke drawn against the line's direction replaces the same part,
 // its points turned round. False when the line is missing.

@@ -5,14 +5,17 @@
 #include "analysis/AnimatedRunner.h"
 #include "common/SubLan.h"
 #include "data/Competitors.h"
+#include "data/LineRecord.h"
 #include "data/WorkCourse.h"
 #include "maps/LineDrawing.h"
+#include "maps/LineObjects.h"
 #include "maps/MapEditState.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtTest/QTest>
+#include <memory>
 
 namespace {
 
@@ -84,6 +87,9 @@ QHash<QString, int32_t> addEvent()
     // Two points 2 mm either side of 32.
     add("equal", {{31, 61.00}, {32, 63.00}, {33, 64.30}}, 66.00,
         StoreNewLine({{0, 0}, {0, 60}, {78, 60}, {82, 60}, {80, 0}, {40, 0}}, 0, 0));
+    // Out to 33 and back the same way through 32 and 31 to the finish.
+    add("out and back", {{31, 61.00}, {32, 63.00}, {33, 64.30}, {32, 66.00}, {31, 68.00}}, 69.00,
+        StoreNewLine({{0, 0}, {0, 60}, {80, 60}, {80, 0}, {80, 60}, {0, 60}, {40, 0}}, 0, 0));
     return runs;
 }
 
@@ -144,6 +150,7 @@ private Q_SLOTS:
     {
         store.close();
         ResetWorkCourse();
+        ResetLineObjects();
         CurrentStage = 1;
     }
 
@@ -221,6 +228,10 @@ private Q_SLOTS:
             EventStore::modeRow(name, mode, "equal distances take the lower point")
                 << QStringLiteral("equal") << options(false, true, 0) << true
                 << QStringLiteral("0 1 3 3.06 4.3 6");
+            // 32 and 31 on the way back are each nearest to their way-out points first.
+            EventStore::modeRow(name, mode, "drawn route out and back over two controls")
+                << QStringLiteral("out and back") << options(false, true, 0) << true
+                << QStringLiteral("0 1 3 4.3 6 8 9");
             // Without a finish time the drawn route ends where the last time was.
             EventStore::modeRow(name, mode, "a drawn route ends at the last time")
                 << QStringLiteral("stops early, drawn") << options(false, true, 0) << true
@@ -358,8 +369,8 @@ private Q_SLOTS:
         QCOMPARE(sim.RoutePoints.last().Time, TMinSec(2.00));
     }
 
-    // The runner's way of the selected course, read back from the store; the refusals add no
-    // line.
+    // The runner's way of the selected course, read back from the store, a dashed line though an
+    // area kind was chosen for drawing; the refusals add no line.
     void preparesRunnersWay_data()
     {
         EventStore::addModeColumn();
@@ -397,6 +408,8 @@ private Q_SLOTS:
         const int32_t courseId
             = course == QLatin1String("REL") ? relay : ids.value(QStringLiteral("course C1"));
         const QList<int32_t> before = EventStore::liveIds(rkLine);
+        NewLineStyle.LineStyle = lsNone;
+        NewLineStyle.AreaStyle = asHatching;
         ScriptedDialogs dialogs;
         const int32_t lineId = PrepareRunnersWayForSelection(kind, courseId);
         QCOMPARE(dialogs.boxes.size(), 1);
@@ -412,6 +425,10 @@ private Q_SLOTS:
         for (const QPointF &p : CourseFixture::linePoints(lineId))
             stored << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
         QCOMPARE(stored.join(QLatin1Char(' ')), points);
+        const std::unique_ptr<TLinie> line(LoadLineById(lineId));
+        QVERIFY(line);
+        QCOMPARE(int(line->Rec.LineStyle), int(lsDashed));
+        QCOMPARE(int(line->Rec.AreaStyle), int(asNone));
     }
 };
 
