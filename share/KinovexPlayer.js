@@ -255,6 +255,51 @@ var KinovexPlayer = (function () {
     return indices;
   }
 
+  // Each code's place in the course (an index of `course`), or -1 for a code the course does
+  // not hold there: the most codes the two share in order, each matched as early as it can be.
+  // A runner's n-th punch is no longer the course's n-th control once one is missed, or once a
+  // wrong control or a second punch is on the card.
+  function coursePositions(course, codes) {
+    // shared[i][j]: how many codes course[i..] and codes[j..] have in common, in order
+    var shared = [];
+    for (var i = course.length; i >= 0; --i) {
+      shared[i] = [];
+      for (var j = codes.length; j >= 0; --j) {
+        if (i === course.length || j === codes.length) shared[i][j] = 0;
+        else if (course[i] === codes[j]) shared[i][j] = shared[i + 1][j + 1] + 1;
+        else shared[i][j] = Math.max(shared[i + 1][j], shared[i][j + 1]);
+      }
+    }
+    var positions = [];
+    var at = 0;
+    for (var n = 0; n < codes.length;) {
+      if (at < course.length && course[at] === codes[n]) {
+        positions.push(at++);
+        ++n;
+      } else if (at < course.length && shared[at + 1][n] === shared[at][n]) {
+        ++at;
+      } else {
+        positions.push(-1);
+        ++n;
+      }
+    }
+    return positions;
+  }
+
+  // The stops that bound leg `leg` of the course for a runner: the last one at a control before
+  // the leg and the first one after it at the leg's control or beyond, so that a missed control
+  // joins its two legs and a punch off the course stays inside its leg; null without them.
+  function legSpan(r, leg) {
+    var first = -1;
+    for (var n = 0; n < r.stops.length; ++n) {
+      var position = r.stops[n].position;
+      if (position >= 0 && position < leg) first = n;
+      else if (position >= leg && first >= 0)
+        return { first: first, last: n, from: r.stops[first].time, to: r.stops[n].time };
+    }
+    return null;
+  }
+
   function Player(box, category) {
     this.box = box;
     this.category = category;
@@ -339,16 +384,26 @@ var KinovexPlayer = (function () {
       r.routeShown = false;
       // The start is the course's first code, at time 0.
       var stops = [];
-      if (course.length > 0 && data.points[course[0]]) stops.push({ time: 0, at: data.points[course[0]] });
+      if (course.length > 0 && data.points[course[0]])
+        stops.push({ time: 0, at: data.points[course[0]], code: course[0] });
       r.marks.forEach(function (m) {
         var at = data.points[m.code];
         if (at && isFinite(m.time) && m.time >= (stops.length ? stops[stops.length - 1].time : 0))
-          stops.push({ time: m.time, at: at });
+          stops.push({ time: m.time, at: at, code: m.code });
       });
+      var positions = coursePositions(course, stops.map(function (s) { return s.code; }));
+      stops.forEach(function (s, n) { s.position = positions[n]; });
       r.stops = stops;
       r.end = stops.length ? stops[stops.length - 1].time : 0;
       var route = r.route || (data.flags.winnerRoute && winner ? winner.route : null);
       r.path = self.pathOf(stops, route);
+      // Each piece of the way is on the course's leg after the last control reached, whatever
+      // else was punched on the way.
+      var reached = 0;
+      r.path.forEach(function (piece, n) {
+        reached = Math.max(reached, stops[n].position);
+        piece.courseLeg = Math.max(1, Math.min(reached + 1, course.length - 1));
+      });
     });
     this.winner = winner;
     this.end = data.runners.reduce(function (m, r) { return Math.max(m, r.end); }, 0);
@@ -373,10 +428,12 @@ var KinovexPlayer = (function () {
     return legs;
   };
 
-  // Where a runner is at time t of the runner's own race, and on which leg (from 1).
+  // Where a runner is at time t of the runner's own race, on which leg of the course (from 1)
+  // and on which piece of the way.
   Player.prototype.positionOf = function (r, t) {
     if (r.stops.length === 0) return null;
-    if (t <= 0 || r.path.length === 0) return { x: r.stops[0].at.x, y: r.stops[0].at.y, leg: 1 };
+    if (t <= 0 || r.path.length === 0)
+      return { x: r.stops[0].at.x, y: r.stops[0].at.y, leg: 1, piece: 0 };
     for (var n = 0; n < r.path.length; ++n) {
       var leg = r.path[n];
       if (t > leg.to && n + 1 < r.path.length) continue;
@@ -388,21 +445,20 @@ var KinovexPlayer = (function () {
           var piece = leg.lengths[k] - leg.lengths[k - 1];
           var f = piece > 0 ? (want - leg.lengths[k - 1]) / piece : 1;
           var p = leg.points[k - 1], q = leg.points[k];
-          return { x: p.x + (q.x - p.x) * f, y: p.y + (q.y - p.y) * f, leg: n + 1 };
+          return { x: p.x + (q.x - p.x) * f, y: p.y + (q.y - p.y) * f, leg: leg.courseLeg,
+            piece: n };
         }
       }
     }
     var last = r.stops[r.stops.length - 1].at;
-    return { x: last.x, y: last.y, leg: r.path.length };
+    var end = r.path.length - 1;
+    return { x: last.x, y: last.y, leg: r.path[end].courseLeg, piece: end };
   };
 
   // The clock of a runner: the common clock, or with a leg chosen from that leg's start.
   Player.prototype.runnerTime = function (r, t) {
-    if (this.leg > 0 && this.leg < r.stops.length) {
-      var start = r.stops[this.leg - 1].time;
-      return Math.min(start + t, r.stops[this.leg].time);
-    }
-    return t;
+    var span = this.leg > 0 ? legSpan(r, this.leg) : null;
+    return span ? Math.min(span.from + t, span.to) : t;
   };
 
   Player.prototype.fitBounds = function () {
@@ -634,7 +690,8 @@ var KinovexPlayer = (function () {
     }).join(" ");
   };
 
-  // The leader: the runner furthest on at the clock; the view then shows the leader's leg.
+  // The leader: the runner furthest on the course at the clock; the view then shows the way
+  // of the leader's leg.
   Player.prototype.leaderLeg = function () {
     var best = null, bestScore = -1;
     var self = this;
@@ -642,9 +699,15 @@ var KinovexPlayer = (function () {
       if (r.path.length === 0) return;
       var t = self.runnerTime(r, self.clock);
       var p = self.positionOf(r, t);
-      var leg = r.path[p.leg - 1];
-      var score = p.leg + (leg.to > leg.from ? Math.min(1, Math.max(0, (t - leg.from) / (leg.to - leg.from))) : 1);
-      if (score > bestScore) { bestScore = score; best = leg; }
+      var span = legSpan(r, p.leg);
+      var pieces = span ? r.path.slice(span.first, span.last) : [r.path[p.piece]];
+      var from = pieces[0].from, to = pieces[pieces.length - 1].to;
+      var score = p.leg + (to > from ? Math.min(1, Math.max(0, (t - from) / (to - from))) : 1);
+      if (score > bestScore) {
+        bestScore = score;
+        var points = pieces.map(function (piece) { return piece.points; });
+        best = { points: [].concat.apply([], points) };
+      }
     });
     return best;
   };
@@ -692,8 +755,9 @@ var KinovexPlayer = (function () {
       if (r.routeShown || self.routesOnly) {
         c.lineWidth = 2;
         c.beginPath();
+        var span = self.leg > 0 ? legSpan(r, self.leg) : null;
         r.path.forEach(function (leg, n) {
-          if (self.leg > 0 && n !== self.leg - 1) return;
+          if (self.leg > 0 && !(span && n >= span.first && n < span.last)) return;
           leg.points.forEach(function (p, k) {
             if (k === 0) c.moveTo(sx(p.x), sy(p.y)); else c.lineTo(sx(p.x), sy(p.y));
           });

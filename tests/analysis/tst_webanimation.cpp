@@ -245,7 +245,8 @@ class TestWebAnimation : public QObject
     // not competing and Bedrich with two mistakes and 12 points.
     bool exportForPlayer(Browser &browser, int routeOwner = 1, int language = 2,
         const QString &className = QStringLiteral("H21"), int scoring = smRunTime,
-        const QList<QPointF> &route = adamsRoute(), bool punchWithoutTime = false)
+        const QList<QPointF> &route = adamsRoute(), bool punchWithoutTime = false,
+        bool extraPunch = false)
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
         if (punchWithoutTime) {
@@ -253,6 +254,23 @@ class TestWebAnimation : public QObject
             if (!ReadDataBackCasEtaZav(1, 2) || !FindPunch(1, RunBuf.ChipNo, 0, 1)) return false;
             PunchBuf.PunchTime = NoTime;
             WriteCurrentRecord(rkPunch);
+        }
+        if (extraPunch) {
+            // Bedrich punched 801, off his course, at 5.00 before 31: his punches move one on.
+            if (!ReadDataBackCasEtaZav(1, 2)) return false;
+            const int32_t card = RunBuf.ChipNo;
+            uint16_t code = 801;
+            TPackedTime time = MinSecToPacked(5.00);
+            for (int n = 1; n <= 3; ++n) {
+                if (!FindPunch(1, card, 0, n)) return false;
+                std::swap(code, PunchBuf.ContCode);
+                std::swap(time, PunchBuf.PunchTime);
+                WriteCurrentRecord(rkPunch);
+            }
+            if (!AppendPunch(card, 0, 4, code, PackedToMinSec(time))) return false;
+            if (!ReadDataBackCasEtaZav(1, 2)) return false;
+            RunBuf.PunchesNo = 4;
+            WriteCurrentRecord(rkRun);
         }
         if (!GetRecordById(rkClass, FindClassId(QStringLiteral("H21")))) return false;
         ClassBuf.Name = className;
@@ -673,6 +691,38 @@ private Q_SLOTS:
                 tile = qRed(c) > 200 && qGreen(c) < 40 && qBlue(c) < 40;
             }
         QVERIFY2(tile, "no red of the map's first tile in the screenshot");
+    }
+
+    // The leg a runner is on counts the course's controls, not his punches: Bedrich, with a
+    // punch off his course before 31, is between 31 and 32 on leg 2 as Adam is; David and Tom,
+    // who punched nothing, are still on leg 1.
+    void playerCountsLegsByTheCourse()
+    {
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        QVERIFY(exportForPlayer(
+            browser, 1, 2, QStringLiteral("H21"), smRunTime, adamsRoute(), false, true));
+        StaticServer server;
+        const int port = server.start(out());
+        QVERIFY(port > 0);
+        const QJsonObject state
+            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port));
+        QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
+        const QMap<QString, int> legs
+            = {{QStringLiteral("Adam Novak"), 2}, {QStringLiteral("Bedrich Maly"), 2},
+                {QStringLiteral("David Kral"), 1}, {QStringLiteral("Tom & <Jerry>"), 1}};
+        const QMap<QString, QPointF> expected = whereAt600();
+        const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
+        QCOMPARE(runners.size(), legs.size());
+        for (const QJsonValue &value : runners) {
+            const QJsonObject r = value.toObject();
+            const QString name = r.value(QLatin1String("name")).toString();
+            QVERIFY2(legs.contains(name), qPrintable(name));
+            QCOMPARE(r.value(QLatin1String("leg")).toInt(), legs[name]);
+            const QPointF got(
+                r.value(QLatin1String("x")).toDouble(), r.value(QLatin1String("y")).toDouble());
+            QVERIFY2(QLineF(got, expected[name]).length() < 1.0, qPrintable(name));
+        }
     }
 
     // With "H:MM:SS" the legend's results are hours, minutes and seconds, as the clock.
