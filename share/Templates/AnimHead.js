@@ -1,4 +1,3 @@
-<script type="text/javascript" src="KinovexPlayer.js"></script>
 <script type="text/javascript">
 function clearWait() {
   var note = document.getElementById("Nadpis");

@@ -559,6 +559,30 @@ private Q_SLOTS:
         QCOMPARE(TrknConfig.Exports, out() + QLatin1Char('/'));
     }
 
+    // Without "Animace" the export writes the statistics pages alone: no player data, tiles or
+    // player files, and pages that neither start the player nor load its script, which is not
+    // there; no question about a security code that goes nowhere.
+    void exportWithoutAnimation()
+    {
+        QVERIFY(build(StoreMode::OwnFiles, true));
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        files.folderAnswers = {out()};
+        TWebExportOptions o;
+        o.Animation = false;
+        o.Player = playerOptions(QStringLiteral("E1"), QStringLiteral("s3cr3t"));
+        QCOMPARE(ExportAnalysisForWeb(o, view.get()), out());
+        QVERIFY(dialogs.boxes.isEmpty());
+        QStringList got = filesIn(out());
+        got.sort();
+        QCOMPARE(got,
+            QStringList({"D21.htm", "H21.htm", "KinovexLogo.jpg", "R3.htm", "R4.htm", "T2.htm",
+                "index.htm"}));
+        const QByteArray page = ReadFileBytes(QDir(out()).filePath(QStringLiteral("H21.htm")));
+        QVERIFY(!page.contains("KinovexPlayer"));
+        QVERIFY(!page.contains("APPLET"));
+    }
+
     // Every key and every value from -600 to 600 (in steps of 0.07 and at the awkward points)
     // comes back from its written form by the player's rule, run by nodejs.
     void playerDecodesEveryValue()
