@@ -259,6 +259,7 @@ TFSimulation::TFSimulation(QWidget *parent) : TKBXForm(parent)
     connect(sbSettings, &QPushButton::clicked, this, [this] { sbSettingsClick(); });
 
     fillSwatches();
+    listStage = CurrentStage;
     FillClassCombo(cbClass, QString());
     ClassId = FindClassId(cbClass->currentText());
     FillRunnerList();
@@ -288,6 +289,23 @@ void TFSimulation::cbClassChange()
     ClassId = FindClassId(cbClass->currentText());
     ListBox2->clear();
     FillRunnerList();
+}
+
+bool TFSimulation::FollowStage()
+{
+    if (running || listStage == CurrentStage) return false;
+    listStage = CurrentStage;
+    FillClassCombo(cbClass, cbClass->currentText());
+    // The runs picked were runs of the other stage: none of them is played in this one.
+    cbClassChange();
+    return true;
+}
+
+void TFSimulation::changeEvent(QEvent *event)
+{
+    TKBXForm::changeEvent(event);
+    // Back from the main window, where the stage may have been switched.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FollowStage();
 }
 
 void TFSimulation::FillRunnerList()
@@ -343,6 +361,7 @@ void TFSimulation::sbPlayClick()
     // The re-entry guard: Play is disabled while anything plays, and a click that still gets
     // here changes nothing.
     if (running || !Stopped) return;
+    FollowStage();
     loopMode = chbPlay->isChecked() ? LoopClasses : chbRepeatLeg->isChecked() ? LoopLeg : NoLoop;
     if (loopMode == NoLoop) {
         PlayAnimation();
@@ -361,6 +380,7 @@ bool TFSimulation::nextRound()
         endLoop();
         return false;
     }
+    FollowStage();
     if (loopMode == LoopClasses) {
         if (!firstRound && cbClass->count() > 0) {
             const QSignalBlocker quiet(cbClass);
@@ -821,7 +841,10 @@ void TFSimulation::done(int result)
 
 TFSimulation *ShowSimulation()
 {
-    if (!theWindow()) theWindow() = new TFSimulation(QApplication::activeWindow());
+    if (!theWindow())
+        theWindow() = new TFSimulation(QApplication::activeWindow());
+    else
+        theWindow()->FollowStage();
     theWindow()->show();
     theWindow()->raise();
     return theWindow().data();

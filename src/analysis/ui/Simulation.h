@@ -38,6 +38,11 @@ public:
     void done(int result) override;
 
     void cbClassChange();
+    // The lists hold the classes and runs of one stage. When the event's current stage is
+    // another, they are filled anew for it, the class kept where it runs there too, and the
+    // runner list is emptied; false when nothing changed. A running playback keeps its lists:
+    // the next round, the next Play or coming back to the window follows.
+    bool FollowStage();
     void FillRunnerList();
     void TakeFirstRunners();
     void AddSelectedRunner(); // ">" and a double click in the class list
@@ -105,6 +110,9 @@ public:
     QCheckBox *chbRepeatLeg;
     std::array<QRadioButton *, 4> rgMoveMap {};
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private Q_SLOTS:
     void mapBackingDrawn();
 
@@ -135,6 +143,8 @@ private:
     void schedule(int ms);
 
     bool running = false;
+    // The stage the class, runner and control lists were filled for.
+    int32_t listStage = 0;
     TLoopMode loopMode = NoLoop;
     // A looping mode's next round is due at the next step.
     bool roundDue = false;

@@ -1,8 +1,8 @@
 // The leg split-times window and the animation window's lists under the offscreen platform, on
 // a real event in both store modes: the leg's rows with colours and a flag from an images
 // folder, the grid's sizes, the class list in its three orders, ">>", Play showing the course
-// and the runners at their from-control on a map window, the leg window following, and a class
-// without a course.
+// and the runners at their from-control on a map window, the leg window following, the lists
+// following a switch of the stage, and a class without a course.
 
 #include "analysis/LegSplitTimes.h"
 #include "analysis/ui/AnalSplittimes.h"
@@ -21,6 +21,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -36,6 +37,14 @@ QStringList column(const QTableWidget *grid, int c)
     for (int r = 0; r < grid->rowCount(); ++r)
         texts << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
     return texts;
+}
+
+QStringList texts(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
 }
 
 QStringList names(const QListWidget *list)
@@ -250,6 +259,78 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!SimulationWindow());
         QVERIFY(!map.PaintAnimation);
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    // The main window switches the stage while the animation window is open: coming back to
+    // the window, pressing Play or opening it again from the menu shows the classes, runs and
+    // controls of the stage now current, and leaves no run of the other stage to be played.
+    void animationListsFollowTheStage_data() { EventStore::modeRows(); }
+    void animationListsFollowTheStage()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 2));
+        LegSplitEvent event;
+        event.build();
+        // Stage 2: H21 on a course of two controls, Jung its one finisher; D35 runs in stage 2
+        // alone.
+        const int32_t course2 = EventStore::addCourse(2, QStringLiteral("C2"), 1, {}, 2);
+        QVERIFY(GetRecordById(rkClass, event.h21));
+        ClassBuf.Course[2] = int16_t(course2);
+        WriteRecord(rkClass);
+        const int32_t d35 = EventStore::addClass(QStringLiteral("D35"));
+        QVERIFY(GetRecordById(rkClass, d35));
+        ClassBuf.StageSet = 2;
+        WriteRecord(rkClass);
+        const int32_t jung = EventStore::addPerson(QStringLiteral("Jung"));
+        QVERIFY(EventStore::addRun(2, 0, 0, jung, event.h21, [](TRunRecord &r) {
+            r.Run = true;
+            r.StartTime = LegSplitEvent::t(10.00);
+            r.RunTime = LegSplitEvent::t(24.00);
+            r.FinishTime = LegSplitEvent::t(34.00);
+            r.ChipNo = 201;
+        }) > 0);
+        ScriptedDialogs dialogs;
+        const QStringList stage1 {"Adam", "Fiala", "Bek", "Cap", "Eben", "Gold"};
+
+        TFSimulation *sim = ShowSimulation();
+        QCOMPARE(texts(sim->cbClass), QStringList({"H21", "W21"}));
+        QCOMPARE(names(sim->ListBox2), stage1.mid(0, 5));
+        // The user goes to the main window, switches to stage 2 and comes back.
+        QWidget mainWindow;
+        mainWindow.show();
+        mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        CurrentStage = 2;
+        sim->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sim));
+        QCOMPARE(texts(sim->cbClass), QStringList({"D35", "H21", "W21"}));
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("H21"));
+        QCOMPARE(sim->lbKat->text(), QStringLiteral("H21"));
+        QCOMPARE(names(sim->ListBox1), QStringList({"Jung"}));
+        QCOMPARE(sim->ListBox2->count(), 0);
+        QCOMPARE(texts(sim->cbLeg), QStringList({"0", "1", "2"}));
+        QCOMPARE(sim->cbLegTo->currentText(), QStringLiteral("3"));
+
+        // Jung picked, then back to stage 1 with the window still active: Play shows stage 1
+        // and plays nothing, rather than Jung's run on stage 1's course.
+        sim->SpeedButton3->click();
+        QCOMPARE(names(sim->ListBox2), QStringList({"Jung"}));
+        CurrentStage = 1;
+        sim->sbPlay->click();
+        QVERIFY(sim->Runners.empty());
+        QVERIFY(!sim->Running());
+        QVERIFY(sim->sbPlay->isEnabled());
+        QCOMPARE(texts(sim->cbClass), QStringList({"H21", "W21"}));
+        QCOMPARE(names(sim->ListBox1), stage1);
+        QCOMPARE(sim->ListBox2->count(), 0);
+        QCOMPARE(sim->cbLeg->count(), 4);
+
+        // The menu shows the open window again: it follows too.
+        CurrentStage = 2;
+        QCOMPARE(ShowSimulation(), sim);
+        QCOMPARE(names(sim->ListBox1), QStringList({"Jung"}));
+        CurrentStage = 1;
         QVERIFY(dialogs.boxes.isEmpty());
     }
 
