@@ -32,6 +32,7 @@ struct TEntry
     double X = 0;
     double Y = 0;
     int Corner = 0; // its point (from 1) of the straight route; 0 none
+    int Number = -1; // the course's control number (0 the start); -1 a punch the course lacks
 };
 
 double keep3(double value)
@@ -62,6 +63,42 @@ TMinSec packedOrZero(const TPackedTime &time, TMinSec start)
     return SubMinSec(PackedToMinSec(time), start);
 }
 
+// The number of the course's last entry, the finish.
+int lastNumber(const TCourseSequence &course)
+{
+    return std::clamp(int(course.ControlCount) + 1, 1, SequencePositions - 1);
+}
+
+// The course's control number of each punched code: the punches are matched in order with the
+// most controls of the course they can be (a longest common subsequence), so an extra punch or
+// a control punched twice takes no other control's number; -1 for a punch left unmatched.
+std::vector<int> punchNumbers(const QList<TEntry> &punches, const TCourseSequence &course)
+{
+    const int p = int(punches.size());
+    const int n = lastNumber(course) - 1;
+    const auto same
+        = [&](int i, int k) { return punches[i - 1].Code == course.CodesByNumber[size_t(k)]; };
+    std::vector<std::vector<int>> common(size_t(p) + 1, std::vector<int>(size_t(n) + 1, 0));
+    for (int i = 1; i <= p; ++i)
+        for (int k = 1; k <= n; ++k)
+            common[size_t(i)][size_t(k)] = same(i, k)
+                ? common[size_t(i) - 1][size_t(k) - 1] + 1
+                : std::max(common[size_t(i) - 1][size_t(k)], common[size_t(i)][size_t(k) - 1]);
+    std::vector<int> numbers(size_t(p), -1);
+    for (int i = p, k = n; i > 0 && k > 0;) {
+        if (same(i, k)) {
+            numbers[size_t(i) - 1] = k;
+            --i;
+            --k;
+        } else if (common[size_t(i) - 1][size_t(k)] >= common[size_t(i)][size_t(k) - 1]) {
+            --i;
+        } else {
+            --k;
+        }
+    }
+    return numbers;
+}
+
 // The start, the points in the order passed and the finish, with their times since the start.
 QList<TEntry> controlList(const TRunRecord &run, const TCourseSequence &course)
 {
@@ -69,13 +106,20 @@ QList<TEntry> controlList(const TRunRecord &run, const TCourseSequence &course)
     const TMinSec start = PackedToMinSec(run.StartTime);
     QList<TEntry> list;
     list.append({course.Codes[0], 0});
+    list[0].Number = 0;
     if (run.PunchesNo > 0) {
+        QList<TEntry> punches;
         for (int n = 1; n <= run.PunchesNo; ++n) {
             FindPunch(stage, run.ChipNo, run.ChipUse, n);
-            list.append({PunchBuf.ContCode, packedOrZero(PunchBuf.PunchTime, start)});
+            punches.append({PunchBuf.ContCode, packedOrZero(PunchBuf.PunchTime, start)});
         }
+        const std::vector<int> numbers = punchNumbers(punches, course);
+        for (qsizetype i = 0; i < punches.size(); ++i)
+            punches[i].Number = numbers[size_t(i)];
+        list.append(punches);
         const int finish = std::clamp(int(course.PositionCount) + 1, 0, SequencePositions - 1);
         list.append({course.Codes[size_t(finish)], packedOrZero(run.FinishTime, start)});
+        list.last().Number = lastNumber(course);
     } else {
         const int last = std::clamp(int(course.ControlCount) + 1, 0, SequencePositions - 1);
         for (int n = 1; n <= last; ++n) {
@@ -83,6 +127,7 @@ QList<TEntry> controlList(const TRunRecord &run, const TCourseSequence &course)
                 ? TMinSec(PackedToMinSec(SplitBuf.AbsTime))
                 : TMinSec(0);
             list.append({course.CodesByNumber[size_t(n)], time});
+            list.last().Number = n;
         }
     }
     for (TEntry &e : list) {
@@ -90,6 +135,61 @@ QList<TEntry> controlList(const TRunRecord &run, const TCourseSequence &course)
         e.Placed = pointPosition(e.Code, e.X, e.Y);
     }
     return list;
+}
+
+// The course's controls by number, 0 the start to the finish, each with the runner's time there
+// (as the list's): its own, else one shared out by distance between the controls around it that
+// have one, as the straight route passes a control without time; TimeMissing after the last
+// time. The start is the list's first entry.
+QList<TEntry> courseControls(const QList<TEntry> &list, const TCourseSequence &course)
+{
+    const int last = lastNumber(course);
+    QList<TEntry> controls(last + 1);
+    controls[0] = list[0];
+    for (int k = 1; k <= last; ++k) {
+        TEntry &c = controls[k];
+        c.Code = course.CodesByNumber[size_t(k)];
+        c.Number = k;
+        c.Placed = pointPosition(c.Code, c.X, c.Y);
+    }
+    for (const TEntry &e : list) {
+        if (e.Number < 1 || e.Number > last || !e.Timed) continue;
+        controls[e.Number].Time = e.Time;
+        controls[e.Number].Timed = true;
+    }
+    // The start's time is known even when it is 0.
+    controls[0].Timed = true;
+    // Distance along the course through the controls that have a point.
+    std::vector<double> along(size_t(last) + 1, 0);
+    int placed = controls[0].Placed ? 0 : -1;
+    for (int k = 1; k <= last; ++k) {
+        along[size_t(k)] = along[size_t(k) - 1];
+        if (!controls[k].Placed) continue;
+        if (placed >= 0)
+            along[size_t(k)] += std::hypot(
+                controls[k].X - controls[placed].X, controls[k].Y - controls[placed].Y);
+        placed = k;
+    }
+    int before = 0;
+    for (int k = 1; k <= last; ++k) {
+        if (controls[k].Timed) {
+            before = k;
+            continue;
+        }
+        int after = k + 1;
+        while (after <= last && !controls[after].Timed)
+            ++after;
+        if (after > last) {
+            controls[k].Time = TimeMissing;
+            continue;
+        }
+        const TMinSec from = controls[before].Time;
+        const double span = along[size_t(after)] - along[size_t(before)];
+        const double share = span > 0 ? (along[size_t(k)] - along[size_t(before)]) / span : 1;
+        controls[k].Time = AddMinSec(
+            from, MinutesToMinSec(MinSecToMinutes(SubMinSec(controls[after].Time, from)) * share));
+    }
+    return controls;
 }
 
 // The run's drawn route when it is to be used, else the straight route through the entries.
@@ -252,6 +352,7 @@ void PrepareRunner(TZavSim &runner, const TRunnerOptions &options)
         list[0].Y = route.first().y();
         list[0].Placed = true;
     }
+    const QList<TEntry> controls = courseControls(list, WorkCourse);
     // The finish is the last entry of the list.
     const bool finished = list.size() > 1 && list.last().Timed && list.last().Placed;
     // Entries without time leave the list, and so do codes without a point: their place is
@@ -266,9 +367,22 @@ void PrepareRunner(TZavSim &runner, const TRunnerOptions &options)
         runner.Codes.append(e.Code);
         runner.Times.append(e.Time);
     }
-    const int from = std::clamp(options.FromControl, 0, runner.LastIndex());
+    runner.CourseCodes.clear();
+    runner.CourseTimes.clear();
+    for (const TEntry &c : controls) {
+        runner.CourseCodes.append(c.Code);
+        runner.CourseTimes.append(c.Time);
+    }
+    // The from-control is the course's control of that number, whatever entries the list lacks
+    // before it: a runner without a time there leaves it as it passes it, one whose times end
+    // before it stays at its last place.
+    const int f = options.FromControl;
+    const TEntry from = f >= 0 && f < controls.size() && controls[f].Time < TimeMissing
+        ? controls[f]
+        : list.last();
     // In the start mode the route times are clock times like the control times.
-    const TMinSec origin = options.StartMode ? 0 : list[from].Time;
+    const TMinSec origin = options.StartMode ? 0 : from.Time;
+    runner.Origin = origin;
     runner.RoutePoints.clear();
     if (!route.isEmpty()) {
         // On the straight route each entry is its own corner; looking it up by place would mix
@@ -288,8 +402,14 @@ void PrepareRunner(TZavSim &runner, const TRunnerOptions &options)
         runner.RoutePoints = timedRoute(timed, list, idx, origin);
     }
     runner.CurrentSegment = 0;
-    runner.X = list[from].X;
-    runner.Y = list[from].Y;
+    if (from.Placed) {
+        runner.X = from.X;
+        runner.Y = from.Y;
+    } else {
+        // A control without a point: where the route has the runner at that time.
+        RunnerPositionAt(runner, SubMinSec(from.Time, origin), f);
+        runner.CurrentSegment = 0;
+    }
 }
 
 void RunnerPositionAt(TZavSim &runner, TMinSec clock, int fromControl)

@@ -45,6 +45,16 @@ public:
     QList<uint16_t> Codes;
     uint8_t HasRoute = 0; // 1 when the competitor's drawn route is used
     QList<TMinSec> Times;
+    // By the course's control number (0 the start, the last the finish): the course's code, and
+    // the time (as Times) at which the runner passes that control: its own time there, else one
+    // shared out by distance between the controls around it that have one; 32000 after its last
+    // time. The from-control and the repeated leg are the course's controls, whatever entries
+    // the control list lacks.
+    QList<uint16_t> CourseCodes;
+    QList<TMinSec> CourseTimes;
+    // The time the route times count from: the runner's time at the from-control, 0 in the start
+    // mode.
+    TMinSec Origin = 0;
     // Route point n (from 1) is RoutePoints[n - 1]; every value kept to three decimals.
     QList<TRoutePoint> RoutePoints;
     // The route point after which the runner was last placed; 0 before the first placement.
@@ -59,7 +69,7 @@ struct TRunnerOptions
     bool StartMode = false; // "Animation according to start"
     bool UseRoutes = true; // "Animate routes": the run's drawn route when it has one
     bool EmptyControls = true; // "Animate controls without time": they stay route corners
-    int FromControl = 0; // the entry every runner leaves at clock time 0
+    int FromControl = 0; // the course's control (0 the start) every runner leaves at clock 0
 };
 
 // Builds the control list, the route and its timed points of the run in RunBuf, whose course is

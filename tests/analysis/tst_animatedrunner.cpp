@@ -1,6 +1,7 @@
 // The animated runner on a real event in both store modes: the control list from punches and
 // from splits, the route and the times of its points (straight and drawn), the runner's place
-// at a clock time, and the runner's way drawn for a course.
+// at a clock time, the from-control taken by its number in the course, and the runner's way
+// drawn for a course.
 
 #include "analysis/AnimatedRunner.h"
 #include "common/SubLan.h"
@@ -338,6 +339,45 @@ private Q_SLOTS:
                                                                 : 0.0;
         QCOMPARE(GetRoutePointCoord(sim, sim.RoutePointCount(), true), lastX);
         QCOMPARE(GetRoutePointCoord(sim, sim.RoutePointCount() + 1, true), 0.0);
+    }
+
+    // The from-control is the course's control of that number, whatever the control list lacks
+    // or holds more before it: every runner leaves it at clock 0, one without a time there as
+    // its straight route passes it. The course's times by number: own, shared out by distance
+    // where missing (33 of "zero leg" 60 of 100 mm from 32 to the finish), the extra punch 39
+    // left out.
+    void fromControlByTheCourse_data()
+    {
+        QTest::addColumn<QString>("runner");
+        QTest::addColumn<QString>("courseTimes");
+        QTest::addColumn<QString>("pointTimes");
+        QTest::newRow("all punched") << QStringLiteral("punches") << QStringLiteral("0 1 3 4.3 6")
+                                     << QStringLiteral("-3 -2 0 1.3 3");
+        QTest::newRow("no time at the from-control")
+            << QStringLiteral("two without time") << QStringLiteral("0 1 3.13 4.53 6")
+            << QStringLiteral("-3.13 -2.13 0 1.4 2.47");
+        QTest::newRow("an extra punch before it")
+            << QStringLiteral("zero leg") << QStringLiteral("0 1 3 4.48 6")
+            << QStringLiteral("-3 -2 -1.3 0 3");
+    }
+    void fromControlByTheCourse()
+    {
+        QFETCH(QString, runner);
+        QFETCH(QString, courseTimes);
+        QFETCH(QString, pointTimes);
+        QVERIFY(store.open(StoreMode::OwnFiles));
+        const QHash<QString, int32_t> runs = addEvent();
+        TZavSim sim = prepare(runs.value(runner), options(false, true, 2));
+        QCOMPARE(sim.CourseCodes, QList<uint16_t>({1, 31, 32, 33, 21}));
+        QStringList times;
+        for (TMinSec t : sim.CourseTimes)
+            times << QString::number(t);
+        QCOMPARE(times.join(QLatin1Char(' ')), courseTimes);
+        QCOMPARE(routeTimes(sim), pointTimes);
+        // At 32 when it is prepared and when the clock starts.
+        QCOMPARE(QPointF(sim.X, sim.Y), QPointF(80, 60));
+        RunnerPositionAt(sim, 0, 2);
+        QCOMPARE(QPointF(sim.X, sim.Y), QPointF(80, 60));
     }
 
     // A card of 100 punches keeps every one of them.

@@ -513,13 +513,15 @@ bool TFSimulation::PlayAnimation()
         int width = runner->HasRoute ? 3 : 2 + int(n);
         if (i < MaxShown && widths[n] != 0) width = widths[n];
         runner->PenWidth = width;
-        // Every line counts for the end and the earliest start, drawn or not.
-        const QList<TMinSec> &t = runner->Times;
+        // Every line counts for the end and the earliest start, drawn or not. The leg is the
+        // course's, whatever controls a runner has no time at.
         if (legMode) {
+            const QList<TMinSec> &t = runner->CourseTimes;
             const int from = options.FromControl;
-            if (from < t.size() && to < t.size()) end = std::max(end, SubMinSec(t[to], t[from]));
+            if (from < t.size() && to < t.size() && t[from] < 32000 && t[to] < 32000)
+                end = std::max(end, SubMinSec(t[to], t[from]));
         } else {
-            for (TMinSec time : t)
+            for (TMinSec time : runner->Times)
                 if (time < 32000) end = std::max(end, time);
         }
         earliest = std::min(earliest, PackedToMinSec(run.StartTime));
@@ -554,8 +556,8 @@ bool TFSimulation::PlayAnimation()
         legs->FillGrid();
         legs->update();
         const TZavSim &last = *Runners[std::min(Runners.size(), size_t(MaxShown)) - 1];
-        if (rgMoveMap[3]->isChecked() && MapForm && from + 1 <= last.LastIndex())
-            ZoomMapToLeg(*MapForm, last.Codes[from], last.Codes[from + 1]);
+        if (rgMoveMap[3]->isChecked() && MapForm && from + 1 < last.CourseCodes.size())
+            ZoomMapToLeg(*MapForm, last.CourseCodes[from], last.CourseCodes[from + 1]);
     }
 
     repeatLeg = legMode;
@@ -657,11 +659,13 @@ int TFSimulation::reachControl()
 {
     if (Runners.empty()) return 0;
     const TZavSim &r = *Runners[0];
-    if (r.LastIndex() < 0) return 0;
-    const int from = std::clamp(fromControl, 0, r.LastIndex());
-    for (int e = std::max(0, LastReached + 1); e < r.LastIndex(); ++e) {
+    // The course's controls, so that the leg window and the map show the course's legs also
+    // where runner 1 has no time; controls after its last time are never reached.
+    const int last = int(r.CourseTimes.size()) - 1;
+    for (int e = std::max(0, LastReached + 1); e < last; ++e) {
+        if (!(r.CourseTimes[e] < 32000)) continue;
         // In the start mode the control times are clock times already.
-        const TMinSec t = startMode ? r.Times[e] : SubMinSec(r.Times[e], r.Times[from]);
+        const TMinSec t = startMode ? r.CourseTimes[e] : SubMinSec(r.CourseTimes[e], r.Origin);
         if (!(t < Clock)) continue;
         TFAnalSplittimes *legs = LegSplittimesWindow();
         if (legs && (chbChangeWindow->isChecked() || e == fromControl)) {
@@ -674,7 +678,7 @@ int TFSimulation::reachControl()
         }
         int wait = 0;
         if (rgMoveMap[3]->isChecked() && MapForm) {
-            ZoomMapToLeg(*MapForm, r.Codes[e], r.Codes[e + 1]);
+            ZoomMapToLeg(*MapForm, r.CourseCodes[e], r.CourseCodes[e + 1]);
             wait = focusDelayMs();
         }
         LastReached = e;

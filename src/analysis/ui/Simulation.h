@@ -72,7 +72,7 @@ public:
     double Clock = 0;
     double EndTime = 0;
     int FrameCount = 0;
-    // The entry of runner 1 that was reached last; -1 none.
+    // The control of the course (by number) that runner 1 reached last; -1 none.
     int LastReached = -1;
     // The runners' trails are painted over the map.
     bool TrailsShown = false;
@@ -134,7 +134,7 @@ private:
     int focusDelayMs() const;
     // The map follows runner 1; the extra wait (ms) it asks for.
     int moveMap();
-    // The first entry of runner 1 reached by the clock; the extra wait (ms) it asks for.
+    // The first control of runner 1 reached by the clock; the extra wait (ms) it asks for.
     int reachControl();
     void finishPlayback();
     // A looping mode's next playback; false when the loop ends.

@@ -218,11 +218,9 @@ private Q_SLOTS:
         sim->rgMoveMap[3]->setChecked(true);
         sim->sbPlay->click();
         QCOMPARE(int(sim->Runners.size()), 5);
-        // Eben has no time at 31: his entry 1 is 32.
-        for (const auto &runner : sim->Runners) {
-            QCOMPARE(runner->X, runner->Name == QLatin1String("Eben") ? 180.0 : 100.0);
-            QCOMPARE(runner->Y, 160.0);
-        }
+        // Everyone at 31, Eben too, who has no time there.
+        for (const auto &runner : sim->Runners)
+            QCOMPARE(QPointF(runner->X, runner->Y), QPointF(100, 160));
         // Playing: Play waits for the end.
         QVERIFY(!sim->sbPlay->isEnabled());
         QCOMPARE(legs->cbNumber->currentText(), QStringLiteral("2"));
@@ -231,9 +229,9 @@ private Q_SLOTS:
         QCOMPARE(column(legs->sgComp, 3), QStringList({"Bek", "Cap", "Adam", "Fiala", "Eben"}));
         QCOMPARE(legs->sgComp->item(2, 3)->background().color(), QColor(0x80, 0x80, 0x80));
         QCOMPARE(legs->sgComp->item(3, 3)->background().color(), QColor(0, 0, 255));
-        // The map moved to the next leg of the last runner, Eben: 32 -> 33.
-        QVERIFY(qAbs(map.MapToScreenX(180) - map.ClientWidth() / 2) <= 2);
-        QVERIFY(qAbs(map.MapToScreenY(130) - map.ClientHeight() / 2) <= 2);
+        // The map moved to the leg from the from-control of the last runner, Eben: 31 -> 32.
+        QVERIFY(qAbs(map.MapToScreenX(140) - map.ClientWidth() / 2) <= 2);
+        QVERIFY(qAbs(map.MapToScreenY(160) - map.ClientHeight() / 2) <= 2);
 
         // Stopped before its first frame, the runners stay at their from-control.
         sim->sbStopClick();
@@ -251,8 +249,9 @@ private Q_SLOTS:
         // The course in the overprint colour at control 32, runner 1 on top at control 31.
         QVERIFY(PixelsNear(image, map, 180, 160, qRgb(255, 0, 255), 25) > 0);
         QVERIFY(PixelsNear(image, map, 100, 160, qRgb(0, 0, 0), 8) > 0);
-        // Eben, runner 5, in yellow at 32.
-        QVERIFY(PixelsNear(image, map, 180, 160, qRgb(255, 255, 0), 8) > 0);
+        // Eben, runner 5, stands there under the others, in yellow.
+        QCOMPARE(sim->Runners[4]->Name, QStringLiteral("Eben"));
+        QCOMPARE(sim->Runners[4]->PenColour, uint32_t(0xFFFF));
         // Stopped: the window closes and takes its layer with it.
         QVERIFY(map.PaintAnimation);
         QVERIFY(sim->close());

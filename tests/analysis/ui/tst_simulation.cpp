@@ -1,9 +1,10 @@
 // The runner animation's playback under the offscreen platform, on a real event, driving the
 // frames directly (the timer of the window is never left to run): trails in the runners'
 // colours, pause, stop, a second playback, trails that stay until the map is drawn anew, six
-// runner lines, the repeated leg, loops whose box is cleared, the map moving by controls,
-// dynamically and by parts with the leg window following, the speed steps, the refused close
-// and "All classes around" with nobody finished.
+// runner lines, the repeated leg (the course's, also for runners without a time at its ends),
+// loops whose box is cleared, the map moving by controls, dynamically and by parts with the leg
+// window following, the speed steps, the refused close and "All classes around" with nobody
+// finished.
 //
 // The event is LegSplitEvent: S1 (100,100) -> 31 (100,160) -> 32 (180,160) -> 33 (180,100) ->
 // F21 (140,100). Runner 1..5 by result: Adam (black, 2 px), Fiala (blue, 3), Bek (red, 4), Cap
@@ -396,6 +397,47 @@ private Q_SLOTS:
         QVERIFY(!sim->Running());
         QVERIFY(sim->sbPlay->isEnabled());
         QVERIFY(sim->cbLegTo->isEnabled());
+    }
+
+    // The repeated leg is the course's, whatever controls a runner has no time at: Eben, without
+    // 31 and the finish, sets off from 32 with Adam and counts for the end; Bek, without 32,
+    // passes it as his straight route does (31 at 4:30, 33 at 17:00: 80 of 140 mm on, 7:09).
+    // Each time the other runner is the slowest, at the to-control as the clock ends.
+    void repeatLegByTheCourse_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QPointF>("fromPlace");
+        QTest::addColumn<QPointF>("toPlace");
+        QTest::addColumn<double>("end");
+        QTest::newRow("32 -> 33, no time at 31 nor at the finish")
+            << QStringLiteral("Eben") << 2 << QPointF(180, 160) << QPointF(180, 100) << 7.0;
+        QTest::newRow("31 -> 32, no time at 32")
+            << QStringLiteral("Bek") << 1 << QPointF(100, 160) << QPointF(180, 160) << 7.09;
+    }
+    void repeatLegByTheCourse()
+    {
+        QFETCH(QString, other);
+        QFETCH(int, from);
+        QFETCH(QPointF, fromPlace);
+        QFETCH(QPointF, toPlace);
+        QFETCH(double, end);
+        openWindows();
+        sim->ListBox2->clear();
+        for (const QString &name : {QStringLiteral("Adam"), other})
+            for (int i = 0; i < sim->ListBox1->count(); ++i)
+                if (sim->ListBox1->item(i)->text().mid(7, 40).trimmed() == name)
+                    sim->ListBox2->addItem(sim->ListBox1->item(i)->text());
+        sim->chbRepeatLeg->click();
+        sim->cbLeg->setCurrentIndex(from);
+        sim->cbLegTo->setCurrentIndex(from);
+        sim->sbPlay->click();
+        QCOMPARE(runnerNames(*sim), QStringList({QStringLiteral("Adam"), other}));
+        QCOMPARE(sim->EndTime, end);
+        for (const auto &r : sim->Runners)
+            QCOMPARE(QPointF(r->X, r->Y), fromPlace);
+        QVERIFY(playToEnd(*sim));
+        QCOMPARE(QPointF(sim->Runners[1]->X, sim->Runners[1]->Y), toPlace);
     }
 
     // A loop whose box is cleared while it plays ends with that playback. Stop while the next
