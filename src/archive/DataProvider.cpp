@@ -63,6 +63,15 @@ QString itemValue(const TItemList &items, qsizetype i)
     return i < items.size() ? items.at(i).Value : QString();
 }
 
+// The text as the file will hold it, so that breaks and widths are judged on what is written:
+// in the code page a character it lacks becomes one byte, which may be the delimiter (the Greek
+// question mark is a semicolon without its mark), and a character beyond 16 bits takes one
+// column, not two.
+QString asWritten(const QString &text, bool utf8)
+{
+    return utf8 ? text : FromAnsi(ToAnsi(text));
+}
+
 } // namespace
 
 // ---- DataProvider
@@ -191,7 +200,7 @@ void DataProviderDelimited::WriteHeader()
     QString line;
     for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i) {
         if (i > 0) line += d;
-        line += trimBlanks(blankBreaks(FDefinition.Fields.at(i).Name, d));
+        line += trimBlanks(blankBreaks(asWritten(FDefinition.Fields.at(i).Name, Utf8()), d));
     }
     SetLine(line);
     WriteLine();
@@ -218,7 +227,7 @@ QString DataProviderDelimited::FormatLine() const
     QString line;
     for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i) {
         if (i > 0) line += d;
-        line += trimBlanks(blankBreaks(itemValue(Items, i), d));
+        line += trimBlanks(blankBreaks(asWritten(itemValue(Items, i), Utf8()), d));
     }
     return line;
 }
@@ -229,7 +238,7 @@ void DataProviderFixed::WriteHeader()
 {
     QString line;
     for (const TArchiveField &field : FDefinition.Fields)
-        line += FitWidth(blankBreaks(field.Name), field.Width);
+        line += FitWidth(blankBreaks(asWritten(field.Name, Utf8())), field.Width);
     SetLine(line);
     WriteLine();
 }
@@ -262,7 +271,8 @@ QString DataProviderFixed::FormatLine() const
 {
     QString line;
     for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i)
-        line += FitWidth(blankBreaks(itemValue(Items, i)), FDefinition.Fields.at(i).Width);
+        line += FitWidth(
+            blankBreaks(asWritten(itemValue(Items, i), Utf8())), FDefinition.Fields.at(i).Width);
     return line;
 }
 

@@ -11,7 +11,8 @@
 // the file and closes it; the file is also closed when the provider goes away.
 //
 // A written line always reads back with its fields in place: the delimiter, CR and LF inside a
-// value are written as a blank.
+// value are written as a blank, also where the code page turns a character it lacks into one,
+// and a fixed width counts the characters the file holds.
 
 #include "archive/ArchiveDefinition.h"
 

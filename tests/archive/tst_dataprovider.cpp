@@ -59,9 +59,10 @@ QList<QStringList> readAll(DataProvider &provider, const QString &fileName)
     return lines;
 }
 
-void writeAll(DataProvider &provider, const QString &fileName, const QList<QStringList> &lines)
+void writeAll(DataProvider &provider, const QString &fileName, const QList<QStringList> &lines,
+    bool utf8 = false)
 {
-    provider.OpenWrite(fileName);
+    provider.OpenWrite(fileName, utf8);
     if (provider.Definition().Header) provider.WriteHeader();
     for (const QStringList &line : lines) {
         provider.Items = items(provider.Definition(), line);
@@ -250,6 +251,43 @@ private Q_SLOTS:
             QString::fromUtf8(bytes).replace(QStringLiteral("K\r\n1"), QStringLiteral("K  1")));
         QCOMPARE(ReadFileBytes(file), expected);
         QCOMPARE(readAll(*provider, file), QList<QStringList>({first, secondLine}));
+    }
+
+    // A character the code page lacks is written as one byte: a letter beyond 16 bits takes one
+    // column of a fixed line, and one written as the delimiter is a blank.
+    void charactersTheCodePageLacks_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("readBack");
+        const QString wideLetter = QStringLiteral("\U00020BB7da");
+        QTest::newRow("fixed, padded") << "fixed:a4,b2" << false << QStringList {wideLetter, "xy"}
+                                       << QByteArray("?da xy\r\n") << QStringList {"?da", "xy"};
+        QTest::newRow("fixed, cut")
+            << "fixed:a4,b2" << false << QStringList {QStringLiteral("ab\U00020BB7cd"), "xy"}
+            << QByteArray("ab?cxy\r\n") << QStringList {"ab?c", "xy"};
+        QTest::newRow("fixed, UTF-8 keeps the letter")
+            << "fixed:a4,b2" << true << QStringList {wideLetter, "xy"}
+            << QByteArray("\xEF\xBB\xBF") + QString(wideLetter + QStringLiteral("xy\r\n")).toUtf8()
+            << QStringList {wideLetter, "xy"};
+        QTest::newRow("delimited, Greek question mark")
+            << "delimited;:a,b,c" << false << QStringList {QStringLiteral("a\u037Eb"), "c", "d"}
+            << QByteArray("a b;c;d\r\n") << QStringList {"a b", "c", "d"};
+    }
+    void charactersTheCodePageLacks()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, utf8);
+        QFETCH(QStringList, written);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, readBack);
+        const auto provider = CreateDataProvider(definition(layout));
+        const QString file = dir.filePath(QStringLiteral("lacking.txt"));
+        writeAll(*provider, file, {written}, utf8);
+        QCOMPARE(ReadFileBytes(file), bytes);
+        QCOMPARE(readAll(*provider, file), QList<QStringList>({readBack}));
     }
 
     // Archives from other programs: LF line ends, UTF-8 with its mark, no break at the end.
