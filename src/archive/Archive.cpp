@@ -206,7 +206,7 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         batch.emplace({rkClub, rkPerson, rkRun, rkTeam});
     int count = 0;
     bool found = false;
-    readLines(*this, fileName, [&] {
+    const auto handle = [&] {
         // A blank line, or one of separators alone as spreadsheets leave them, names nobody.
         if (mode != lpFind && mode != lpCollect
             && std::all_of(Items.cbegin(), Items.cend(),
@@ -229,8 +229,27 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
             break;
         }
         return found;
-    });
-    scope.close();
+    };
+    if (batch) {
+        // The whole file is read before the first record changes: a file that breaks off midway
+        // (a line too long, a read error) fails with the event as it was.
+        QStringList texts;
+        readLines(
+            *this, fileName,
+            [&] {
+                texts.append(GetLine());
+                return false;
+            },
+            false);
+        scope.close();
+        for (const QString &text : std::as_const(texts)) {
+            ParseLine(text);
+            handle();
+        }
+    } else {
+        readLines(*this, fileName, handle);
+        scope.close();
+    }
     // Rolled back: whatever the lines did is gone, and the operation failed.
     if (batch && !batch->Commit(false))
         throw std::runtime_error(TableBatchFailureText().toStdString());

@@ -101,10 +101,11 @@ public:
 
     // The lines after the header, each parsed and handed to the convertor (when given) and
     // acted on by the mode; `handled` (when given) gets the lines imported, or matched by an
-    // update. lpImport and the updates run in one batch of the event's tables. True only for
-    // lpFind at the first line where, for every pair, the last item of the line named
-    // fieldNames[i] exists and equals values[i] exactly; the convertor's record then holds
-    // that line.
+    // update. lpImport and the updates read the whole file before they change the first record,
+    // so a file that cannot be read to its end changes nothing, and then run in one batch of
+    // the event's tables. True only for lpFind at the first line where, for every pair, the
+    // last item of the line named fieldNames[i] exists and equals values[i] exactly; the
+    // convertor's record then holds that line.
     bool ProcessLines(const QString &fileName, ArchiveRecordConvertor *convertor,
         const QStringList &fieldNames, const QStringList &values, TLineProcessMode mode,
         int *handled = nullptr);

@@ -2,6 +2,7 @@
 #include "archive/ClubArchive.h"
 #include "common/FileDialog.h"
 #include "common/TrknConfig.h"
+#include "platform/InOutError.h"
 #include "support/EventStore.h"
 #include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
@@ -187,6 +188,46 @@ private Q_SLOTS:
         QCOMPARE(clubs.size(), 2);
         const int32_t added = clubs.at(0) == only ? clubs.at(1) : clubs.at(0);
         QCOMPARE(clubFields(added), QStringList({"", "Second", "", "", "", "Brno", "", "SVK"}));
+    }
+
+    // A register that breaks off midway (a binary file's line after a good one) fails before
+    // the first club changes, though the good line names the event's club.
+    void brokenFileChangesNothing_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<bool>("update"); // else an import
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "update") << true;
+            EventStore::modeRow(name, mode, "import") << false;
+        }
+    }
+    void brokenFileChangesNothing()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(bool, update);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        QVERIFY(installClubFormat());
+        const QString file = event.dataFolder() + QStringLiteral("/broken.csv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ABC;First;Jan;;;Praha;;CZE\r\n");
+        f.write(QByteArray(MaxArchiveLineBytes + 1, '\x01'));
+        f.close();
+        const int32_t abc = addClub({"ABC", "", "", "Old street"});
+        clubArchive archive(file, QStringLiteral("clubs_csv"));
+        try {
+            if (update)
+                archive.UpdateEventRecords();
+            else
+                archive.ImportToEvent();
+            QFAIL("the broken file was taken");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.FileName, file);
+            QCOMPARE(e.Reason, QStringLiteral("line 2 too long"));
+        }
+        QCOMPARE(EventStore::liveIds(rkClub), QList<int32_t>({abc}));
+        QCOMPARE(clubFields(abc), QStringList({"ABC", "", "", "Old street", "", "", "", ""}));
     }
 
     void mergeWritesEachClubsOwnData_data() { EventStore::modeRows(); }
