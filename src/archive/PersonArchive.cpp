@@ -355,8 +355,7 @@ bool PersonRecordConvertor::UpdateEvent(bool)
         const int32_t club = existingClub();
         if (club < 0) return false;
         personId = personOfNationalCode(club, code);
-        if (personId <= 0 || !GetRecordById(rkPerson, personId)
-            || !ReadDataBackCasEtaZav(stage, personId))
+        if (personId <= 0 || !GetRecordById(rkPerson, personId) || !runOfPerson(stage, personId))
             return false;
     }
     const int32_t runId = RunBuf.Header.Id;
@@ -387,6 +386,21 @@ int32_t PersonRecordConvertor::personOfNationalCode(int32_t club, const QString 
         });
     }
     return FNationalCodes.value({club, TrimRightSpaces(code)}, 0);
+}
+
+bool PersonRecordConvertor::runOfPerson(int stage, int32_t personId)
+{
+    if (ReadDataBackCasEtaZav(stage, personId)) return true;
+    if (!FRelayLegsIndexed) {
+        FRelayLegsIndexed = true;
+        WalkStageRuns(stage, [this] {
+            if (RunBuf.Id_Team != 0 && RunBuf.Id_Comp > 0 && !FRelayLegs.contains(RunBuf.Id_Comp))
+                FRelayLegs.insert(RunBuf.Id_Comp, RunBuf.Header.Id);
+            return false;
+        });
+    }
+    const int32_t runId = FRelayLegs.value(personId, 0);
+    return runId > 0 && GetRecordById(rkRun, runId);
 }
 
 QString PersonRecordConvertor::countryName(const QString &code)
@@ -420,10 +434,15 @@ void PersonRecordConvertor::LoadFromEvent()
         Record.CountryName = countryName(ClubBuf.Country.trimmed());
     }
 
+    // A relay member has no run of its own: in its stage the walked leg is its run.
+    const TRunRecord walked = RunBuf;
     const QList<int> stages = stageRange();
     for (int stage : stages) {
         bool haveRun = true;
-        if (stages.size() > 1) haveRun = ReadDataBackCasEtaZav(stage, personId);
+        if (stages.size() > 1 && stage != walked.StageNo)
+            haveRun = ReadDataBackCasEtaZav(stage, personId);
+        else
+            RunBuf = walked;
         const TRunRecord run = RunBuf;
         TClassRecord cls;
         InitClassBuffer(cls);

@@ -84,6 +84,9 @@ private:
     // finds it; 0 for none. The persons are indexed at the first call: an update changes
     // neither the club nor the code of the person it finds.
     int32_t personOfNationalCode(int32_t club, const QString &code);
+    // The person's run of the stage into RunBuf: its own, else, for a relay member, which has
+    // none, its first leg in key order. The stage's legs are indexed at the first need.
+    bool runOfPerson(int stage, int32_t personId);
     // Into PersonBuf and RunBuf; `update` writes only what the line carries.
     void writeIntoPerson(const Resolved &resolved, bool update) const;
     void writeIntoRun(const Resolved &resolved, int stage, bool update) const;
@@ -96,6 +99,8 @@ private:
     QHash<QString, QString> FCountryNames;
     QHash<std::pair<int32_t, QString>, int32_t> FNationalCodes;
     bool FNationalCodesIndexed = false;
+    QHash<int32_t, int32_t> FRelayLegs; // person id -> run id
+    bool FRelayLegsIndexed = false;
 };
 
 class PersonArchive : public Archive

@@ -321,12 +321,22 @@ private Q_SLOTS:
         QCOMPARE(runText(c, 1), QStringLiteral("D35+333"));
     }
 
-    // A card that a relay leg holds finds the leg: its runner takes the line, but the leg stays
-    // in its team's class and the line's class is not made.
-    void updateByCardKeepsARelayLegInItsTeam_data() { EventStore::modeRows(); }
-    void updateByCardKeepsARelayLegInItsTeam()
+    // A card, or a club and national code, that a relay member holds finds its leg (the member
+    // has no run of its own): the runner takes the line, but the leg stays in its team's class
+    // and the line's class is not made.
+    void updateKeepsARelayLegInItsTeam_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("searchType");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "by e-card") << 1;
+            EventStore::modeRow(name, mode, "by club and national code") << 0;
+        }
+    }
+    void updateKeepsARelayLegInItsTeam()
     {
         QFETCH(StoreMode, mode);
+        QFETCH(int, searchType);
         EventStore event;
         QVERIFY(event.open(mode, 1));
         const int32_t relay = EventStore::addClass(QStringLiteral("R"));
@@ -334,6 +344,9 @@ private Q_SLOTS:
         const int32_t team = EventStore::addTeam(1, relay, 1);
         const int32_t runner = EventStore::addPerson(QStringLiteral("Leg Runner"), abc);
         QVERIFY(team > 0 && runner > 0);
+        QVERIFY(GetRecordById(rkPerson, runner));
+        PersonBuf.NatCode = QStringLiteral("ABC8005");
+        WriteRecord(rkPerson);
         const int32_t leg
             = EventStore::addRun(1, team, 2, runner, relay, [](TRunRecord &r) { r.ChipNo = 555; });
         QVERIFY(installFormat(QStringLiteral("persons"),
@@ -341,7 +354,7 @@ private Q_SLOTS:
         const QString file = event.importFolder() + QStringLiteral("/update.csv");
         QVERIFY(WriteArchiveLines(file, {"Lea Runner;ABC;ABC8005;555;H21;9"}));
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
-        TrknConfig.DBSearchType = 1;
+        TrknConfig.DBSearchType = searchType;
         ScriptedDialogs boxes;
         QCOMPARE(UpdatePersonsFromArchive(file), 1);
         QVERIFY(boxes.boxes.isEmpty());
@@ -538,6 +551,7 @@ private Q_SLOTS:
     }
 
     // Stage 2 current; the first person is deleted, so persons and runs have different ids.
+    // Rhea runs a relay leg of stage 2 alone, without a run of her own.
     void mergeTakesEachPersonsStageData_data()
     {
         EventStore::addModeColumn();
@@ -548,11 +562,13 @@ private Q_SLOTS:
         // Anna's line still holds the relay leg and team of an earlier event.
         for (const auto &[name, mode] : EventStore::modes()) {
             EventStore::modeRow(name, mode, "mode 1")
-                << 1 << QStringList {header, "Anna Nová;201;0;H21;D21;0;", "Someone;555;0;X;Y;2;7"};
+                << 1
+                << QStringList {header, "Anna Nová;201;0;H21;D21;0;", "Someone;555;0;X;Y;2;7",
+                       "Rhea Relay;401;0;;R;2;"};
             EventStore::modeRow(name, mode, "mode 3, rented cards too")
                 << 3
                 << QStringList {header, "Anna Nová;201;0;H21;D21;0;", "Someone;555;0;X;Y;2;7",
-                       "Bára Stará;301;1;D21;H21;0;"};
+                       "Bára Stará;301;1;D21;H21;0;", "Rhea Relay;401;0;;R;2;"};
         }
     }
     void mergeTakesEachPersonsStageData()
@@ -574,6 +590,12 @@ private Q_SLOTS:
         RunBuf.Id_Categ = uint16_t(h21);
         WriteCurrentRecord(rkRun);
         DeleteCompetitor(gone);
+        const int32_t relay = EventStore::addClass(QStringLiteral("R"));
+        const int32_t team = EventStore::addTeam(2, relay, 1);
+        const int32_t rhea = EventStore::addPerson(QStringLiteral("Rhea Relay"));
+        const int32_t leg
+            = EventStore::addRun(2, team, 2, rhea, relay, [](TRunRecord &r) { r.ChipNo = 401; });
+        QVERIFY(team > 0 && rhea > 0 && leg > 0);
         CurrentStage = 2;
 
         QVERIFY(installFormat(QStringLiteral("persons"),
