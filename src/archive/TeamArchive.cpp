@@ -171,10 +171,11 @@ int32_t TeamRecordConvertor::resolveClub(QString &shortName) const
 namespace {
 
 // A class without a course has one leg of its own, yet its teams were made with the number of
-// legs asked for then: the team's runs beyond the class's legs are members too.
+// legs asked for then: the team's runs beyond the class's legs are members too. A team without
+// a class (no legs, -1) has the members of the legs it runs.
 int memberCount(int classLegs, int32_t teamId, int stage)
 {
-    int legs = qMin(classLegs, int(TTeamArchiveRecord::MaxMembers));
+    int legs = qBound(0, classLegs, int(TTeamArchiveRecord::MaxMembers));
     while (legs < TTeamArchiveRecord::MaxMembers && FindTeamRun(stage, teamId, legs + 1))
         ++legs;
     return legs;

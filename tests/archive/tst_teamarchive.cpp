@@ -199,6 +199,32 @@ private Q_SLOTS:
         QCOMPARE(readLines(out), QStringList {line});
     }
 
+    // The event's only team, nameless and without a class, takes the line with the members of
+    // the legs it runs.
+    void aTeamWithoutAClassTakesTheMembers_data() { EventStore::modeRows(); }
+    void aTeamWithoutAClassTakesTheMembers()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        addRelayClass(QStringLiteral("D"), 2);
+        const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
+        const int32_t team = EventStore::addTeam(1, 0, 0);
+        QVERIFY(team > 0);
+        for (int leg = 1; leg <= 2; ++leg)
+            QVERIFY(EventStore::addRun(1, team, leg, EventStore::addPerson(QString(), abc)) > 0);
+        TrknConfig.TeamArchiveFormat = QStringLiteral("relay");
+        QVERIFY(installFormat(QStringLiteral("relay"),
+            QStringList {"teamName", "className", "clubShort"} + memberFields(2)));
+        const QString file = event.importFolder() + QStringLiteral("/teams.csv");
+        QVERIFY(WriteArchiveLines(file, {"Alfa;D;ABC;Jan A;101;ABC;N1;;Petr B;202;ABC;;"}));
+
+        QCOMPARE(ImportTeamsFromArchive(file), 1);
+
+        QCOMPARE(teamOfName(QStringLiteral("Alfa")), team);
+        QCOMPARE(members(team), QStringList({"Jan A/101/ABC/N1", "Petr B/202/ABC/"}));
+    }
+
     // Teams of a 4-leg and a 3-leg class exported in that order, then read into a new event
     // and exported again, give the same lines.
     void exportWritesEachTeamsOwnMembers_data() { EventStore::modeRows(); }
