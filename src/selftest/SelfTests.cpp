@@ -133,6 +133,42 @@ void deletePlainFiles(const QString &folder)
     }
 }
 
+// The test's tickets go through the user's ticket buffer: a batch would print the tickets the
+// user's finish left waiting against the test event and delete them, and tickets a failed test
+// leaves would print with the user's next batch. The buffer's bytes are kept until TearDown.
+bool setTicketBufferAside(std::optional<QByteArray> &saved)
+{
+    saved.reset();
+    const QString name = TicketBufferFileName();
+    if (QFileInfo::exists(name)) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) return false;
+        file.close();
+        if (!QFile::remove(name)) return false;
+        saved = bytes;
+    }
+    TicketBufferCount = 0;
+    return true;
+}
+
+void putTicketBufferBack(const std::optional<QByteArray> &saved)
+{
+    const QString name = TicketBufferFileName();
+    QFile::remove(name);
+    if (saved) {
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*saved) != saved->size()
+            || !file.flush())
+            report(FormatS(LangText("Buffer lístečků %s nelze obnovit.",
+                               "The ticket buffer %s cannot be restored."),
+                {name}));
+    }
+    TicketBufferCount = CountTicketBuffer();
+    Q_EMIT TicketBufferNotifier().CountChanged(TicketBufferCount);
+}
+
 } // namespace
 
 TSelfTestSettings ReadSelfTestSettings()
@@ -313,6 +349,13 @@ bool TRKNTestClass1::SetUp()
             {TestFolder}));
         return false;
     }
+    if (!setTicketBufferAside(UserTicketBuffer)) {
+        report(FormatS(LangText("Buffer lístečků %s nelze odložit.",
+                           "The ticket buffer %s cannot be set aside."),
+            {TicketBufferFileName()}));
+        return false;
+    }
+    TicketBufferAside = true;
     // The open event is closed into an empty one that lies apart from the files to delete.
     const QString noName = TestFolder + QStringLiteral("/NoName");
     QDir().mkpath(noName);
@@ -324,6 +367,10 @@ bool TRKNTestClass1::SetUp()
 void TRKNTestClass1::TearDown()
 {
     if (!Result) report(FormatS(LangText("Test %s selhal", "Test %s failed"), {TestName}));
+    if (TicketBufferAside) {
+        putTicketBufferBack(UserTicketBuffer);
+        TicketBufferAside = false;
+    }
     AutoAnswerDialogs = false;
     SelfTestRun = false;
 }

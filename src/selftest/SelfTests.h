@@ -6,10 +6,14 @@
 //
 // The test folder is emptied before each event test, but only when it holds the harness's
 // marker file (or nothing at all): a folder the user keeps other files in is refused, never
-// emptied. The event frame and the finish-queue window come through TSelfTestHost.
+// emptied. The user's ticket buffer is put aside for each event test and put back after it,
+// whatever the test's outcome. The event frame and the finish-queue window come through
+// TSelfTestHost.
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <optional>
 
 // What the harness needs of the main window.
 class TSelfTestHost
@@ -82,6 +86,12 @@ protected:
     QString TestFolder;
     QString CaseFolder;
     bool Result = false;
+
+private:
+    // The user's ticket buffer while the test prints tickets of its own; none when the user
+    // had no buffer file.
+    bool TicketBufferAside = false;
+    std::optional<QByteArray> UserTicketBuffer;
 };
 
 class FinishQueueTestClass : public TRKNTestClass1

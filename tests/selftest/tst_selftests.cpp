@@ -10,6 +10,7 @@
 #include "data/Def_Zav.h"
 #include "finish/CardLogTailer.h"
 #include "finish/CardReadout.h"
+#include "finish/TicketPrinting.h"
 #include "finish/ui/FinishQueue.h"
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
@@ -279,6 +280,48 @@ private Q_SLOTS:
         QCOMPARE(SelfTestReports(),
             QStringList({QStringLiteral("The card log is not being read."),
                 QStringLiteral("Test TeamGerman failed"), QStringLiteral("6 tests, 1 failed")}));
+    }
+
+    // Tickets the user's finish left in the buffer are neither printed with the test's nor lost,
+    // and the test leaves none of its own, however the run ends.
+    void theUserTicketBufferIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("failed");
+        const QByteArray waiting("7\r\n9\r\n");
+        QTest::newRow("waiting tickets, all pass") << waiting << QString() << 0;
+        QTest::newRow("waiting tickets, card files differ") << waiting << "card" << 1;
+        QTest::newRow("waiting tickets, test event not made") << waiting << "save" << 1;
+        QTest::newRow("no buffer") << QByteArray() << QString() << 0;
+    }
+    void theUserTicketBufferIsKept()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(QString, fault);
+        QFETCH(int, failed);
+        const QString file = TicketBufferFileName();
+        if (!buffer.isEmpty()) writeAll(file, buffer);
+        if (fault == QLatin1String("card")) {
+            const QString card = copiedCases() + QStringLiteral("/TeamGerman/TeamGerman.card");
+            QByteArray bytes = readAll(card);
+            QVERIFY(bytes.size() > 10);
+            bytes[5] = bytes.at(5) == 'x' ? 'y' : 'x';
+            writeAll(card, bytes);
+            useCases(dir.filePath(QStringLiteral("cases")));
+        }
+        host->saveFails = fault == QLatin1String("save");
+
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrYes};
+        QCOMPARE(RunSelfTests(*host), failed);
+        if (buffer.isEmpty())
+            QVERIFY(!QFile::exists(file));
+        else
+            QCOMPARE(readAll(file), buffer);
+        QCOMPARE(TicketBufferCount, CountTicketBuffer());
+        // The compare program has written its arguments before the next test clears them.
+        if (fault == QLatin1String("card")) QVERIFY(!compareArguments().isEmpty());
     }
 
     // The report or the card file differs from the expected one: the compare program gets the
