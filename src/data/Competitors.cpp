@@ -431,12 +431,7 @@ bool FindPunch(int stage, int32_t cardNo, int cardUse, int punchNo)
 
 void DeleteCardUsePunches(int stage, int32_t cardNo, int cardUse)
 {
-    // In a table one query tells which numbers are there. Otherwise, and on a network where
-    // another program may store punches meanwhile, every number is looked up.
-    std::bitset<256> stored;
-    if (!KindUsesTable[rkPunch] || NetworkMode
-        || !StoredPunchNumbers(stage, cardNo, cardUse, stored))
-        stored.set();
+    const std::bitset<256> stored = PunchNumbersToLookUp(stage, cardNo, cardUse);
     for (size_t n = 0; n < stored.size(); ++n) {
         if (!stored.test(n)) continue;
         // An earlier append may have stored a number twice; the bound keeps a delete that

@@ -1977,6 +1977,15 @@ bool StoredPunchNumbers(int stage, int32_t cardNo, int cardUse, std::bitset<256>
     return !readFailed(*t, reader);
 }
 
+std::bitset<256> PunchNumbersToLookUp(int stage, int32_t cardNo, int cardUse)
+{
+    std::bitset<256> numbers;
+    if (!KindUsesTable[rkPunch] || NetworkMode
+        || !StoredPunchNumbers(stage, cardNo, cardUse, numbers))
+        numbers.set();
+    return numbers;
+}
+
 bool ScanSplitLegTimes(
     const std::function<void(int32_t idRun, int contNo, TPackedTime splitTime)> &visit)
 {

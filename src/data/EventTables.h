@@ -155,6 +155,9 @@ bool ScanClassRunRows(int stage, int classId, const std::function<void()> &visit
 // card's punches are written without looking up, one by one, the numbers it does not have.
 // False when the table is not open or cannot be read (logged).
 bool StoredPunchNumbers(int stage, int32_t cardNo, int cardUse, std::bitset<256> &numbers);
+// The punch numbers of the card use to look up one by one: in a table those stored, from one
+// query; otherwise, and on a network where another program may store punches meanwhile, all.
+std::bitset<256> PunchNumbersToLookUp(int stage, int32_t cardNo, int cardUse);
 // The run, position and leg time of every split row as they lie, without the rest of the row:
 // the best legs of an opening read millions of them.
 bool ScanSplitLegTimes(

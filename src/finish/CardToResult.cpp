@@ -135,13 +135,8 @@ int storeCardPunches(int32_t cardNo, int cardUse, const TECardRecord &card)
 {
     TPunchWorkspace &w = PunchWorkspace;
     const int count = std::clamp(card.PunchCount, 0, MaxECardPunches);
-    // In a table each look-up of a punch is a query of its own: one query tells which numbers
-    // are there. Otherwise every number is looked up, and so on a network, where another
-    // program may store this card's punches meanwhile.
-    std::bitset<256> stored;
-    if (!KindUsesTable[rkPunch] || NetworkMode
-        || !StoredPunchNumbers(CurrentStage, cardNo, cardUse, stored))
-        stored.set();
+    // In a table each look-up of a punch is a query of its own.
+    const std::bitset<256> stored = PunchNumbersToLookUp(CurrentStage, cardNo, cardUse);
     int last = 0;
     for (int i = 1; i <= MaxECardPunches; ++i) {
         const bool onCard = i <= count;

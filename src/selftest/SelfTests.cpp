@@ -156,7 +156,7 @@ bool setTicketBufferAside(std::optional<QByteArray> &saved)
 void putTicketBufferBack(const std::optional<QByteArray> &saved)
 {
     const QString name = TicketBufferFileName();
-    QFile::remove(name);
+    DeleteTicketBuffer();
     if (saved) {
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly) || file.write(*saved) != saved->size()

@@ -7,6 +7,7 @@
 #include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -209,11 +210,8 @@ private Q_SLOTS:
         QVERIFY(event.open(mode));
         QVERIFY(installClubFormat());
         const QString file = event.dataFolder() + QStringLiteral("/broken.csv");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("ABC;First;Jan;;;Praha;;CZE\r\n");
-        f.write(QByteArray(MaxArchiveLineBytes + 1, '\x01'));
-        f.close();
+        WriteFileBytes(
+            file, "ABC;First;Jan;;;Praha;;CZE\r\n" + QByteArray(MaxArchiveLineBytes + 1, '\x01'));
         const int32_t abc = addClub({"ABC", "", "", "Old street"});
         clubArchive archive(file, QStringLiteral("clubs_csv"));
         try {
