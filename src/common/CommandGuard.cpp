@@ -1,4 +1,5 @@
 #include "common/CommandGuard.h"
+#include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 
@@ -17,14 +18,22 @@ QString CaptionOperation(const QString &caption)
     return QString(caption).remove(QLatin1Char('&')).trimmed();
 }
 
+void StopGaugeOfFailedCommand(bool gaugeWasRunning)
+{
+    if (!gaugeWasRunning && GaugeRunning()) GaugeStop();
+}
+
 bool RunGuarded(const QString &operation, const std::function<void()> &body)
 {
+    const bool gaugeWasRunning = GaugeRunning();
     try {
         body();
         return true;
     } catch (const std::exception &e) {
+        StopGaugeOfFailedCommand(gaugeWasRunning);
         ReportCommandFailure(operation, QString::fromUtf8(e.what()));
     } catch (...) {
+        StopGaugeOfFailedCommand(gaugeWasRunning);
         ReportCommandFailure(operation, QString());
     }
     return false;

@@ -13,6 +13,12 @@ bool RunGuarded(const QString &operation, const std::function<void()> &body);
 // The error box of a failed operation, with the reason the exception gave (none when empty).
 void ReportCommandFailure(const QString &operation, const QString &reason);
 
+// A command that fails midway never reaches the stop of the gauge it started, which would keep
+// the bar and the hourglass up as if it still worked. This stops it; `gaugeWasRunning` is
+// GaugeRunning() from before the command, so that the gauge of an operation still going on
+// around a failed timer or event stays.
+void StopGaugeOfFailedCommand(bool gaugeWasRunning);
+
 // How the failure box names the operation of a menu item or button: its caption without the
 // accelerator marks.
 QString CaptionOperation(const QString &caption);

@@ -4,6 +4,7 @@ namespace {
 TGaugeUi *installedGauge = nullptr;
 // Busy-cursor objects alive; while there are any, the hourglass stays.
 int busyHolds = 0;
+bool gaugeShown = false;
 } // namespace
 
 void SetGaugeUi(TGaugeUi *ui)
@@ -19,6 +20,7 @@ TGaugeUi *GaugeUi()
 void GaugeStart(const QString &text, int maximum)
 {
     if (installedGauge == nullptr) return;
+    gaugeShown = true;
     installedGauge->SetBusyCursor(true);
     installedGauge->ShowGauge(text + QStringLiteral(".."), maximum);
 }
@@ -30,9 +32,15 @@ void GaugeStep(int position)
 
 void GaugeStop()
 {
+    gaugeShown = false;
     if (installedGauge == nullptr) return;
     installedGauge->HideGauge();
     if (busyHolds == 0) installedGauge->SetBusyCursor(false);
+}
+
+bool GaugeRunning()
+{
+    return gaugeShown;
 }
 
 TBusyCursor::TBusyCursor()

@@ -28,6 +28,8 @@ TGaugeUi *GaugeUi();
 void GaugeStart(const QString &text, int maximum);
 void GaugeStep(int position);
 void GaugeStop();
+// Whether a gauge has been started and not stopped since.
+bool GaugeRunning();
 
 // The hourglass for as long as the object lives, for work that shows no gauge of its own (opening
 // an event). Gauges run inside it do not end it with their stop.

@@ -22,6 +22,7 @@
 #include "platform/TableEngine.h"
 #include "support/EventStore.h"
 #include "support/FakeMapView.h"
+#include "support/RecordingGauge.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 
@@ -48,24 +49,6 @@ public:
         if (onSwitchStage) onSwitchStage();
         return TMainData::SwitchStage(stage, initial);
     }
-};
-
-// The cursor and gauge calls in order.
-class RecordingGauge : public TGaugeUi
-{
-public:
-    RecordingGauge() { SetGaugeUi(this); }
-    ~RecordingGauge() override { SetGaugeUi(nullptr); }
-    bool busy = false;
-    QStringList calls;
-    void SetBusyCursor(bool on) override
-    {
-        if (on != busy) calls.append(on ? QStringLiteral("busy") : QStringLiteral("normal"));
-        busy = on;
-    }
-    void ShowGauge(const QString &hint, int) override { calls.append(hint); }
-    void SetGaugePosition(int) override { }
-    void HideGauge() override { calls.append(QStringLiteral("hide")); }
 };
 
 void writeBytes(const QString &path, qint64 at, const QByteArray &bytes)

@@ -1,6 +1,7 @@
 #include "common/ui/GuardedApplication.h"
 
 #include "common/CommandGuard.h"
+#include "common/Gauge.h"
 #include "common/SubUtil.h"
 
 #include <QtCore/QScopedValueRollback>
@@ -52,11 +53,14 @@ TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(
 
 bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
 {
+    const bool gaugeWasRunning = GaugeRunning();
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
+        StopGaugeOfFailedCommand(gaugeWasRunning);
         reportFailure(receiver, QString::fromUtf8(e.what()));
     } catch (...) {
+        StopGaugeOfFailedCommand(gaugeWasRunning);
         reportFailure(receiver, QString());
     }
     return false;

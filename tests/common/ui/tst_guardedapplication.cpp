@@ -1,7 +1,10 @@
 // The application object as the program has it: an exception out of a window's button, timer or
 // event handler is shown as a failed operation and the program goes on.
 
+#include "common/CommandGuard.h"
+#include "common/Gauge.h"
 #include "common/ui/GuardedApplication.h"
+#include "support/RecordingGauge.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -64,6 +67,23 @@ public:
     }
 };
 
+// Boxes that note whether the hourglass was up while each was shown.
+class BoxesSeeCursor : public ScriptedDialogs
+{
+public:
+    explicit BoxesSeeCursor(const RecordingGauge &gauge) : FGauge(gauge) { }
+    QList<bool> busyAtBox;
+    TModalResult ShowMessageBox(
+        const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) override
+    {
+        busyAtBox.append(FGauge.busy);
+        return ScriptedDialogs::ShowMessageBox(message, type, buttons, helpContext);
+    }
+
+private:
+    const RecordingGauge &FGauge;
+};
+
 } // namespace
 
 class TestGuardedApplication : public QObject
@@ -120,6 +140,46 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().type, mtError);
         QCOMPARE(dialogs.boxes.first().message, message);
+    }
+
+    // A command that fails midway, from a menu or as a window's event, leaves neither its gauge
+    // nor the hourglass behind, and the user sees the failure with the normal cursor. Inside a
+    // long operation that is still going on, the operation's gauge stays.
+    void aFailedCommandStopsItsGauge_data()
+    {
+        QTest::addColumn<bool>("windowEvent");
+        QTest::addColumn<bool>("insideOperation");
+        QTest::newRow("menu command") << false << false;
+        QTest::newRow("window event") << true << false;
+        QTest::newRow("menu command inside an operation") << false << true;
+        QTest::newRow("window event inside an operation") << true << true;
+    }
+    void aFailedCommandStopsItsGauge()
+    {
+        QFETCH(bool, windowEvent);
+        QFETCH(bool, insideOperation);
+        RecordingGauge gauge;
+        BoxesSeeCursor dialogs(gauge);
+        if (insideOperation) GaugeStart(QStringLiteral("Operation"), 10);
+        const auto import = [] {
+            GaugeStart(QStringLiteral("Import results"), 10);
+            GaugeStep(3);
+            throw std::runtime_error("disk full");
+        };
+        if (windowEvent) {
+            QWidget window;
+            auto *button = new FailingButton(QStringLiteral("Import"), import, &window);
+            QEvent command(QEvent::User);
+            QCoreApplication::sendEvent(button, &command);
+        } else {
+            QVERIFY(!RunGuarded(QStringLiteral("Import"), import));
+        }
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(GaugeRunning(), insideOperation);
+        QCOMPARE(gauge.busy, insideOperation);
+        QCOMPARE(dialogs.busyAtBox, QList<bool>({insideOperation}));
+        QCOMPARE(gauge.calls.contains(QStringLiteral("hide")), !insideOperation);
+        GaugeStop();
     }
 
     // A failure while its box is open does not open a second box; it goes to the run log.
