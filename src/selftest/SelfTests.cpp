@@ -14,6 +14,7 @@
 #include "finish/ECardRecord.h"
 #include "finish/TicketPrinting.h"
 #include "platform/Folders.h"
+#include "platform/InOutError.h"
 #include "platform/MyIniFile.h"
 #include "reports/IofResults.h"
 #include "reports/ListBuilder.h"
@@ -158,12 +159,13 @@ void putTicketBufferBack(const std::optional<QByteArray> &saved)
     const QString name = TicketBufferFileName();
     DeleteTicketBuffer();
     if (saved) {
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*saved) != saved->size()
-            || !file.flush())
+        try {
+            WriteWholeFile(name, *saved);
+        } catch (const EInOutError &) {
             report(FormatS(LangText("Buffer lístečků %s nelze obnovit.",
                                "The ticket buffer %s cannot be restored."),
                 {name}));
+        }
     }
     TicketBufferCount = CountTicketBuffer();
     Q_EMIT TicketBufferNotifier().CountChanged(TicketBufferCount);
