@@ -317,17 +317,6 @@ int32_t clubOf(const TImportedRunner &r, TImportLookups &lookups)
     return id;
 }
 
-void tellCardFull(int32_t cardNo, const TImportedRunner &r, const QString &fileName)
-{
-    MyMessageDlg(QString(),
-        FormatS(LangText("Čip %s je v této etapě použit již desetkrát, řádek %s souboru %s nebyl "
-                         "načten.",
-                    "E-card %s is used ten times in this stage already, line %s of file %s was "
-                    "not imported."),
-            {QString::number(cardNo), QString::number(r.line), QFileInfo(fileName).fileName()}),
-        mtWarning, mbOK, 0);
-}
-
 // Stores one runner: class, course and club when missing, the competitor and its run of the
 // current stage with punches and split times. False when the line was left out.
 bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLookups &lookups)
@@ -337,7 +326,7 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     if (r.cardNo > 0) {
         cardUse = FreeCardUseForNewRun(r.cardNo);
         if (cardUse < 0) {
-            tellCardFull(r.cardNo, r, fileName);
+            WarnCardUsesTaken(r.cardNo, r.line, fileName);
             return false;
         }
     }
@@ -357,7 +346,7 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
         cardUse = FreeCardUseForNewRun(cardNo);
         if (cardUse < 0) {
             DeleteCompetitor(id);
-            tellCardFull(cardNo, r, fileName);
+            WarnCardUsesTaken(cardNo, r.line, fileName);
             return false;
         }
     }

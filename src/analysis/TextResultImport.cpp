@@ -131,8 +131,8 @@ int32_t currentStageRun(int32_t personId)
     return GetRecordById(rkRun, runId) ? runId : -1;
 }
 
-// The run of a new competitor takes the person id as its card, under the first use of that
-// card no run of the stage holds. False when all ten uses are taken.
+// The run of a new competitor takes the person id as its card, under the use after the highest
+// one a run of the stage holds (0 when none does). False when all ten uses are taken.
 bool giveImportCard(int32_t personId, int32_t &cardNo, int &cardUse)
 {
     cardNo = personId;
@@ -350,6 +350,7 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
                 if (runner.RunId > 0
                     && !giveImportCard(runner.PersonId, runner.CardNo, runner.CardUse)) {
                     DeleteCompetitor(runner.PersonId);
+                    WarnCardUsesTaken(runner.CardNo, int(n + 1), fileName);
                     runner = TImportedRunner();
                 }
                 if (runner.RunId > 0 && GetRecordById(rkRun, runner.RunId)) {

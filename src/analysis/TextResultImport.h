@@ -5,8 +5,9 @@
 // writes nothing), then adds competitors with their current-stage runs, split records and, for
 // the fixed columns, punches and clubs inside one table batch, and ranks the split places.
 //
-// A run takes its person id as card number and the first use of that card no run of the stage
-// holds; its punches go under that use, so the animation finds them by the run's card.
+// A run takes its person id as card number, under the use after the highest one a run of the
+// stage holds; its punches go under that use, so the animation finds them by the run's card. A
+// runner whose card has all ten uses taken is left out, and the user is told its line.
 
 #include "data/Times.h"
 

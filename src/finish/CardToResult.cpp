@@ -28,6 +28,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 
 #include <algorithm>
@@ -755,6 +756,17 @@ int FreeCardUseForNewRun(int32_t cardNo)
     int last = 0;
     if (LastCardUseWithRun(cardNo, last) == 0) return 0;
     return last + 1 < CardUses ? last + 1 : -1;
+}
+
+void WarnCardUsesTaken(int32_t cardNo, int lineNo, const QString &fileName)
+{
+    MyMessageDlg(QString(),
+        FormatS(LangText("Čip %s je v této etapě použit již desetkrát, řádek %s souboru %s nebyl "
+                         "načten.",
+                    "E-card %s is used ten times in this stage already, line %s of file %s was "
+                    "not imported."),
+            {QString::number(cardNo), QString::number(lineNo), QFileInfo(fileName).fileName()}),
+        mtWarning, mbOK, 0);
 }
 
 // ---- Manual assignment

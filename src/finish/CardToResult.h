@@ -69,6 +69,9 @@ int LastCardUseWithRun(int32_t cardNo, int &lastUse);
 // no other run's use is rewritten: 0 when no run of the stage holds the card, else the highest
 // held use + 1; -1 when that would be the eleventh use. RunBuf is not kept.
 int FreeCardUseForNewRun(int32_t cardNo);
+// Tells the user that an import leaves out the runner of a file's line because all ten uses of
+// its card are taken in the stage (FreeCardUseForNewRun gave -1).
+void WarnCardUsesTaken(int32_t cardNo, int lineNo, const QString &fileName);
 
 // Stores the punches of the card use (from the card, or reads those stored), checks them
 // against the run's course and writes the run's split times. Run 0 stores the punches only.

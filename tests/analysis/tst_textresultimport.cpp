@@ -214,6 +214,34 @@ private Q_SLOTS:
         QCOMPARE(own, QStringList({"31", "32", "33", "21"}));
     }
 
+    // Ten runs of the stage hold the number the first new competitor's run would take as its
+    // card: that runner is left out and the user is told its line; the others import.
+    void cardOfTenRunsLeavesTheLineOut_data() { EventStore::modeRows(); }
+    void cardOfTenRunsLeavesTheLineOut()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode));
+        const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
+        const int32_t firstNew = 11;
+        for (int use = 0; use < 10; ++use) {
+            const int32_t person = EventStore::addPerson(QStringLiteral("Holder %1").arg(use));
+            EventStore::addRun(1, 0, 0, person, h21, [use, firstNew](TRunRecord &r) {
+                r.ChipNo = firstNew;
+                r.ChipUse = uint8_t(use);
+            });
+        }
+        QCOMPARE(EventStore::liveIds(rkPerson).last(), firstNew - 1);
+        QVERIFY(ImportTextResults(fixture(QStringLiteral("oe2000.txt")), h21, preset(itOE2000)));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("E-card 11 is used ten times in this stage already, line 4 of file "
+                           "oe2000.txt was not imported."));
+        const QStringList runners = runnersFrom(firstNew);
+        QCOMPARE(runners.size(), 2);
+        QVERIFY(runners[0].startsWith(QStringLiteral("Svoboda Petr|SK Praha|22.40|")));
+        QVERIFY(runners[1].startsWith(QStringLiteral("Dvořák Karel|Lokomotiva Brno|")));
+    }
+
     // A club line naming a known club reuses it; a new club takes its code from "countries.csv"
     // or a number no club uses; the competitor's first line gives the club of the empty name.
     void clubsOfTheClubLines_data() { EventStore::modeRows(); }
