@@ -26,15 +26,15 @@ void StopGaugeOfFailedCommand(bool gaugeWasRunning)
 bool RunGuarded(const QString &operation, const std::function<void()> &body)
 {
     const bool gaugeWasRunning = GaugeRunning();
+    QString reason;
     try {
         body();
         return true;
     } catch (const std::exception &e) {
-        StopGaugeOfFailedCommand(gaugeWasRunning);
-        ReportCommandFailure(operation, QString::fromUtf8(e.what()));
+        reason = QString::fromUtf8(e.what());
     } catch (...) {
-        StopGaugeOfFailedCommand(gaugeWasRunning);
-        ReportCommandFailure(operation, QString());
     }
+    StopGaugeOfFailedCommand(gaugeWasRunning);
+    ReportCommandFailure(operation, reason);
     return false;
 }

@@ -54,14 +54,14 @@ TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(
 bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
 {
     const bool gaugeWasRunning = GaugeRunning();
+    QString reason;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        StopGaugeOfFailedCommand(gaugeWasRunning);
-        reportFailure(receiver, QString::fromUtf8(e.what()));
+        reason = QString::fromUtf8(e.what());
     } catch (...) {
-        StopGaugeOfFailedCommand(gaugeWasRunning);
-        reportFailure(receiver, QString());
     }
+    StopGaugeOfFailedCommand(gaugeWasRunning);
+    reportFailure(receiver, reason);
     return false;
 }
