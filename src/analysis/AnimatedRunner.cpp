@@ -476,6 +476,8 @@ int32_t PrepareRunnersWay(int32_t courseId)
     QList<QPointF> points;
     const int finish = std::clamp(int(course.PositionCount) + 1, 0, SequencePositions - 1);
     for (int pos = 0; pos <= finish; ++pos) {
+        // A control with no place in this stage is passed by: a point at the sheet's corner would
+        // take the way there and back, one more point to drag away by hand.
         double x = 0, y = 0;
         if (pointPosition(course.Codes[size_t(pos)], x, y)) points.append(QPointF(x, y));
     }

@@ -6,6 +6,7 @@
 #include "analysis/AnimatedRunner.h"
 #include "common/SubLan.h"
 #include "data/Competitors.h"
+#include "data/Def_Zav.h"
 #include "data/LineRecord.h"
 #include "data/WorkCourse.h"
 #include "maps/LineDrawing.h"
@@ -425,6 +426,13 @@ private Q_SLOTS:
                        "Runners way for course %s has been drawn")
                        .replace(QLatin1String("%s"), QLatin1String("C1"))
                 << QStringLiteral("0,0 0,60 80,60 80,0 40,0");
+            // 77 has no place in the stage: the way goes straight from 31 to 33.
+            EventStore::modeRow(name, mode, "control without a place")
+                << int(skCourseElement) << QStringLiteral("C77")
+                << LangText("Trať závodníka pro trať %s byla předkrelena",
+                       "Runners way for course %s has been drawn")
+                       .replace(QLatin1String("%s"), QLatin1String("C77"))
+                << QStringLiteral("0,0 0,60 80,0 40,0");
             EventStore::modeRow(name, mode, "relay course")
                 << int(skCourseElement) << QStringLiteral("REL")
                 << LangText("Trať štafet není možno předkreslit",
@@ -432,6 +440,10 @@ private Q_SLOTS:
                 << QString();
             EventStore::modeRow(name, mode, "no course selected")
                 << int(skLine) << QStringLiteral("C1")
+                << LangText("Není vybrána žádná trať", "No course selected") << QString();
+            // The map window can still hold a course that was deleted since it was selected.
+            EventStore::modeRow(name, mode, "selected course deleted")
+                << int(skCourseElement) << QStringLiteral("GONE")
                 << LangText("Není vybrána žádná trať", "No course selected") << QString();
         }
     }
@@ -445,8 +457,19 @@ private Q_SLOTS:
         QVERIFY(store.open(mode));
         const QHash<QString, int32_t> ids = addEvent();
         const int32_t relay = EventStore::addCourse(1, QStringLiteral("REL"), 2, {31, 32}, 2);
-        const int32_t courseId
-            = course == QLatin1String("REL") ? relay : ids.value(QStringLiteral("course C1"));
+        const QHash<QString, int32_t> courses {
+            {QStringLiteral("C1"), ids.value(QStringLiteral("course C1"))},
+            {QStringLiteral("REL"), relay},
+            {QStringLiteral("C77"),
+                CourseFixture::store(
+                    CourseFixture::singleCourse(QStringLiteral("C77"), {31, 77, 33}))},
+            {QStringLiteral("GONE"),
+                CourseFixture::store(CourseFixture::singleCourse(QStringLiteral("GONE"), {31}))}};
+        const int32_t courseId = courses.value(course);
+        if (course == QLatin1String("GONE")) {
+            QVERIFY(GetRecordById(rkCourse, courseId));
+            DeleteRecord(rkCourse);
+        }
         const QList<int32_t> before = EventStore::liveIds(rkLine);
         NewLineStyle.LineStyle = lsNone;
         NewLineStyle.AreaStyle = asHatching;
