@@ -12,6 +12,7 @@
 #include "maps/ui/Map_form.h"
 #include "reports/WebNames.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -114,6 +115,7 @@ TFAnalSplittimes::TFAnalSplittimes(QWidget *parent) : QWidget(parent, Qt::Window
     layout->addWidget(sgComp, 1);
 
     ZoomToLeg = SimulationWindow() == nullptr;
+    listStage = CurrentStage;
     FillClassCombo(cbClass, QString());
     connect(cbClass, &QComboBox::currentIndexChanged, this, [this] { cbClassChange(); });
     connect(cbNumber, &QComboBox::currentIndexChanged, this, [this] {
@@ -127,6 +129,29 @@ TFAnalSplittimes::TFAnalSplittimes(QWidget *parent) : QWidget(parent, Qt::Window
 void TFAnalSplittimes::cbClassChange()
 {
     FillRunList(true);
+}
+
+bool TFAnalSplittimes::FollowStage()
+{
+    if (listStage == CurrentStage) return false;
+    listStage = CurrentStage;
+    FillClassCombo(cbClass, cbClass->currentText());
+    // The runs shown were the other stage's: their splits there are not this stage's legs.
+    RunList.clear();
+    if (FindClassId(cbClass->currentText()) > 0) {
+        FillRunList(true);
+    } else {
+        FillLegList();
+        FillGrid();
+    }
+    return true;
+}
+
+void TFAnalSplittimes::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Back from the main window, where the stage may have been switched.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FollowStage();
 }
 
 void TFAnalSplittimes::chbRoutesClick()

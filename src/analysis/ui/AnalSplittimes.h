@@ -19,6 +19,10 @@ public:
     explicit TFAnalSplittimes(QWidget *parent = nullptr);
 
     void cbClassChange();
+    // The lists hold the classes, runs and legs of one stage. When the event's current stage is
+    // another, they are filled anew for it, the class kept where it runs there too; false when
+    // nothing changed. Coming back to the window and the animation's Play follow.
+    bool FollowStage();
     void chbRoutesClick();
     void cbNumberChange();
     void TrackBar1Change();
@@ -40,8 +44,13 @@ public:
     // Every refill of the grid also frames the leg on the map.
     bool ZoomToLeg = false;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     bool FFilling = false;
+    // The stage the class, run and leg lists were filled for.
+    int32_t listStage = 0;
 };
 
 // Opens a new window, shown.

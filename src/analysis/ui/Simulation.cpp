@@ -536,6 +536,8 @@ bool TFSimulation::PlayAnimation()
         }
     }
     if (TFAnalSplittimes *legs = LegSplittimesWindow()) {
+        // Its class is looked up by name in its own list, which must be this stage's.
+        legs->FollowStage();
         const QString name = cbClass->currentText();
         if (legs->cbClass->currentText() != name) {
             const QSignalBlocker quiet(legs->cbClass);

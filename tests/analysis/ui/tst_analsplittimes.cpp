@@ -1,8 +1,8 @@
 // The leg split-times window and the animation window's lists under the offscreen platform, on
 // a real event in both store modes: the leg's rows with colours and a flag from an images
 // folder, the grid's sizes, the class list in its three orders, ">>", Play showing the course
-// and the runners at their from-control on a map window, the leg window following, the lists
-// following a switch of the stage, and a class without a course.
+// and the runners at their from-control on a map window, the leg window following, both windows'
+// lists following a switch of the stage, and a class without a course.
 
 #include "analysis/LegSplitTimes.h"
 #include "analysis/ui/AnalSplittimes.h"
@@ -14,6 +14,7 @@
 #include "support/MapPixels.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -63,6 +64,28 @@ class TestAnalSplittimes : public QObject
     EventStore store;
     QTemporaryDir images;
 
+    // Stage 2: H21 on a course of two controls, Jung its one finisher; D35 runs in stage 2
+    // alone.
+    static void addStageTwo(const LegSplitEvent &event)
+    {
+        const int32_t course2 = EventStore::addCourse(2, QStringLiteral("C2"), 1, {}, 2);
+        QVERIFY(GetRecordById(rkClass, event.h21));
+        ClassBuf.Course[2] = int16_t(course2);
+        WriteRecord(rkClass);
+        const int32_t d35 = EventStore::addClass(QStringLiteral("D35"));
+        QVERIFY(GetRecordById(rkClass, d35));
+        ClassBuf.StageSet = 2;
+        WriteRecord(rkClass);
+        const int32_t jung = EventStore::addPerson(QStringLiteral("Jung"));
+        QVERIFY(EventStore::addRun(2, 0, 0, jung, event.h21, [](TRunRecord &r) {
+            r.Run = true;
+            r.StartTime = LegSplitEvent::t(10.00);
+            r.RunTime = LegSplitEvent::t(24.00);
+            r.FinishTime = LegSplitEvent::t(34.00);
+            r.ChipNo = 201;
+        }) > 0);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -71,8 +94,14 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        // An animation window made while a leg window was active is that window's child and
+        // goes with it.
+        QList<QPointer<QWidget>> windows;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TFSimulation *>(w) || qobject_cast<TFAnalSplittimes *>(w)) delete w;
+            if (qobject_cast<TFSimulation *>(w) || qobject_cast<TFAnalSplittimes *>(w))
+                windows << w;
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            delete w.data();
         RouteColourList.clear();
         TrknConfig = TTrknConfig();
         store.close();
@@ -271,24 +300,8 @@ private Q_SLOTS:
         QVERIFY(store.open(mode, 2));
         LegSplitEvent event;
         event.build();
-        // Stage 2: H21 on a course of two controls, Jung its one finisher; D35 runs in stage 2
-        // alone.
-        const int32_t course2 = EventStore::addCourse(2, QStringLiteral("C2"), 1, {}, 2);
-        QVERIFY(GetRecordById(rkClass, event.h21));
-        ClassBuf.Course[2] = int16_t(course2);
-        WriteRecord(rkClass);
-        const int32_t d35 = EventStore::addClass(QStringLiteral("D35"));
-        QVERIFY(GetRecordById(rkClass, d35));
-        ClassBuf.StageSet = 2;
-        WriteRecord(rkClass);
-        const int32_t jung = EventStore::addPerson(QStringLiteral("Jung"));
-        QVERIFY(EventStore::addRun(2, 0, 0, jung, event.h21, [](TRunRecord &r) {
-            r.Run = true;
-            r.StartTime = LegSplitEvent::t(10.00);
-            r.RunTime = LegSplitEvent::t(24.00);
-            r.FinishTime = LegSplitEvent::t(34.00);
-            r.ChipNo = 201;
-        }) > 0);
+        addStageTwo(event);
+        if (QTest::currentTestFailed()) return;
         ScriptedDialogs dialogs;
         const QStringList stage1 {"Adam", "Fiala", "Bek", "Cap", "Eben", "Gold"};
 
@@ -330,6 +343,51 @@ private Q_SLOTS:
         QCOMPARE(ShowSimulation(), sim);
         QCOMPARE(names(sim->ListBox1), QStringList({"Jung"}));
         CurrentStage = 1;
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    // The leg window beside the animation follows a switch of the stage too: coming back to it,
+    // and when Play hands it the runners, it shows the classes, runs and legs of the stage now
+    // current, not the other stage's runs with no times on this stage's legs.
+    void legWindowFollowsTheStage_data() { EventStore::modeRows(); }
+    void legWindowFollowsTheStage()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 2));
+        LegSplitEvent event;
+        event.build();
+        addStageTwo(event);
+        if (QTest::currentTestFailed()) return;
+        ScriptedDialogs dialogs;
+
+        TFAnalSplittimes *legs = ShowAnalysisSplittimes();
+        QCOMPARE(texts(legs->cbClass), QStringList({"H21", "W21"}));
+        QCOMPARE(legs->sgComp->rowCount(), 6);
+        QWidget mainWindow;
+        mainWindow.show();
+        mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        CurrentStage = 2;
+        legs->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(legs));
+        QCOMPARE(texts(legs->cbClass), QStringList({"D35", "H21", "W21"}));
+        QCOMPARE(legs->cbClass->currentText(), QStringLiteral("H21"));
+        QCOMPARE(texts(legs->cbNumber), QStringList({"1", "2", "3"}));
+        QCOMPARE(column(legs->sgComp, 3), QStringList({"Jung"}));
+
+        // Back to stage 1 without coming back to the leg window: Play hands it stage 1's runs.
+        CurrentStage = 1;
+        TFSimulation *sim = ShowSimulation();
+        QCOMPARE(sim->ListBox2->count(), 5);
+        sim->sbPlay->click();
+        const int prepared = int(sim->Runners.size());
+        sim->sbStopClick();
+        QVERIFY(!sim->Frame());
+        QCOMPARE(prepared, 5);
+        QCOMPARE(texts(legs->cbClass), QStringList({"H21", "W21"}));
+        QCOMPARE(legs->cbNumber->count(), 4);
+        QCOMPARE(legs->RunList.size(), 5);
+        QCOMPARE(legs->sgComp->rowCount(), 5);
         QVERIFY(dialogs.boxes.isEmpty());
     }
 
