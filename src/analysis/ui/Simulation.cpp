@@ -700,6 +700,9 @@ void TFSimulation::finishPlayback()
     QApplication::beep();
     // A loop whose box was cleared while it played ends with this playback.
     if (loopMode == NoLoop || (!chbPlay->isChecked() && !chbRepeatLeg->isChecked())) Stopped = true;
+    // A leg with no length to play (a to-control at or before the from-control, or no runner
+    // with a time at both) would be repeated every second with a beep and nothing moving.
+    if (loopMode == LoopLeg && EndTime <= 0) Stopped = true;
     if (Stopped) {
         endLoop();
         return;

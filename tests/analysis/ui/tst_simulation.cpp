@@ -399,6 +399,33 @@ private Q_SLOTS:
         QVERIFY(sim->cbLegTo->isEnabled());
     }
 
+    // A leg with nothing to play ends the loop with its one empty playback, rather than beeping
+    // every second until Stop.
+    void repeatLegWithNothingToPlay_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("to-control before the from-control") << 2 << 1;
+        QTest::newRow("to-control is the from-control") << 2 << 2;
+    }
+    void repeatLegWithNothingToPlay()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        openWindows();
+        sim->chbRepeatLeg->click();
+        sim->cbLeg->setCurrentIndex(from);
+        sim->cbLegTo->setCurrentIndex(to - 1);
+        sim->sbPlay->click();
+        QCOMPARE(sim->EndTime, 0.0);
+        QVERIFY(!sim->Running());
+        QVERIFY(sim->Stopped);
+        QVERIFY(!sim->PlayTimer->isActive());
+        QVERIFY(!sim->Frame());
+        QVERIFY(sim->sbPlay->isEnabled());
+        QVERIFY(sim->cbLegTo->isEnabled());
+    }
+
     // The repeated leg is the course's, whatever controls a runner has no time at: Eben, without
     // 31 and the finish, sets off from 32 with Adam and counts for the end; Bek, without 32,
     // passes it as his straight route does (31 at 4:30, 33 at 17:00: 80 of 140 mm on, 7:09).
