@@ -527,7 +527,38 @@ bool webNamesDistinct(const TPageSettings &p)
     return true;
 }
 
+// The pages are PHP ones when the marker asks for them and the statistics template is there.
+bool phpPages(bool tellMissing)
+{
+    if (!programFileExists({QStringLiteral("AnimPHP.sts")})) return false;
+    if (programFileExists({QStringLiteral("Templates"), QStringLiteral("statistika.php")}))
+        return true;
+    if (tellMissing) {
+        MyMessageDlg(QString(),
+            LangText("Soubor templates/statistika.php nebyl nalezen",
+                "File templates/statistika.php not found"),
+            mtInformation, mbOK, 0);
+    }
+    return false;
+}
+
+void nameClassPages(TPageSettings &p)
+{
+    p.extension = p.php ? QStringLiteral(".php") : QStringLiteral(".htm");
+    p.classes = classesOfStage();
+    for (const QString &className : std::as_const(p.classes))
+        p.webNames << CleanWebFileName(className);
+}
+
 } // namespace
+
+bool AnalysisWebNamesDistinct()
+{
+    TPageSettings p;
+    p.php = phpPages(false);
+    nameClassPages(p);
+    return webNamesDistinct(p);
+}
 
 bool ExportAnalysisCsv(const QString &folder, const TAnalysisView &view)
 {
@@ -572,23 +603,12 @@ bool ExportAnalysisHtml(const QString &folder, const TAnalysisView &view, bool w
     p.flags = withFlags;
     p.photos = withPhotos;
     const QString templates = QStringLiteral("Templates");
-    if (programFileExists({QStringLiteral("AnimPHP.sts")})) {
-        p.php = programFileExists({templates, QStringLiteral("statistika.php")});
-        if (!p.php) {
-            MyMessageDlg(QString(),
-                LangText("Soubor templates/statistika.php nebyl nalezen",
-                    "File templates/statistika.php not found"),
-                mtInformation, mbOK, 0);
-        }
-    }
-    p.extension = p.php ? QStringLiteral(".php") : QStringLiteral(".htm");
+    p.php = phpPages(true);
+    nameClassPages(p);
     if (programFileExists({templates, QStringLiteral("AnimHead.js")}))
         p.headTemplate = programFile({templates, QStringLiteral("AnimHead.js")});
     if (programFileExists({templates, QStringLiteral("AnimApplet.js")}))
         p.appletTemplate = programFile({templates, QStringLiteral("AnimApplet.js")});
-    p.classes = classesOfStage();
-    for (const QString &className : std::as_const(p.classes))
-        p.webNames << CleanWebFileName(className);
     if (!webNamesDistinct(p)) return false;
 
     try {

@@ -70,6 +70,10 @@ bool ExportAnalysisCsv(const QString &folder, const TAnalysisView &view);
 bool ExportAnalysisHtml(const QString &folder, const TAnalysisView &view, bool withApplet,
     bool withStatistics, bool withFlags, bool withPhotos);
 
+// Whether each class of the stage has a page file of its own; else the user is told which two
+// classes share one.
+bool AnalysisWebNamesDistinct();
+
 // The pages of the web export of the animation: the kinds the table opens with (accumulated
 // and leg times with places) plus the leg losses asked for, with or without hours.
 bool ExportAnalysisStatistics(const QString &folder, bool withApplet, bool withStatistics,

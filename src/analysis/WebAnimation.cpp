@@ -275,6 +275,9 @@ bool WriteWebAnimationData(
 QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewState *view)
 {
     if (options.Animation && !ConfirmWebSecurityCode(options.Player)) return QString();
+    // Before anything is written: the player's class files take the pages' names, and one
+    // class's file would be written over another's.
+    if (!AnalysisWebNamesDistinct()) return QString();
     QString folder;
     if (!chooseFolder(folder)) return QString();
     TBusyCursor busy;

@@ -456,6 +456,26 @@ private Q_SLOTS:
         QCOMPARE(filesIn(out()), QStringList());
     }
 
+    // "D 21" and "D-21" would share D.21.htm and class_D.21.dat: the user hears it before a
+    // folder is chosen, and nothing is written, the player's files neither.
+    void oneWebNameForTwoClassesWritesNothing()
+    {
+        QVERIFY(build(StoreMode::OwnFiles, true));
+        EventStore::addClass(QStringLiteral("D 21"), {event.courseA});
+        EventStore::addClass(QStringLiteral("D-21"), {event.courseA});
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        files.folderAnswers = {out()};
+        TWebExportOptions o;
+        o.Player = playerOptions(QString(), QString());
+        QVERIFY(ExportAnalysisForWeb(o, view.get()).isEmpty());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes[0].message.contains(QStringLiteral("D 21")));
+        QVERIFY(dialogs.boxes[0].message.contains(QStringLiteral("D-21")));
+        QVERIFY(files.folderRequests.isEmpty());
+        QCOMPARE(filesIn(out()), QStringList());
+    }
+
     // Without a folder the user chooses one, which is remembered; Cancel writes nothing.
     void emptyFolderIsChosen()
     {
