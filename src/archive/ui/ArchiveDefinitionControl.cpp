@@ -198,8 +198,9 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
 
     connect(rgArchiveType, &QButtonGroup::idClicked, this,
         &TArchiveDefinitionControl::rgArchiveTypeClick);
-    connect(cbFormats, &QComboBox::currentTextChanged, this,
-        &TArchiveDefinitionControl::cbFormatsChange);
+    // A format is loaded when its name is chosen, not at each letter typed: a new name typed to
+    // save the rows under would load every format whose name it passes, over those rows.
+    connect(cbFormats, &QComboBox::activated, this, &TArchiveDefinitionControl::cbFormatsChange);
     connect(rgFormat, &QButtonGroup::idClicked, this, &TArchiveDefinitionControl::rgFormatClick);
     connect(
         rgDelimiter, &QButtonGroup::idClicked, this, &TArchiveDefinitionControl::rgDelimiterClick);

@@ -66,6 +66,16 @@ void selectRow(TArchiveDefinitionControl &c, int row)
     c.lvSelected->setCurrentItem(c.lvSelected->topLevelItem(row));
 }
 
+// As a click on a name in the drop-down list: the name becomes current and is activated, even
+// when it was current already.
+void chooseFormat(TArchiveDefinitionControl &c, const QString &name)
+{
+    const int index = c.cbFormats->findText(name);
+    QVERIFY(index >= 0);
+    c.cbFormats->setCurrentIndex(index);
+    Q_EMIT c.cbFormats->activated(index);
+}
+
 QString formatFile(const QString &name)
 {
     return GetFormatsFolder() + QLatin1Char('/') + name;
@@ -398,6 +408,39 @@ private Q_SLOTS:
             ffFixed);
     }
 
+    // Typing a new name keeps the rows being edited, whatever formats it passes on the way;
+    // choosing a name loads its format, as does a listed name typed and confirmed with Enter.
+    void typingANameKeepsTheRows()
+    {
+        QVERIFY(InstallDelimitedFormat(QStringLiteral("oris"), ".paf", {"fullName", "eCard"}));
+        ScriptedDialogs boxes;
+        boxes.answers = {mrNo};
+        TArchiveDefinitionControl c;
+        c.Initialize();
+        QCOMPARE(c.cbFormats->currentText(), QStringLiteral("oris"));
+        c.btRemoveAll->click();
+        c.btAdd->click();
+        QCOMPARE(rows(c), QStringList {"EmptyField:1"});
+        c.cbFormats->lineEdit()->clear();
+        QTest::keyClicks(c.cbFormats->lineEdit(), QStringLiteral("oris2"));
+        QCOMPARE(c.cbFormats->currentText(), QStringLiteral("oris2"));
+        QCOMPARE(rows(c), QStringList {"EmptyField:1"});
+        c.btSave->click();
+        QCOMPARE(boxes.boxes.size(), 1); // "Set as default?", answered No
+        QVERIFY(QFile::exists(formatFile(QStringLiteral("oris2.paf"))));
+
+        chooseFormat(c, QStringLiteral("oris"));
+        QCOMPARE(rows(c).size(), 2);
+        chooseFormat(c, QStringLiteral("oris2"));
+        QCOMPARE(rows(c), QStringList {"EmptyField:1"});
+        c.cbFormats->lineEdit()->clear();
+        QTest::keyClicks(c.cbFormats->lineEdit(), QStringLiteral("oris"));
+        QCOMPARE(rows(c), QStringList {"EmptyField:1"});
+        QTest::keyClick(c.cbFormats->lineEdit(), Qt::Key_Return);
+        QCOMPARE(rows(c).size(), 2);
+        QCOMPARE(boxes.boxes.size(), 1);
+    }
+
     void aDamagedDefinitionShowsAnError()
     {
         QFile bad(formatFile("bad.paf"));
@@ -414,8 +457,7 @@ private Q_SLOTS:
             qPrintable(boxes.boxes.at(0).message));
         QCOMPARE(rows(c), QStringList());
         // Choosing it again reports again; the editor goes on working.
-        c.cbFormats->setEditText(QStringLiteral("b"));
-        c.cbFormats->setEditText(QStringLiteral("bad"));
+        chooseFormat(c, QStringLiteral("bad"));
         QCOMPARE(boxes.boxes.size(), 2);
         c.btAdd->click();
         QCOMPARE(rows(c), QStringList {"EmptyField:1"});
