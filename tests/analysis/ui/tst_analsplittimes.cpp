@@ -64,10 +64,25 @@ class TestAnalSplittimes : public QObject
     EventStore store;
     QTemporaryDir images;
 
-    // Stage 2: H21 on a course of two controls, Jung its one finisher; D35 runs in stage 2
-    // alone.
-    static void addStageTwo(const LegSplitEvent &event)
+    // The user goes to the main window, switches the stage there and comes back to the window.
+    static void switchStageAway(QWidget *window, int stage)
     {
+        QWidget mainWindow;
+        mainWindow.show();
+        mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        CurrentStage = stage;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    // The event of two stages. Stage 2: H21 on a course of two controls, Jung its one finisher;
+    // D35 runs in stage 2 alone.
+    void openTwoStages(StoreMode mode)
+    {
+        QVERIFY(store.open(mode, 2));
+        LegSplitEvent event;
+        event.build();
         const int32_t course2 = EventStore::addCourse(2, QStringLiteral("C2"), 1, {}, 2);
         QVERIFY(GetRecordById(rkClass, event.h21));
         ClassBuf.Course[2] = int16_t(course2);
@@ -297,10 +312,7 @@ private Q_SLOTS:
     void animationListsFollowTheStage()
     {
         QFETCH(StoreMode, mode);
-        QVERIFY(store.open(mode, 2));
-        LegSplitEvent event;
-        event.build();
-        addStageTwo(event);
+        openTwoStages(mode);
         if (QTest::currentTestFailed()) return;
         ScriptedDialogs dialogs;
         const QStringList stage1 {"Adam", "Fiala", "Bek", "Cap", "Eben", "Gold"};
@@ -309,13 +321,8 @@ private Q_SLOTS:
         QCOMPARE(texts(sim->cbClass), QStringList({"H21", "W21"}));
         QCOMPARE(names(sim->ListBox2), stage1.mid(0, 5));
         // The user goes to the main window, switches to stage 2 and comes back.
-        QWidget mainWindow;
-        mainWindow.show();
-        mainWindow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-        CurrentStage = 2;
-        sim->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sim));
+        switchStageAway(sim, 2);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(texts(sim->cbClass), QStringList({"D35", "H21", "W21"}));
         QCOMPARE(sim->cbClass->currentText(), QStringLiteral("H21"));
         QCOMPARE(sim->lbKat->text(), QStringLiteral("H21"));
@@ -353,23 +360,15 @@ private Q_SLOTS:
     void legWindowFollowsTheStage()
     {
         QFETCH(StoreMode, mode);
-        QVERIFY(store.open(mode, 2));
-        LegSplitEvent event;
-        event.build();
-        addStageTwo(event);
+        openTwoStages(mode);
         if (QTest::currentTestFailed()) return;
         ScriptedDialogs dialogs;
 
         TFAnalSplittimes *legs = ShowAnalysisSplittimes();
         QCOMPARE(texts(legs->cbClass), QStringList({"H21", "W21"}));
         QCOMPARE(legs->sgComp->rowCount(), 6);
-        QWidget mainWindow;
-        mainWindow.show();
-        mainWindow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-        CurrentStage = 2;
-        legs->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(legs));
+        switchStageAway(legs, 2);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(texts(legs->cbClass), QStringList({"D35", "H21", "W21"}));
         QCOMPARE(legs->cbClass->currentText(), QStringLiteral("H21"));
         QCOMPARE(texts(legs->cbNumber), QStringList({"1", "2", "3"}));
