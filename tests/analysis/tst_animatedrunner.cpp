@@ -419,19 +419,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("course");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("points");
+        const auto drawn = [](const QString &course) {
+            return LangText("Trať závodníka pro trať %s byla předkrelena",
+                "Runners way for course %s has been drawn")
+                .replace(QLatin1String("%s"), course);
+        };
+        const QString noCourse = LangText("Není vybrána žádná trať", "No course selected");
         for (const auto &[name, mode] : EventStore::modes()) {
             EventStore::modeRow(name, mode, "course")
-                << int(skCourseElement) << QStringLiteral("C1")
-                << LangText("Trať závodníka pro trať %s byla předkrelena",
-                       "Runners way for course %s has been drawn")
-                       .replace(QLatin1String("%s"), QLatin1String("C1"))
+                << int(skCourseElement) << QStringLiteral("C1") << drawn(QStringLiteral("C1"))
                 << QStringLiteral("0,0 0,60 80,60 80,0 40,0");
             // 77 has no place in the stage: the way goes straight from 31 to 33.
             EventStore::modeRow(name, mode, "control without a place")
-                << int(skCourseElement) << QStringLiteral("C77")
-                << LangText("Trať závodníka pro trať %s byla předkrelena",
-                       "Runners way for course %s has been drawn")
-                       .replace(QLatin1String("%s"), QLatin1String("C77"))
+                << int(skCourseElement) << QStringLiteral("C77") << drawn(QStringLiteral("C77"))
                 << QStringLiteral("0,0 0,60 80,0 40,0");
             EventStore::modeRow(name, mode, "relay course")
                 << int(skCourseElement) << QStringLiteral("REL")
@@ -439,12 +439,10 @@ private Q_SLOTS:
                        "It is no possible to predraw relay course")
                 << QString();
             EventStore::modeRow(name, mode, "no course selected")
-                << int(skLine) << QStringLiteral("C1")
-                << LangText("Není vybrána žádná trať", "No course selected") << QString();
+                << int(skLine) << QStringLiteral("C1") << noCourse << QString();
             // The map window can still hold a course that was deleted since it was selected.
             EventStore::modeRow(name, mode, "selected course deleted")
-                << int(skCourseElement) << QStringLiteral("GONE")
-                << LangText("Není vybrána žádná trať", "No course selected") << QString();
+                << int(skCourseElement) << QStringLiteral("GONE") << noCourse << QString();
         }
     }
     void preparesRunnersWay()
