@@ -474,7 +474,8 @@ bool TFSimulation::PlayAnimation()
     if (TrailsShown && !Runners.empty())
         earlierPlaybacks.push_back({std::move(Runners), playCourseId, placed, placedAt, repeatLeg});
     Runners.clear();
-    playCourseId = ClassId > 0 && ReadRecordById(rkClass, ClassId) && IsValidStage(CurrentStage)
+    const int32_t courseId
+        = ClassId > 0 && ReadRecordById(rkClass, ClassId) && IsValidStage(CurrentStage)
         ? ClassBuf.Course[CurrentStage]
         : 0;
     const auto colours = trailColours();
@@ -493,8 +494,9 @@ bool TFSimulation::PlayAnimation()
     std::vector<std::unique_ptr<TZavSim>> prepared;
     for (int i = 0; i < ListBox2->count(); ++i) {
         if (!LoadSimulationRun(ListBox2->item(i)->text())) {
-            // Nothing of the preparation is shown.
+            // Nothing of the preparation is shown, nor its class's course.
             Runners.clear();
+            PlayShown = false;
             if (MapForm) MapForm->viewport()->update();
             return false;
         }
@@ -528,6 +530,8 @@ bool TFSimulation::PlayAnimation()
         prepared.push_back(std::move(runner));
     }
     Runners = std::move(prepared);
+    playCourseId = courseId;
+    PlayShown = true;
     if (chbFaces->isChecked()) {
         for (int slot = 1; slot <= MaxShown; ++slot) {
             const TZavSim *r
@@ -717,7 +721,11 @@ void TFSimulation::mapBackingDrawn()
     // What was painted over the old backing went with it, as on the old canvas; while a
     // playback runs the trails are painted anew.
     earlierPlaybacks.clear();
-    if (!running) TrailsShown = false;
+    if (running) return;
+    TrailsShown = false;
+    // A stopped playback's runners and course went with it too, as "Refresh" promises; a
+    // looping one goes on painting them at its next round.
+    if (Stopped) PlayShown = false;
 }
 
 void TFSimulation::showOnMap()
@@ -739,7 +747,7 @@ void TFSimulation::paintRunners()
     QList<int32_t> courses;
     for (const TEarlierPlayback &p : earlierPlaybacks)
         courses << p.CourseId;
-    courses << playCourseId;
+    if (PlayShown) courses << playCourseId;
     const TEventSettings &s = EventSettingsBuf;
     for (qsizetype i = 0; i < courses.size(); ++i) {
         if (courses[i] <= 0 || courses.indexOf(courses[i]) != i) continue;
@@ -748,7 +756,7 @@ void TFSimulation::paintRunners()
     }
     for (const TEarlierPlayback &p : earlierPlaybacks)
         paintPlayback(p.Runners, p.Placed, p.PlacedAt, p.RepeatLeg);
-    paintPlayback(Runners, placed && TrailsShown, placedAt, repeatLeg);
+    if (PlayShown) paintPlayback(Runners, placed && TrailsShown, placedAt, repeatLeg);
 }
 
 void TFSimulation::paintPlayback(const std::vector<std::unique_ptr<TZavSim>> &runners,

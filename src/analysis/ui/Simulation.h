@@ -80,6 +80,8 @@ public:
     QTimer *PlayTimer;
     // The prepared runners of the last Play, in the order of the runner list.
     std::vector<std::unique_ptr<TZavSim>> Runners;
+    // The last Play's runners and course are painted over the map.
+    bool PlayShown = false;
 
     QComboBox *cbClass;
     QComboBox *cbLeg;

@@ -16,6 +16,7 @@
 #include "analysis/ui/Simulation.h"
 #include "common/TrknConfig.h"
 #include "data/ControlRecord.h"
+#include "data/Def_Zav.h"
 #include "data/UTMCalibration.h"
 #include "maps/LineObjects.h"
 #include "maps/ui/Map_form.h"
@@ -235,7 +236,7 @@ private Q_SLOTS:
     }
 
     // What a playback drew stays until the map is drawn anew: a second Play draws beside it,
-    // and "Refresh" takes the earlier playback away whole and the trails of the last one.
+    // and "Refresh" takes both away whole, runners, trails and course.
     // A map calibrated for UTM draws its backing at every paint, for its grid: that is no
     // redraw.
     void trailsStayUntilTheMapIsDrawnAnew_data()
@@ -259,6 +260,7 @@ private Q_SLOTS:
             QVERIFY(HasUTMCalibration());
         }
         openWindows();
+        const QImage bare = grabMap(*map);
         sim->sbPlay->click();
         QVERIFY(playToEnd(*sim));
         QCOMPARE(coloursNear(grabMap(*map), *map, 180, 130), TrailColours);
@@ -272,11 +274,24 @@ private Q_SLOTS:
         QVERIFY(sim->Frame());
         QCOMPARE(coloursNear(grabMap(*map), *map, 180, 130), TrailColours);
         QVERIFY(playToEnd(*sim));
+        const QPointF gold(sim->Runners[0]->X, sim->Runners[0]->Y);
+        QVERIFY(coloursNear(grabMap(*map), *map, gold.x(), gold.y()).contains(Black));
+        QVERIFY(grabMap(*map) != bare);
         sim->sbRefresh->click();
         const QImage image = grabMap(*map);
         QVERIFY(coloursNear(image, *map, 180, 130).isEmpty());
-        // The earlier runners' marks at the finish went with them.
+        // The earlier runners' marks at the finish went with them, and the last Play's runner
+        // and course too: the map is as it was before.
         QVERIFY(coloursNear(image, *map, 140, 100).isEmpty());
+        QVERIFY(coloursNear(image, *map, gold.x(), gold.y()).isEmpty());
+        QCOMPARE(image, bare);
+
+        // A Play that fails, Gold's run being gone, shows nothing: no course either.
+        QVERIFY(LoadSimulationRun(sim->ListBox2->item(0)->text()));
+        DeleteRecord(rkRun);
+        QVERIFY(!sim->PlayAnimation());
+        QVERIFY(sim->Runners.empty());
+        QCOMPARE(grabMap(*map), bare);
     }
 
     // Play from the start with a leg window open leaves the map where it is, whatever zoom the
