@@ -474,8 +474,7 @@ bool TFSimulation::PlayAnimation()
     if (TrailsShown && !Runners.empty())
         earlierPlaybacks.push_back({std::move(Runners), playCourseId, placed, placedAt, repeatLeg});
     Runners.clear();
-    const int32_t courseId
-        = ClassId > 0 && ReadRecordById(rkClass, ClassId) && IsValidStage(CurrentStage)
+    playCourseId = ClassId > 0 && ReadRecordById(rkClass, ClassId) && IsValidStage(CurrentStage)
         ? ClassBuf.Course[CurrentStage]
         : 0;
     const auto colours = trailColours();
@@ -495,8 +494,7 @@ bool TFSimulation::PlayAnimation()
     for (int i = 0; i < ListBox2->count(); ++i) {
         if (!LoadSimulationRun(ListBox2->item(i)->text())) {
             // Nothing of the preparation is shown, nor its class's course.
-            Runners.clear();
-            PlayShown = false;
+            playCourseId = 0;
             if (MapForm) MapForm->viewport()->update();
             return false;
         }
@@ -530,8 +528,6 @@ bool TFSimulation::PlayAnimation()
         prepared.push_back(std::move(runner));
     }
     Runners = std::move(prepared);
-    playCourseId = courseId;
-    PlayShown = true;
     if (chbFaces->isChecked()) {
         for (int slot = 1; slot <= MaxShown; ++slot) {
             const TZavSim *r
@@ -725,7 +721,10 @@ void TFSimulation::mapBackingDrawn()
     TrailsShown = false;
     // A stopped playback's runners and course went with it too, as "Refresh" promises; a
     // looping one goes on painting them at its next round.
-    if (Stopped) PlayShown = false;
+    if (Stopped) {
+        Runners.clear();
+        playCourseId = 0;
+    }
 }
 
 void TFSimulation::showOnMap()
@@ -747,7 +746,7 @@ void TFSimulation::paintRunners()
     QList<int32_t> courses;
     for (const TEarlierPlayback &p : earlierPlaybacks)
         courses << p.CourseId;
-    if (PlayShown) courses << playCourseId;
+    courses << playCourseId;
     const TEventSettings &s = EventSettingsBuf;
     for (qsizetype i = 0; i < courses.size(); ++i) {
         if (courses[i] <= 0 || courses.indexOf(courses[i]) != i) continue;
@@ -756,7 +755,7 @@ void TFSimulation::paintRunners()
     }
     for (const TEarlierPlayback &p : earlierPlaybacks)
         paintPlayback(p.Runners, p.Placed, p.PlacedAt, p.RepeatLeg);
-    if (PlayShown) paintPlayback(Runners, placed && TrailsShown, placedAt, repeatLeg);
+    paintPlayback(Runners, placed && TrailsShown, placedAt, repeatLeg);
 }
 
 void TFSimulation::paintPlayback(const std::vector<std::unique_ptr<TZavSim>> &runners,

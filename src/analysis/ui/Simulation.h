@@ -78,10 +78,9 @@ public:
     bool TrailsShown = false;
     // Drives Frame; its interval is the wait before the next step.
     QTimer *PlayTimer;
-    // The prepared runners of the last Play, in the order of the runner list.
+    // The prepared runners of the last Play, in the order of the runner list, while they are on
+    // the map.
     std::vector<std::unique_ptr<TZavSim>> Runners;
-    // The last Play's runners and course are painted over the map.
-    bool PlayShown = false;
 
     QComboBox *cbClass;
     QComboBox *cbLeg;
