@@ -391,12 +391,16 @@ bool TFSimulation::nextRound()
         FillRunnerList();
         TakeFirstRunners();
         if (MapForm) MapForm->Redraw();
-        if (PlayAnimation()) {
+        const bool prepared = PlayAnimation();
+        if (prepared && running) {
             emptyRounds = 0;
             return true;
         }
-        // A class without finished runs is passed over; a whole turn of them ends the loop,
-        // which would otherwise go round without ever playing.
+        // Its box was cleared, and the playback that ended at once ended the loop with it.
+        if (Stopped) return false;
+        // A class without finished runs, or whose runs have nothing to play (no course, no
+        // times), is passed over; a whole turn of them ends the loop, which would otherwise go
+        // round beeping without ever playing.
         if (++emptyRounds >= std::max(1, int(cbClass->count()))) {
             Stopped = true;
             endLoop();
@@ -406,8 +410,11 @@ bool TFSimulation::nextRound()
                 mtInformation, mbOK, 0);
             return false;
         }
-        roundDue = true;
-        schedule(FrameMs);
+        // A playback that ended at once has already put the next round due.
+        if (!roundDue) {
+            roundDue = true;
+            schedule(FrameMs);
+        }
         return true;
     }
     if (MapForm) MapForm->Redraw();

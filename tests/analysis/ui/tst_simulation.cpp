@@ -604,6 +604,28 @@ private Q_SLOTS:
         QCOMPARE(dialogs->boxes[0].message, QStringLiteral("No class has finished runners"));
     }
 
+    // Every class has runs, but without a course none has anything to play.
+    void allClassesWithNothingToPlay()
+    {
+        QVERIFY(GetRecordById(rkClass, event.h21));
+        ClassBuf.Course[1] = 0;
+        WriteRecord(rkClass);
+        sim = ShowSimulation();
+        dialogs->boxes.clear();
+        sim->chbPlay->click();
+        sim->sbPlay->click();
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("H21"));
+        QCOMPARE(int(sim->Runners.size()), 5);
+        QVERIFY(!sim->Running());
+        QVERIFY(!sim->Stopped);
+        QVERIFY(!sim->Frame());
+        QCOMPARE(sim->cbClass->currentText(), QStringLiteral("W21"));
+        QVERIFY(sim->Stopped);
+        QVERIFY(sim->sbPlay->isEnabled());
+        QCOMPARE(dialogs->boxes.size(), 1);
+        QCOMPARE(dialogs->boxes[0].message, QStringLiteral("No class has finished runners"));
+    }
+
     void allClassesGoesRound()
     {
         openWindows();
