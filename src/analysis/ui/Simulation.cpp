@@ -391,8 +391,7 @@ bool TFSimulation::nextRound()
         FillRunnerList();
         TakeFirstRunners();
         if (MapForm) MapForm->Redraw();
-        const bool prepared = PlayAnimation();
-        if (prepared && running) {
+        if (PlayAnimation() && running) {
             emptyRounds = 0;
             return true;
         }

@@ -102,6 +102,15 @@ class TestSimulation : public QObject
         sim->TrackBar1->setValue(SimulationSpeedSteps - 1);
     }
 
+    // A whole turn of classes played nothing: the loop stops with the information, once.
+    void loopEndedWithNothingPlayed()
+    {
+        QVERIFY(sim->Stopped);
+        QVERIFY(sim->sbPlay->isEnabled());
+        QCOMPARE(dialogs->boxes.size(), 1);
+        QCOMPARE(dialogs->boxes[0].message, QStringLiteral("No class has finished runners"));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -598,10 +607,7 @@ private Q_SLOTS:
         // The next class has nobody either: a whole turn ends the loop with the information.
         QVERIFY(!sim->Frame());
         QCOMPARE(sim->cbClass->currentText(), QStringLiteral("H21"));
-        QVERIFY(sim->Stopped);
-        QVERIFY(sim->sbPlay->isEnabled());
-        QCOMPARE(dialogs->boxes.size(), 1);
-        QCOMPARE(dialogs->boxes[0].message, QStringLiteral("No class has finished runners"));
+        loopEndedWithNothingPlayed();
     }
 
     // Every class has runs, but without a course none has anything to play.
@@ -620,10 +626,7 @@ private Q_SLOTS:
         QVERIFY(!sim->Stopped);
         QVERIFY(!sim->Frame());
         QCOMPARE(sim->cbClass->currentText(), QStringLiteral("W21"));
-        QVERIFY(sim->Stopped);
-        QVERIFY(sim->sbPlay->isEnabled());
-        QCOMPARE(dialogs->boxes.size(), 1);
-        QCOMPARE(dialogs->boxes[0].message, QStringLiteral("No class has finished runners"));
+        loopEndedWithNothingPlayed();
     }
 
     void allClassesGoesRound()
