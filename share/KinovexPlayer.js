@@ -373,12 +373,11 @@ var KinovexPlayer = (function () {
     var data = this.data;
     var self = this;
     var course = data.courses[0] || [];
-    var finished = data.runners.filter(function (r) { return r.marks.length > 0; });
-    var winner = null;
-    finished.forEach(function (r) {
-      var t = r.marks[r.marks.length - 1].time;
-      if (t > 0 && (!winner || t < winner.marks[winner.marks.length - 1].time)) winner = r;
-    });
+    // The winner is the class's first: the class file is in result order, and a placed
+    // result starts with its figures. The fastest clock can be a runner who is not competing,
+    // or one who lost on mistakes, penalty or points.
+    var placed = data.runners.filter(function (r) { return /^\d/.test(r.result.trim()); });
+    var winner = placed.length > 0 ? placed[0] : null;
     data.runners.forEach(function (r, index) {
       r.colour = Colours[index % Colours.length];
       r.routeShown = false;

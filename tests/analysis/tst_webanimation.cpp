@@ -183,6 +183,8 @@ class TestWebAnimation : public QObject
 
     // The export's "H:MM:SS".
     bool hours = false;
+    // Bedrich, the fastest of H21, not competing.
+    bool fastestNotCompeting = false;
 
     QString out() const { return dir.filePath(QStringLiteral("web")); }
     QString images() const { return dir.filePath(QStringLiteral("images")); }
@@ -272,6 +274,11 @@ class TestWebAnimation : public QObject
             RunBuf.PunchesNo = 4;
             WriteCurrentRecord(rkRun);
         }
+        if (fastestNotCompeting) {
+            if (!ReadDataBackCasEtaZav(1, 2)) return false;
+            RunBuf.NoOrder = true;
+            WriteCurrentRecord(rkRun);
+        }
         if (!GetRecordById(rkClass, FindClassId(QStringLiteral("H21")))) return false;
         ClassBuf.Name = className;
         ClassBuf.ScoringMode[1] = uint8_t(scoring);
@@ -345,6 +352,28 @@ class TestWebAnimation : public QObject
             {QStringLiteral("Tom & <Jerry>"), along({start, finish}, 600.0 / (45 * 60))}};
     }
 
+    // Each runner of the player's state is where `expected` puts him.
+    static void verifyPlaces(const QJsonObject &state, const QMap<QString, QPointF> &expected)
+    {
+        const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
+        QCOMPARE(runners.size(), expected.size());
+        for (const QJsonValue &value : runners) {
+            const QJsonObject r = value.toObject();
+            const QString name = r.value(QLatin1String("name")).toString();
+            QVERIFY2(expected.contains(name), qPrintable(name));
+            const QPointF got(
+                r.value(QLatin1String("x")).toDouble(), r.value(QLatin1String("y")).toDouble());
+            // Punch times keep whole seconds: within a second of the way.
+            QVERIFY2(QLineF(got, expected[name]).length() < 1.0,
+                qPrintable(QStringLiteral("%1 at %2 %3, not %4 %5")
+                               .arg(name)
+                               .arg(got.x())
+                               .arg(got.y())
+                               .arg(expected[name].x())
+                               .arg(expected[name].y())));
+        }
+    }
+
     static TWebAnimationOptions playerOptions(const QString &id, const QString &code)
     {
         TWebAnimationOptions o;
@@ -370,6 +399,7 @@ private Q_SLOTS:
     void cleanup()
     {
         hours = false;
+        fastestNotCompeting = false;
         SetRouteLineFormatter(nullptr);
         ResetLangTable();
         event.store.close();
@@ -705,24 +735,8 @@ private Q_SLOTS:
         QVERIFY(dom.contains("id=\"Nadpis\" style=\"display: none;\""));
         QVERIFY(dom.contains("<button>" + play.toUtf8() + "</button>"));
 
-        const QMap<QString, QPointF> expected = whereAt600(routeOwner == 2, punchWithoutTime);
-        const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
-        QCOMPARE(runners.size(), expected.size());
-        for (const QJsonValue &value : runners) {
-            const QJsonObject r = value.toObject();
-            const QString name = r.value(QLatin1String("name")).toString();
-            QVERIFY2(expected.contains(name), qPrintable(name));
-            const QPointF got(
-                r.value(QLatin1String("x")).toDouble(), r.value(QLatin1String("y")).toDouble());
-            // Punch times keep whole seconds: within a second of the way.
-            QVERIFY2(QLineF(got, expected[name]).length() < 1.0,
-                qPrintable(QStringLiteral("%1 at %2 %3, not %4 %5")
-                               .arg(name)
-                               .arg(got.x())
-                               .arg(got.y())
-                               .arg(expected[name].x())
-                               .arg(expected[name].y())));
-        }
+        verifyPlaces(state, whereAt600(routeOwner == 2, punchWithoutTime));
+        if (QTest::currentTestFailed()) return;
 
         const QString png = dir.filePath(QStringLiteral("H21.png"));
         browser.run({QStringLiteral("--screenshot=") + png, page});
@@ -767,6 +781,23 @@ private Q_SLOTS:
                 r.value(QLatin1String("x")).toDouble(), r.value(QLatin1String("y")).toDouble());
             QVERIFY2(QLineF(got, expected[name]).length() < 1.0, qPrintable(name));
         }
+    }
+
+    // The winner whose route the others follow is the class's first, Adam, not Bedrich, who
+    // ran faster but is not competing: all four go Adam's way.
+    void playerFollowsTheClassFirst()
+    {
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        fastestNotCompeting = true;
+        QVERIFY(exportForPlayer(browser));
+        StaticServer server;
+        const int port = server.start(out());
+        QVERIFY(port > 0);
+        const QJsonObject state
+            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port));
+        QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
+        verifyPlaces(state, whereAt600(true));
     }
 
     // With "H:MM:SS" the legend's results are hours, minutes and seconds, as the clock.
