@@ -190,6 +190,11 @@ void reorderSections(int n, int punches)
 
 } // namespace
 
+int ControlNumberOfCode(int code)
+{
+    return pointTable().controlOf(code);
+}
+
 void ClearPunchWorkspace()
 {
     PunchWorkspace = TPunchWorkspace {};

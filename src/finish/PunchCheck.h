@@ -48,6 +48,10 @@ using TOmittedControls = TArray1<uint8_t, 7>;
 
 void ClearPunchWorkspace();
 
+// The control number punched with `code` in the current stage: the control whose own punching
+// code it is, else the code itself.
+int ControlNumberOfCode(int code);
+
 // Checks PunchCodes[1..punchCount] against the work course and fills the workspace. True when
 // every required control was punched in order (and, with requireFreeOrder, every free-order
 // control somewhere). `earlyEnd` is the class's "Early end" control number (0 none). `missing`

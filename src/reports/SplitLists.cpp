@@ -15,6 +15,7 @@
 #include "data/EventSettings.h"
 #include "data/ResultStatus.h"
 #include "data/WorkCourse.h"
+#include "finish/PunchCheck.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
 #include "reports/ListBuilder.h"
@@ -309,7 +310,10 @@ QString competitorLine(int stage)
             break;
         }
         ++n;
-        line += QLatin1Char(' ') + QString::number(PunchBuf.ContCode) + QLatin1Char(' ')
+        // The player finds the punch on the course and among the points by its control
+        // number; a control punched with a code of its own would be missed.
+        line += QLatin1Char(' ') + QString::number(ControlNumberOfCode(PunchBuf.ContCode))
+            + QLatin1Char(' ')
             + RealToStrF(
                 6, 2, EncodeWebTime(FirstPunchKey + n, PackedToMinSec(PunchBuf.PunchTime)));
     }

@@ -185,6 +185,8 @@ class TestWebAnimation : public QObject
     bool hours = false;
     // Bedrich, the fastest of H21, not competing.
     bool fastestNotCompeting = false;
+    // Control 31 punched with the code 131, by Bedrich.
+    bool ownECode = false;
 
     QString out() const { return dir.filePath(QStringLiteral("web")); }
     QString images() const { return dir.filePath(QStringLiteral("images")); }
@@ -273,6 +275,16 @@ class TestWebAnimation : public QObject
             if (!ReadDataBackCasEtaZav(1, 2)) return false;
             RunBuf.PunchesNo = 4;
             WriteCurrentRecord(rkRun);
+        }
+        if (ownECode) {
+            if (!SeekControl(1, 31)) return false;
+            ControlBuf.SameECode = 0;
+            ControlBuf.ECode = 131;
+            WriteCurrentRecord(rkControl);
+            if (!ReadDataBackCasEtaZav(1, 2) || !FindPunch(1, RunBuf.ChipNo, 0, 1)) return false;
+            if (PunchBuf.ContCode != 31) return false;
+            PunchBuf.ContCode = 131;
+            WriteCurrentRecord(rkPunch);
         }
         if (fastestNotCompeting) {
             if (!ReadDataBackCasEtaZav(1, 2)) return false;
@@ -400,6 +412,7 @@ private Q_SLOTS:
     {
         hours = false;
         fastestNotCompeting = false;
+        ownECode = false;
         SetRouteLineFormatter(nullptr);
         ResetLangTable();
         event.store.close();
@@ -798,6 +811,23 @@ private Q_SLOTS:
             = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port));
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         verifyPlaces(state, whereAt600(true));
+    }
+
+    // A control punched with a code of its own is found by its number: Bedrich, who punched
+    // 131 at 31, runs between 31 and 32 as without it.
+    void playerFindsAControlByItsCode()
+    {
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        ownECode = true;
+        QVERIFY(exportForPlayer(browser));
+        StaticServer server;
+        const int port = server.start(out());
+        QVERIFY(port > 0);
+        const QJsonObject state
+            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port));
+        QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
+        verifyPlaces(state, whereAt600());
     }
 
     // With "H:MM:SS" the legend's results are hours, minutes and seconds, as the clock.
