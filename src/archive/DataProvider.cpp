@@ -116,10 +116,14 @@ void DataProviderTxt::OpenRead(const QString &fileName)
     if (!file->open(QIODevice::ReadOnly)) throw EInOutError(fileName, file->errorString());
     FFile = std::move(file);
     static const QByteArray bom("\xEF\xBB\xBF");
-    if (FFile->peek(bom.size()) == bom) {
+    const QByteArray head = FFile->peek(bom.size());
+    if (head == bom) {
         FUtf8 = true;
         FFile->skip(bom.size());
     }
+    // A spreadsheet's "Unicode text": read as single bytes, every value would hold NULs.
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        fail(QStringLiteral("UTF-16 text: save the file as ANSI or UTF-8 text"));
 }
 
 void DataProviderTxt::OpenWrite(const QString &fileName, bool utf8)
@@ -169,6 +173,8 @@ void DataProviderTxt::ReadLine()
     if (bytes.size() > MaxArchiveLineBytes || (!ended && !FFile->atEnd()))
         fail(QStringLiteral("line %1 too long").arg(FLineNumber));
     if (FFile->error() != QFileDevice::NoError) fail(FFile->errorString());
+    // No text line holds a NUL: this is UTF-16 without its mark, or no text at all.
+    if (bytes.contains('\0')) fail(QStringLiteral("line %1 holds a NUL byte").arg(FLineNumber));
     FLine = FUtf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
     FHasLineBytes = true;
     FLineBytes = bytes;

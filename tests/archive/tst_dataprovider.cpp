@@ -321,7 +321,9 @@ private Q_SLOTS:
     }
 
     // A line up to 64 KiB is read; a longer one is no archive line, with or without a break.
-    void lineLengthLimit_data()
+    // UTF-16 text, with its mark or without, is refused rather than read into values full of
+    // NULs.
+    void refusedLines_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
@@ -331,8 +333,13 @@ private Q_SLOTS:
         QTest::newRow("one byte more")
             << QByteArray("x\r\n" + longest + "a\r\nb\r\n") << "line 2 too long";
         QTest::newRow("100 KB without a break") << QByteArray(100000, '\x01') << "line 1 too long";
+        const QString utf16 = QStringLiteral("UTF-16 text: save the file as ANSI or UTF-8 text");
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEK\0L\0B\0\r\0\n\0", 12) << utf16;
+        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0K\0L\0B\0\r\0\n", 12) << utf16;
+        QTest::newRow("UTF-16 without its mark")
+            << QByteArray("abc\r\nK\0L\0B\0\r\0\n\0", 15) << "line 2 holds a NUL byte";
     }
-    void lineLengthLimit()
+    void refusedLines()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
