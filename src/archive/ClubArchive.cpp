@@ -173,7 +173,9 @@ void ClubRecordConvertor::LoadListItem(int index)
 
 bool ClubRecordConvertor::HasKey() const
 {
-    return true;
+    // A club still without its short name (a new clubs window makes one) would match every
+    // blank line of the register and write itself over it.
+    return !Record.ShortName.trimmed().isEmpty();
 }
 
 QString ClubRecordConvertor::RecordKey() const

@@ -241,6 +241,8 @@ private Q_SLOTS:
         const QByteArray before = readBytes(file);
         addClub({"OK3", "OK Three", "Petr", "Main 1", "602 00", "Brno", "ok3@example.org", "SVK"});
         addClub({"NEW", "New club", "", "", "", "Olomouc", "", "CZE"});
+        // A club without its short name has no key: it is not written.
+        addClub({"", "", "", "", "", "", "", "CZE"});
         ScriptedDialogs boxes;
         QVERIFY(CheckClubArchive(false));
         QVERIFY(UpdateClubArchive(TrknConfig.ClubArchiveFile, 0));
