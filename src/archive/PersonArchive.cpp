@@ -100,10 +100,11 @@ QString personArchiveFile()
     return ArchiveDataFileName(TrknConfig.PersonArchiveFile);
 }
 
-// A TMinSec that a packed time can hold as a time (below the status minutes).
+// A TMinSec that a packed time can hold as a time: below the status minutes, and with no more
+// than 59 seconds ("10.75" is a typo, not 11:15).
 bool storableTime(double x)
 {
-    return x > 0 && x < 31000;
+    return x > 0 && x < 31000 && SecondsFitMinute(x);
 }
 
 } // namespace
@@ -298,7 +299,7 @@ void PersonRecordConvertor::writeIntoRun(const Resolved &resolved, int stage, bo
     // Only a time is a running time: a status ("DISK"), a score or a penalty result read as a
     // number would be 0:00 and lead the class.
     const TMinSec time = ResultTextTime(Record.Result);
-    if (time > 0 && time < 31000 && SecondsFitMinute(time)) RunBuf.RunTime = MinSecToPacked(time);
+    if (storableTime(time)) RunBuf.RunTime = MinSecToPacked(time);
     if (EventSettingsBuf.StartNoType == 0 && !Record.BibNumber.trimmed().isEmpty())
         SetStartNoText(Record.BibNumber);
 }

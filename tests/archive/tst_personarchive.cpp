@@ -388,11 +388,12 @@ private Q_SLOTS:
         QVERIFY(event.open(mode, 1));
         EventSettingsBuf.StartNoType = int16_t(startNoType);
         EventStore::addClass(QStringLiteral("H21"));
-        QVERIFY(installFormat(
-            QStringLiteral("persons"), {"fullName", "className", "eCard", "bibNumber", "result"}));
+        QVERIFY(installFormat(QStringLiteral("persons"),
+            {"fullName", "className", "eCard", "bibNumber", "result", "startTime"}));
         const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+        // Eva's start time has 75 seconds.
         QVERIFY(WriteArchiveLines(file,
-            {"Jan Novák;H21;101;11;45.23", "Eva Malá;H21;102;12; DISK",
+            {"Jan Novák;H21;101;11;45.23;10.30", "Eva Malá;H21;102;12; DISK;10.75",
                 "Petr Dlouhý;H21;103;13;3  45.23", "Ota Malý;H21;104;14;45.23 2mp",
                 "Ivo Nový;H21;105;15;42.05,3"}));
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
@@ -415,6 +416,13 @@ private Q_SLOTS:
         QCOMPARE(shown("Petr Dlouhý"), QStringLiteral("- 13"));
         QCOMPARE(shown("Ota Malý"), QStringLiteral("- 14"));
         QCOMPARE(shown("Ivo Nový"), QStringLiteral("42.053 15"));
+        const auto start = [](const char *name) {
+            const int32_t id = personOfName(QString::fromUtf8(name));
+            return id > 0 && ReadDataBackCasEtaZav(1, id) ? PackedToMinSec(RunBuf.StartTime) : -1.0;
+        };
+        QCOMPARE(start("Jan Novák"), 10.30);
+        // No time a run cannot hold: Eva starts as one without a start time.
+        QCOMPARE(start("Eva Malá"), start("Petr Dlouhý"));
 
         TrknConfig.DBSearchType = 1;
         QVERIFY(WriteArchiveLines(file, {"Jan Novák;H21;101;21;", "Ivo Nový;H21;105;; DISK"}));
