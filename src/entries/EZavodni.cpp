@@ -266,7 +266,8 @@ bool CopyArchivePersonToRun(const TPersonArchiveRecord &found, int64_t runKey)
 
     if (!readRunOfKey(runKey)) return true;
     if (RunBuf.ChipNo == 0) RunBuf.ChipNo = found.ECard;
-    const bool classSet = RunBuf.Id_Categ == 0 && classId > 0;
+    // A relay leg's class is its team's: the person's class would take it out of its team.
+    const bool classSet = RunBuf.Id_Categ == 0 && RunBuf.Id_Team == 0 && classId > 0;
     if (classSet) RunBuf.Id_Categ = uint16_t(classId);
     WriteCurrentRecord(rkRun);
     // The entry fee of the class now, against the fee without a class booked above.

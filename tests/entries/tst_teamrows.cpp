@@ -1,3 +1,4 @@
+#include "archive/ArchiveU.h"
 #include "common/ProgramIni.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"
@@ -6,6 +7,7 @@
 #include "data/TeamRecords.h"
 #include "data/Teams.h"
 #include "entries/CompetitorRows.h"
+#include "entries/EZavodni.h"
 #include "entries/TeamRows.h"
 #include "support/EventStore.h"
 #include "support/FakeCompetitorsWindow.h"
@@ -52,6 +54,27 @@ class TestTeamRows : public QObject
 
 private Q_SLOTS:
     void cleanup() { event.close(); }
+
+    // A person copied from the archive onto a leg of a team without a class gives it the card,
+    // not the class: that would take the leg out of its team.
+    void archiveCopyKeepsALegInItsTeam()
+    {
+        QVERIFY(openEvent());
+        QVERIFY(EventStore::addClass(QStringLiteral("H21")) > 0);
+        QVERIFY(FindTeamRun(1, team, 2));
+        RunBuf.Id_Categ = 0;
+        RunBuf.ChipNo = 0;
+        WriteCurrentRecord(rkRun);
+        const int64_t key = TCasy::MakeKey(1, team, RunBuf.Id_Comp, 2);
+        TPersonArchiveRecord found;
+        found.FullName = QStringLiteral("Novák Jiří");
+        found.ECard = 123456;
+        found.ClassNames[0] = QStringLiteral("H21");
+        QVERIFY(CopyArchivePersonToRun(found, key));
+        QVERIFY(FindTeamRun(1, team, 2));
+        QCOMPARE(int(RunBuf.Id_Categ), 0);
+        QCOMPARE(RunBuf.ChipNo, 123456);
+    }
 
     void cellEditsReachTheTeamAndItsLegs_data()
     {
