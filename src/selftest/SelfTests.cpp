@@ -380,6 +380,10 @@ void TRKNTestClass1::TearDown()
 bool FinishQueueTestClass::SetUp()
 {
     if (!TRKNTestClass1::SetUp()) return false;
+    // The test event logs its cards in a card log of its own: with the radio system's fixed
+    // log chosen, the queue would read that one instead and never the test's cards.
+    UserRacomEPL = CardLogSettings.RacomEPL;
+    CardLogSettings.RacomEPL = false;
     const QString base = TestFolder + QLatin1Char('/') + TestName;
     if (!Host.NewEvent(base, false)) return false;
     if (!FillSelfTestEvent(TestName)) return false;
@@ -387,6 +391,15 @@ bool FinishQueueTestClass::SetUp()
     if (!WriteSelfTestCardLog(TestName)) return false;
     Host.OpenEvent(base + QStringLiteral(".QVR"), false, false, false);
     return CurrentEventName == base;
+}
+
+void FinishQueueTestClass::TearDown()
+{
+    if (UserRacomEPL) {
+        CardLogSettings.RacomEPL = *UserRacomEPL;
+        UserRacomEPL.reset();
+    }
+    TRKNTestClass1::TearDown();
 }
 
 bool FinishQueueTestClass::Execute()

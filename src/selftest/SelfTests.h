@@ -102,4 +102,9 @@ public:
 protected:
     bool SetUp() override;
     bool Execute() override;
+    void TearDown() override;
+
+private:
+    // The user's choice of the radio system's fixed card log, while the test reads its own.
+    std::optional<bool> UserRacomEPL;
 };

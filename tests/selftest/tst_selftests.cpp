@@ -10,6 +10,7 @@
 #include "data/Def_Zav.h"
 #include "finish/CardLogTailer.h"
 #include "finish/CardReadout.h"
+#include "finish/ECardRecord.h"
 #include "finish/TicketPrinting.h"
 #include "finish/ui/FinishQueue.h"
 #include "platform/Folders.h"
@@ -148,14 +149,26 @@ private Q_SLOTS:
         ResetSelfTestSettings();
         ResetSelfTestCardFrames();
         ResetFinishQueueSettings();
+        ResetCardLogSettings();
         MainFormReady = false;
         AutoAnswerDialogs = false;
         ProgramFolder.clear();
         QDir(testFolder).removeRecursively();
     }
 
+    // A machine that reads radio controls through the fixed card log runs the tests as any
+    // other, and keeps its choice.
+    void everyTestPassesAndTheTestEventStaysOpen_data()
+    {
+        QTest::addColumn<bool>("fixedLog");
+        QTest::newRow("card logs") << false;
+        QTest::newRow("the radio system's fixed log") << true;
+    }
     void everyTestPassesAndTheTestEventStaysOpen()
     {
+        QFETCH(bool, fixedLog);
+        CardLogSettings.RacomEPL = fixedLog;
+        CardLogSettings.RacomEPLFile = dir.filePath(QStringLiteral("radio.txt"));
         ScriptedDialogs dialogs;
         dialogs.answers = {mrYes};
         QCOMPARE(RunSelfTests(*host), 0);
@@ -163,6 +176,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.last().message, QStringLiteral("6 tests, 0 failed"));
         QCOMPARE(CurrentEventName, testFolder + QStringLiteral("/TeamGerman"));
         QVERIFY(!AutoAnswerDialogs && !SelfTestRun);
+        QCOMPARE(CardLogSettings.RacomEPL, fixedLog);
         QTest::qWait(200);
         QVERIFY(!QFile::exists(argsFile));
     }
