@@ -364,6 +364,19 @@ class TestWebAnimation : public QObject
             {QStringLiteral("Tom & <Jerry>"), along({start, finish}, 600.0 / (45 * 60))}};
     }
 
+    // The player's state 10 minutes after the start on a page of the export, served over
+    // HTTP, and the page's text around it. Without a server its one error says so.
+    QJsonObject stateAt600(Browser &browser, const QString &page = QStringLiteral("H21.htm"),
+        QByteArray *dom = nullptr)
+    {
+        StaticServer server;
+        const int port = server.start(out());
+        if (port <= 0)
+            return {{QStringLiteral("errors"), QJsonArray({QStringLiteral("no web server")})}};
+        return browser.state(
+            QStringLiteral("http://127.0.0.1:%1/%2?t=600").arg(port).arg(page), dom);
+    }
+
     // Each runner of the player's state is where `expected` puts him.
     static void verifyPlaces(const QJsonObject &state, const QMap<QString, QPointF> &expected)
     {
@@ -773,61 +786,44 @@ private Q_SLOTS:
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
         QVERIFY(exportForPlayer(
             browser, 1, 2, QStringLiteral("H21"), smRunTime, adamsRoute(), false, true));
-        StaticServer server;
-        const int port = server.start(out());
-        QVERIFY(port > 0);
-        const QJsonObject state
-            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port));
+        const QJsonObject state = stateAt600(browser);
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         const QMap<QString, int> legs
             = {{QStringLiteral("Adam Novak"), 2}, {QStringLiteral("Bedrich Maly"), 2},
                 {QStringLiteral("David Kral"), 1}, {QStringLiteral("Tom & <Jerry>"), 1}};
-        const QMap<QString, QPointF> expected = whereAt600();
-        const QJsonArray runners = state.value(QLatin1String("runners")).toArray();
-        QCOMPARE(runners.size(), legs.size());
-        for (const QJsonValue &value : runners) {
+        verifyPlaces(state, whereAt600());
+        if (QTest::currentTestFailed()) return;
+        for (const QJsonValue &value : state.value(QLatin1String("runners")).toArray()) {
             const QJsonObject r = value.toObject();
             const QString name = r.value(QLatin1String("name")).toString();
             QVERIFY2(legs.contains(name), qPrintable(name));
             QCOMPARE(r.value(QLatin1String("leg")).toInt(), legs[name]);
-            const QPointF got(
-                r.value(QLatin1String("x")).toDouble(), r.value(QLatin1String("y")).toDouble());
-            QVERIFY2(QLineF(got, expected[name]).length() < 1.0, qPrintable(name));
         }
     }
 
-    // The winner whose route the others follow is the class's first, Adam, not Bedrich, who
-    // ran faster but is not competing: all four go Adam's way.
-    void playerFollowsTheClassFirst()
-    {
-        Browser browser;
-        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
-        fastestNotCompeting = true;
-        QVERIFY(exportForPlayer(browser));
-        StaticServer server;
-        const int port = server.start(out());
-        QVERIFY(port > 0);
-        const QJsonObject state
-            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port));
-        QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
-        verifyPlaces(state, whereAt600(true));
-    }
-
+    // Two readings of the class file. The winner whose route the others follow is the class's
+    // first, Adam, not Bedrich, who ran faster but is not competing: all four go Adam's way.
     // A control punched with a code of its own is found by its number: Bedrich, who punched
     // 131 at 31, runs between 31 and 32 as without it.
-    void playerFindsAControlByItsCode()
+    void playerPlacesByTheClassFile_data()
     {
+        QTest::addColumn<bool>("notCompeting");
+        QTest::addColumn<bool>("code131");
+        QTest::newRow("the class's first leads, not the fastest") << true << false;
+        QTest::newRow("a control punched with its own code") << false << true;
+    }
+    void playerPlacesByTheClassFile()
+    {
+        QFETCH(bool, notCompeting);
+        QFETCH(bool, code131);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
-        ownECode = true;
+        fastestNotCompeting = notCompeting;
+        ownECode = code131;
         QVERIFY(exportForPlayer(browser));
-        StaticServer server;
-        const int port = server.start(out());
-        QVERIFY(port > 0);
-        const QJsonObject state
-            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port));
+        const QJsonObject state = stateAt600(browser);
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
-        verifyPlaces(state, whereAt600());
+        verifyPlaces(state, whereAt600(notCompeting));
     }
 
     // With "H:MM:SS" the legend's results are hours, minutes and seconds, as the clock.
@@ -837,12 +833,8 @@ private Q_SLOTS:
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
         hours = true;
         QVERIFY(exportForPlayer(browser));
-        StaticServer server;
-        const int port = server.start(out());
-        QVERIFY(port > 0);
         QByteArray dom;
-        const QJsonObject state
-            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port), &dom);
+        const QJsonObject state = stateAt600(browser, QStringLiteral("H21.htm"), &dom);
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         QVERIFY2(dom.contains("Adam Novak 0:30:15</div>"), dom.constData());
         QVERIFY(dom.contains("Tom &amp; &lt;Jerry&gt; 0:45:00</div>"));
@@ -854,11 +846,7 @@ private Q_SLOTS:
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
         QVERIFY(exportForPlayer(browser));
-        StaticServer server;
-        const int port = server.start(out());
-        QVERIFY(port > 0);
-        const QJsonObject state
-            = browser.state(QStringLiteral("http://127.0.0.1:%1/R3.htm?t=600").arg(port));
+        const QJsonObject state = stateAt600(browser, QStringLiteral("R3.htm"));
         QVERIFY(state.contains(QLatin1String("runners")));
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         QCOMPARE(state.value(QLatin1String("runners")).toArray(), QJsonArray());
