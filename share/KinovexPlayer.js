@@ -404,7 +404,6 @@ var KinovexPlayer = (function () {
         piece.courseLeg = Math.max(1, Math.min(reached + 1, course.length - 1));
       });
     });
-    this.winner = winner;
     this.end = data.runners.reduce(function (m, r) { return Math.max(m, r.end); }, 0);
     this.fillLegend();
     this.fillLegs();

@@ -409,11 +409,8 @@ bool TFSimulation::nextRound()
                 mtInformation, mbOK, 0);
             return false;
         }
-        // A playback that ended at once has already put the next round due.
-        if (!roundDue) {
-            roundDue = true;
-            schedule(FrameMs);
-        }
+        roundDue = true;
+        schedule(FrameMs);
         return true;
     }
     if (MapForm) MapForm->Redraw();
