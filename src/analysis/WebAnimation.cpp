@@ -287,8 +287,7 @@ QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewSta
         if (!writeAnimation(folder, options.Player, view)) return QString();
         // No browser runs the old applet: the script player goes where it went.
         if (!copyInstallationFile(
-                QStringLiteral("KinovexPlayer.js"), folder, QStringLiteral("KinovexPlayer.js"))
-            || !copyInstallationFile(KinovexGuideFile(), folder, KinovexGuideFile()))
+                QStringLiteral("KinovexPlayer.js"), folder, QStringLiteral("KinovexPlayer.js")))
             return QString();
     }
     const int stage = qBound(1, int(CurrentStage), MaxStages);
@@ -296,7 +295,9 @@ QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewSta
             options.Player.Hours, options.LossMinutes, options.LossPercent, options.Flags,
             options.Photos))
         return QString();
-    if (!copyInstallationFile(
+    // Every class page links the guide, with the player or without it.
+    if (!copyInstallationFile(KinovexGuideFile(), folder, KinovexGuideFile())
+        || !copyInstallationFile(
             QStringLiteral("Templates/statistika.php"), folder, QStringLiteral("statistika.php"))
         || !copyInstallationFile(
             QStringLiteral("Templates/KinovexLogo.jpg"), folder, QStringLiteral("KinovexLogo.jpg")))

@@ -635,9 +635,9 @@ private Q_SLOTS:
         QCOMPARE(TrknConfig.Exports, out() + QLatin1Char('/'));
     }
 
-    // Without "Animace" the export writes the statistics pages alone: no player data, tiles or
-    // player files, and pages that neither start the player nor load its script, which is not
-    // there; no question about a security code that goes nowhere.
+    // Without "Animace" the export writes the statistics pages and the guide they link: no player
+    // data, tiles or player, and pages that neither start the player nor load its script, which
+    // is not there; no question about a security code that goes nowhere.
     void exportWithoutAnimation()
     {
         QVERIFY(build(StoreMode::OwnFiles, true));
@@ -652,9 +652,10 @@ private Q_SLOTS:
         QStringList got = filesIn(out());
         got.sort();
         QCOMPARE(got,
-            QStringList({"D21.htm", "H21.htm", "KinovexLogo.jpg", "R3.htm", "R4.htm", "T2.htm",
-                "index.htm"}));
+            QStringList({"D21.htm", "H21.htm", "KinovexGuide.htm", "KinovexLogo.jpg", "R3.htm",
+                "R4.htm", "T2.htm", "index.htm"}));
         const QByteArray page = ReadFileBytes(QDir(out()).filePath(QStringLiteral("H21.htm")));
+        QVERIFY(page.contains("<A href=KinovexGuide.htm>"));
         QVERIFY(!page.contains("KinovexPlayer"));
         QVERIFY(!page.contains("APPLET"));
     }
