@@ -5,7 +5,8 @@
 //
 // Coordinates are map millimetres, Y upward; times are seconds since the common start.
 // A page address with "?t=<seconds>" freezes the clock there and writes each runner's position
-// as JSON into <pre id="kinovex-state">, so the drawing can be checked without a person.
+// and the time where Play stops as JSON into <pre id="kinovex-state">, so the drawing can be
+// checked without a person; "&leg=<n>" chooses a leg first.
 "use strict";
 
 var KinovexPlayer = (function () {
@@ -331,6 +332,8 @@ var KinovexPlayer = (function () {
     var self = this;
     var frozen = /[?&]t=(-?\d+(\.\d+)?)/.exec(location.search);
     this.frozen = frozen ? Number(frozen[1]) : null;
+    var leg = /[?&]leg=(\d+)/.exec(location.search);
+    this.frozenLeg = leg ? Number(leg[1]) : 0;
     this.buildFrame();
     if (location.protocol === "file:") {
       this.say(needsServerText());
@@ -404,7 +407,6 @@ var KinovexPlayer = (function () {
         piece.courseLeg = Math.max(1, Math.min(reached + 1, course.length - 1));
       });
     });
-    this.end = data.runners.reduce(function (m, r) { return Math.max(m, r.end); }, 0);
     this.fillLegend();
     this.fillLegs();
     this.fitBounds();
@@ -451,6 +453,17 @@ var KinovexPlayer = (function () {
     var last = r.stops[r.stops.length - 1].at;
     var end = r.path.length - 1;
     return { x: last.x, y: last.y, leg: r.path[end].courseLeg, piece: end };
+  };
+
+  // Where Play stops: at the last runner's end, or with a leg chosen at the longest time over
+  // that leg, as every runner's clock then stands at the leg's end.
+  Player.prototype.playEnd = function () {
+    var leg = this.leg;
+    return this.data.runners.reduce(function (m, r) {
+      if (leg <= 0) return Math.max(m, r.end);
+      var span = legSpan(r, leg);
+      return span ? Math.max(m, span.to - span.from) : m;
+    }, 0);
   };
 
   // The clock of a runner: the common clock, or with a leg chosen from that leg's start.
@@ -655,7 +668,8 @@ var KinovexPlayer = (function () {
       var now = performance.now();
       var t = self.clock + (now - last) / 1000 * self.speed;
       last = now;
-      if (t >= self.end) { t = self.end; self.pause(); }
+      var end = self.playEnd();
+      if (t >= end) { t = end; self.pause(); }
       self.setClock(t);
     }, 100);
   };
@@ -828,12 +842,18 @@ var KinovexPlayer = (function () {
         y: p ? Math.round(p.y * 100) / 100 : null, leg: p ? p.leg : null };
     });
     this.state.textContent = JSON.stringify({ category: this.category, t: this.clock,
-      runners: runners, errors: this.errors });
+      end: this.playEnd(), runners: runners, errors: this.errors });
   };
 
   Player.prototype.finish = function () {
-    if (this.frozen !== null) this.clock = Math.max(0, this.frozen);
     if (!this.bar.firstChild) this.fillBar();
+    if (this.frozen !== null) {
+      this.clock = Math.max(0, this.frozen);
+      if (this.frozenLeg > 0 && this.frozenLeg < this.legChoice.options.length) {
+        this.leg = this.frozenLeg;
+        this.legChoice.value = String(this.leg);
+      }
+    }
     this.draw();
     if (this.frozen !== null) this.writeState();
   };

@@ -187,6 +187,8 @@ class TestWebAnimation : public QObject
     bool fastestNotCompeting = false;
     // Control 31 punched with the code 131, by Bedrich.
     bool ownECode = false;
+    // H21 without David and Tom, who punched nothing.
+    bool punchedOnly = false;
 
     QString out() const { return dir.filePath(QStringLiteral("web")); }
     QString images() const { return dir.filePath(QStringLiteral("images")); }
@@ -286,6 +288,12 @@ class TestWebAnimation : public QObject
             PunchBuf.ContCode = 131;
             WriteCurrentRecord(rkPunch);
         }
+        if (punchedOnly) {
+            if (!FindRun(1, 0, 0, 4)) return false;
+            DeleteRecord(rkRun);
+            if (!GetRecordById(rkRun, event.tom)) return false;
+            DeleteRecord(rkRun);
+        }
         if (fastestNotCompeting) {
             if (!ReadDataBackCasEtaZav(1, 2)) return false;
             RunBuf.NoOrder = true;
@@ -365,16 +373,18 @@ class TestWebAnimation : public QObject
     }
 
     // The player's state 10 minutes after the start on a page of the export, served over
-    // HTTP, and the page's text around it. Without a server its one error says so.
+    // HTTP, and the page's text around it; `leg` chosen first when above 0. Without a server its
+    // one error says so.
     QJsonObject stateAt600(Browser &browser, const QString &page = QStringLiteral("H21.htm"),
-        QByteArray *dom = nullptr)
+        QByteArray *dom = nullptr, int leg = 0)
     {
         StaticServer server;
         const int port = server.start(out());
         if (port <= 0)
             return {{QStringLiteral("errors"), QJsonArray({QStringLiteral("no web server")})}};
-        return browser.state(
-            QStringLiteral("http://127.0.0.1:%1/%2?t=600").arg(port).arg(page), dom);
+        QString url = QStringLiteral("http://127.0.0.1:%1/%2?t=600").arg(port).arg(page);
+        if (leg > 0) url += QStringLiteral("&leg=%1").arg(leg);
+        return browser.state(url, dom);
     }
 
     // Each runner of the player's state is where `expected` puts him.
@@ -426,6 +436,7 @@ private Q_SLOTS:
         hours = false;
         fastestNotCompeting = false;
         ownECode = false;
+        punchedOnly = false;
         SetRouteLineFormatter(nullptr);
         ResetLangTable();
         event.store.close();
@@ -825,6 +836,27 @@ private Q_SLOTS:
         const QJsonObject state = stateAt600(browser);
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         verifyPlaces(state, whereAt600(notCompeting));
+    }
+
+    // Play stops at the last finish, or with a leg chosen once the slowest has run that leg, as
+    // every runner then stands at its end: at 10 minutes Adam and Bedrich both stand at 32.
+    void playerStopsWhereTheLegEnds()
+    {
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        punchedOnly = true;
+        QVERIFY(exportForPlayer(browser));
+        const QJsonObject whole = stateAt600(browser);
+        QCOMPARE(whole.value(QLatin1String("errors")).toArray(), QJsonArray());
+        QCOMPARE(whole.value(QLatin1String("end")).toDouble(), 30 * 60 + 15.0);
+        const QJsonObject leg = stateAt600(browser, QStringLiteral("H21.htm"), nullptr, 2);
+        QCOMPARE(leg.value(QLatin1String("errors")).toArray(), QJsonArray());
+        const double adamsLeg = controlSeconds(30.15, 2) - controlSeconds(30.15, 1);
+        QVERIFY2(qAbs(leg.value(QLatin1String("end")).toDouble() - adamsLeg) < 1.0,
+            qPrintable(QString::number(leg.value(QLatin1String("end")).toDouble())));
+        const QPointF c32(120 - 20, 500 - 115);
+        verifyPlaces(
+            leg, {{QStringLiteral("Adam Novak"), c32}, {QStringLiteral("Bedrich Maly"), c32}});
     }
 
     // With "H:MM:SS" the legend's results are hours, minutes and seconds, as the clock.
