@@ -72,6 +72,16 @@ QString asWritten(const QString &text, bool utf8)
     return utf8 ? text : FromAnsi(ToAnsi(text));
 }
 
+// One value of a delimited line as written, trimmed. With the blank as the delimiter the blanks
+// inside a value, "Jan Novák" for one, go as no-break spaces: they look the same and the value
+// reads back as one, with the fields after it in their places.
+QString delimitedValue(const QString &value, QChar delimiter, bool utf8)
+{
+    QString text = trimBlanks(blankBreaks(asWritten(value, utf8), delimiter));
+    if (delimiter == QLatin1Char(' ')) text.replace(QLatin1Char(' '), QChar(0x00A0));
+    return text;
+}
+
 } // namespace
 
 // ---- DataProvider
@@ -206,7 +216,7 @@ void DataProviderDelimited::WriteHeader()
     QString line;
     for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i) {
         if (i > 0) line += d;
-        line += trimBlanks(blankBreaks(asWritten(FDefinition.Fields.at(i).Name, Utf8()), d));
+        line += delimitedValue(FDefinition.Fields.at(i).Name, d, Utf8());
     }
     SetLine(line);
     WriteLine();
@@ -233,7 +243,7 @@ QString DataProviderDelimited::FormatLine() const
     QString line;
     for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i) {
         if (i > 0) line += d;
-        line += trimBlanks(blankBreaks(asWritten(itemValue(Items, i), Utf8()), d));
+        line += delimitedValue(itemValue(Items, i), d, Utf8());
     }
     return line;
 }

@@ -254,7 +254,8 @@ private Q_SLOTS:
     }
 
     // A character the code page lacks is written as one byte: a letter beyond 16 bits takes one
-    // column of a fixed line, and one written as the delimiter is a blank.
+    // column of a fixed line, and one written as the delimiter is a blank. With the blank as the
+    // delimiter, a blank inside a value is a no-break space and keeps the fields in place.
     void charactersTheCodePageLacks_data()
     {
         QTest::addColumn<QString>("layout");
@@ -272,6 +273,11 @@ private Q_SLOTS:
             << "fixed:a4,b2" << true << QStringList {wideLetter, "xy"}
             << QByteArray("\xEF\xBB\xBF") + QString(wideLetter + QStringLiteral("xy\r\n")).toUtf8()
             << QStringList {wideLetter, "xy"};
+        QTest::newRow("blank delimiter, blanks inside values")
+            << "delimited :a,b,c" << false << QStringList {" Jan Novák ", "x\r\ny", "CZE"}
+            << QByteArray("Jan\xA0Nov\xE1k x\xA0\xA0y CZE\r\n")
+            << QStringList {
+                   QStringLiteral("Jan\u00A0Novák"), QStringLiteral("x\u00A0\u00A0y"), "CZE"};
         QTest::newRow("delimited, Greek question mark")
             << "delimited;:a,b,c" << false << QStringList {QStringLiteral("a\u037Eb"), "c", "d"}
             << QByteArray("a b;c;d\r\n") << QStringList {"a b", "c", "d"};
