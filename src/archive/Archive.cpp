@@ -398,16 +398,21 @@ void DataProvider::MergeEventRecords(
             continue;
         }
         TItemList old;
+        QString tail;
         if (fromFile) {
-            ParseLine(utf8 ? QString::fromUtf8(lines.at(index)) : FromAnsi(lines.at(index)));
+            const QString text
+                = utf8 ? QString::fromUtf8(lines.at(index)) : FromAnsi(lines.at(index));
+            ParseLine(text);
             old = Items;
+            // Columns after the definition's, a region or a note kept in a spreadsheet, stay.
+            tail = LineTail(text);
         }
         convertor->LoadListItem(index);
         Items = convertor->GetItems();
         // Columns the convertor does not read keep what the line held.
         for (qsizetype i = 0; i < Items.size() && i < old.size(); ++i)
             if (!convertor->ReadsField(Items.at(i).Name)) Items[i].Value = old.at(i).Value;
-        SetLine(FormatLine());
+        SetLine(FormatLine() + tail);
         WriteLine();
     }
     scope.close();

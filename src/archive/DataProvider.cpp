@@ -248,6 +248,17 @@ QString DataProviderDelimited::FormatLine() const
     return line;
 }
 
+QString DataProviderDelimited::LineTail(const QString &text) const
+{
+    if (FDefinition.Fields.isEmpty()) return QString();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < FDefinition.Fields.size(); ++i) {
+        at = text.indexOf(FDefinition.Delimiter, at + 1);
+        if (at < 0) return QString();
+    }
+    return text.mid(at);
+}
+
 // ---- DataProviderFixed
 
 void DataProviderFixed::WriteHeader()
@@ -290,6 +301,14 @@ QString DataProviderFixed::FormatLine() const
         line += FitWidth(
             blankBreaks(asWritten(itemValue(Items, i), Utf8())), FDefinition.Fields.at(i).Width);
     return line;
+}
+
+QString DataProviderFixed::LineTail(const QString &text) const
+{
+    qsizetype end = 0;
+    for (const TArchiveField &field : FDefinition.Fields)
+        end = qMax(end, qsizetype(field.Start) - 1 + qMax(0, int(field.Width)));
+    return end > 0 ? text.mid(end) : QString();
 }
 
 // ---- Factories

@@ -88,6 +88,9 @@ public:
     virtual QString ItemValue(const QString &text, qsizetype index) const = 0;
     // Item i gives the value of field i, by position; a missing item gives an empty value.
     virtual QString FormatLine() const = 0;
+    // What the line holds after the definition's last field, from the delimiter that ends that
+    // field or from the column after the fixed layout; empty when nothing follows.
+    virtual QString LineTail(const QString &text) const = 0;
     // The current line in the encoding of the file opened last: a line read exactly as its
     // bytes were, so that a line written back unchanged stays byte for byte the same.
     virtual QByteArray LineBytes() const = 0;
@@ -188,6 +191,7 @@ public:
     void LineValues(QStringView text, const ValueSink &take) const override;
     QString ItemValue(const QString &text, qsizetype index) const override;
     QString FormatLine() const override;
+    QString LineTail(const QString &text) const override;
 };
 
 class DataProviderFixed : public DataProviderTxt
@@ -200,6 +204,7 @@ public:
     QString ItemValue(const QString &text, qsizetype index) const override;
     // Each value padded with blanks or cut to its width.
     QString FormatLine() const override;
+    QString LineTail(const QString &text) const override;
 };
 
 // A fixed or delimited provider for the definition; an undefined format throws

@@ -331,6 +331,9 @@ private Q_SLOTS:
                 << true << false
                 << odd + lines({"Anna;0;first;e1", "Anna;5;second;e2", "Bert;7;b;"})
                 << odd + lines({"Anna;2;first;e1", "Anna;2;second;e2", "Bert;7;b;", "Cyril;3;;"});
+            EventStore::modeRow(name, mode, "a replaced line keeps the columns after the fields")
+                << true << false << lines({"Anna;0;first;e1;region 5;;note", "Bert;7"})
+                << lines({"Anna;2;first;e1;region 5;;note", "Bert;7", "Cyril;3;;"});
             EventStore::modeRow(name, mode, "header written anew")
                 << true << true << lines({"NAME;CARD", "Cyril;1;c;"})
                 << lines({"name;card;note;EmptyField", "Cyril;3;c;"}) + lines({"Anna;2;;"});

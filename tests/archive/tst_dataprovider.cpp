@@ -181,6 +181,39 @@ private Q_SLOTS:
         QCOMPARE(provider->FormatLine(), expected);
     }
 
+    // What a line holds after the definition's fields, which a merge keeps.
+    void lineTail_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("delimited, columns more") << "delimited;:a,b"
+                                                 << "K01;Club;CZE; note"
+                                                 << ";CZE; note";
+        QTest::newRow("delimited, an empty column more") << "delimited;:a,b"
+                                                         << "K01;Club;"
+                                                         << ";";
+        QTest::newRow("delimited, nothing more") << "delimited;:a,b"
+                                                 << "K01;Club"
+                                                 << "";
+        QTest::newRow("delimited, fields missing") << "delimited;:a,b,c"
+                                                   << "K01"
+                                                   << "";
+        QTest::newRow("fixed, text beyond the layout") << "fixed:a3,b2"
+                                                       << "K01CZ note"
+                                                       << " note";
+        QTest::newRow("fixed, a short line") << "fixed:a3,b2"
+                                             << "K01C"
+                                             << "";
+    }
+    void lineTail()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, line);
+        QFETCH(QString, tail);
+        QCOMPARE(CreateDataProvider(definition(layout))->LineTail(line), tail);
+    }
+
     void headerLines_data()
     {
         QTest::addColumn<QString>("layout");
