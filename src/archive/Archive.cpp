@@ -505,6 +505,13 @@ bool ViewArchive(const QString &fileName, const QString &definitionFileName,
     return true;
 }
 
+QString ArchiveKeyText(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return FromAnsi(ToAnsi(text));
+    return text;
+}
+
 int32_t ArchiveClassId(const QString &name)
 {
     if (name.isEmpty()) return 0;

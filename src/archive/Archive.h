@@ -114,6 +114,10 @@ public:
     std::unique_ptr<DataProvider> Provider;
 };
 
+// A merge key as a code-page file holds it. An event in tables keeps every character, and a
+// name the code page changes ("ÅLOK" is written "ALOK") must still find the line it wrote.
+QString ArchiveKeyText(const QString &text);
+
 // The class of the name (FindClassId), appended with the name (10) when the event lacks it; 0
 // for an empty name or when none could be added.
 int32_t ArchiveClassId(const QString &name);

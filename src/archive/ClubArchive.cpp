@@ -158,7 +158,7 @@ int ClubRecordConvertor::ListCount() const
 
 bool ClubRecordConvertor::ListItemMatches(int index) const
 {
-    return FList.at(index).ShortName == Record.ShortName;
+    return ArchiveKeyText(FList.at(index).ShortName) == ArchiveKeyText(Record.ShortName);
 }
 
 void ClubRecordConvertor::ReplaceListItem(int index)
@@ -180,7 +180,7 @@ bool ClubRecordConvertor::HasKey() const
 
 QString ClubRecordConvertor::RecordKey() const
 {
-    return Record.ShortName;
+    return ArchiveKeyText(Record.ShortName);
 }
 
 // ---- clubArchive

@@ -501,7 +501,8 @@ bool PersonRecordConvertor::ListItemMatches(int index) const
 {
     const TPersonArchiveRecord &entry = FList.at(index);
     if (MatchMode == 1) return entry.ECard == Record.ECard;
-    return entry.ClubShortName == Record.ClubShortName && entry.NationalCode == Record.NationalCode;
+    return ArchiveKeyText(entry.ClubShortName) == ArchiveKeyText(Record.ClubShortName)
+        && ArchiveKeyText(entry.NationalCode) == ArchiveKeyText(Record.NationalCode);
 }
 
 void PersonRecordConvertor::ReplaceListItem(int index)
@@ -524,8 +525,9 @@ QString PersonRecordConvertor::RecordKey() const
 {
     if (MatchMode == 1) return QString::number(Record.ECard);
     // Length first, so that no two pairs give the same text.
-    return QString::number(Record.ClubShortName.size()) + QLatin1Char(':') + Record.ClubShortName
-        + Record.NationalCode;
+    const QString club = ArchiveKeyText(Record.ClubShortName);
+    return QString::number(club.size()) + QLatin1Char(':') + club
+        + ArchiveKeyText(Record.NationalCode);
 }
 
 // ---- PersonArchive

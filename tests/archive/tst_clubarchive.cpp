@@ -257,6 +257,35 @@ private Q_SLOTS:
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), before);
     }
 
+    // A short name the code page changes finds its line: the line a merge wrote for a club of
+    // an event in tables, and a UTF-8 register's line for a club the event holds in the code
+    // page. The line takes the club's data, and no second line is added.
+    void aKeyTheCodePageChangesFindsItsLine_data()
+    {
+        QTest::addColumn<StoreMode>("mode");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("tables, a code-page register") << StoreMode::Tables << false;
+        QTest::newRow("own files, a UTF-8 register") << StoreMode::OwnFiles << true;
+    }
+    void aKeyTheCodePageChangesFindsItsLine()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(bool, utf8);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        QVERIFY(installClubFormat());
+        const QString file = event.importFolder() + QStringLiteral("/CLUBS.CSV");
+        const QByteArray mark = utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        const QByteArray shortName = utf8 ? QStringLiteral("ÅLOK").toUtf8() : QByteArray("ALOK");
+        WriteFileBytes(file, mark + shortName + ";Old name;;;;;;NOR\r\nXYZ;Other;;;;;;CZE\r\n");
+        addClub({QStringLiteral("ÅLOK"), "New name", "", "", "", "", "", "NOR"});
+        ScriptedDialogs boxes;
+        QVERIFY(CheckClubArchive(false));
+        QVERIFY(UpdateClubArchive(TrknConfig.ClubArchiveFile, 0));
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(readBytes(file), mark + "ALOK;New name;;;;;;NOR\r\nXYZ;Other;;;;;;CZE\r\n");
+    }
+
     void mergeThatCannotWriteLeavesTheArchive_data()
     {
         QTest::addColumn<bool>("readOnlyFolder"); // else the backup's name is taken by a folder
