@@ -507,9 +507,7 @@ bool ViewArchive(const QString &fileName, const QString &definitionFileName,
 
 QString ArchiveKeyText(const QString &text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) return FromAnsi(ToAnsi(text));
-    return text;
+    return AnsiRoundTrip(text);
 }
 
 int32_t ArchiveClassId(const QString &name)

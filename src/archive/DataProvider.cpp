@@ -69,7 +69,7 @@ QString itemValue(const TItemList &items, qsizetype i)
 // column, not two.
 QString asWritten(const QString &text, bool utf8)
 {
-    return utf8 ? text : FromAnsi(ToAnsi(text));
+    return utf8 ? text : AnsiRoundTrip(text);
 }
 
 // One value of a delimited line as written, trimmed. With the blank as the delimiter the blanks

@@ -306,7 +306,7 @@ int ImportFinishTimeFiles(
     for (const QFileInfo &info : files) {
         const QString path = info.absoluteFilePath();
         // The mark file keeps 8-bit text: a path is compared as it reads back from there.
-        const QString markedPath = FromAnsi(ToAnsi(path));
+        const QString markedPath = AnsiRoundTrip(path);
         if (info.fileName() == QLatin1String("trkn-mark.dat") || marked.contains(markedPath))
             continue;
         QFile file(path);

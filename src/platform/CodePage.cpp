@@ -116,3 +116,11 @@ QString FromAnsi(const char *data, qsizetype size)
         dst[i] = t.chars[uint8_t(data[i])];
     return out;
 }
+
+QString AnsiRoundTrip(const QString &text)
+{
+    // The code page holds every ASCII character as itself, so most texts need no conversion.
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return FromAnsi(ToAnsi(text));
+    return text;
+}

@@ -11,5 +11,7 @@
 QByteArray ToAnsi(const QString &text);
 QString FromAnsi(const QByteArray &bytes);
 QString FromAnsi(const char *data, qsizetype size);
+// The text as it reads back from a code-page file: ToAnsi then FromAnsi, so "Å" comes back "A".
+QString AnsiRoundTrip(const QString &text);
 // The lines as the program's text files hold them: each in the code page and ended with CR LF.
 QByteArray AnsiLines(const QStringList &lines);
