@@ -175,7 +175,8 @@ TItemList PersonRecordConvertor::GetItems() const
         else if (name == QLatin1String("firstName"))
             value = blank < 0 ? QString() : full.left(blank + 1);
         else if (name == QLatin1String("lastName"))
-            value = blank < 0 ? QString() : full.mid(blank + 1);
+            // A name of one word is the last name: it would else be written nowhere.
+            value = full.mid(blank + 1);
         else if (const int entry = classEntry(name); entry >= 0)
             value = Record.ClassNames[size_t(entry)];
         else if (name == QLatin1String("eCard"))

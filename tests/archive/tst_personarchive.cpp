@@ -744,6 +744,13 @@ private Q_SLOTS:
             values << item.Value;
         QCOMPARE(values,
             QStringList({"Jan ", "Novák", "12345", "H21", "D21", "", "12.5000", " 10.30", ""}));
+        // A name of one word is written as the last name and read back from it.
+        persons.Record.FullName = QStringLiteral("Smith");
+        const TItemList oneWord = persons.GetItems();
+        QCOMPARE(oneWord.at(0).Value, QString());
+        QCOMPARE(oneWord.at(1).Value, QStringLiteral("Smith"));
+        persons.SetItems(oneWord);
+        QCOMPARE(persons.Record.FullName.trimmed(), QStringLiteral("Smith"));
     }
 };
 
