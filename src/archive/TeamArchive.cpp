@@ -193,10 +193,12 @@ bool TeamRecordConvertor::AppendToEvent()
     const QList<int32_t> teams
         = FTeamCount < 0 ? LiveRecordIds(rkTeam, [] { return true; }) : QList<int32_t>();
     if (FTeamCount < 0) FTeamCount = int(teams.size());
-    // The event's only team, while it has no name, takes the line.
+    // The event's only team, while it has no name, takes the line; not one of another class,
+    // which would keep its legs and drop the members beyond them.
     int32_t teamId = -1;
     if (teams.size() == 1 && ReadRecordById(rkTeam, teams.first())
-        && TeamBuf.TeamName.trimmed().isEmpty()) {
+        && TeamBuf.TeamName.trimmed().isEmpty()
+        && (TeamBuf.Id_Categ == 0 || classId == 0 || TeamBuf.Id_Categ == classId)) {
         teamId = teams.first();
         --FTeamCount;
     }

@@ -152,6 +152,34 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkTeam).size(), 2);
     }
 
+    // The only nameless team, of another class than the line's, is left as it is: the line
+    // makes a team of its own class with all its members.
+    void aNamelessTeamOfAnotherClassStays_data() { EventStore::modeRows(); }
+    void aNamelessTeamOfAnotherClassStays()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        const int32_t d = addRelayClass(QStringLiteral("D"), 3);
+        const int32_t h = addRelayClass(QStringLiteral("H"), 4);
+        const int32_t empty = EventStore::addTeam(1, d, 0);
+        TrknConfig.TeamArchiveFormat = QStringLiteral("relay");
+        QVERIFY(installFormat(
+            QStringLiteral("relay"), QStringList {"teamName", "className"} + memberFields(4)));
+        const QString file = event.importFolder() + QStringLiteral("/teams.csv");
+        QVERIFY(WriteArchiveLines(file, {"Alfa;H;A1;11;;;;A2;12;;;;A3;13;;;;A4;14;;;"}));
+
+        QCOMPARE(ImportTeamsFromArchive(file), 1);
+
+        const int32_t alfa = teamOfName(QStringLiteral("Alfa"));
+        QVERIFY(alfa > 0 && alfa != empty);
+        QCOMPARE(TeamBuf.Id_Categ, h);
+        QCOMPARE(members(alfa).size(), 4);
+        QVERIFY(ReadRecordById(rkTeam, empty));
+        QCOMPARE(TeamBuf.TeamName, QString());
+        QCOMPARE(TeamBuf.Id_Categ, d);
+    }
+
     // A club short name longer than the record holds finds the club the first line made.
     void longClubShortNameMakesOneClub()
     {
