@@ -566,6 +566,12 @@ void TArchiveDefinitionControl::save()
         showError(LangText("Oddělovač není vyplněn", "Delimiter is empty"));
         return;
     }
+    // A definition file keeps the capital X for "no delimiter", so a file saved with it as the
+    // delimiter could not be loaded again.
+    if (delimited && entered && edDelimitor->text().at(0) == ArchiveDelimiterNotSet) {
+        showError(LangText("Oddělovač nemůže být X", "The delimiter cannot be X"));
+        return;
+    }
 
     // A wider field of a loaded file than the box can show keeps its width: the box would
     // cut it. A width typed into the box is in the row already.

@@ -5,7 +5,8 @@
 //
 // The frame keeps the definition it edits until it is destroyed, so a Save after the focus has
 // been elsewhere still has it. Nothing is written while a check fails (no name, an invalid
-// name, an entered delimiter left empty), and an error of a file shows an error box.
+// name, an entered delimiter left empty or the capital X), and an error of a file shows an
+// error box.
 
 #include "archive/ArchiveDefinition.h"
 #include "archive/ArchiveU.h"

@@ -251,18 +251,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("delimited");
+        QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << "  " << false << "Name is empty";
-        QTest::newRow("a name outside the folder") << "../out" << false << "Invalid format name";
-        QTest::newRow("a hidden file's name") << ".paf" << false << "Invalid format name";
-        QTest::newRow("entered delimiter left empty") << "d" << true << "Delimiter is empty";
+        QTest::newRow("no name") << "  " << false << QString() << "Name is empty";
+        QTest::newRow("a name outside the folder")
+            << "../out" << false << QString() << "Invalid format name";
+        QTest::newRow("a hidden file's name")
+            << ".paf" << false << QString() << "Invalid format name";
+        QTest::newRow("entered delimiter left empty")
+            << "d" << true << QString() << "Delimiter is empty";
+        QTest::newRow("the delimiter that means none")
+            << "d" << true << QStringLiteral("X") << "cannot be X";
         // A folder holds the definition file's name.
-        QTest::newRow("a file that cannot be written") << "taken" << false << "taken.paf";
+        QTest::newRow("a file that cannot be written")
+            << "taken" << false << QString() << "taken.paf";
     }
     void saveRefusesWhatItCannotWrite()
     {
         QFETCH(QString, name);
         QFETCH(bool, delimited);
+        QFETCH(QString, delimiter);
         QFETCH(QString, message);
         ScriptedDialogs boxes;
         TArchiveDefinitionControl c;
@@ -271,7 +279,7 @@ private Q_SLOTS:
         c.btAdd->click();
         c.cbFormats->setEditText(name);
         if (delimited) c.rgFormat->button(1)->click();
-        c.edDelimitor->clear();
+        c.edDelimitor->setText(delimiter);
         c.btSave->click();
         QCOMPARE(boxes.boxes.size(), 1);
         QVERIFY2(
