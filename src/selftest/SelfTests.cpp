@@ -14,7 +14,6 @@
 #include "finish/ECardRecord.h"
 #include "finish/TicketPrinting.h"
 #include "platform/Folders.h"
-#include "platform/InOutError.h"
 #include "platform/MyIniFile.h"
 #include "reports/IofResults.h"
 #include "reports/ListBuilder.h"
@@ -136,36 +135,32 @@ void deletePlainFiles(const QString &folder)
 
 // The test's tickets go through the user's ticket buffer: a batch would print the tickets the
 // user's finish left waiting against the test event and delete them, and tickets a failed test
-// leaves would print with the user's next batch. The buffer's bytes are kept until TearDown.
-bool setTicketBufferAside(std::optional<QByteArray> &saved)
+// leaves would print with the user's next batch. The user's buffer waits beside it on disk, so a
+// run that never ends, or a buffer that cannot be put back, loses none of its tickets; a buffer
+// left aside by such a run comes back at the end of the next one.
+QString ticketBufferAsideFileName()
 {
-    saved.reset();
+    return TicketBufferFileName() + QStringLiteral(".selftest");
+}
+
+bool setTicketBufferAside()
+{
     const QString name = TicketBufferFileName();
-    if (QFileInfo::exists(name)) {
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) return false;
-        file.close();
-        if (!QFile::remove(name)) return false;
-        saved = bytes;
-    }
+    if (QFileInfo::exists(name) && !QFile::rename(name, ticketBufferAsideFileName())) return false;
     TicketBufferCount = 0;
+    Q_EMIT TicketBufferNotifier().CountChanged(TicketBufferCount);
     return true;
 }
 
-void putTicketBufferBack(const std::optional<QByteArray> &saved)
+void putTicketBufferBack()
 {
     const QString name = TicketBufferFileName();
+    const QString aside = ticketBufferAsideFileName();
     DeleteTicketBuffer();
-    if (saved) {
-        try {
-            WriteWholeFile(name, *saved);
-        } catch (const EInOutError &) {
-            report(FormatS(LangText("Buffer lístečků %s nelze obnovit.",
-                               "The ticket buffer %s cannot be restored."),
-                {name}));
-        }
+    if (QFileInfo::exists(aside) && !QFile::rename(aside, name)) {
+        report(FormatS(LangText("Buffer lístečků nelze obnovit, jeho lístečky jsou v %s.",
+                           "The ticket buffer cannot be restored; its tickets are in %s."),
+            {aside}));
     }
     TicketBufferCount = CountTicketBuffer();
     Q_EMIT TicketBufferNotifier().CountChanged(TicketBufferCount);
@@ -351,10 +346,10 @@ bool TRKNTestClass1::SetUp()
             {TestFolder}));
         return false;
     }
-    if (!setTicketBufferAside(UserTicketBuffer)) {
-        report(FormatS(LangText("Buffer lístečků %s nelze odložit.",
-                           "The ticket buffer %s cannot be set aside."),
-            {TicketBufferFileName()}));
+    if (!setTicketBufferAside()) {
+        report(FormatS(LangText("Buffer lístečků %s nelze odložit do %s.",
+                           "The ticket buffer %s cannot be set aside as %s."),
+            {TicketBufferFileName(), ticketBufferAsideFileName()}));
         return false;
     }
     TicketBufferAside = true;
@@ -370,7 +365,7 @@ void TRKNTestClass1::TearDown()
 {
     if (!Result) report(FormatS(LangText("Test %s selhal", "Test %s failed"), {TestName}));
     if (TicketBufferAside) {
-        putTicketBufferBack(UserTicketBuffer);
+        putTicketBufferBack();
         TicketBufferAside = false;
     }
     AutoAnswerDialogs = false;

@@ -88,10 +88,8 @@ protected:
     bool Result = false;
 
 private:
-    // The user's ticket buffer while the test prints tickets of its own; none when the user
-    // had no buffer file.
+    // Whether the user's ticket buffer waits aside while the test prints tickets of its own.
     bool TicketBufferAside = false;
-    std::optional<QByteArray> UserTicketBuffer;
 };
 
 class FinishQueueTestClass : public TRKNTestClass1

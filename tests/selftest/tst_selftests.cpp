@@ -27,6 +27,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <functional>
+
 namespace {
 
 class HeadlessHost : public TMainData, public TSelfTestHost
@@ -35,10 +37,12 @@ public:
     QPointer<QWidget> queue;
     bool openQueue = true;
     bool saveFails = false;
+    std::function<void()> onNewEvent;
     void ShowCaption() override { }
     bool QuerySaveData() override { return TMainData::QuerySaveData(); }
     bool NewEvent(const QString &name, bool askSave) override
     {
+        if (onNewEvent) onNewEvent();
         return TMainData::NewEvent(name, askSave);
     }
     void OpenEvent(const QString &name, bool askSave, bool checkData, bool emergency) override
@@ -297,25 +301,44 @@ private Q_SLOTS:
     }
 
     // Tickets the user's finish left in the buffer are neither printed with the test's nor lost,
-    // and the test leaves none of its own, however the run ends.
+    // and the test leaves none of its own, however the run ends. Tickets a run that never ended
+    // left aside come back; they never take the place of tickets waiting in the buffer.
     void theUserTicketBufferIsKept_data()
     {
         QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<QByteArray>("aside");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("failed");
+        QTest::addColumn<QByteArray>("bufferAfter");
+        QTest::addColumn<QByteArray>("asideAfter");
         const QByteArray waiting("7\r\n9\r\n");
-        QTest::newRow("waiting tickets, all pass") << waiting << QString() << 0;
-        QTest::newRow("waiting tickets, card files differ") << waiting << "card" << 1;
-        QTest::newRow("waiting tickets, test event not made") << waiting << "save" << 1;
-        QTest::newRow("no buffer") << QByteArray() << QString() << 0;
+        const QByteArray earlier("3\r\n");
+        QTest::newRow("waiting tickets, all pass")
+            << waiting << QByteArray() << QString() << 0 << waiting << QByteArray();
+        QTest::newRow("waiting tickets, card files differ")
+            << waiting << QByteArray() << "card" << 1 << waiting << QByteArray();
+        QTest::newRow("waiting tickets, test event not made")
+            << waiting << QByteArray() << "save" << 1 << waiting << QByteArray();
+        QTest::newRow("no buffer")
+            << QByteArray() << QByteArray() << QString() << 0 << QByteArray() << QByteArray();
+        QTest::newRow("left aside by a run that never ended")
+            << QByteArray() << earlier << QString() << 0 << earlier << QByteArray();
+        QTest::newRow("waiting tickets and tickets left aside")
+            << waiting << earlier << QString() << 1 << waiting << earlier;
     }
     void theUserTicketBufferIsKept()
     {
         QFETCH(QByteArray, buffer);
+        QFETCH(QByteArray, aside);
         QFETCH(QString, fault);
         QFETCH(int, failed);
+        QFETCH(QByteArray, bufferAfter);
+        QFETCH(QByteArray, asideAfter);
         const QString file = TicketBufferFileName();
+        const QString asideFile = file + QStringLiteral(".selftest");
         if (!buffer.isEmpty()) writeAll(file, buffer);
+        if (!aside.isEmpty()) writeAll(asideFile, aside);
+        TicketBufferCount = CountTicketBuffer();
         if (fault == QLatin1String("card")) {
             const QString card = copiedCases() + QStringLiteral("/TeamGerman/TeamGerman.card");
             QByteArray bytes = readAll(card);
@@ -325,15 +348,26 @@ private Q_SLOTS:
             useCases(dir.filePath(QStringLiteral("cases")));
         }
         host->saveFails = fault == QLatin1String("save");
+        // While the test runs, the user's tickets wait on disk, not in memory alone.
+        QByteArray asideDuringTheRun;
+        host->onNewEvent = [&] {
+            if (asideDuringTheRun.isEmpty()) asideDuringTheRun = readAll(asideFile);
+        };
 
         ScriptedDialogs dialogs;
         dialogs.answers = {mrYes};
         QCOMPARE(RunSelfTests(*host), failed);
-        if (buffer.isEmpty())
-            QVERIFY(!QFile::exists(file));
-        else
-            QCOMPARE(readAll(file), buffer);
+        QCOMPARE(QFile::exists(file), !bufferAfter.isEmpty());
+        QCOMPARE(readAll(file), bufferAfter);
+        QCOMPARE(QFile::exists(asideFile), !asideAfter.isEmpty());
+        QCOMPARE(readAll(asideFile), asideAfter);
         QCOMPARE(TicketBufferCount, CountTicketBuffer());
+        if (asideAfter.isEmpty()) {
+            QCOMPARE(asideDuringTheRun, aside.isEmpty() ? buffer : aside);
+        } else {
+            QVERIFY2(SelfTestReports().join(QLatin1Char('\n')).contains(asideFile),
+                qPrintable(SelfTestReports().join(QLatin1Char('\n'))));
+        }
         // The compare program has written its arguments before the next test clears them.
         if (fault == QLatin1String("card")) QVERIFY(!compareArguments().isEmpty());
     }
