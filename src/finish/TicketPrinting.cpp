@@ -617,6 +617,12 @@ int CountTicketBuffer()
     return int(readBufferLines().size());
 }
 
+void RecountTicketBuffer()
+{
+    TicketBufferCount = CountTicketBuffer();
+    notifyCount();
+}
+
 void DeleteTicketBuffer()
 {
     QFile::remove(TicketBufferFileName());
@@ -637,8 +643,7 @@ void BufferFinishTicket(int32_t runId, bool force, bool printNow)
         return;
     }
     // The file counts: tickets left from an earlier run of the program print with these.
-    TicketBufferCount = CountTicketBuffer();
-    notifyCount();
+    RecountTicketBuffer();
     if (printNow || TicketBufferCount >= ticketsPerRow()) {
         PrintFinishTicket();
     }

@@ -67,6 +67,9 @@ bool AppendTicketBufferEntry(int32_t runId);
 // The n-th run id (from 1); 0 when the file or the line is missing.
 int32_t ReadTicketBufferEntry(int n);
 int CountTicketBuffer();
+// Counts the buffer file again after it changed outside this unit, and tells the windows that
+// show the count.
+void RecountTicketBuffer();
 void DeleteTicketBuffer();
 
 // Buffers the run's ticket when tickets are buffered automatically or `force` is set, and

@@ -147,8 +147,7 @@ bool setTicketBufferAside()
 {
     const QString name = TicketBufferFileName();
     if (QFileInfo::exists(name) && !QFile::rename(name, ticketBufferAsideFileName())) return false;
-    TicketBufferCount = 0;
-    Q_EMIT TicketBufferNotifier().CountChanged(TicketBufferCount);
+    RecountTicketBuffer();
     return true;
 }
 
@@ -162,8 +161,7 @@ void putTicketBufferBack()
                            "The ticket buffer cannot be restored; its tickets are in %s."),
             {aside}));
     }
-    TicketBufferCount = CountTicketBuffer();
-    Q_EMIT TicketBufferNotifier().CountChanged(TicketBufferCount);
+    RecountTicketBuffer();
 }
 
 } // namespace
