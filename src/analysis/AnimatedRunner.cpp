@@ -200,7 +200,8 @@ QList<QPointF> routePolyline(
     drawn = false;
     if (run.Id_Line != 0 && options.UseRoutes) {
         std::unique_ptr<TLinie> line(LoadLineById(run.Id_Line));
-        if (line && line->PointCount() > 0) {
+        // One point is no way from anywhere to anywhere: the straight route does better.
+        if (line && line->PointCount() >= 2) {
             for (int n = 1; n <= line->PointCount(); ++n) {
                 double x = 0, y = 0;
                 line->GetPoint(n, x, y);

@@ -89,6 +89,9 @@ QHash<QString, int32_t> addEvent()
     // Two points 2 mm either side of 32.
     add("equal", {{31, 61.00}, {32, 63.00}, {33, 64.30}}, 66.00,
         StoreNewLine({{0, 0}, {0, 60}, {78, 60}, {82, 60}, {80, 0}, {40, 0}}, 0, 0));
+    // A route of a single point, 10 mm beside 31.
+    add("one point, drawn", {{31, 61.00}, {32, 63.00}, {33, 64.30}}, 66.00,
+        StoreNewLine({{10, 60}}, 0, 0));
     // Out to 33 and back the same way through 32 and 31 to the finish.
     add("out and back", {{31, 61.00}, {32, 63.00}, {33, 64.30}, {32, 66.00}, {31, 68.00}}, 69.00,
         StoreNewLine({{0, 0}, {0, 60}, {80, 60}, {80, 0}, {80, 60}, {0, 60}, {40, 0}}, 0, 0));
@@ -216,6 +219,9 @@ private Q_SLOTS:
             EventStore::modeRow(name, mode, "controls without time are no corners")
                 << QStringLiteral("two without time") << options(false, false, 0) << false
                 << QStringLiteral("0,0,0,0 0,60,60,1 40,0,132.111,6");
+            EventStore::modeRow(name, mode, "a drawn route of one point is none")
+                << QStringLiteral("one point, drawn") << options(false, true, 0) << false
+                << QStringLiteral("0,0,0,0 0,60,60,1 80,60,140,3 80,0,200,4.3 40,0,240,6");
             EventStore::modeRow(name, mode, "only the start") << QStringLiteral(
                 "neither") << options(false, true, 0) << false << QStringLiteral("0,0,0,0");
             EventStore::modeRow(name, mode, "the straight route ends at the last time")
