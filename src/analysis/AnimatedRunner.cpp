@@ -99,6 +99,25 @@ std::vector<int> punchNumbers(const QList<TEntry> &punches, const TCourseSequenc
     return numbers;
 }
 
+// A station whose clock was behind gives a time earlier than one before it, and one whose clock
+// was ahead a time after the finish: the runner would go back in time and then jump a whole leg
+// at once. Such a time counts as none, so the runner passes that place on the way between its
+// neighbours; the finish keeps its time, which is the result.
+void dropTimesOutOfOrder(QList<TEntry> &list)
+{
+    const TEntry finish = list.last();
+    TMinSec latest = list.first().Time;
+    for (qsizetype e = 1; e < list.size(); ++e) {
+        TEntry &entry = list[e];
+        if (!entry.Timed) continue;
+        const bool afterFinish = e + 1 < list.size() && finish.Timed && entry.Time > finish.Time;
+        if (entry.Time < latest || afterFinish)
+            entry.Timed = false;
+        else
+            latest = entry.Time;
+    }
+}
+
 // The start, the points in the order passed and the finish, with their times since the start.
 QList<TEntry> controlList(const TRunRecord &run, const TCourseSequence &course)
 {
@@ -134,6 +153,7 @@ QList<TEntry> controlList(const TRunRecord &run, const TCourseSequence &course)
         e.Timed = isTimed(e.Time);
         e.Placed = pointPosition(e.Code, e.X, e.Y);
     }
+    dropTimesOutOfOrder(list);
     return list;
 }
 

@@ -89,6 +89,9 @@ QHash<QString, int32_t> addEvent()
     // Two points 2 mm either side of 32.
     add("equal", {{31, 61.00}, {32, 63.00}, {33, 64.30}}, 66.00,
         StoreNewLine({{0, 0}, {0, 60}, {78, 60}, {82, 60}, {80, 0}, {40, 0}}, 0, 0));
+    // A station's clock behind: 33 punched before 32; one ahead: 33 punched after the finish.
+    add("clock behind", {{31, 61.00}, {32, 63.00}, {33, 62.00}}, 66.00);
+    add("clock ahead", {{31, 61.00}, {32, 63.00}, {33, 67.00}}, 66.00);
     // A route of a single point, 10 mm beside 31.
     add("one point, drawn", {{31, 61.00}, {32, 63.00}, {33, 64.30}}, 66.00,
         StoreNewLine({{10, 60}}, 0, 0));
@@ -179,6 +182,10 @@ private Q_SLOTS:
                 "code without point") << false << QStringLiteral("1:0 31:1 33:4.3 21:6");
             EventStore::modeRow(name, mode, "start mode adds the start time") << QStringLiteral(
                 "punches") << true << QStringLiteral("1:60 31:61 32:63 33:64.3 21:66");
+            EventStore::modeRow(name, mode, "a time behind the one before goes")
+                << QStringLiteral("clock behind") << false << QStringLiteral("1:0 31:1 32:3 21:6");
+            EventStore::modeRow(name, mode, "a time after the finish goes")
+                << QStringLiteral("clock ahead") << false << QStringLiteral("1:0 31:1 32:3 21:6");
             EventStore::modeRow(name, mode, "start mode drops controls without time too")
                 << QStringLiteral("two without time") << true << QStringLiteral("1:60 31:61 21:66");
         }
@@ -219,6 +226,14 @@ private Q_SLOTS:
             EventStore::modeRow(name, mode, "controls without time are no corners")
                 << QStringLiteral("two without time") << options(false, false, 0) << false
                 << QStringLiteral("0,0,0,0 0,60,60,1 40,0,132.111,6");
+            // 33 is passed on the way from 32 to the finish, 60 of its 100 mm: nobody jumps
+            // from 33 back to the leg before.
+            EventStore::modeRow(name, mode, "a time out of order is passed as one without")
+                << QStringLiteral("clock behind") << options(false, true, 0) << false
+                << QStringLiteral("0,0,0,0 0,60,60,1 80,60,140,3 80,0,200,4.48 40,0,240,6");
+            EventStore::modeRow(name, mode, "a time after the finish is passed as one without")
+                << QStringLiteral("clock ahead") << options(false, false, 0) << false
+                << QStringLiteral("0,0,0,0 0,60,60,1 80,60,140,3 40,0,212.111,6");
             EventStore::modeRow(name, mode, "a drawn route of one point is none")
                 << QStringLiteral("one point, drawn") << options(false, true, 0) << false
                 << QStringLiteral("0,0,0,0 0,60,60,1 80,60,140,3 80,0,200,4.3 40,0,240,6");
