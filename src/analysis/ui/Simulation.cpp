@@ -602,18 +602,24 @@ bool TFSimulation::Frame()
         return true;
     }
     placeRunners(Clock);
-    lbTime->setText(QString::number(Clock, 'f', 2).rightJustified(6));
+    showClock(Clock);
     Step = SimulationSpeedStep(TrackBar1->value());
     Clock = AddMinSec(Clock, Step);
     const int wait = FrameMs + moveMap() + reachControl();
     if (!(Clock < EndTime)) {
         // The last picture shows everyone where the clock ends, the slowest at its end too.
         placeRunners(EndTime);
+        showClock(EndTime);
         finishPlayback();
         return false;
     }
     schedule(wait);
     return true;
+}
+
+void TFSimulation::showClock(double clock)
+{
+    lbTime->setText(QString::number(clock, 'f', 2).rightJustified(6));
 }
 
 void TFSimulation::placeRunners(double clock)

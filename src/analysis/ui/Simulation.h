@@ -132,6 +132,8 @@ private:
     void fillSwatches();
     void showPauseText(bool paused);
     void placeRunners(double clock);
+    // The clock label: the time the runners stand at.
+    void showClock(double clock);
     int focusDelayMs() const;
     // The map follows runner 1; the extra wait (ms) it asks for.
     int moveMap();

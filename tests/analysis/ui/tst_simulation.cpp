@@ -230,6 +230,8 @@ private Q_SLOTS:
         QCOMPARE(sim->EndTime, 22.0);
         QVERIFY(playToEnd(*sim));
         QVERIFY(sim->Stopped);
+        // The clock shows the end the runners stand at, not the last frame's time.
+        QCOMPARE(sim->lbTime->text(), QStringLiteral(" 22.00"));
         const QList<QPointF> ends {{140, 100}, {140, 100}, {180, 100}, {140, 100}, {180, 100}};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(QPointF(sim->Runners[size_t(i)]->X, sim->Runners[size_t(i)]->Y), ends[i]);
