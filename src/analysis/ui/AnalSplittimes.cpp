@@ -56,8 +56,10 @@ public:
         if (index.column() == 0 || ((option.state & QStyle::State_Selected) && white)) {
             QStyledItemDelegate::paint(painter, option, index);
         } else {
-            painter->fillRect(option.rect, white ? QColor(Qt::white) : background.value<QColor>());
-            painter->setPen(Qt::black);
+            const QColor fill = white ? QColor(Qt::white) : background.value<QColor>();
+            painter->fillRect(option.rect, fill);
+            // Black on a trail's blue or navy could hardly be read.
+            painter->setPen(qGray(fill.rgb()) < 128 ? Qt::white : Qt::black);
             painter->setFont(option.font);
             painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                 index.data(Qt::DisplayRole).toString());

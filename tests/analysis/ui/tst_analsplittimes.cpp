@@ -154,6 +154,17 @@ private Q_SLOTS:
         const QImage grid = window->sgComp->viewport()->grab().toImage();
         const QRect bek = window->sgComp->visualItemRect(window->sgComp->item(1, 3));
         QCOMPARE(QColor(grid.pixel(bek.center() + QPoint(bek.width() / 3, 0))), QColor(0, 0, 255));
+        // His name over the blue in white, to be read.
+        int light = 0, dark = 0;
+        const QRect inside = bek.adjusted(1, 1, -1, -1);
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor c(grid.pixel(x, y));
+                light += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+                dark += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+            }
+        QVERIFY(light > 0);
+        QCOMPARE(dark, 0);
         const QRect adam = window->sgComp->visualItemRect(window->sgComp->item(2, 2));
         QCOMPARE(QColor(grid.pixel(adam.center())), QColor(0, 200, 0));
         const QRect eben = window->sgComp->visualItemRect(window->sgComp->item(0, 2));
