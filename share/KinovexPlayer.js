@@ -301,6 +301,16 @@ var KinovexPlayer = (function () {
     return null;
   }
 
+  // The runner's own run of leg `leg`: his span when it goes from the leg's first control to its
+  // second, else null. A span from an earlier control or to a later one (a missed control, or a
+  // result without punches, whose span is the whole race) tells nothing of the leg alone.
+  function legRun(r, leg) {
+    var span = legSpan(r, leg);
+    if (!span || r.stops[span.first].position !== leg - 1 || r.stops[span.last].position !== leg)
+      return null;
+    return span;
+  }
+
   function Player(box, category) {
     this.box = box;
     this.category = category;
@@ -456,19 +466,24 @@ var KinovexPlayer = (function () {
   };
 
   // Where Play stops: at the last runner's end, or with a leg chosen at the longest time over
-  // that leg, as every runner's clock then stands at the leg's end.
+  // that leg of those who ran it, as every runner's clock then stands at the leg's end.
   Player.prototype.playEnd = function () {
     var leg = this.leg;
     return this.data.runners.reduce(function (m, r) {
       if (leg <= 0) return Math.max(m, r.end);
-      var span = legSpan(r, leg);
+      var span = legRun(r, leg);
       return span ? Math.max(m, span.to - span.from) : m;
     }, 0);
   };
 
+  // Whether the runner is on the map: with a leg chosen only when he ran that leg.
+  Player.prototype.shown = function (r) {
+    return r.stops.length > 0 && (this.leg <= 0 || legRun(r, this.leg) !== null);
+  };
+
   // The clock of a runner: the common clock, or with a leg chosen from that leg's start.
   Player.prototype.runnerTime = function (r, t) {
-    var span = this.leg > 0 ? legSpan(r, this.leg) : null;
+    var span = this.leg > 0 ? legRun(r, this.leg) : null;
     return span ? Math.min(span.from + t, span.to) : t;
   };
 
@@ -762,14 +777,14 @@ var KinovexPlayer = (function () {
     });
     this.drawCourse(c, sx, sy);
     this.data.runners.forEach(function (r) {
-      if (r.stops.length === 0) return;
+      if (!self.shown(r)) return;
       c.strokeStyle = r.colour;
       if (r.routeShown || self.routesOnly) {
         c.lineWidth = 2;
         c.beginPath();
-        var span = self.leg > 0 ? legSpan(r, self.leg) : null;
+        var span = self.leg > 0 ? legRun(r, self.leg) : null;
         r.path.forEach(function (leg, n) {
-          if (self.leg > 0 && !(span && n >= span.first && n < span.last)) return;
+          if (span && !(n >= span.first && n < span.last)) return;
           leg.points.forEach(function (p, k) {
             if (k === 0) c.moveTo(sx(p.x), sy(p.y)); else c.lineTo(sx(p.x), sy(p.y));
           });
@@ -836,7 +851,9 @@ var KinovexPlayer = (function () {
 
   Player.prototype.writeState = function () {
     var self = this;
-    var runners = this.data.runners.map(function (r) {
+    var runners = this.data.runners.filter(function (r) {
+      return self.leg === 0 || self.shown(r);
+    }).map(function (r) {
       var p = self.positionOf(r, self.runnerTime(r, self.clock));
       return { id: r.id, name: r.name, x: p ? Math.round(p.x * 100) / 100 : null,
         y: p ? Math.round(p.y * 100) / 100 : null, leg: p ? p.leg : null };

@@ -840,15 +840,26 @@ private Q_SLOTS:
 
     // Play stops at the last finish, or with a leg chosen once the slowest has run that leg, as
     // every runner then stands at its end: at 10 minutes Adam and Bedrich both stand at 32.
+    // David and Tom, whose results have no punches, have only their start and finish around
+    // the leg: their whole races neither make Play run on nor cross the leg's map.
+    void playerStopsWhereTheLegEnds_data()
+    {
+        QTest::addColumn<bool>("withoutPunches");
+        QTest::addColumn<double>("wholeEnd");
+        QTest::newRow("runners who punched") << false << 30 * 60 + 15.0;
+        QTest::newRow("and runners without punches") << true << 45 * 60.0;
+    }
     void playerStopsWhereTheLegEnds()
     {
+        QFETCH(bool, withoutPunches);
+        QFETCH(double, wholeEnd);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
-        punchedOnly = true;
+        punchedOnly = !withoutPunches;
         QVERIFY(exportForPlayer(browser));
         const QJsonObject whole = stateAt600(browser);
         QCOMPARE(whole.value(QLatin1String("errors")).toArray(), QJsonArray());
-        QCOMPARE(whole.value(QLatin1String("end")).toDouble(), 30 * 60 + 15.0);
+        QCOMPARE(whole.value(QLatin1String("end")).toDouble(), wholeEnd);
         const QJsonObject leg = stateAt600(browser, QStringLiteral("H21.htm"), nullptr, 2);
         QCOMPARE(leg.value(QLatin1String("errors")).toArray(), QJsonArray());
         const double adamsLeg = controlSeconds(30.15, 2) - controlSeconds(30.15, 1);
