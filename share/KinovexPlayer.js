@@ -2,6 +2,8 @@
 // beside the page: "Kinovex.dat" (options, points, map tiles, classes, labels), the class file
 // "class_<class>.dat" (course codes, runners with their punches, drawn routes) and the tiles
 // 11.jpg .. 55.jpg. Plain JavaScript without anything downloaded; the files are windows-1250.
+// A page opened from a folder may not read files, only run scripts: there each data file is
+// read from its copy "<file>.js", which hands the file's text to KinovexPlayer.file.
 //
 // Coordinates are map millimetres, Y upward; times are seconds since the common start.
 // A page address with "?t=<seconds>" freezes the clock there and writes each runner's position
@@ -30,10 +32,6 @@ var KinovexPlayer = (function () {
   var NoClockFrom = 31950;
 
   // Both languages: the export's language is not known before "Kinovex.dat" is read.
-  function needsServerText() {
-    return "Animace pot\u0159ebuje webov\u00fd server: str\u00e1nky otev\u0159en\u00e9 ze souboru nemohou \u010d\u00edst sv\u00e1 data. / "
-      + "The animation needs a web server: pages opened from a file cannot read their data.";
-  }
   function cannotReadText(file) {
     return "Soubor " + file + " nelze p\u0159e\u010d\u00edst. / File " + file + " cannot be read.";
   }
@@ -80,16 +78,39 @@ var KinovexPlayer = (function () {
     return line.trim().split(/\s+/);
   }
 
-  // The text of a file as lines, or null when it cannot be had. Rejects rather than hangs.
-  function fetchLines(url) {
-    return fetch(url, { cache: "no-store" }).then(function (response) {
-      if (!response.ok) throw new Error(url);
+  function linesOf(text) {
+    // A file the program wrote whole ends with its line end; one without it was cut short.
+    var complete = text.length === 0 || /\n$/.test(text);
+    return { lines: text.split(/\r?\n/), complete: complete };
+  }
+
+  // The text of a file as lines, from the page's server. Rejects rather than hangs.
+  function fetchLines(file) {
+    // A class's name may hold "&", "#" or "%": the address carries it encoded.
+    return fetch(encodeURIComponent(file), { cache: "no-store" }).then(function (response) {
+      if (!response.ok) throw new Error(file);
       return response.arrayBuffer();
     }).then(function (buffer) {
-      var text = new TextDecoder("windows-1250").decode(buffer);
-      // A file the program wrote whole ends with its line end; one without it was cut short.
-      var complete = text.length === 0 || /\n$/.test(text);
-      return { lines: text.split(/\r?\n/), complete: complete };
+      return linesOf(new TextDecoder("windows-1250").decode(buffer));
+    });
+  }
+
+  // The texts the data scripts handed over, by file name.
+  var handedOver = {};
+
+  // The text of a file as lines, from its script: a script that is missing, cut short (and so
+  // never runs) or hands over another file rejects.
+  function scriptLines(file) {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement("script");
+      script.onload = function () {
+        var text = handedOver[file];
+        delete handedOver[file];
+        if (typeof text === "string") resolve(linesOf(text)); else reject(new Error(file));
+      };
+      script.onerror = function () { reject(new Error(file)); };
+      script.src = encodeURIComponent(file + ".js");
+      document.head.appendChild(script);
     });
   }
 
@@ -345,19 +366,17 @@ var KinovexPlayer = (function () {
     var leg = /[?&]leg=(\d+)/.exec(location.search);
     this.frozenLeg = leg ? Number(leg[1]) : 0;
     this.buildFrame();
-    if (location.protocol === "file:") {
-      this.say(needsServerText());
-      this.finish();
-      return;
-    }
+    var fromFolder = location.protocol === "file:";
+    var read = fromFolder ? scriptLines : fetchLines;
+    // From a folder the file that failed is the script.
+    var failed = function (file) { return cannotReadText(fromFolder ? file + ".js" : file); };
     var classFile = "class_" + this.category + ".dat";
-    var command = fetchLines("Kinovex.dat").then(function (file) {
-      if (!parseCommandFile(file, self.data)) self.say(cannotReadText("Kinovex.dat"));
-    }, function () { self.say(cannotReadText("Kinovex.dat")); });
-    // The class's name may hold "&", "#" or "%": the address carries it encoded.
-    var runners = fetchLines(encodeURIComponent(classFile)).then(function (file) {
-      if (!parseClassFile(file, self.data)) self.say(cannotReadText(classFile));
-    }, function () { self.say(cannotReadText(classFile)); });
+    var command = read("Kinovex.dat").then(function (file) {
+      if (!parseCommandFile(file, self.data)) self.say(failed("Kinovex.dat"));
+    }, function () { self.say(failed("Kinovex.dat")); });
+    var runners = read(classFile).then(function (file) {
+      if (!parseClassFile(file, self.data)) self.say(failed(classFile));
+    }, function () { self.say(failed(classFile)); });
     Promise.all([command, runners]).then(function () {
       return self.loadTiles();
     }).then(function () {
@@ -876,6 +895,10 @@ var KinovexPlayer = (function () {
   };
 
   return {
+    // Called by a data script "<file>.js" with the text of the file.
+    file: function (name, text) {
+      handedOver[name] = text;
+    },
     start: function (boxId, category) {
       var box = document.getElementById(boxId);
       if (!box) return;

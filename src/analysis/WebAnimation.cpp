@@ -188,7 +188,7 @@ bool writeAnimation(
     GaugeStop();
 
     try {
-        WriteWholeFile(QDir(folder).filePath(QStringLiteral("Kinovex.dat")), AnsiLines(lines));
+        WriteWebDataFile(QDir(folder).filePath(QStringLiteral("Kinovex.dat")), lines);
     } catch (const EInOutError &e) {
         fileError(e.FileName);
         return false;

@@ -358,14 +358,17 @@ QString classFileName(const QString &folder)
 
 bool writeDataFile(const QString &name, const QStringList &fileLines)
 {
+    QString failed;
     try {
-        WriteWholeFile(name, AnsiLines(fileLines));
+        WriteWebDataFile(name, fileLines);
         return true;
-    } catch (const EInOutError &) {
+    } catch (const EInOutError &e) {
+        // The data file or its script.
+        failed = e.FileName;
     }
     MyMessageDlg(QString(),
         LangText("Soubor %s nelze zapsat.", "File %s cannot be written.")
-            .replace(QStringLiteral("%s"), name),
+            .replace(QStringLiteral("%s"), failed),
         mtError, mbOK, 0);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/SubWin.h"
 #include "data/Times.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
@@ -125,4 +126,38 @@ QString TTakenNames::Take(const QString &base)
         name = base + QLatin1Char('_') + QString::number(k);
     used.insert(name.toLower());
     return name;
+}
+
+namespace {
+
+QByteArray scriptString(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F && u != u'"' && u != u'\\')
+            out += char(u);
+        else
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1();
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace
+
+QByteArray WebDataScript(const QString &name, const QByteArray &bytes)
+{
+    return "KinovexPlayer.file(" + scriptString(name) + ", " + scriptString(FromAnsi(bytes))
+        + ");\n";
+}
+
+void WriteWebDataFile(const QString &fileName, const QStringList &lines)
+{
+    const QByteArray bytes = AnsiLines(lines);
+    WriteWholeFile(fileName, bytes);
+    WriteWholeFile(
+        fileName + QStringLiteral(".js"), WebDataScript(QFileInfo(fileName).fileName(), bytes));
 }

@@ -48,6 +48,15 @@ QString htmlEscape(const QString &text);
 // the attribute or point elsewhere.
 QString UrlEncode(const QString &text);
 
+// Writes a data file of the web animation player, the lines in windows-1250 ended by CR LF, and
+// beside it "<file>.js": a script handing the same text to the player
+// (KinovexPlayer.file(name, text)), which a page opened from a folder reads where the browser
+// lets it read no file. Throws EInOutError naming the file that failed.
+void WriteWebDataFile(const QString &fileName, const QStringList &lines);
+// That script for the file of that bare name and content: ASCII only, every other character,
+// quote, backslash and control character as an escape, so no text of the event ends the string.
+QByteArray WebDataScript(const QString &name, const QByteArray &bytes);
+
 // The names given to the files of one folder. A name already given, letter case ignored (a
 // web server or another system may not tell them apart), comes back with "_2", "_3", ...
 class TTakenNames

@@ -461,9 +461,14 @@ private Q_SLOTS:
         compareGolden(
             QDir(out()).filePath(QStringLiteral("Kinovex.dat")), QStringLiteral("Kinovex.dat"));
         QCOMPARE(filesIn(out(), QStringLiteral("*.jpg")), allTiles());
-        QCOMPARE(filesIn(out(), QStringLiteral("*.dat")),
-            QStringList({"Kinovex.dat", "class_D21.dat", "class_H21.dat", "class_R3.dat",
-                "class_R4.dat", "class_T2.dat"}));
+        const QStringList data {"Kinovex.dat", "class_D21.dat", "class_H21.dat", "class_R3.dat",
+            "class_R4.dat", "class_T2.dat"};
+        QCOMPARE(filesIn(out(), QStringLiteral("*.dat")), data);
+        // Each beside its script, for pages opened from the folder.
+        QStringList scripts;
+        for (const QString &file : data)
+            scripts << file + QStringLiteral(".js");
+        QCOMPARE(filesIn(out(), QStringLiteral("*.js")), scripts);
         // The class files take the same offsets: X 20, Y 30 + 485 - 400.
         QVERIFY(ReadFileBytes(QDir(out()).filePath(QStringLiteral("class_H21.dat")))
                     .contains("l 7 3 20 115 "));
@@ -567,6 +572,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QStringList>("written");
         QTest::newRow("command file") << "Kinovex.dat" << allTiles();
+        QTest::newRow("command file's script")
+            << "Kinovex.dat.js" << allTiles() + QStringList {"Kinovex.dat"};
+        QTest::newRow("class file's script")
+            << "class_D21.dat.js"
+            << allTiles() + QStringList {"Kinovex.dat", "Kinovex.dat.js", "class_D21.dat"};
         QTest::newRow("first tile") << "11.jpg" << QStringList();
         QTest::newRow("tile of column 3") << "34.jpg" << allTiles().mid(0, 13);
     }
@@ -611,6 +621,7 @@ private Q_SLOTS:
                  << "D21.htm"
                  << "H21.htm"
                  << "Kinovex.dat"
+                 << "Kinovex.dat.js"
                  << "KinovexGuide.htm"
                  << "KinovexLogo.jpg"
                  << "KinovexPlayer.js"
@@ -622,6 +633,11 @@ private Q_SLOTS:
                  << "class_R3.dat"
                  << "class_R4.dat"
                  << "class_T2.dat"
+                 << "class_D21.dat.js"
+                 << "class_H21.dat.js"
+                 << "class_R3.dat.js"
+                 << "class_R4.dat.js"
+                 << "class_T2.dat.js"
                  << "index.htm";
         expected.sort();
         QStringList got = filesIn(out());
@@ -713,7 +729,7 @@ private Q_SLOTS:
     // Adam on his drawn detour between 31 and 32, Bedrich straight between them, David and
     // Tom, who punched nothing, on the straight from start to finish by their results. When the
     // winner Bedrich has the route, all go his way. The waiting line is hidden, and a screenshot
-    // shows the map's tiles.
+    // shows the map's tiles. A page opened from the folder itself, with no server, plays as well.
     void playerPlacesRunners_data()
     {
         QTest::addColumn<int>("routeOwner");
@@ -723,27 +739,37 @@ private Q_SLOTS:
         QTest::addColumn<int>("scoring");
         QTest::addColumn<bool>("passingAgain");
         QTest::addColumn<bool>("punchWithoutTime");
+        QTest::addColumn<bool>("fromFolder");
         const QString en = QStringLiteral("Play");
         QTest::newRow("Adam's own route")
-            << 1 << 2 << en << "H21" << int(smRunTime) << false << false;
+            << 1 << 2 << en << "H21" << int(smRunTime) << false << false << false;
+        QTest::newRow("Adam's own route, from the folder")
+            << 1 << 2 << en << "H21" << int(smRunTime) << false << false << true;
         // Czech labels come through windows-1250.
         QTest::newRow("the winner's route for all, in Czech")
-            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21" << int(smRunTime) << false << false;
+            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21" << int(smRunTime) << false << false
+            << false;
+        QTest::newRow("in Czech, from the folder")
+            << 2 << 1 << QStringLiteral("Spus\u0165") << "H21" << int(smRunTime) << false << false
+            << true;
         // The page hands the name to the player as it is, and the player asks for its file.
         QTest::newRow("a class named with & and #")
-            << 1 << 2 << en << "H&21#" << int(smRunTime) << false << false;
+            << 1 << 2 << en << "H&21#" << int(smRunTime) << false << false << false;
+        QTest::newRow("a class named with & and #, from the folder")
+            << 1 << 2 << en << "H&21#" << int(smRunTime) << false << false << true;
         // Results of more than one word: "30.40 2mp", "2mp 28.40", " 12  28.40" (a result that
         // looks like a pair of code and time), the not-competing mark in front.
         QTest::newRow("penalty minutes")
-            << 1 << 2 << en << "H21" << int(smPenalty) << false << false;
-        QTest::newRow("mistakes") << 1 << 2 << en << "H21" << int(smMistakes) << false << false;
-        QTest::newRow("points") << 1 << 2 << en << "H21" << int(smScore) << false << false;
+            << 1 << 2 << en << "H21" << int(smPenalty) << false << false << false;
+        QTest::newRow("mistakes") << 1 << 2 << en << "H21" << int(smMistakes) << false << false
+                                  << false;
+        QTest::newRow("points") << 1 << 2 << en << "H21" << int(smScore) << false << false << false;
         // Adam's leg to 32 ends at his first pass of it, not at the closer one after 33.
         QTest::newRow("a route passing a control again")
-            << 1 << 2 << en << "H21" << int(smRunTime) << true << false;
+            << 1 << 2 << en << "H21" << int(smRunTime) << true << false << false;
         // A punch entered without a time stops nobody: Bedrich goes straight on to 32.
         QTest::newRow("a punch without a time")
-            << 1 << 2 << en << "H21" << int(smRunTime) << false << true;
+            << 1 << 2 << en << "H21" << int(smRunTime) << false << true << false;
     }
     void playerPlacesRunners()
     {
@@ -754,6 +780,7 @@ private Q_SLOTS:
         QFETCH(int, scoring);
         QFETCH(bool, passingAgain);
         QFETCH(bool, punchWithoutTime);
+        QFETCH(bool, fromFolder);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
         QVERIFY(exportForPlayer(browser, routeOwner, language, className, scoring,
@@ -761,12 +788,20 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(
             QDir(out()).filePath(QStringLiteral("class_") + className + QStringLiteral(".dat"))));
         StaticServer server;
-        const int port = server.start(out());
-        QVERIFY(port > 0);
-        const QString page = QStringLiteral("http://127.0.0.1:%1/%2?t=600")
-                                 .arg(port)
-                                 .arg(QString::fromLatin1(
-                                     QUrl::toPercentEncoding(className + QStringLiteral(".htm"))));
+        QString page;
+        if (fromFolder) {
+            QUrl url
+                = QUrl::fromLocalFile(QDir(out()).filePath(className + QStringLiteral(".htm")));
+            url.setQuery(QStringLiteral("t=600"));
+            page = url.toString(QUrl::FullyEncoded);
+        } else {
+            const int port = server.start(out());
+            QVERIFY(port > 0);
+            page = QStringLiteral("http://127.0.0.1:%1/%2?t=600")
+                       .arg(port)
+                       .arg(QString::fromLatin1(
+                           QUrl::toPercentEncoding(className + QStringLiteral(".htm"))));
+        }
         QByteArray dom;
         const QJsonObject state = browser.state(page, &dom);
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
@@ -897,30 +932,37 @@ private Q_SLOTS:
     }
 
     // A file cut short is named in both languages and the rest is drawn: Bedrich, whose line
-    // comes first, keeps his place. A page opened from disk says it needs a web server.
+    // comes first, keeps his place. A page opened from the folder names the script it could not
+    // read, missing or cut short, which never runs.
     void playerNamesWhatItCannotRead_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("cutAfter");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("drawn");
+        QTest::addColumn<bool>("fromFolder");
         QTest::newRow("command file cut among the tiles")
             << "Kinovex.dat" << QByteArray("m \"3\" \"3\" ")
             << "Soubor Kinovex.dat nelze p\u0159e\u010d\u00edst. / File Kinovex.dat cannot be read."
-            << true;
+            << true << false;
         QTest::newRow("command file cut at the end of a line")
             << "Kinovex.dat" << QByteArray("t Play Play\r\n")
             << "Soubor Kinovex.dat nelze p\u0159e\u010d\u00edst. / File Kinovex.dat cannot be read."
-            << true;
+            << true << false;
         QTest::newRow("class file cut in a runner's line")
             << "class_H21.dat" << QByteArray("z     1 Adam")
             << "Soubor class_H21.dat nelze p\u0159e\u010d\u00edst. / File class_H21.dat cannot "
                "be read."
-            << true;
+            << true << false;
         QTest::newRow("class file missing")
-            << "class_H21.dat" << QByteArray() << "File class_H21.dat cannot be read." << false;
-        QTest::newRow("opened from disk")
-            << QString() << QByteArray() << "The animation needs a web server" << false;
+            << "class_H21.dat" << QByteArray() << "File class_H21.dat cannot be read." << false
+            << false;
+        QTest::newRow("class script missing, from the folder")
+            << "class_H21.dat.js" << QByteArray() << "File class_H21.dat.js cannot be read."
+            << false << true;
+        QTest::newRow("class script cut, from the folder")
+            << "class_H21.dat.js" << QByteArray("z     1 Adam")
+            << "File class_H21.dat.js cannot be read." << false << true;
     }
     void playerNamesWhatItCannotRead()
     {
@@ -928,24 +970,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, cutAfter);
         QFETCH(QString, message);
         QFETCH(bool, drawn);
+        QFETCH(bool, fromFolder);
         Browser browser;
         if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
         QVERIFY(exportForPlayer(browser));
-        if (!file.isEmpty()) {
-            const QString path = QDir(out()).filePath(file);
-            const QByteArray bytes = ReadFileBytes(path);
-            const qsizetype cut = bytes.indexOf(cutAfter);
-            QVERIFY(cut > 0 || cutAfter.isEmpty());
-            if (cutAfter.isEmpty())
-                QVERIFY(QFile::remove(path));
-            else
-                WriteFileBytes(path, bytes.left(cut + cutAfter.size()));
-        }
+        const QString path = QDir(out()).filePath(file);
+        const QByteArray bytes = ReadFileBytes(path);
+        const qsizetype cut = bytes.indexOf(cutAfter);
+        QVERIFY(cut > 0 || cutAfter.isEmpty());
+        if (cutAfter.isEmpty())
+            QVERIFY(QFile::remove(path));
+        else
+            WriteFileBytes(path, bytes.left(cut + cutAfter.size()));
         StaticServer server;
         QString page
             = QUrl::fromLocalFile(QDir(out()).filePath(QStringLiteral("H21.htm"))).toString()
             + QStringLiteral("?t=600");
-        if (!file.isEmpty()) {
+        if (!fromFolder) {
             const int port = server.start(out());
             QVERIFY(port > 0);
             page = QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port);
