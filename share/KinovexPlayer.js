@@ -697,6 +697,8 @@ var KinovexPlayer = (function () {
   Player.prototype.play = function () {
     var self = this;
     if (this.playing || this.frozen !== null) return;
+    // Play after the end plays again.
+    if (this.clock >= this.playEnd()) this.setClock(0);
     var last = performance.now();
     this.playing = setInterval(function () {
       var now = performance.now();

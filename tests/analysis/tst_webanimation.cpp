@@ -115,6 +115,8 @@ class Browser
 public:
     QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     QString profile;
+    // Milliseconds of the page's own time, which runs on at once while the page waits.
+    int budget = 5000;
 
     QByteArray run(const QStringList &what)
     {
@@ -124,7 +126,7 @@ public:
             QStringList {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
                 QStringLiteral("--disable-gpu"), QStringLiteral("--disable-dev-shm-usage"),
                 QStringLiteral("--user-data-dir=") + profile,
-                QStringLiteral("--virtual-time-budget=5000"),
+                QStringLiteral("--virtual-time-budget=") + QString::number(budget),
                 QStringLiteral("--window-size=1000,900")}
                 + what);
         if (!p.waitForFinished(120000)) p.kill();
@@ -917,6 +919,29 @@ private Q_SLOTS:
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         QVERIFY2(dom.contains("Adam Novak 0:30:15</div>"), dom.constData());
         QVERIFY(dom.contains("Tom &amp; &lt;Jerry&gt; 0:45:00</div>"));
+    }
+
+    // Play after the end plays again from the start: a page of the test (replay.htm, opened from
+    // the folder) chooses leg 1 and 100x, plays to the leg's end, and presses Play once more.
+    void playerPlaysAgainAfterTheEnd()
+    {
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        QVERIFY(exportForPlayer(browser));
+        QVERIFY(QFile::copy(Golden + QStringLiteral("replay.htm"),
+            QDir(out()).filePath(QStringLiteral("replay.htm"))));
+        browser.budget = 30000;
+        const QByteArray dom = browser.run({QStringLiteral("--dump-dom"),
+            QUrl::fromLocalFile(QDir(out()).filePath(QStringLiteral("replay.htm"))).toString()});
+        static const QRegularExpression result(
+            QStringLiteral("<pre id=\"result\">(\\d+):(\\d\\d) (\\d+):(\\d\\d)</pre>"));
+        const auto m = result.match(QString::fromUtf8(dom));
+        QVERIFY2(m.hasMatch(), dom.constData());
+        const int end = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+        const int again = m.captured(3).toInt() * 60 + m.captured(4).toInt();
+        // Adam's leg 1, the slowest.
+        QCOMPARE(end, int(controlSeconds(30.15, 1)));
+        QVERIFY2(again > 0 && again < 60, qPrintable(m.captured(0)));
     }
 
     // A relay class has no runs to play: its page shows the map and says nothing is missing.
