@@ -332,9 +332,11 @@ var KinovexPlayer = (function () {
     return span;
   }
 
-  function Player(box, category) {
+  function Player(box, category, options) {
     this.box = box;
     this.category = category;
+    // Whether the export wrote the countries' flags: without them no picture is asked for.
+    this.flags = !!(options && options.flags);
     this.data = { flags: {}, points: {}, tiles: [], classes: [], labels: {}, courses: [], runners: [] };
     this.errors = [];
     this.clock = 0;
@@ -660,7 +662,7 @@ var KinovexPlayer = (function () {
       mark.style.color = r.colour;
       line.appendChild(mark);
       // Only a country code names a flag file, so the file's text picks no other address.
-      if (/^[A-Za-z]{2,4}$/.test(r.country) && r.country !== "xxx") {
+      if (self.flags && /^[A-Za-z]{2,4}$/.test(r.country) && r.country !== "xxx") {
         var flag = document.createElement("img");
         flag.src = r.country + ".jpg";
         flag.alt = r.country;
@@ -901,11 +903,11 @@ var KinovexPlayer = (function () {
     file: function (name, text) {
       handedOver[name] = text;
     },
-    start: function (boxId, category) {
+    start: function (boxId, category, options) {
       var box = document.getElementById(boxId);
       if (!box) return;
       try {
-        new Player(box, category).load();
+        new Player(box, category, options).load();
       } catch (e) {
         box.textContent = String(e);
       }

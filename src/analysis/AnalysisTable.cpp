@@ -357,9 +357,16 @@ QString scriptStringText(const QString &text)
 
 void appletLines(const TPageSettings &p, const QString &className, QStringList &page)
 {
+    const qsizetype first = page.size();
     if (!p.appletTemplate.isEmpty()
-        && CopyTemplateLines(p.appletTemplate, scriptStringText(className), page))
+        && CopyTemplateLines(p.appletTemplate, scriptStringText(className), page)) {
+        // "%f": whether the export wrote the flags, so that the player asks for no other
+        // picture. The class's name, escaped, holds no "%".
+        for (qsizetype i = first; i < page.size(); ++i)
+            page[i].replace(
+                QStringLiteral("%f"), p.flags ? QStringLiteral("true") : QStringLiteral("false"));
         return;
+    }
     const QString webName = htmlEscape(className);
     page << QStringLiteral("<APPLET") << QStringLiteral("  CODEBASE = \".\"")
          << QStringLiteral("  ARCHIVE  = \"Kinovex.jar\"")

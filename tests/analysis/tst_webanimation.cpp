@@ -95,17 +95,24 @@ public:
             {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
                 QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
         static const QRegularExpression port(QStringLiteral(" port (\\d+) "));
-        QByteArray out;
         while (process.waitForReadyRead(30000)) {
-            out += process.readAll();
-            const auto m = port.match(QString::fromLatin1(out));
+            output += process.readAll();
+            const auto m = port.match(QString::fromLatin1(output));
             if (m.hasMatch()) return m.captured(1).toInt();
         }
         return 0;
     }
+    // What the server logged since it started: a line per request it answered.
+    QByteArray log()
+    {
+        while (process.waitForReadyRead(500))
+            output += process.readAll();
+        return output + process.readAll();
+    }
 
 private:
     QProcess process;
+    QByteArray output;
 };
 
 // Debian's chromium, headless; as root it runs only without its sandbox. Its profile stays in
@@ -191,6 +198,9 @@ class TestWebAnimation : public QObject
     bool ownECode = false;
     // H21 without David and Tom, who punched nothing.
     bool punchedOnly = false;
+    // Bedrich's club Czech, with its flag among the images; the export's "Flags".
+    bool czechClub = false;
+    bool flags = false;
 
     QString out() const { return dir.filePath(QStringLiteral("web")); }
     QString images() const { return dir.filePath(QStringLiteral("images")); }
@@ -257,6 +267,12 @@ class TestWebAnimation : public QObject
         bool extraPunch = false)
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
+        if (czechClub) {
+            if (!GetRecordById(rkClub, event.skv)) return false;
+            ClubBuf.Country = QStringLiteral("CZE");
+            WriteRecord(rkClub);
+            WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        }
         if (punchWithoutTime) {
             // Bedrich's punch at 31 entered by hand, without a time.
             if (!ReadDataBackCasEtaZav(1, 2) || !FindPunch(1, RunBuf.ChipNo, 0, 1)) return false;
@@ -333,6 +349,7 @@ class TestWebAnimation : public QObject
         TWebExportOptions o;
         o.Player = playerOptions(QString(), QString());
         o.Player.Hours = hours;
+        o.Flags = flags;
         browser.profile = dir.filePath(QStringLiteral("profile"));
         return ExportAnalysisForWeb(o, view.get()) == out();
     }
@@ -439,6 +456,8 @@ private Q_SLOTS:
         fastestNotCompeting = false;
         ownECode = false;
         punchedOnly = false;
+        czechClub = false;
+        flags = false;
         SetRouteLineFormatter(nullptr);
         ResetLangTable();
         event.store.close();
@@ -650,7 +669,7 @@ private Q_SLOTS:
         const QByteArray page = ReadFileBytes(QDir(out()).filePath(QStringLiteral("H21.htm")));
         QVERIFY(
             page.contains("<script type=\"text/javascript\" src=\"KinovexPlayer.js\"></script>"));
-        QVERIFY(page.contains("KinovexPlayer.start(\"KinovexPlayer\", \"H21\");"));
+        QVERIFY(page.contains("KinovexPlayer.start(\"KinovexPlayer\", \"H21\", { flags: true });"));
         QVERIFY(page.contains("onLoad=\"clearWait()\""));
         QVERIFY(page.contains("<IMG src=\"CZE.jpg\""));
         QVERIFY(!page.contains("APPLET"));
@@ -942,6 +961,34 @@ private Q_SLOTS:
         // Adam's leg 1, the slowest.
         QCOMPARE(end, int(controlSeconds(30.15, 1)));
         QVERIFY2(again > 0 && again < 60, qPrintable(m.captured(0)));
+    }
+
+    // The legend shows a country's flag when the export wrote the flags, and without them asks
+    // for no picture that is not there.
+    void playerAsksForFlagsTheExportWrote_data()
+    {
+        QTest::addColumn<bool>("withFlags");
+        QTest::newRow("flags exported") << true;
+        QTest::newRow("no flags") << false;
+    }
+    void playerAsksForFlagsTheExportWrote()
+    {
+        QFETCH(bool, withFlags);
+        Browser browser;
+        if (browser.program.isEmpty()) QSKIP("chromium is missing: scripts/setup installs it");
+        czechClub = true;
+        flags = withFlags;
+        QVERIFY(exportForPlayer(browser));
+        QCOMPARE(QFile::exists(QDir(out()).filePath(QStringLiteral("CZE.jpg"))), withFlags);
+        StaticServer server;
+        const int port = server.start(out());
+        QVERIFY(port > 0);
+        QByteArray dom;
+        const QJsonObject state
+            = browser.state(QStringLiteral("http://127.0.0.1:%1/H21.htm?t=600").arg(port), &dom);
+        QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
+        QCOMPARE(dom.contains("<img src=\"CZE.jpg\" alt=\"CZE\""), withFlags);
+        QCOMPARE(server.log().contains("GET /CZE.jpg"), withFlags);
     }
 
     // A relay class has no runs to play: its page shows the map and says nothing is missing.
