@@ -15,6 +15,7 @@
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "maps/BMPViewState.h"
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "reports/SplitLists.h"
 #include "reports/WebNames.h"
@@ -735,6 +736,40 @@ private Q_SLOTS:
         QVERIFY(decoder.waitForFinished(120000));
         QVERIFY2(decoder.exitCode() == 0,
             decoder.readAllStandardOutput() + decoder.readAllStandardError());
+    }
+
+    // The scripts beside the data files hand over the files' very text: quotes, a backslash,
+    // Czech letters and a closing tag typed into the event id come through as the file holds
+    // them, run by nodejs as a page runs them.
+    void dataScriptsHoldTheFilesText()
+    {
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node.isEmpty()) QFAIL("nodejs is missing: scripts/setup installs it");
+        QVERIFY(build(StoreMode::OwnFiles, true));
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        QVERIFY(WriteWebAnimationData(out(),
+            playerOptions(
+                QStringLiteral("\u017d\u010f\u00e1r \"Q\" \\ 1"), QStringLiteral("a'b</script>")),
+            view.get()));
+        for (const QString &name :
+            {QStringLiteral("Kinovex.dat"), QStringLiteral("class_H21.dat")}) {
+            const QString file = QDir(out()).filePath(name);
+            QProcess script;
+            script.start(node,
+                {QStringLiteral("-e"),
+                    QStringLiteral("globalThis.KinovexPlayer = { file: function (name, text) { "
+                                   "process.stdout.write(name + '|' + text); } }; "
+                                   "require(process.argv[1]);"),
+                    file + QStringLiteral(".js")});
+            QVERIFY(script.waitForFinished(60000));
+            QCOMPARE(QString::fromUtf8(script.readAllStandardError()), QString());
+            QCOMPARE(QString::fromUtf8(script.readAllStandardOutput()),
+                name + QLatin1Char('|') + FromAnsi(ReadFileBytes(file)));
+        }
+        QVERIFY(
+            ReadFileBytes(QDir(out()).filePath(QStringLiteral("Kinovex.dat")))
+                .contains(ToAnsi(QStringLiteral("e \u017d\u010f\u00e1r \"Q\" \\ 1 a'b</script>"))));
     }
 
     // The player's keys are the program's: a key changed on one side only would scatter the

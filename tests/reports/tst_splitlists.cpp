@@ -132,8 +132,10 @@ private Q_SLOTS:
             2.0));
         timer.stop();
         QVERIFY(ticks > 0);
+        // Each beside its script, for pages opened from a folder.
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
-            QStringList({"class_D21.dat", "class_H21.dat", "class_R3.dat"}));
+            QStringList({"class_D21.dat", "class_D21.dat.js", "class_H21.dat", "class_H21.dat.js",
+                "class_R3.dat", "class_R3.dat.js"}));
         compareGolden(folder + QStringLiteral("/class_H21.dat"), QStringLiteral("class_H21.dat"));
         compareGolden(folder + QStringLiteral("/class_D21.dat"), QStringLiteral("class_D21.dat"));
         // The relay has no runs of its own: its page's player gets the courses of its legs.
