@@ -560,6 +560,17 @@ bool AnalysisWebNamesDistinct()
     return webNamesDistinct(p);
 }
 
+namespace {
+
+// A text of the CSV lines: a ";" in a name would move every value after it one column on, so
+// it is written as ",".
+QString csvText(QString text)
+{
+    return text.replace(QLatin1Char(';'), QLatin1Char(','));
+}
+
+} // namespace
+
 bool ExportAnalysisCsv(const QString &folder, const TAnalysisView &view)
 {
     const QList<TAnalysisKind> kinds = view.Checked();
@@ -571,11 +582,12 @@ bool ExportAnalysisCsv(const QString &folder, const TAnalysisView &view)
             for (int r = 1; r <= AnalysisRunnerCount; ++r) {
                 const TClubRecord club = clubOf(r);
                 QString line = RealToStrNZ(AnalysisPlaces[size_t(r)]) + QLatin1Char(';')
-                    + AnalysisNames[size_t(r)] + QLatin1Char(';')
+                    + csvText(AnalysisNames[size_t(r)]) + QLatin1Char(';')
                     + PackedTimeToStrTenths(
                         cellTime(AnalysisAccTimes, r, AnalysisControlCount + 1), cls.tenths)
-                    + QLatin1Char(';') + club.ShortName + QLatin1Char(';') + club.Name
-                    + QLatin1Char(';') + club.Country + QLatin1Char(';');
+                    + QLatin1Char(';') + csvText(club.ShortName) + QLatin1Char(';')
+                    + csvText(club.Name) + QLatin1Char(';') + csvText(club.Country)
+                    + QLatin1Char(';');
                 for (int k = 1; k <= AnalysisControlCount + 1; ++k) {
                     for (const TAnalysisKind kind : kinds)
                         line += AnalysisCellText(view, kind, r, k, cls.tenths, atCsv);

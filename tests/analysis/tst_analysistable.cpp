@@ -7,8 +7,12 @@
 #include "analysis/AnalysisCore.h"
 #include "analysis/AnalysisTable.h"
 #include "common/TrknConfig.h"
+#include "data/ClubRecord.h"
 #include "data/CourseEdit.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
 #include "data/RunnerList.h"
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "support/AnalysisEvent.h"
 #include "support/CourseFixture.h"
@@ -158,6 +162,32 @@ private Q_SLOTS:
         QCOMPARE(filesIn(out.path()),
             QStringList(
                 {"D21.csv", "H21.csv", "H_21.csv", "H_21_2.csv", "R3.csv", "R4.csv", "T2.csv"}));
+    }
+
+    // A ";" in a name or a club's texts would move every value after it one column on.
+    void csvSeparatorInsideTexts()
+    {
+        QVERIFY(event.build(StoreMode::Tables));
+        for (int32_t id : EventStore::liveIds(rkPerson)) {
+            QVERIFY(GetRecordById(rkPerson, id));
+            if (PersonBuf.Name != QStringLiteral("Adam Novák")) continue;
+            PersonBuf.Name = QStringLiteral("Novák; Adam");
+            WriteRecord(rkPerson);
+            QVERIFY(GetRecordById(rkClub, PersonBuf.Id_Club));
+            ClubBuf.Name = QStringLiteral("OK; Lokomotiva");
+            WriteRecord(rkClub);
+        }
+        TAnalysisView view;
+        view.Kinds[akAccTime] = true;
+        ScriptedDialogs dialogs;
+        QVERIFY(ExportAnalysisCsv(out.path(), view));
+        const QStringList lines = FromAnsi(ReadFileBytes(out.filePath(QStringLiteral("H21.csv"))))
+                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 2);
+        for (const QString &line : lines)
+            QCOMPARE(line.count(QLatin1Char(';')), lines.first().count(QLatin1Char(';')));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral(";Novák, Adam;")));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral(";OK, Lokomotiva;")));
     }
 
     // index.htm and the class pages, in HTML and PHP mode, with and without the head template.
