@@ -424,12 +424,17 @@ void statisticsBlock(
                 page << QStringLiteral("<TD ROWSPAN=") + span + QLatin1Char('>')
                         + RealToStrNZ(AnalysisPlaces[size_t(r)]) + QStringLiteral("</TD>");
                 if (p.photos) {
-                    const QString picture
-                        = QFileInfo(FindCompetitorPicture(name)).completeBaseName()
-                        + QStringLiteral(".jpg");
+                    // A runner without a photo gets an empty cell, not an image of ".jpg" that
+                    // the browser shows broken.
+                    const QString found = FindCompetitorPicture(name);
+                    QString image;
+                    if (!found.isEmpty())
+                        image = QStringLiteral("<IMG src=\"")
+                            + UrlEncode(
+                                QFileInfo(found).completeBaseName() + QStringLiteral(".jpg"))
+                            + QStringLiteral("\" WIDTH=50>");
                     page << QStringLiteral("<TD WIDTH=\"50\" ROWSPAN=") + span
-                            + QStringLiteral("> <IMG src=\"") + UrlEncode(picture)
-                            + QStringLiteral("\" WIDTH=50> </TD>");
+                            + QStringLiteral("> ") + image + QStringLiteral(" </TD>");
                 }
                 page << QStringLiteral("<TD>") + htmlEscape(name) + QStringLiteral("</TD>")
                      << QStringLiteral("<TD>")

@@ -190,6 +190,24 @@ private Q_SLOTS:
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral(";OK, Lokomotiva;")));
     }
 
+    // With photos, a runner whose picture is known gets it; the others an empty cell, not an
+    // image of ".jpg" that the browser shows broken.
+    void photoOnlyWherePictureIsKnown()
+    {
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        QTemporaryDir images;
+        TrknConfig.Images = images.path();
+        WriteFileBytes(images.filePath(QStringLiteral("Adam Novák.bmp")), QByteArray("BM"));
+        TAnalysisView view;
+        view.Kinds[akAccTime] = true;
+        ScriptedDialogs dialogs;
+        QVERIFY(ExportAnalysisHtml(out.path(), view, false, true, false, true));
+        const QByteArray page = ReadFileBytes(out.filePath(QStringLiteral("H21.htm")));
+        QCOMPARE(page.count("<IMG src="), 1);
+        QVERIFY(!page.contains("src=\".jpg\""));
+        lintHtml(out.filePath(QStringLiteral("H21.htm")));
+    }
+
     // index.htm and the class pages, in HTML and PHP mode, with and without the head template.
     void htmlPages_data()
     {
