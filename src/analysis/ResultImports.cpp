@@ -389,7 +389,10 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     if (r.card) {
         TECardRecord card = *r.card;
         card.CardNo = cardNo;
-        ProcessReadOutCard(cardNo, cardUse, nullptr, card.FinishEntry.Time, 1, card);
+        // The files carry no check punch: asking about each runner's start would ask about
+        // every one of them.
+        ProcessReadOutCard(
+            cardNo, cardUse, nullptr, card.FinishEntry.Time, 1, card, TCardQuestions::None);
         if (r.recomputeResult && ReadRecordById(rkRun, runId)) {
             const TRunRecord run = RunBuf;
             // The times are worked out again; the card's check against the course, just made,

@@ -549,6 +549,27 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
     }
 
+    // A new event checks the start station; the cards of a WOC 2008 file have no check punch,
+    // and their finish may be missing. The import asks nothing about each runner and leaves
+    // the runners with a start not disqualified.
+    void wocImportAsksNothingPerRunner()
+    {
+        QVERIFY(openEvent(StoreMode::Tables));
+        EventSettingsBuf.ReadStartTime = 0;
+        EventSettingsBuf.CheckCheckTime = 1;
+        QByteArray bytes = ReadFileBytes(fixture("woc2008.csv"));
+        bytes.replace("10:40:00;38.00", "No_Time;38.00");
+        const QString file = event.importFolder() + QStringLiteral("/woc.csv");
+        writeFile(file, bytes);
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        QVERIFY(ReadSplitTimesWOC2008(file));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Import has finished"));
+        QCOMPARE(timeText(runOf(QStringLiteral("Olav Lundanes")).RunTime), QStringLiteral("30.15"));
+        QVERIFY(runOf(QStringLiteral("Mika Kivi")).RunTime.Minutes >= rsWrongPunch);
+    }
+
     void missingFileIsNamed()
     {
         QVERIFY(openEvent(StoreMode::OwnFiles));
