@@ -1,5 +1,6 @@
 #include "analysis/ResultImports.h"
 
+#include "analysis/ImportReport.h"
 #include "common/FileDialog.h"
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
@@ -291,10 +292,11 @@ struct TImportLookups
     bool clubsRead = false;
     QHash<QString, int32_t> clubsByName; // the first club of each name, as FindClubIdByName
     QHash<QString, int32_t> classes; // by the runner's class and course names
+    TImportCounts added;
 };
 
 // The runner's class, created with its course when missing.
-int32_t classOf(const TImportedRunner &r)
+int32_t classOf(const TImportedRunner &r, TImportCounts &added)
 {
     const int stage = CurrentStage;
     const QString className = r.className.left(10);
@@ -314,6 +316,7 @@ int32_t classOf(const TImportedRunner &r)
         ClassBuf.Name = className;
         if (!AppendCurrentRecord(rkClass)) return 0;
         classId = GetBufferId(rkClass);
+        ++added.Classes;
     }
     // A course of the class's name may be there already; course names are keys.
     if (courseId <= 0) courseId = FindCourse(stage, courseName);
@@ -356,6 +359,7 @@ int32_t clubOf(const TImportedRunner &r, TImportLookups &lookups)
     if (!AppendCurrentRecord(rkClub)) return 0;
     const int32_t id = GetBufferId(rkClub);
     lookups.clubsByName.insert(name, id);
+    ++lookups.added.Clubs;
     return id;
 }
 
@@ -375,7 +379,7 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     const QString classKey = r.className + QLatin1Char('\n') + r.courseName;
     int32_t classId = lookups.classes.value(classKey, 0);
     if (classId <= 0) {
-        classId = classOf(r);
+        classId = classOf(r, lookups.added);
         lookups.classes.insert(classKey, classId);
     }
     const int32_t clubId = clubOf(r, lookups);
@@ -448,8 +452,8 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     return true;
 }
 
-// The closing steps of every import.
-void finishImport(const TCourseMapHooks &hooks)
+// The closing steps of every import; the result imports say what they added.
+void finishImport(const TCourseMapHooks &hooks, const std::optional<TImportCounts> &added = {})
 {
     ensurePoint(1);
     ensurePoint(21);
@@ -457,27 +461,41 @@ void finishImport(const TCourseMapHooks &hooks)
     if (hooks.RedrawMap) hooks.RedrawMap();
     if (hooks.RefreshCourseList) hooks.RefreshCourseList();
     CalculateSplitPlaces();
-    MyMessageDlg(
-        QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK, 0);
+    if (added)
+        ReportImportCounts(*added);
+    else
+        MyMessageDlg(
+            QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK, 0);
 }
 
 bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName,
     const QString &gaugeText, const TCourseMapHooks &hooks)
 {
+    if (runners.isEmpty()) {
+        ReportNothingFits(fileName);
+        return false;
+    }
+    QList<QPair<QString, QString>> names;
+    names.reserve(runners.size());
+    for (const TImportedRunner &r : runners)
+        names.append({r.name, r.className});
+    if (!ConfirmImportAgain(fileName, names)) return false;
+    TImportCounts added;
     {
         TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
         GaugeStart(gaugeText, int(runners.size()) + 5);
         int n = 0;
         TImportLookups lookups;
         for (const TImportedRunner &r : runners) {
-            storeRunner(r, fileName, lookups);
+            if (storeRunner(r, fileName, lookups)) ++lookups.added.Runners;
             GaugeStep(++n);
         }
         GaugeStop();
         // The user has been told the writes were lost; "finished" would say the opposite.
         if (!batch.Commit()) return false;
+        added = lookups.added;
     }
-    finishImport(hooks);
+    finishImport(hooks, added);
     return true;
 }
 

@@ -7,11 +7,13 @@
 // outside the controls' range, more than a course's 70 controls, a count or a card number that
 // is no whole number, a time beyond what a run can hold, a clock no day has, a course length or
 // climb beyond its field) refuses the file, naming its line and the field, before anything is
-// written. A time that is no number reads 0, as
+// written; so does a file none of whose lines is a runner. A time that is no number reads 0, as
 // the timing software left it; in the OE columns of start, finish and running time it is no
 // time. A course the file makes takes its codes from a line that gives them all (from punched
 // cards, the sequence most cards share), so a runner who gave up early or mispunched does not
-// decide the course of the others. Then everything is written inside one table batch. Whatever an import creates (classes,
+// decide the course of the others. Before the writes, a file whose runners are in the stage
+// already is imported again only when the user says so; the end counts what was added.
+// Then everything is written inside one table batch. Whatever an import creates (classes,
 // courses, points at default places, clubs, competitors) stays; a run takes a card use no other
 // run of the stage holds, so a card another run holds leaves that run alone, and a runner
 // without a card gets its competitor id as card number so that its punches stay its own.

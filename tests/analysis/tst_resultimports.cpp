@@ -269,6 +269,9 @@ private Q_SLOTS:
         hooks.RefreshCourseList = [&] { ++refreshed; };
         QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true, hooks));
         QCOMPARE(refreshed, 1);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: 4 runners, 2 classes and 2 clubs added."));
         QCOMPARE(courseCodes(QStringLiteral("A")), QStringList({"1", "31", "32", "33", "21"}));
         QCOMPARE(courseCodes(QStringLiteral("B")), QStringList({"1", "34", "35", "21"}));
         QCOMPARE(CourseBuf.Climb, int16_t(80));
@@ -308,8 +311,16 @@ private Q_SLOTS:
         QCOMPARE(ControlBuf.X, DefaultPointX(36));
         QCOMPARE(punchesOf(0, 0), QStringList());
 
-        // A second import of the file adds runners, no clubs.
+        // The file again asks first: No adds nothing, Yes adds its runners, no clubs.
+        dialogs.answers = {mrNo, mrYes};
+        QVERIFY(!ImportOE2000Results(fixture("oe2003.csv"), true));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("4 of the 4 runners of file oe2003.csv are in this stage already. "
+                           "Import the file again?"));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 4);
         QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: 4 runners, 0 classes and 0 clubs added."));
         QCOMPARE(clubs().size(), 2);
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 8);
     }
@@ -667,7 +678,8 @@ private Q_SLOTS:
         dialogs.defaultAnswer = mrYes;
         QVERIFY(ReadSplitTimesWOC2008(file));
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Import has finished"));
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("Import has finished: 2 runners, 1 classes and 2 clubs added."));
         QCOMPARE(timeText(runOf(QStringLiteral("Olav Lundanes")).RunTime), QStringLiteral("30.15"));
         QVERIFY(runOf(QStringLiteral("Mika Kivi")).RunTime.Minutes >= rsWrongPunch);
     }
@@ -750,6 +762,27 @@ private Q_SLOTS:
         QCOMPARE(courseCodes(woc2003 ? QStringLiteral("A") : QStringLiteral("A")),
             QStringList({"1", "31", "32", "21"}));
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 2);
+    }
+
+    // A file in which no line is a runner of the layout, or an empty one, is refused.
+    void nothingFitsTheLayout_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("header only") << QByteArray("Stno;SI card;Database Id\r\n");
+    }
+    void nothingFitsTheLayout()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/none.csv");
+        writeFile(file, bytes);
+        ScriptedDialogs dialogs;
+        QVERIFY(!ImportOE2000Results(file, true));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral(
+                "Nothing in file none.csv fits the chosen layout; nothing was imported."));
     }
 
     void missingFileIsNamed()

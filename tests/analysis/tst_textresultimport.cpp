@@ -3,6 +3,7 @@
 // line edge cases; a file that cannot be read; and the records written after a deletion, in the
 // first of two stages, with cards other runs already hold.
 
+#include "analysis/AnalysisCore.h"
 #include "analysis/TextResultImport.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
@@ -12,12 +13,14 @@
 #include "data/Clubs.h"
 #include "data/Competitors.h"
 #include "data/EntryRecords.h"
+#include "data/RunnerList.h"
 #include "platform/CodePage.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -162,7 +165,9 @@ private Q_SLOTS:
             ReadDataBackCasEtaZav(1, id);
             QVERIFY(RunBuf.Id_Categ != start);
         }
-        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes[0].message.startsWith(
+            QStringLiteral("Import has finished: %1 runners, 0 classes and ").arg(runners.size())));
     }
 
     // Each run's punches lie under its own card and use, with the course's codes and the split
@@ -232,7 +237,7 @@ private Q_SLOTS:
         }
         QCOMPARE(EventStore::liveIds(rkPerson).last(), firstNew - 1);
         QVERIFY(ImportTextResults(fixture(QStringLiteral("oe2000.txt")), h21, preset(itOE2000)));
-        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
         QCOMPARE(dialogs.boxes[0].message,
             QStringLiteral("E-card 11 is used ten times in this stage already, line 4 of file "
                            "oe2000.txt was not imported."));
@@ -407,6 +412,75 @@ private Q_SLOTS:
         QCOMPARE(timeText(SplitBuf.SplitTime), QStringLiteral("3.20"));
         QCOMPARE(FindClassId(QStringLiteral("H21")), h21);
         QCOMPARE(EventStore::liveIds(rkClass).size(), 2);
+    }
+
+    // A file of another layout or no text at all adds nothing, not classes and runners of junk;
+    // a file imported before is imported again only when the user says so.
+    void foreignFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("swe");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray csv = ReadFileBytes(fixture(QStringLiteral("oe2003.csv")));
+        QByteArray binary;
+        uint32_t x = 12345;
+        for (int i = 0; i < 4000; ++i) {
+            x = x * 1103515245u + 12345u;
+            binary.append(char(x >> 24));
+        }
+        QTest::newRow("OE2003 CSV as SWE") << true << csv;
+        QTest::newRow("binary as SWE") << true << binary;
+        QTest::newRow("OE2003 CSV as fixed columns") << false << csv;
+        QTest::newRow("binary as fixed columns") << false << binary;
+    }
+    void foreignFileIsRefused()
+    {
+        QFETCH(bool, swe);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(store.open(StoreMode::OwnFiles));
+        const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
+        const QString file = store.importFolder() + QStringLiteral("/foreign.txt");
+        WriteFileBytes(file, bytes);
+        QVERIFY(!(swe ? ImportSWEFile(file) : ImportTextResults(file, h21, preset(itOE2000))));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral(
+                "Nothing in file foreign.txt fits the chosen layout; nothing was imported."));
+        QCOMPARE(EventStore::liveIds(rkClass).size(), 1);
+        QVERIFY(EventStore::liveIds(rkPerson).isEmpty());
+        QVERIFY(EventStore::liveIds(rkClub).isEmpty());
+    }
+
+    void importedAgainOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("swe");
+        QTest::newRow("SWE") << true;
+        QTest::newRow("fixed columns") << false;
+    }
+    void importedAgainOnlyWhenAsked()
+    {
+        QFETCH(bool, swe);
+        QVERIFY(store.open(StoreMode::Tables));
+        const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
+        const auto import = [&] {
+            return swe
+                ? ImportSWEFile(fixture(QStringLiteral("swe.txt")))
+                : ImportTextResults(fixture(QStringLiteral("oe2000.txt")), h21, preset(itOE2000));
+        };
+        QVERIFY(import());
+        const qsizetype runners = EventStore::liveIds(rkPerson).size();
+        dialogs.boxes.clear();
+        dialogs.answers = {mrNo};
+        QVERIFY(!import());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("%1 of the %1 runners of file %2 are in this stage already. Import the "
+                           "file again?")
+                .arg(runners)
+                .arg(swe ? QStringLiteral("swe.txt") : QStringLiteral("oe2000.txt")));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), runners);
+        dialogs.answers = {mrYes};
+        QVERIFY(import());
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 2 * runners);
     }
 
     // A commit that fails has been reported; the imports say they failed and place nothing.
