@@ -12,6 +12,7 @@
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
 #include "data/Competitors.h"
+#include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryFees.h"
 #include "data/EntryRecords.h"
@@ -303,6 +304,43 @@ TMinSec ParseImportTime(const QString &text, int format)
 
 namespace {
 
+// A class the import gave runners without a course in the stage gets one of its split count,
+// the last split being the finish: the list names no codes, but the analysis then lays out
+// every split and the finish instead of one column that holds the first split.
+void givePositionsCourses(const QHash<int32_t, int> &splitsOfClass)
+{
+    const int stage = CurrentStage;
+    for (auto it = splitsOfClass.cbegin(); it != splitsOfClass.cend(); ++it) {
+        const int32_t classId = it.key();
+        if (it.value() < 1 || !ReadRecordById(rkClass, classId) || ClassBuf.Course[stage] > 0)
+            continue;
+        const QString name = ClassBuf.Name.left(10);
+        int32_t courseId = FindCourse(stage, name);
+        if (courseId <= 0) {
+            const int n = std::min(it.value() - 1, SequenceLastPosition);
+            InitCourseBuffer();
+            TCourseRecord &course = CourseBuf;
+            course.Name = name;
+            for (int p = 1; p <= n + 1; ++p) {
+                course.Code[size_t(p)][1] = 0;
+                course.CommonPoint[size_t(p)] = 0;
+                course.ControlNo[size_t(p)][1] = uint8_t(p);
+            }
+            course.Code[size_t(n) + 1][1] = 21;
+            course.ControlNo[size_t(n) + 1][1] = 0;
+            course.CommonPoint[size_t(n) + 1] = 1;
+            course.LastPosition = int16_t(n);
+            course.Controls = int16_t(n);
+            if (!AppendCurrentRecord(rkCourse)) continue;
+            courseId = GetBufferId(rkCourse);
+        }
+        if (GetRecordById(rkClass, classId)) {
+            ClassBuf.Course[stage] = int16_t(courseId);
+            WriteRecord(rkClass);
+        }
+    }
+}
+
 // One competitor of a fixed-column list as read, before anything is written.
 struct TListRunner
 {
@@ -433,6 +471,7 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
 
     const QList<QPair<QString, QString>> countries = readCountries();
     TImportCounts added;
+    QHash<int32_t, int> splitsOfClass;
     {
         TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
         GaugeStart(LangText("Import výsledků z mezičasy", "Import results with splittimes"), 1000);
@@ -471,6 +510,8 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
                     RunBuf.PunchesNo = uint8_t(std::clamp(splits.stored() - 1, 0, 255));
                     WriteRecord(rkRun);
                 }
+                int &most = splitsOfClass[r.ClassId];
+                most = std::max(most, int(r.Splits.size()));
             }
             if (r.HasClubLine) {
                 const int32_t clubId
@@ -484,6 +525,7 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
                 }
             }
         }
+        givePositionsCourses(splitsOfClass);
         GaugeStop();
         added.Clubs = clubs.added();
         // The user has been told the writes were lost: there is nothing to place.
@@ -551,6 +593,7 @@ bool ImportSWEFile(const QString &fileName)
         TTableBatch batch({rkPerson, rkRun, rkSplit});
         GaugeStart(LangText("Import mezičasů", "Import of splittimes"), 15000);
         QHash<QString, int32_t> classIds;
+        QHash<int32_t, int> splitsOfClass;
         int n = 0;
         for (const TSweLine &r : std::as_const(read)) {
             GaugeStep(++n % 15000);
@@ -586,7 +629,12 @@ bool ImportSWEFile(const QString &fileName)
                 writeRunTimes(RunBuf, last);
                 WriteRecord(rkRun);
             }
+            if (classId > 0) {
+                int &most = splitsOfClass[classId];
+                most = std::max(most, int(r.Splits.size()));
+            }
         }
+        givePositionsCourses(splitsOfClass);
         GaugeStop();
         // The user has been told the writes were lost: there is nothing to place.
         if (!batch.Commit()) return false;

@@ -414,6 +414,50 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkClass).size(), 2);
     }
 
+    // A class without a course gets one of its split count, the last split being the finish, so
+    // the analysis shows every split and the finish. Blanks after the last split of a line are
+    // no splits.
+    void classWithoutCourseGetsItsSplitCount_data()
+    {
+        QTest::addColumn<bool>("swe");
+        QTest::addColumn<bool>("padded");
+        QTest::newRow("SWE") << true << false;
+        QTest::newRow("fixed columns") << false << false;
+        QTest::newRow("fixed columns, lines padded") << false << true;
+    }
+    void classWithoutCourseGetsItsSplitCount()
+    {
+        QFETCH(bool, swe);
+        QFETCH(bool, padded);
+        QVERIFY(store.open(StoreMode::Tables));
+        QString file = fixture(swe ? QStringLiteral("swe.txt") : QStringLiteral("oe2000.txt"));
+        if (padded) {
+            QStringList lines = FromAnsi(ReadFileBytes(file)).split(QStringLiteral("\r\n"));
+            for (QString &line : lines)
+                line = line.leftJustified(200);
+            file = store.importFolder() + QStringLiteral("/padded.txt");
+            QVERIFY(writeLines(file, lines));
+        }
+        if (swe) {
+            QVERIFY(ImportSWEFile(file));
+        } else {
+            const int32_t h21 = EventStore::addClass(QStringLiteral("H21"), {});
+            QVERIFY(ImportTextResults(file, h21, preset(itOE2000)));
+        }
+        FillClassRunnerList(QStringLiteral("H21"), true);
+        LoadAnalysisData(QStringLiteral("H21"));
+        QCOMPARE(AnalysisControlCount, 3);
+        QCOMPARE(AnalysisNames[1], QStringLiteral("Novák Jan"));
+        QCOMPARE(timeText(AnalysisAccTimes[1][1]), QStringLiteral("5.31"));
+        QCOMPARE(timeText(AnalysisAccTimes[1][4]), QStringLiteral("20.10"));
+        ReadDataBackCasEtaZav(1, EventStore::liveIds(rkPerson).first());
+        QVERIFY(!FindSplit(1, RunBuf.Header.Id, 5));
+        if (swe) {
+            QCOMPARE(dialogs.boxes.last().message,
+                QStringLiteral("Import has finished: 3 runners, 2 classes and 0 clubs added."));
+        }
+    }
+
     // A file of another layout or no text at all adds nothing, not classes and runners of junk;
     // a file imported before is imported again only when the user says so.
     void foreignFileIsRefused_data()
