@@ -21,6 +21,22 @@ QString runnerKey(const QString &name, const QString &className)
 
 } // namespace
 
+bool DecodeImportText(const QString &fileName, const QByteArray &bytes, QString &text)
+{
+    const TextEncoding encoding = DetectTextEncoding(bytes);
+    const QString refusal = TextEncodingRefusal(encoding);
+    if (!refusal.isEmpty()) {
+        MyMessageDlg(QString(),
+            FormatS(LangText("Soubor %s nelze číst: %s", "File %s cannot be read: %s"),
+                {fileName, refusal}),
+            mtError, mbOK, 0);
+        return false;
+    }
+    text = encoding.kind == TextEncoding::Utf8 ? QString::fromUtf8(bytes.mid(encoding.bomSize))
+                                               : FromAnsi(bytes);
+    return true;
+}
+
 bool ConfirmImportAgain(const QString &fileName, const QList<QPair<QString, QString>> &runners)
 {
     const int stage = CurrentStage;

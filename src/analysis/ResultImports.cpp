@@ -60,12 +60,11 @@ bool readImportFile(const QString &fileName, QStringList &lines)
             mtError, mbOK, 0);
         return false;
     }
-    const QList<QByteArray> raw = file.readAll().split('\n');
-    lines.clear();
-    lines.reserve(raw.size());
-    for (QByteArray bytes : raw) {
-        if (bytes.endsWith('\r')) bytes.chop(1);
-        lines.append(FromAnsi(bytes));
+    QString text;
+    if (!DecodeImportText(fileName, file.readAll(), text)) return false;
+    lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     }
     return true;
 }

@@ -17,7 +17,8 @@
 // courses, points at default places, clubs, competitors) stays; a run takes a card use no other
 // run of the stage holds, so a card another run holds leaves that run alone, and a runner
 // without a card gets its competitor id as card number so that its punches stay its own.
-// Files are read in the 8-bit code page; lines may end in CR LF or LF.
+// A file that is valid UTF-8 is read as UTF-8, any other in the 8-bit code page; lines may end
+// in CR LF or LF.
 
 #include "courses/CourseImport.h"
 #include "data/Times.h"

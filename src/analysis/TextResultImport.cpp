@@ -44,7 +44,8 @@ bool hasTime(TMinSec t)
     return t < NoTimeValue;
 }
 
-// The lines of a text file in the program's code page; a final line end adds no empty line.
+// The lines of a text file, UTF-8 or in the program's code page; a final line end adds no
+// empty line.
 bool readTextLines(const QString &fileName, QStringList &lines)
 {
     QFile file(fileName);
@@ -60,13 +61,13 @@ bool readTextLines(const QString &fileName, QStringList &lines)
             mtError, mbOK, 0);
         return false;
     }
-    QList<QByteArray> parts = bytes.split('\n');
-    if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
-    lines.clear();
-    lines.reserve(parts.size());
-    for (QByteArray &line : parts) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(FromAnsi(line).replace(QLatin1Char(':'), QLatin1Char('.')));
+    QString text;
+    if (!DecodeImportText(fileName, bytes, text)) return false;
+    lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        line.replace(QLatin1Char(':'), QLatin1Char('.'));
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "data/EntryRecords.h"
 #include "data/RunnerList.h"
 #include "finish/ECardRecord.h"
+#include "platform/CodePage.h"
 #include "support/EventStore.h"
 #include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
@@ -783,6 +784,25 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.first().message,
             QStringLiteral(
                 "Nothing in file none.csv fits the chosen layout; nothing was imported."));
+    }
+
+    // A file saved as UTF-8, the usual text of Linux editors, keeps its letters.
+    void utf8File_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("UTF-8") << QByteArray();
+        QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF");
+    }
+    void utf8File()
+    {
+        QFETCH(QByteArray, mark);
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/utf8.csv");
+        writeFile(file, mark + FromAnsi(ReadFileBytes(fixture("oe2003.csv"))).toUtf8());
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(file, true));
+        QCOMPARE(runOf(QStringLiteral("Jan Novák")).ChipNo, 1001);
+        QCOMPARE(clubs(), QStringList({"1|OK Zlín|CZE", "2|SK Brno|CZE"}));
     }
 
     void missingFileIsNamed()

@@ -527,6 +527,17 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 2 * runners);
     }
 
+    // An SWE file saved as UTF-8 keeps its letters.
+    void sweFileInUtf8()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles));
+        const QString file = store.importFolder() + QStringLiteral("/utf8.txt");
+        WriteFileBytes(file, FromAnsi(ReadFileBytes(fixture(QStringLiteral("swe.txt")))).toUtf8());
+        QVERIFY(ImportSWEFile(file));
+        LoadCompetitor(EventStore::liveIds(rkPerson).first(), false);
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Novák Jan"));
+    }
+
     // A commit that fails has been reported; the imports say they failed and place nothing.
     void aFailedCommitIsNoSuccess()
     {
