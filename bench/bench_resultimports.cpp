@@ -2,11 +2,17 @@
 // from 200 clubs, imported into an empty event in own-file or table mode: the whole file read
 // and checked, then classes, courses, clubs, competitors, runs, splits and punches written and
 // the split places computed. The goal is under 5 seconds in either mode.
+//
+// A WOC 2008 punch file of 5,000 runners in the same 20 classes, every 33rd card missing a
+// control, into an event that checks the start station as a new one does: each card is
+// evaluated as at the finish, and the import must ask nothing but say at its end what it
+// added (the benchmark fails on any other box).
 #include "analysis/ResultImports.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "support/EventFrame.h"
 #include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -90,6 +96,74 @@ void BM_ImportOE2003(benchmark::State &state)
 }
 
 BENCHMARK(BM_ImportOE2003)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Chip 1, class 2 and heat 4, nation 5, name 8, start 9, finish 10, time 11, control count 14,
+// then code and clock pairs from 15.
+QByteArray generatedWoc2008File()
+{
+    QByteArray text = "Chip;Class;Bib;Heat;Nat;x;x;Name;Start;Finish;Time;x;x;Controls\r\n";
+    for (int r = 1; r <= Runners; ++r) {
+        const int cls = r % Classes + 1;
+        const int start = 36000 + (r % 300) * 60;
+        QStringList pairs;
+        int t = 0;
+        for (int k = 1; k <= Controls; ++k) {
+            t += 120 + (r * k) % 97;
+            if (r % 33 == 0 && k == 7) continue;
+            pairs << QString::number(30 + (cls + k) % 500 + 1) << clock(start + t);
+        }
+        t += 60;
+        const QStringList f {QString::number(200000 + r), QStringLiteral("K%1").arg(cls),
+            QString::number(r), QString(), QStringLiteral("N%1").arg(r % 50), QString(), QString(),
+            QStringLiteral("Runner%1 First").arg(r), clock(start), clock(start + t),
+            QStringLiteral("%1.%2").arg(t / 60).arg(t % 60, 2, 10, QLatin1Char('0')), QString(),
+            QString(), QString::number(pairs.size() / 2)};
+        text += (f + pairs).join(QLatin1Char(';')).toLatin1() + "\r\n";
+    }
+    return text;
+}
+
+void BM_ImportWOC2008(benchmark::State &state)
+{
+    const StoreMode mode = state.range(0) != 0 ? StoreMode::Tables : StoreMode::OwnFiles;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.csv"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) qFatal("cannot write the results file");
+        out.write(generatedWoc2008File());
+    }
+    // The boxes are counted, not answered for the user.
+    AutoAnswerDialogs = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EventStore store;
+        if (!store.open(mode, 1)) qFatal("cannot open the event");
+        CurrentStage = 1;
+        TEventSettings &e = EventSettingsBuf;
+        e.StageTimes[1][1].Hour = 10;
+        e.StageTimes[1][1].Minute = 0;
+        e.ElectronicPunching = 1;
+        e.ReadStartTime = 0;
+        e.ReadFinishTime = 1;
+        e.CheckCheckTime = 1;
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        state.ResumeTiming();
+        if (!ReadSplitTimesWOC2008(file, {})) state.SkipWithError("import refused");
+        state.PauseTiming();
+        if (dialogs.boxes.size() != 1)
+            state.SkipWithError(qPrintable(QStringLiteral("%1 boxes, the first: %2")
+                                               .arg(dialogs.boxes.size())
+                                               .arg(dialogs.boxes.first().message)));
+        store.close();
+        state.ResumeTiming();
+    }
+    AutoAnswerDialogs = true;
+    state.SetItemsProcessed(int64_t(state.iterations()) * Runners);
+}
+
+BENCHMARK(BM_ImportWOC2008)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -53,21 +53,27 @@ QString AnalysisChartTitle(const TAnalysisChartView &view)
     }
 }
 
-double AnalysisChartValue(const TAnalysisChartView &view, int r, int j)
+std::optional<double> AnalysisChartValue(const TAnalysisChartView &view, int r, int j)
 {
     const TPackedTime leg = at(AnalysisLegTimes, r, j, NoTime);
     if (view.Average) {
-        if (j < 1 || size_t(j) >= AnalysisCumLength.size() || !isTime(leg)) return 0;
-        return AnalysisAveragePerKm(
-            leg, AnalysisCumLength[size_t(j)] - AnalysisCumLength[size_t(j - 1)]);
+        if (j < 1 || size_t(j) >= AnalysisCumLength.size() || !isTime(leg)) return std::nullopt;
+        return MinSecToMinutes(AnalysisAveragePerKm(
+            leg, AnalysisCumLength[size_t(j)] - AnalysisCumLength[size_t(j - 1)]));
     }
-    if (view.PlaceLoss == 0)
-        return view.Legs ? at(AnalysisLegPlaces, r, j, 0) : at(AnalysisAccPlaces, r, j, 0);
+    if (view.PlaceLoss == 0) {
+        const int32_t place
+            = view.Legs ? at(AnalysisLegPlaces, r, j, 0) : at(AnalysisAccPlaces, r, j, 0);
+        if (place <= 0) return std::nullopt;
+        return place;
+    }
     const TPackedTime time = view.Legs ? leg : at(AnalysisAccTimes, r, j, NoTime);
+    if (!isTime(time)) return std::nullopt;
     const TPackedTime best = bestAt(view.Legs ? AnalysisBestLegTimes : AnalysisBestAccTimes, j);
     // Without a best time there is nothing to lose against: the runner's whole time is no loss.
-    if (!isTime(time) || !isBest(best)) return 0;
-    return view.PlaceLoss == 1 ? AnalysisMinuteLoss(time, best) : AnalysisPercentLoss(time, best);
+    if (!isBest(best)) return 0.0;
+    return view.PlaceLoss == 1 ? MinSecToMinutes(AnalysisMinuteLoss(time, best))
+                               : AnalysisPercentLoss(time, best);
 }
 
 QString AnalysisChartSeriesTitle(int r)

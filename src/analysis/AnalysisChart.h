@@ -5,6 +5,8 @@
 
 #include <QtCore/QString>
 
+#include <optional>
+
 // The choice of the chart's radio groups and its check box.
 struct TAnalysisChartView
 {
@@ -15,9 +17,11 @@ struct TAnalysisChartView
 
 QString AnalysisChartTitle(const TAnalysisChartView &view);
 
-// The value of runner r at position j (1..AnalysisControlCount + 1). A missing time gives 0,
-// and so does a loss against a position without a best time.
-double AnalysisChartValue(const TAnalysisChartView &view, int r, int j);
+// The value of runner r at position j (1..AnalysisControlCount + 1). Losses and averages are
+// decimal minutes, so that the axis in minutes measures them evenly (1:30 is 1.5). A missing
+// time or place gives no value, a gap in the runner's line; a loss against a position without
+// a best time is 0.
+std::optional<double> AnalysisChartValue(const TAnalysisChartView &view, int r, int j);
 
 // The series' title of runner r: his time at the finish, a blank and his name.
 QString AnalysisChartSeriesTitle(int r);

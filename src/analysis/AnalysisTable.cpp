@@ -431,12 +431,17 @@ void statisticsBlock(
                 page << QStringLiteral("<TD ROWSPAN=") + span + QLatin1Char('>')
                         + RealToStrNZ(AnalysisPlaces[size_t(r)]) + QStringLiteral("</TD>");
                 if (p.photos) {
-                    const QString picture
-                        = QFileInfo(FindCompetitorPicture(name)).completeBaseName()
-                        + QStringLiteral(".jpg");
+                    // A runner without a photo gets an empty cell, not an image of ".jpg" that
+                    // the browser shows broken.
+                    const QString found = FindCompetitorPicture(name);
+                    QString image;
+                    if (!found.isEmpty())
+                        image = QStringLiteral("<IMG src=\"")
+                            + UrlEncode(
+                                QFileInfo(found).completeBaseName() + QStringLiteral(".jpg"))
+                            + QStringLiteral("\" WIDTH=50>");
                     page << QStringLiteral("<TD WIDTH=\"50\" ROWSPAN=") + span
-                            + QStringLiteral("> <IMG src=\"") + UrlEncode(picture)
-                            + QStringLiteral("\" WIDTH=50> </TD>");
+                            + QStringLiteral("> ") + image + QStringLiteral(" </TD>");
                 }
                 page << QStringLiteral("<TD>") + htmlEscape(name) + QStringLiteral("</TD>")
                      << QStringLiteral("<TD>")
@@ -567,6 +572,17 @@ bool AnalysisWebNamesDistinct()
     return webNamesDistinct(p);
 }
 
+namespace {
+
+// A text of the CSV lines: a ";" in a name would move every value after it one column on, so
+// it is written as ",".
+QString csvText(QString text)
+{
+    return text.replace(QLatin1Char(';'), QLatin1Char(','));
+}
+
+} // namespace
+
 bool ExportAnalysisCsv(const QString &folder, const TAnalysisView &view)
 {
     const QList<TAnalysisKind> kinds = view.Checked();
@@ -578,11 +594,12 @@ bool ExportAnalysisCsv(const QString &folder, const TAnalysisView &view)
             for (int r = 1; r <= AnalysisRunnerCount; ++r) {
                 const TClubRecord club = clubOf(r);
                 QString line = RealToStrNZ(AnalysisPlaces[size_t(r)]) + QLatin1Char(';')
-                    + AnalysisNames[size_t(r)] + QLatin1Char(';')
+                    + csvText(AnalysisNames[size_t(r)]) + QLatin1Char(';')
                     + PackedTimeToStrTenths(
                         cellTime(AnalysisAccTimes, r, AnalysisControlCount + 1), cls.tenths)
-                    + QLatin1Char(';') + club.ShortName + QLatin1Char(';') + club.Name
-                    + QLatin1Char(';') + club.Country + QLatin1Char(';');
+                    + QLatin1Char(';') + csvText(club.ShortName) + QLatin1Char(';')
+                    + csvText(club.Name) + QLatin1Char(';') + csvText(club.Country)
+                    + QLatin1Char(';');
                 for (int k = 1; k <= AnalysisControlCount + 1; ++k) {
                     for (const TAnalysisKind kind : kinds)
                         line += AnalysisCellText(view, kind, r, k, cls.tenths, atCsv);

@@ -1,11 +1,13 @@
 #include "analysis/ResultImports.h"
 
+#include "analysis/ImportReport.h"
 #include "common/FileDialog.h"
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/ValueRange.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
@@ -30,6 +32,7 @@
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -57,30 +60,66 @@ bool readImportFile(const QString &fileName, QStringList &lines)
             mtError, mbOK, 0);
         return false;
     }
-    const QList<QByteArray> raw = file.readAll().split('\n');
-    lines.clear();
-    lines.reserve(raw.size());
-    for (QByteArray bytes : raw) {
-        if (bytes.endsWith('\r')) bytes.chop(1);
-        lines.append(FromAnsi(bytes));
+    QString text;
+    if (!DecodeImportText(fileName, file.readAll(), text)) return false;
+    lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     }
     return true;
 }
 
-// A value the file cannot be imported with: where and what it is.
+// A value the file cannot be imported with: its line, what the field holds and the text.
 struct TBadValue
 {
     int line = 0;
+    QString what;
     QString value;
 };
 
 void refuseFile(const QString &fileName, const TBadValue &bad)
 {
+    const QString value = bad.value.trimmed();
+    QString problem;
+    if (value.isEmpty())
+        problem = FormatS(LangText("chybí %s", "%s is missing"), {bad.what});
+    else
+        problem = bad.what + QStringLiteral(" \"") + value + QLatin1Char('"');
     MyMessageDlg(QString(),
         FormatS(LangText("Chybná hodnota na řádku %s souboru %s: %s",
                     "Wrong value on line %s of file %s: %s"),
-            {QString::number(bad.line), QFileInfo(fileName).fileName(), bad.value}),
+            {QString::number(bad.line), QFileInfo(fileName).fileName(), problem}),
         mtError, mbOK, 0);
+}
+
+// The names of the fields a refusal names.
+QString cardNumberText()
+{
+    return LangText("číslo čipu", "card number");
+}
+QString startText()
+{
+    return LangText("čas startu", "start time");
+}
+QString finishText()
+{
+    return LangText("čas v cíli", "finish time");
+}
+QString runTimeText()
+{
+    return LangText("výsledný čas", "running time");
+}
+QString controlCountText()
+{
+    return LangText("počet kontrol", "number of controls");
+}
+QString controlCodeText(int p)
+{
+    return FormatS(LangText("kód kontroly %s", "control code %s"), {QString::number(p)});
+}
+QString controlTimeText(int p)
+{
+    return FormatS(LangText("čas kontroly %s", "time of control %s"), {QString::number(p)});
 }
 
 // Field n (from 1) of the line, empty beyond its last field.
@@ -181,6 +220,9 @@ struct TImportedRunner
     double courseLength = 0;
     int courseClimb = 0;
     QList<int> courseCodes; // positions 1..N
+    // The line gives every code of its course; else the first position without one.
+    bool codesComplete = true;
+    int firstMissingCode = 0;
     TMinSec start = ECardNoTime;
     TMinSec finish = ECardNoTime;
     TMinSec runTime = ECardNoTime;
@@ -249,10 +291,11 @@ struct TImportLookups
     bool clubsRead = false;
     QHash<QString, int32_t> clubsByName; // the first club of each name, as FindClubIdByName
     QHash<QString, int32_t> classes; // by the runner's class and course names
+    TImportCounts added;
 };
 
 // The runner's class, created with its course when missing.
-int32_t classOf(const TImportedRunner &r)
+int32_t classOf(const TImportedRunner &r, TImportCounts &added)
 {
     const int stage = CurrentStage;
     const QString className = r.className.left(10);
@@ -272,6 +315,7 @@ int32_t classOf(const TImportedRunner &r)
         ClassBuf.Name = className;
         if (!AppendCurrentRecord(rkClass)) return 0;
         classId = GetBufferId(rkClass);
+        ++added.Classes;
     }
     // A course of the class's name may be there already; course names are keys.
     if (courseId <= 0) courseId = FindCourse(stage, courseName);
@@ -314,6 +358,7 @@ int32_t clubOf(const TImportedRunner &r, TImportLookups &lookups)
     if (!AppendCurrentRecord(rkClub)) return 0;
     const int32_t id = GetBufferId(rkClub);
     lookups.clubsByName.insert(name, id);
+    ++lookups.added.Clubs;
     return id;
 }
 
@@ -333,7 +378,7 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     const QString classKey = r.className + QLatin1Char('\n') + r.courseName;
     int32_t classId = lookups.classes.value(classKey, 0);
     if (classId <= 0) {
-        classId = classOf(r);
+        classId = classOf(r, lookups.added);
         lookups.classes.insert(classKey, classId);
     }
     const int32_t clubId = clubOf(r, lookups);
@@ -389,7 +434,10 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     if (r.card) {
         TECardRecord card = *r.card;
         card.CardNo = cardNo;
-        ProcessReadOutCard(cardNo, cardUse, nullptr, card.FinishEntry.Time, 1, card);
+        // The files carry no check punch: asking about each runner's start would ask about
+        // every one of them.
+        ProcessReadOutCard(
+            cardNo, cardUse, nullptr, card.FinishEntry.Time, 1, card, TCardQuestions::None);
         if (r.recomputeResult && ReadRecordById(rkRun, runId)) {
             const TRunRecord run = RunBuf;
             // The times are worked out again; the card's check against the course, just made,
@@ -403,8 +451,8 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     return true;
 }
 
-// The closing steps of every import.
-void finishImport(const TCourseMapHooks &hooks)
+// The closing steps of every import; the result imports say what they added.
+void finishImport(const TCourseMapHooks &hooks, const std::optional<TImportCounts> &added = {})
 {
     ensurePoint(1);
     ensurePoint(21);
@@ -412,27 +460,41 @@ void finishImport(const TCourseMapHooks &hooks)
     if (hooks.RedrawMap) hooks.RedrawMap();
     if (hooks.RefreshCourseList) hooks.RefreshCourseList();
     CalculateSplitPlaces();
-    MyMessageDlg(
-        QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK, 0);
+    if (added)
+        ReportImportCounts(*added);
+    else
+        MyMessageDlg(
+            QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK, 0);
 }
 
 bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName,
     const QString &gaugeText, const TCourseMapHooks &hooks)
 {
+    if (runners.isEmpty()) {
+        ReportNothingFits(fileName);
+        return false;
+    }
+    QList<QPair<QString, QString>> names;
+    names.reserve(runners.size());
+    for (const TImportedRunner &r : runners)
+        names.append({r.name, r.className});
+    if (!ConfirmImportAgain(fileName, names)) return false;
+    TImportCounts added;
     {
         TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
         GaugeStart(gaugeText, int(runners.size()) + 5);
         int n = 0;
         TImportLookups lookups;
         for (const TImportedRunner &r : runners) {
-            storeRunner(r, fileName, lookups);
+            if (storeRunner(r, fileName, lookups)) ++lookups.added.Runners;
             GaugeStep(++n);
         }
         GaugeStop();
         // The user has been told the writes were lost; "finished" would say the opposite.
         if (!batch.Commit()) return false;
+        added = lookups.added;
     }
-    finishImport(hooks);
+    finishImport(hooks, added);
     return true;
 }
 
@@ -466,24 +528,39 @@ struct TOeColumns
 constexpr TOeColumns Oe2000 {8, 9, 10, 11, 13, 14, 15, 17, 38, 39, 40, 41, 45};
 constexpr TOeColumns Oe2003 {10, 11, 12, 13, 16, 17, 18, 19, 40, 41, 42, 43, 47};
 
-bool readOeLine(const QStringList &f, int lineNo, bool oe2003, QSet<QString> &coursesMade,
-    TImportedRunner &r, TBadValue &bad)
+// A clock or running time of an OE line: an empty cell or a text without a number is no time,
+// as the timing software leaves a runner it has no time for.
+bool readOeTime(const QString &text, TMinSec &into)
+{
+    const QString t = text.trimmed();
+    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); })) {
+        into = ECardNoTime;
+        return true;
+    }
+    return readTime(ParseAnalysisImportTime(t), into);
+}
+
+bool readOeLine(const QStringList &f, int lineNo, bool oe2003, TImportedRunner &r, TBadValue &bad)
 {
     const TOeColumns &c = oe2003 ? Oe2003 : Oe2000;
     r.line = lineNo;
     bad.line = lineNo;
-    const auto refuse = [&](const QString &value) {
+    const auto refuse = [&](const QString &what, const QString &value) {
+        bad.what = what;
         bad.value = value;
         return false;
     };
     const auto time = [&](int column, TMinSec &into) {
         return readTime(ParseAnalysisImportTime(field(f, column)), into);
     };
-    if (!readCardNumber(field(f, 2), r.cardNo)) return refuse(field(f, 2));
+    if (!readCardNumber(field(f, 2), r.cardNo)) return refuse(cardNumberText(), field(f, 2));
     r.name = oe2003 ? field(f, 5) + QLatin1Char(' ') + field(f, 4) : field(f, 4);
-    if (!time(c.start, r.start)) return refuse(field(f, c.start));
-    if (!time(c.finish, r.finish)) return refuse(field(f, c.finish));
-    if (!time(c.runTime, r.runTime)) return refuse(field(f, c.runTime));
+    if (!readOeTime(field(f, c.start), r.start)) return refuse(startText(), field(f, c.start));
+    if (!readOeTime(field(f, c.finish), r.finish)) return refuse(finishText(), field(f, c.finish));
+    if (!readOeTime(field(f, c.runTime), r.runTime))
+        return refuse(runTimeText(), field(f, c.runTime));
+    // A running time of 0:00 is none: such a runner must not lead the class.
+    if (r.runTime == 0) r.runTime = ECardNoTime;
     const QString status = field(f, c.status).trimmed();
     r.wrongPunch = !status.isEmpty() && StrToReal(status) != 0;
     // Stored under the club, a blank and the suffix, and found again by that name, so the
@@ -494,37 +571,40 @@ bool readOeLine(const QStringList &f, int lineNo, bool oe2003, QSet<QString> &co
     r.courseName = field(f, c.course).trimmed().left(10);
     if (r.courseName.isEmpty()) r.courseName = r.className.left(10);
     r.courseLength = readReal(field(f, c.length));
-    r.courseClimb = StrToIntRound(field(f, c.climb));
+    if (!FitsReal48(r.courseLength))
+        return refuse(LangText("délka trati", "course length"), field(f, c.length));
+    const int climb = StrToIntRound(field(f, c.climb));
+    if (climb < std::numeric_limits<int16_t>::min() || climb > std::numeric_limits<int16_t>::max())
+        return refuse(LangText("převýšení", "climb"), field(f, c.climb));
+    r.courseClimb = climb;
     int n = 0;
-    if (!readControlCount(field(f, c.controls), n)) return refuse(field(f, c.controls));
-    // The codes make the course on its first line only.
-    const bool makesCourse
-        = FindCourse(CurrentStage, r.courseName) <= 0 && !coursesMade.contains(r.courseName);
-    if (makesCourse) {
-        for (int p = 1; p <= n; ++p) {
-            int code = 0;
-            const QString text = field(f, c.firstCode + 2 * (p - 1));
-            if (!readControlCode(text, code)) return refuse(text);
-            r.courseCodes.append(code);
-        }
-        coursesMade.insert(r.courseName);
-    }
+    if (!readControlCount(field(f, c.controls), n))
+        return refuse(controlCountText(), field(f, c.controls));
     QList<TMinSec> controls;
-    const int pairs = (int(f.size()) - c.firstCode + 1) / 2;
+    const int pairs = std::max((int(f.size()) - c.firstCode + 1) / 2, n);
     for (int p = 1; p <= pairs; ++p) {
         const QString codeText = field(f, c.firstCode + 2 * (p - 1));
         const QString timeText = field(f, c.firstCode + 2 * p - 1);
         TMinSec t = ECardNoTime;
-        if (!time(c.firstCode + 2 * p - 1, t)) return refuse(timeText);
+        if (!time(c.firstCode + 2 * p - 1, t)) return refuse(controlTimeText(p), timeText);
         if (p <= n) controls.append(controlTime(t));
         const std::optional<int> code = wholeNumber(codeText);
-        if (codeText.trimmed().isEmpty() || (code && *code == 0)) continue;
-        if (!code || !isControlCode(*code)) return refuse(codeText);
-        if (r.punches.size() >= MaxECardPunches) return refuse(codeText);
+        const bool noCode = codeText.trimmed().isEmpty() || (code && *code == 0);
+        if (!noCode && (!code || !isControlCode(*code)))
+            return refuse(controlCodeText(p), codeText);
+        // A runner who gave up early may leave codes of the course out: the course comes from
+        // a line that has them all.
+        if (p <= n) {
+            if (noCode && r.codesComplete) {
+                r.codesComplete = false;
+                r.firstMissingCode = p;
+            }
+            r.courseCodes.append(noCode ? 0 : *code);
+        }
+        if (noCode) continue;
+        if (r.punches.size() >= MaxECardPunches) return refuse(controlCodeText(p), codeText);
         r.punches.append({*code, punchClock(r.start, t)});
     }
-    while (controls.size() < n)
-        controls.append(ECardNoTime);
     r.accumulated = splitTimes(controls, r.start, r.finish);
     return true;
 }
@@ -541,7 +621,8 @@ bool readWoc2003Line(const QStringList &f, int lineNo, std::optional<TWocCourse>
     TImportedRunner &r, bool &isRunner, TBadValue &bad)
 {
     bad.line = lineNo;
-    const auto refuse = [&](const QString &value) {
+    const auto refuse = [&](const QString &what, const QString &value) {
+        bad.what = what;
         bad.value = value;
         return false;
     };
@@ -552,13 +633,16 @@ bool readWoc2003Line(const QStringList &f, int lineNo, std::optional<TWocCourse>
     if (!isRunner) {
         TWocCourse c;
         c.name = field(f, 1).trimmed();
-        if (!wholeNumber(field(f, 4))) return refuse(field(f, 4));
-        if (!readControlCount(field(f, 5), c.controls)) return refuse(field(f, 5));
+        if (!wholeNumber(field(f, 4))) return refuse(LangText("převýšení", "climb"), field(f, 4));
+        if (!readControlCount(field(f, 5), c.controls))
+            return refuse(controlCountText(), field(f, 5));
         course = c;
         return true;
     }
     // A runner before the first course line has no class.
-    if (!course) return refuse(field(f, 1));
+    if (!course)
+        return refuse(
+            LangText("řádek trati před závodníky", "course line before the runners"), QString());
     r.line = lineNo;
     r.name = field(f, 4) + QLatin1Char(' ') + field(f, 5);
     r.registration = field(f, 7).trimmed();
@@ -566,21 +650,28 @@ bool readWoc2003Line(const QStringList &f, int lineNo, std::optional<TWocCourse>
     r.clubShortName = field(f, 11);
     r.country = field(f, 11).left(3);
     r.className = course->name;
-    if (!readCardNumber(field(f, 12), r.cardNo)) return refuse(field(f, 12));
+    if (!readCardNumber(field(f, 12), r.cardNo)) return refuse(cardNumberText(), field(f, 12));
     r.startNo = field(f, 13);
     r.zeroMinutesWrong = true;
-    if (!time(field(f, 14), r.runTime)) return refuse(field(f, 14));
-    if (!time(field(f, 15), r.start)) return refuse(field(f, 15));
-    if (!time(field(f, 16), r.finish)) return refuse(field(f, 16));
+    if (!time(field(f, 14), r.runTime)) return refuse(runTimeText(), field(f, 14));
+    if (!time(field(f, 15), r.start)) return refuse(startText(), field(f, 15));
+    if (!time(field(f, 16), r.finish)) return refuse(finishText(), field(f, 16));
     QList<TMinSec> controls;
     for (int p = 1; p <= course->controls; ++p) {
+        const QString codeText = field(f, 2 * p + 19);
         int code = 0;
-        if (!readControlCode(field(f, 2 * p + 19), code)) return refuse(field(f, 2 * p + 19));
+        const bool noCode = codeText.trimmed().isEmpty();
+        if (!noCode && !readControlCode(codeText, code))
+            return refuse(controlCodeText(p), codeText);
         TMinSec t = ECardNoTime;
-        if (!time(field(f, 2 * p + 20), t)) return refuse(field(f, 2 * p + 20));
+        if (!time(field(f, 2 * p + 20), t)) return refuse(controlTimeText(p), field(f, 2 * p + 20));
+        if (noCode && r.codesComplete) {
+            r.codesComplete = false;
+            r.firstMissingCode = p;
+        }
         r.courseCodes.append(code);
         controls.append(controlTime(t));
-        r.punches.append({code, punchClock(r.start, t)});
+        if (!noCode) r.punches.append({code, punchClock(r.start, t)});
     }
     r.accumulated = splitTimes(controls, r.start, r.finish);
     return true;
@@ -591,7 +682,8 @@ bool readWoc2003Line(const QStringList &f, int lineNo, std::optional<TWocCourse>
 bool readWoc2008Line(const QStringList &f, int lineNo, TImportedRunner &r, TBadValue &bad)
 {
     bad.line = lineNo;
-    const auto refuse = [&](const QString &value) {
+    const auto refuse = [&](const QString &what, const QString &value) {
+        bad.what = what;
         bad.value = value;
         return false;
     };
@@ -601,7 +693,7 @@ bool readWoc2008Line(const QStringList &f, int lineNo, TImportedRunner &r, TBadV
         return ok;
     };
     r.line = lineNo;
-    if (!readCardNumber(field(f, 1), r.cardNo)) return refuse(field(f, 1));
+    if (!readCardNumber(field(f, 1), r.cardNo)) return refuse(cardNumberText(), field(f, 1));
     r.className = field(f, 2) + field(f, 4);
     r.startNo = field(f, 3);
     r.clubName = field(f, 5);
@@ -610,27 +702,28 @@ bool readWoc2008Line(const QStringList &f, int lineNo, TImportedRunner &r, TBadV
     r.name = field(f, 8);
     if (!readTime(
             ParseAnalysisImportTimeEx(field(f, 11), QLatin1Char('.'), QLatin1Char(',')), r.runTime))
-        return refuse(field(f, 11));
+        return refuse(runTimeText(), field(f, 11));
     r.zeroMinutesWrong = true;
     int n = 0;
-    if (!readControlCount(field(f, 14), n)) return refuse(field(f, 14));
+    if (!readControlCount(field(f, 14), n)) return refuse(controlCountText(), field(f, 14));
 
     TECardRecord card;
     card.ClockMode = 24;
-    if (!clock(field(f, 9), card.StartClock)) return refuse(field(f, 9));
-    if (!clock(field(f, 10), card.FinishClock)) return refuse(field(f, 10));
+    if (!clock(field(f, 9), card.StartClock)) return refuse(startText(), field(f, 9));
+    if (!clock(field(f, 10), card.FinishClock)) return refuse(finishText(), field(f, 10));
     card.StartEntry.Time = CardClockToTime(card.StartClock);
     card.FinishEntry.Time = CardClockToTime(card.FinishClock);
     card.PunchCount = n;
     for (int p = 1; p <= n; ++p) {
         int code = 0;
-        if (!readControlCode(field(f, 2 * p + 13), code)) return refuse(field(f, 2 * p + 13));
+        if (!readControlCode(field(f, 2 * p + 13), code))
+            return refuse(controlCodeText(p), field(f, 2 * p + 13));
         TCardClock punch = NoCardClock;
-        if (!clock(field(f, 2 * p + 14), punch)) return refuse(field(f, 2 * p + 14));
+        if (!clock(field(f, 2 * p + 14), punch))
+            return refuse(controlTimeText(p), field(f, 2 * p + 14));
         card.Punches[size_t(p) - 1].Code = code;
         card.PunchClocks[size_t(p) - 1] = punch;
         card.Punches[size_t(p) - 1].Time = CardClockToTime(punch);
-        // A class new to the event gets the course the card ran.
         r.courseCodes.append(code);
     }
     // The run starts and finishes as its card did, so that its time is the card's.
@@ -638,6 +731,79 @@ bool readWoc2008Line(const QStringList &f, int lineNo, TImportedRunner &r, TBadV
     r.finish = card.FinishEntry.Time;
     r.card = card;
     r.recomputeResult = !field(f, 4).isEmpty();
+    return true;
+}
+
+// ---- The courses an import makes
+
+// Whether storing the runner appends a course: the course it names, or its class's when it
+// names none, is not in the stage yet.
+bool makesCourse(const TImportedRunner &r)
+{
+    const int stage = CurrentStage;
+    if (!r.courseName.isEmpty()) return FindCourse(stage, r.courseName.left(10)) <= 0;
+    const int32_t classId = FindClassId(r.className.left(10));
+    if (classId > 0 && GetRecordById(rkClass, classId) && ClassBuf.Course[stage] > 0) return false;
+    return FindCourse(stage, r.className.left(10)) <= 0;
+}
+
+enum class TCourseChoice {
+    FirstComplete, // the codes listed for the course: the first line that has them all
+    MostCommon, // punched cards: what most cards share, the longest among equals
+};
+
+// Gives every runner of a course the import makes the codes that course gets, so that a
+// runner who gave up early or a mispunched card does not decide what the others ran. False,
+// naming the course's first line, when no line of a course gives all its codes.
+bool settleNewCourses(QList<TImportedRunner> &runners, TCourseChoice choice, TBadValue &bad)
+{
+    QHash<QString, QList<qsizetype>> lines;
+    QStringList courses;
+    QHash<QString, bool> makes;
+    for (qsizetype i = 0; i < runners.size(); ++i) {
+        const TImportedRunner &r = runners.at(i);
+        const QString key = r.courseName.isEmpty() ? QStringLiteral("class\n") + r.className
+                                                   : QStringLiteral("course\n") + r.courseName;
+        auto known = makes.constFind(key);
+        if (known == makes.constEnd()) {
+            known = makes.insert(key, makesCourse(r));
+            courses.append(key);
+        }
+        if (*known) lines[key].append(i);
+    }
+    for (const QString &key : std::as_const(courses)) {
+        const QList<qsizetype> &ofCourse = lines.value(key);
+        if (ofCourse.isEmpty()) continue;
+        std::optional<QList<int>> codes;
+        if (choice == TCourseChoice::FirstComplete) {
+            for (qsizetype i : ofCourse) {
+                if (runners.at(i).codesComplete) {
+                    codes = runners.at(i).courseCodes;
+                    break;
+                }
+            }
+        } else {
+            QHash<QList<int>, int> counts;
+            int best = 0;
+            for (qsizetype i : ofCourse) {
+                const QList<int> &sequence = runners.at(i).courseCodes;
+                const int count = ++counts[sequence];
+                if (!codes || count > best || (count == best && sequence.size() > codes->size())) {
+                    codes = sequence;
+                    best = count;
+                }
+            }
+        }
+        if (!codes) {
+            const TImportedRunner &first = runners.at(ofCourse.first());
+            bad.line = first.line;
+            bad.what = controlCodeText(first.firstMissingCode);
+            bad.value.clear();
+            return false;
+        }
+        for (qsizetype i : ofCourse)
+            runners[i].courseCodes = *codes;
+    }
     return true;
 }
 
@@ -715,7 +881,10 @@ TCardClock ParseWocCardClock(const QString &text, bool *ok)
     if (text.trimmed().isEmpty()) return NoCardClock;
     bool read = false;
     TCardClock clock = ParseCardClock(text, &read);
-    if (!read) {
+    // A clock no day has, 25:61:00, is a damaged file, not a time to place a runner by.
+    const bool onTheClock = clock == NoCardClock
+        || ((clock & 0xFF) <= 23 && ((clock >> 8) & 0xFF) <= 59 && ((clock >> 16) & 0xFF) <= 59);
+    if (!read || !onTheClock) {
         if (ok) *ok = false;
         return NoCardClock;
     }
@@ -780,14 +949,18 @@ bool ImportAnalysisControls(const QString &fileName, const TCourseMapHooks &hook
             good = isControlCode(*code);
         }
         if (!good) {
-            refuseFile(fileName, {lineNo, field(f, 1)});
+            refuseFile(fileName, {lineNo, LangText("kód", "code"), field(f, 1)});
             return false;
         }
         for (int i : {3, 4}) {
             bool ok = false;
             const double v = field(f, i).trimmed().toDouble(&ok);
             if (!ok || !IsInRange(v, -100000, 100000)) {
-                refuseFile(fileName, {lineNo, field(f, i)});
+                refuseFile(fileName,
+                    {lineNo,
+                        i == 3 ? LangText("souřadnice X", "X coordinate")
+                               : LangText("souřadnice Y", "Y coordinate"),
+                        field(f, i)});
                 return false;
             }
             (i == 3 ? point.x : point.y) = v;
@@ -816,16 +989,18 @@ bool ImportOE2000Results(const QString &fileName, bool oe2003, const TCourseMapH
     QStringList lines;
     if (!readImportFile(fileName, lines)) return false;
     QList<TImportedRunner> runners;
-    QSet<QString> coursesMade;
+    TBadValue bad;
     for (const auto &[lineNo, line] : dataLines(lines, true)) {
         TImportedRunner r;
-        TBadValue bad;
-        if (!readOeLine(
-                SplitImportLine(line, QLatin1Char(';')), lineNo, oe2003, coursesMade, r, bad)) {
+        if (!readOeLine(SplitImportLine(line, QLatin1Char(';')), lineNo, oe2003, r, bad)) {
             refuseFile(fileName, bad);
             return false;
         }
         runners.append(r);
+    }
+    if (!settleNewCourses(runners, TCourseChoice::FirstComplete, bad)) {
+        refuseFile(fileName, bad);
+        return false;
     }
     return storeRunners(
         runners, fileName, LangText("Import OE2000 výsledků", "Import OE2000 results"), hooks);
@@ -848,6 +1023,11 @@ bool ReadSplitTimesWOC2003(const QString &fileName, const TCourseMapHooks &hooks
         }
         if (isRunner) runners.append(r);
     }
+    TBadValue bad;
+    if (!settleNewCourses(runners, TCourseChoice::FirstComplete, bad)) {
+        refuseFile(fileName, bad);
+        return false;
+    }
     return storeRunners(runners, fileName, LangText("Import výsledků", "Import results"), hooks);
 }
 
@@ -864,6 +1044,11 @@ bool ReadSplitTimesWOC2008(const QString &fileName, const TCourseMapHooks &hooks
             return false;
         }
         runners.append(r);
+    }
+    TBadValue bad;
+    if (!settleNewCourses(runners, TCourseChoice::MostCommon, bad)) {
+        refuseFile(fileName, bad);
+        return false;
     }
     return storeRunners(runners, fileName, LangText("Import výsledků", "Import results"), hooks);
 }

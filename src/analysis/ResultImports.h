@@ -5,13 +5,20 @@
 //
 // Each import reads and checks its whole file first; a value no record can hold (a control code
 // outside the controls' range, more than a course's 70 controls, a count or a card number that
-// is no whole number, a time beyond what a run can hold) refuses the file, naming its line,
-// before anything is written. A time that is no number reads 0, as the timing software left it.
+// is no whole number, a time beyond what a run can hold, a clock no day has, a course length or
+// climb beyond its field) refuses the file, naming its line and the field, before anything is
+// written; so does a file none of whose lines is a runner. A time that is no number reads 0, as
+// the timing software left it; in the OE columns of start, finish and running time it is no
+// time. A course the file makes takes its codes from a line that gives them all (from punched
+// cards, the sequence most cards share), so a runner who gave up early or mispunched does not
+// decide the course of the others. Before the writes, a file whose runners are in the stage
+// already is imported again only when the user says so; the end counts what was added.
 // Then everything is written inside one table batch. Whatever an import creates (classes,
 // courses, points at default places, clubs, competitors) stays; a run takes a card use no other
 // run of the stage holds, so a card another run holds leaves that run alone, and a runner
 // without a card gets its competitor id as card number so that its punches stay its own.
-// Files are read in the 8-bit code page; lines may end in CR LF or LF.
+// A file that is valid UTF-8 is read as UTF-8, any other in the 8-bit code page; lines may end
+// in CR LF or LF.
 
 #include "courses/CourseImport.h"
 #include "data/Times.h"
@@ -34,7 +41,7 @@ TMinSec ParseAnalysisImportTimeEx(
     const QString &text, QChar timeSeparator, QChar fractionSeparator);
 // "hh:mm:ss" (characters 1-2, 4-5, 7-8) and, in a text of exactly 10 characters, the tenths in
 // character 10; "No_Time" and an empty text give no time. `ok` is false when the text is
-// neither.
+// neither, or its hours are above 23 or its minutes or seconds above 59.
 TCardClock ParseWocCardClock(const QString &text, bool *ok = nullptr);
 // The clock on a 24-hour card as a race time of the current stage, its tenths kept; 32000 for
 // a clock without time.

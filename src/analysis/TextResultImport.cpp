@@ -1,5 +1,6 @@
 #include "analysis/TextResultImport.h"
 
+#include "analysis/ImportReport.h"
 #include "common/FileDialog.h"
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
@@ -11,6 +12,7 @@
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
 #include "data/Competitors.h"
+#include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryFees.h"
 #include "data/EntryRecords.h"
@@ -42,7 +44,8 @@ bool hasTime(TMinSec t)
     return t < NoTimeValue;
 }
 
-// The lines of a text file in the program's code page; a final line end adds no empty line.
+// The lines of a text file, UTF-8 or in the program's code page; a final line end adds no
+// empty line.
 bool readTextLines(const QString &fileName, QStringList &lines)
 {
     QFile file(fileName);
@@ -58,13 +61,13 @@ bool readTextLines(const QString &fileName, QStringList &lines)
             mtError, mbOK, 0);
         return false;
     }
-    QList<QByteArray> parts = bytes.split('\n');
-    if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
-    lines.clear();
-    lines.reserve(parts.size());
-    for (QByteArray &line : parts) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(FromAnsi(line).replace(QLatin1Char(':'), QLatin1Char('.')));
+    QString text;
+    if (!DecodeImportText(fileName, bytes, text)) return false;
+    lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        line.replace(QLatin1Char(':'), QLatin1Char('.'));
     }
     return true;
 }
@@ -114,13 +117,20 @@ public:
         const auto known = ids.constFind(name);
         if (known != ids.constEnd()) return *known;
         int32_t id = FindClubIdByName(name);
-        if (id <= 0) id = appendClub(name, code);
+        if (id <= 0) {
+            id = appendClub(name, code);
+            if (id > 0) ++appended;
+        }
         if (id > 0) ids.insert(name, id);
         return id;
     }
 
+    // How many clubs this import appended.
+    int added() const { return appended; }
+
 private:
     QHash<QString, int32_t> ids;
+    int appended = 0;
 };
 
 // A new competitor's run of the current stage, left in RunBuf and positioned; its id, or -1.
@@ -293,6 +303,81 @@ TMinSec ParseImportTime(const QString &text, int format)
     return t == 0 || t >= NoTimeValue || !SecondsFitMinute(t) ? NoTimeValue : t;
 }
 
+namespace {
+
+// A class the import gave runners without a course in the stage gets one of its split count,
+// the last split being the finish: the list names no codes, but the analysis then lays out
+// every split and the finish instead of one column that holds the first split.
+void givePositionsCourses(const QHash<int32_t, int> &splitsOfClass)
+{
+    const int stage = CurrentStage;
+    for (auto it = splitsOfClass.cbegin(); it != splitsOfClass.cend(); ++it) {
+        const int32_t classId = it.key();
+        if (it.value() < 1 || !ReadRecordById(rkClass, classId) || ClassBuf.Course[stage] > 0)
+            continue;
+        const QString name = ClassBuf.Name.left(10);
+        int32_t courseId = FindCourse(stage, name);
+        if (courseId <= 0) {
+            const int n = std::min(it.value() - 1, SequenceLastPosition);
+            InitCourseBuffer();
+            TCourseRecord &course = CourseBuf;
+            course.Name = name;
+            for (int p = 1; p <= n + 1; ++p) {
+                course.Code[size_t(p)][1] = 0;
+                course.CommonPoint[size_t(p)] = 0;
+                course.ControlNo[size_t(p)][1] = uint8_t(p);
+            }
+            course.Code[size_t(n) + 1][1] = 21;
+            course.ControlNo[size_t(n) + 1][1] = 0;
+            course.CommonPoint[size_t(n) + 1] = 1;
+            course.LastPosition = int16_t(n);
+            course.Controls = int16_t(n);
+            if (!AppendCurrentRecord(rkCourse)) continue;
+            courseId = GetBufferId(rkCourse);
+        }
+        if (GetRecordById(rkClass, classId)) {
+            ClassBuf.Course[stage] = int16_t(courseId);
+            WriteRecord(rkClass);
+        }
+    }
+}
+
+// One competitor of a fixed-column list as read, before anything is written.
+struct TListRunner
+{
+    int Line = 0;
+    int32_t ClassId = 0;
+    QString Name;
+    QString ResultText;
+    TMinSec Result = NoTimeValue;
+    // Split k at index k - 1; a column beyond its line is null and stores nothing.
+    QStringList Splits;
+    bool SplitsRead = false;
+    bool HasClubLine = false;
+    QString ClubName;
+};
+
+// A column that holds a time and nothing else: in a file of another layout the columns catch
+// pieces of other fields ("26.00;"), which the lenient reading of times would take.
+bool holdsTime(const QString &text, int format)
+{
+    if (text.isNull()) return false;
+    for (const QChar c : text) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char(' '))
+            return false;
+    }
+    return hasTime(ParseImportTime(RemoveSpaces(text), format));
+}
+
+bool hasAnyTime(const TListRunner &r, const TImportTextLayout &layout)
+{
+    if (holdsTime(r.ResultText, layout.FormatResults)) return true;
+    return std::any_of(r.Splits.cbegin(), r.Splits.cend(),
+        [&layout](const QString &text) { return holdsTime(text, layout.FormatSplitTimes); });
+}
+
+} // namespace
+
 bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTextLayout &layout)
 {
     if (layout.RowComp < 1) {
@@ -305,84 +390,133 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
     if (!readTextLines(fileName, lines)) return false;
 
     const int stage = CurrentStage;
-    loadClassCourse(classId);
     QHash<QString, int32_t> classIds; // lower-case name of a class of the stage
+    QHash<int32_t, QString> classNames;
     QHash<int32_t, bool> classTenths;
     for (int32_t id : LiveRecordIds(rkClass, [stage] {
              return IsWordBitSet(ClassBuf.StageSet, stage) && !ClassBuf.Name.isEmpty();
          })) {
         ReadRecordById(rkClass, id);
         classIds.insert(ClassBuf.Name.toLower(), id);
+        classNames.insert(id, ClassBuf.Name);
         classTenths.insert(id, ClassBuf.Tenths[stage] == 1);
     }
-    const QList<QPair<QString, QString>> countries = readCountries();
+    if (!classNames.contains(classId) && ReadRecordById(rkClass, classId))
+        classNames.insert(classId, ClassBuf.Name);
 
+    // The list as runners first: a file in which no runner has a time is no list of this
+    // layout, and one whose runners are here already is imported again only on request.
+    QList<TListRunner> runners;
     {
-        TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
-        GaugeStart(LangText("Import výsledků z mezičasy", "Import results with splittimes"), 1000);
-        TClubsByName clubs;
-        TImportedRunner runner;
+        qsizetype current = -1;
         int h = 0;
         for (qsizetype n = 0; n < lines.size(); ++n) {
             const QString &line = lines[n];
-            GaugeStep(int((n + 1) % 1000));
             ++h;
             const QString firstWord = line.left(line.indexOf(QLatin1Char(' '))).toLower();
             const auto title = classIds.constFind(firstWord);
             if (!firstWord.isEmpty() && title != classIds.constEnd()) {
                 classId = *title;
-                loadClassCourse(classId);
                 h = 1 - layout.NextClass;
             }
             if (h > 0 && (h - 1) % layout.RowComp == 0) {
+                current = -1;
                 const QString name = columns(line, layout.NameBegin, 20).trimmed();
-                const int width
-                    = (layout.FormatResults == 0 ? 6 : 8) + (classTenths.value(classId) ? 2 : 0);
-                const TMinSec result
-                    = ParseImportTime(columns(line, layout.Result, width), layout.FormatResults);
-                runner = TImportedRunner();
                 // A blank line between classes or at the end of the file is nobody.
                 if (name.isEmpty()) continue;
-                runner.ClubId = clubs.findOrAdd(QString(), QString());
-                runner.PersonId
-                    = AppendCompetitor(0, 0, std::max(runner.ClubId, 0), classId, 2, name);
-                runner.RunId = currentStageRun(runner.PersonId);
-                if (runner.RunId > 0
-                    && !giveImportCard(runner.PersonId, runner.CardNo, runner.CardUse)) {
-                    DeleteCompetitor(runner.PersonId);
-                    WarnCardUsesTaken(runner.CardNo, int(n + 1), fileName);
-                    runner = TImportedRunner();
-                }
-                if (runner.RunId > 0 && GetRecordById(rkRun, runner.RunId)) {
-                    writeRunTimes(RunBuf, result);
-                    RunBuf.ChipNo = runner.CardNo;
-                    RunBuf.ChipUse = uint8_t(runner.CardUse);
-                    WriteRecord(rkRun);
-                } else {
-                    runner = TImportedRunner();
-                }
+                const int width
+                    = (layout.FormatResults == 0 ? 6 : 8) + (classTenths.value(classId) ? 2 : 0);
+                TListRunner r;
+                r.Line = int(n + 1);
+                r.ClassId = classId;
+                r.Name = name;
+                r.ResultText = columns(line, layout.Result, width);
+                r.Result = ParseImportTime(r.ResultText, layout.FormatResults);
+                runners.append(r);
+                current = runners.size() - 1;
             }
-            if (runner.RunId <= 0) continue;
+            if (current < 0) continue;
+            TListRunner &r = runners[current];
             const int fromSplits = h - 1 - layout.RowSplits;
-            if (h > 0 && fromSplits % layout.RowComp == 0 && !runner.SplitsStored) {
-                TSplitStore splits(runner);
+            if (h > 0 && fromSplits % layout.RowComp == 0 && !r.SplitsRead) {
                 for (int k = 1; k <= MaxImportSplits; ++k) {
                     const int column = (k - 1) * layout.SplitNext + layout.SplitStart;
-                    if (column < 1 || column > line.size()) continue;
-                    splits.store(
-                        k, columns(line, column, layout.SplitWidth), layout.FormatSplitTimes);
+                    r.Splits.append(column < 1 || column > line.size()
+                            ? QString()
+                            : columns(line, column, layout.SplitWidth));
+                }
+                // Blanks after the last split are no splits: a line padded to its width does
+                // not make the runner miss fifty controls.
+                while (!r.Splits.isEmpty()
+                    && (r.Splits.last().isNull() || r.Splits.last().trimmed().isEmpty()))
+                    r.Splits.removeLast();
+                r.SplitsRead = true;
+            }
+            // In a layout of two lines per competitor the line after the splits is the next
+            // competitor's first line: its name is no club.
+            if (fromSplits % layout.RowComp == 1 && (h - 1) % layout.RowComp != 0) {
+                r.HasClubLine = true;
+                r.ClubName = columns(line, 16, 30).trimmed();
+            }
+        }
+    }
+    if (std::none_of(runners.cbegin(), runners.cend(),
+            [&layout](const TListRunner &r) { return hasAnyTime(r, layout); })) {
+        ReportNothingFits(fileName);
+        return false;
+    }
+    QList<QPair<QString, QString>> names;
+    for (const TListRunner &r : std::as_const(runners))
+        names.append({r.Name, classNames.value(r.ClassId)});
+    if (!ConfirmImportAgain(fileName, names)) return false;
+
+    const QList<QPair<QString, QString>> countries = readCountries();
+    TImportCounts added;
+    QHash<int32_t, int> splitsOfClass;
+    {
+        TTableBatch batch({rkClub, rkPerson, rkRun, rkSplit, rkPunch});
+        GaugeStart(LangText("Import výsledků z mezičasy", "Import results with splittimes"), 1000);
+        TClubsByName clubs;
+        int32_t courseClass = -1;
+        for (const TListRunner &r : std::as_const(runners)) {
+            GaugeStep(r.Line % 1000);
+            if (r.ClassId != courseClass) {
+                courseClass = r.ClassId;
+                loadClassCourse(courseClass);
+            }
+            TImportedRunner runner;
+            runner.ClubId = clubs.findOrAdd(QString(), QString());
+            runner.PersonId
+                = AppendCompetitor(0, 0, std::max(runner.ClubId, 0), r.ClassId, 2, r.Name);
+            runner.RunId = currentStageRun(runner.PersonId);
+            if (runner.RunId > 0
+                && !giveImportCard(runner.PersonId, runner.CardNo, runner.CardUse)) {
+                DeleteCompetitor(runner.PersonId);
+                WarnCardUsesTaken(runner.CardNo, r.Line, fileName);
+                continue;
+            }
+            if (runner.RunId <= 0 || !GetRecordById(rkRun, runner.RunId)) continue;
+            writeRunTimes(RunBuf, r.Result);
+            RunBuf.ChipNo = runner.CardNo;
+            RunBuf.ChipUse = uint8_t(runner.CardUse);
+            WriteRecord(rkRun);
+            ++added.Runners;
+            if (r.SplitsRead) {
+                TSplitStore splits(runner);
+                for (int k = 1; k <= r.Splits.size(); ++k) {
+                    if (!r.Splits.at(k - 1).isNull())
+                        splits.store(k, r.Splits.at(k - 1), layout.FormatSplitTimes);
                 }
                 if (GetRecordById(rkRun, runner.RunId)) {
                     RunBuf.PunchesNo = uint8_t(std::clamp(splits.stored() - 1, 0, 255));
                     WriteRecord(rkRun);
                 }
-                runner.SplitsStored = true;
+                int &most = splitsOfClass[r.ClassId];
+                most = std::max(most, int(r.Splits.size()));
             }
-            // In a layout of two lines per competitor the line after the splits is the next
-            // competitor's first line: its name is no club.
-            if (fromSplits % layout.RowComp == 1 && (h - 1) % layout.RowComp != 0) {
-                const QString clubName = columns(line, 16, 30).trimmed();
-                const int32_t clubId = clubs.findOrAdd(clubName, countryCode(countries, clubName));
+            if (r.HasClubLine) {
+                const int32_t clubId
+                    = clubs.findOrAdd(r.ClubName, countryCode(countries, r.ClubName));
                 if (clubId > 0 && clubId != runner.ClubId
                     && LoadCompetitor(runner.PersonId, false)) {
                     PersonBuf.Id_Club = uint16_t(clubId);
@@ -392,55 +526,98 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
                 }
             }
         }
+        givePositionsCourses(splitsOfClass);
         GaugeStop();
+        added.Clubs = clubs.added();
         // The user has been told the writes were lost: there is nothing to place.
         if (!batch.Commit()) return false;
     }
     CalculateSplitPlaces();
+    ReportImportCounts(added);
     return true;
 }
+
+namespace {
+
+// One line of an SWE file as read.
+struct TSweLine
+{
+    QString ClassName;
+    bool Runner = false; // field 7 is a number other than 0
+    QString Name;
+    QList<TMinSec> Splits; // from the start, NoTimeValue for none
+};
+
+TSweLine readSweLine(const QString &line)
+{
+    TSweLine r;
+    const QStringList fields = line.split(QLatin1Char(';'));
+    // A line not ending with ";" counts its end as one more separator.
+    const qsizetype separators
+        = line.endsWith(QLatin1Char(';')) ? fields.size() - 1 : fields.size();
+    const auto field = [&fields](int i) { return i <= fields.size() ? fields[i - 1] : QString(); };
+    r.ClassName = field(2).trimmed();
+    r.Runner = StrToIntRound(field(7).trimmed()) != 0;
+    if (!r.Runner) return r;
+    r.Name = field(6).trimmed();
+    const qsizetype splitCount = std::max<qsizetype>(0, (separators - 7) / 2);
+    for (int k = 1; k <= splitCount; ++k) {
+        const int seconds = StrToIntRound(field(2 * k + 7).trimmed());
+        TMinSec t = seconds > 0 ? seconds / 60 + (seconds % 60) / 100.0 : NoTimeValue;
+        if (t >= NoTimeValue) t = NoTimeValue;
+        r.Splits.append(t);
+    }
+    return r;
+}
+
+} // namespace
 
 bool ImportSWEFile(const QString &fileName)
 {
     QStringList lines;
     if (!readTextLines(fileName, lines)) return false;
+    QList<TSweLine> read;
+    QList<QPair<QString, QString>> names;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.trimmed().isEmpty()) continue;
+        read.append(readSweLine(line));
+        if (read.last().Runner) names.append({read.last().Name, read.last().ClassName});
+    }
+    // A file of another layout gives no runner: its lines would only make classes of junk.
+    if (names.isEmpty()) {
+        ReportNothingFits(fileName);
+        return false;
+    }
+    if (!ConfirmImportAgain(fileName, names)) return false;
+    TImportCounts added;
     {
         TTableBatch batch({rkPerson, rkRun, rkSplit});
         GaugeStart(LangText("Import mezičasů", "Import of splittimes"), 15000);
         QHash<QString, int32_t> classIds;
-        for (qsizetype n = 0; n < lines.size(); ++n) {
-            const QString &line = lines[n];
-            GaugeStep(int((n + 1) % 15000));
-            if (line.trimmed().isEmpty()) continue;
-            QStringList fields = line.split(QLatin1Char(';'));
-            // A line not ending with ";" counts its end as one more separator.
-            const qsizetype separators
-                = line.endsWith(QLatin1Char(';')) ? fields.size() - 1 : fields.size();
-            const auto field
-                = [&fields](int i) { return i <= fields.size() ? fields[i - 1] : QString(); };
-            const QString className = field(2).trimmed();
-            int32_t classId = classIds.value(className);
-            if (classId <= 0 && !className.isEmpty()) {
-                classId = FindClassId(className);
+        QHash<int32_t, int> splitsOfClass;
+        int n = 0;
+        for (const TSweLine &r : std::as_const(read)) {
+            GaugeStep(++n % 15000);
+            int32_t classId = classIds.value(r.ClassName);
+            if (classId <= 0 && !r.ClassName.isEmpty()) {
+                classId = FindClassId(r.ClassName);
                 if (classId <= 0) {
                     InitClassBuffer();
-                    ClassBuf.Name = className;
+                    ClassBuf.Name = r.ClassName;
                     classId = AppendCurrentRecord(rkClass) ? GetBufferId(rkClass) : 0;
+                    if (classId > 0) ++added.Classes;
                 }
-                if (classId > 0) classIds.insert(className, classId);
+                if (classId > 0) classIds.insert(r.ClassName, classId);
             }
-            if (StrToIntRound(field(7).trimmed()) == 0) continue;
-            const int32_t personId
-                = AppendCompetitor(0, 0, 0, std::max(classId, 0), 2, field(6).trimmed());
+            if (!r.Runner) continue;
+            const int32_t personId = AppendCompetitor(0, 0, 0, std::max(classId, 0), 2, r.Name);
             const int32_t runId = currentStageRun(personId);
             if (runId <= 0) continue;
-            const qsizetype splitCount = std::max<qsizetype>(0, (separators - 7) / 2);
+            ++added.Runners;
             TMinSec previous = NoTimeValue;
             TMinSec last = NoTimeValue;
-            for (int k = 1; k <= splitCount; ++k) {
-                const int seconds = StrToIntRound(field(2 * k + 7).trimmed());
-                TMinSec t = seconds > 0 ? seconds / 60 + (seconds % 60) / 100.0 : NoTimeValue;
-                if (t >= NoTimeValue) t = NoTimeValue;
+            for (int k = 1; k <= r.Splits.size(); ++k) {
+                const TMinSec t = r.Splits.at(k - 1);
                 if (hasTime(t)) {
                     const TMinSec leg
                         = k == 1 ? t : (hasTime(previous) ? SubMinSec(t, previous) : NoTimeValue);
@@ -453,12 +630,18 @@ bool ImportSWEFile(const QString &fileName)
                 writeRunTimes(RunBuf, last);
                 WriteRecord(rkRun);
             }
+            if (classId > 0) {
+                int &most = splitsOfClass[classId];
+                most = std::max(most, int(r.Splits.size()));
+            }
         }
+        givePositionsCourses(splitsOfClass);
         GaugeStop();
         // The user has been told the writes were lost: there is nothing to place.
         if (!batch.Commit()) return false;
     }
     CalculateSplitPlaces();
+    ReportImportCounts(added);
     return true;
 }
 

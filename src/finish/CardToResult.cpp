@@ -481,7 +481,7 @@ bool TQueueGridLink::GetRow(int row)
 }
 
 int32_t ProcessReadOutCard(int32_t cardNo, int cardUse, TQueueGridLink *grid, TMinSec finish,
-    int lane, const TECardRecord &readCard)
+    int lane, const TECardRecord &readCard, TCardQuestions questions)
 {
     // Runs without a card hold card number 0: no such card is anybody's.
     if (cardNo <= 0) return -1;
@@ -515,15 +515,17 @@ int32_t ProcessReadOutCard(int32_t cardNo, int cardUse, TQueueGridLink *grid, TM
         start = card.StartEntry.Time;
 
     bool disqualify = false;
-    if (e.ReadStartTime == 0 && startIsSuspect(check, start, card))
+    const bool ask = questions == TCardQuestions::Ask;
+    if (ask && e.ReadStartTime == 0 && startIsSuspect(check, start, card))
         disqualify = confirmEarlyStart(run.Id_Comp, check, start);
 
     if (e.ReadFinishTime != 0 && sameTime(card.FinishEntry.Time, noFinishTime())) {
-        MyMessageDlg(QString(),
-            FormatS(LangText("Závodník %s neorazil cílovou jednotku",
-                        "Competitor %s did not punch finish station"),
-                {QString::number(run.Id_Comp)}),
-            mtInformation, mbOK, 0);
+        if (ask)
+            MyMessageDlg(QString(),
+                FormatS(LangText("Závodník %s neorazil cílovou jednotku",
+                            "Competitor %s did not punch finish station"),
+                    {QString::number(run.Id_Comp)}),
+                mtInformation, mbOK, 0);
         card.FinishEntry.Time = NoTimeValue;
         f = NoTimeValue;
         disqualify = true;

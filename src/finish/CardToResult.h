@@ -52,11 +52,16 @@ public:
     virtual void RepaintCurrentRow() = 0;
 };
 
+// Whether processing a card may stop to ask about one runner: at the finish it does; a bulk
+// import of thousands of cards runs them without the start check's question and without the
+// notice of a missing finish punch (whose run is disqualified all the same).
+enum class TCardQuestions { Ask, None };
+
 // The run id of the card, or -1 when the card belongs to no run (its punches are stored all the
 // same). `finish` 32000 keeps the run's stored finish time; `lane` is the queue or reader whose
 // ".CAR" log records a manual assignment.
 int32_t ProcessReadOutCard(int32_t cardNo, int cardUse, TQueueGridLink *grid, TMinSec finish,
-    int lane, const TECardRecord &card);
+    int lane, const TECardRecord &card, TCardQuestions questions = TCardQuestions::Ask);
 
 // The card use (0..9) to process a card as: with several uses of the card in the stage the
 // user may have to pick the competitor.

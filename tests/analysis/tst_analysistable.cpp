@@ -7,8 +7,12 @@
 #include "analysis/AnalysisCore.h"
 #include "analysis/AnalysisTable.h"
 #include "common/TrknConfig.h"
+#include "data/ClubRecord.h"
 #include "data/CourseEdit.h"
+#include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
 #include "data/RunnerList.h"
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "support/AnalysisEvent.h"
 #include "support/CourseFixture.h"
@@ -158,6 +162,50 @@ private Q_SLOTS:
         QCOMPARE(filesIn(out.path()),
             QStringList(
                 {"D21.csv", "H21.csv", "H_21.csv", "H_21_2.csv", "R3.csv", "R4.csv", "T2.csv"}));
+    }
+
+    // A ";" in a name or a club's texts would move every value after it one column on.
+    void csvSeparatorInsideTexts()
+    {
+        QVERIFY(event.build(StoreMode::Tables));
+        for (int32_t id : EventStore::liveIds(rkPerson)) {
+            QVERIFY(GetRecordById(rkPerson, id));
+            if (PersonBuf.Name != QStringLiteral("Adam Novák")) continue;
+            PersonBuf.Name = QStringLiteral("Novák; Adam");
+            WriteRecord(rkPerson);
+            QVERIFY(GetRecordById(rkClub, PersonBuf.Id_Club));
+            ClubBuf.Name = QStringLiteral("OK; Lokomotiva");
+            WriteRecord(rkClub);
+        }
+        TAnalysisView view;
+        view.Kinds[akAccTime] = true;
+        ScriptedDialogs dialogs;
+        QVERIFY(ExportAnalysisCsv(out.path(), view));
+        const QStringList lines = FromAnsi(ReadFileBytes(out.filePath(QStringLiteral("H21.csv"))))
+                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 2);
+        for (const QString &line : lines)
+            QCOMPARE(line.count(QLatin1Char(';')), lines.first().count(QLatin1Char(';')));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral(";Novák, Adam;")));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral(";OK, Lokomotiva;")));
+    }
+
+    // With photos, a runner whose picture is known gets it; the others an empty cell, not an
+    // image of ".jpg" that the browser shows broken.
+    void photoOnlyWherePictureIsKnown()
+    {
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        QTemporaryDir images;
+        TrknConfig.Images = images.path();
+        WriteFileBytes(images.filePath(QStringLiteral("Adam Novák.bmp")), QByteArray("BM"));
+        TAnalysisView view;
+        view.Kinds[akAccTime] = true;
+        ScriptedDialogs dialogs;
+        QVERIFY(ExportAnalysisHtml(out.path(), view, false, true, false, true));
+        const QByteArray page = ReadFileBytes(out.filePath(QStringLiteral("H21.htm")));
+        QCOMPARE(page.count("<IMG src="), 1);
+        QVERIFY(!page.contains("src=\".jpg\""));
+        lintHtml(out.filePath(QStringLiteral("H21.htm")));
     }
 
     // index.htm and the class pages, in HTML and PHP mode, with and without the head template.

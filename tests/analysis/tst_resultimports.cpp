@@ -1,3 +1,4 @@
+#include "analysis/AnalysisCore.h"
 #include "analysis/ResultImports.h"
 #include "common/TrknConfig.h"
 #include "data/Classes.h"
@@ -6,7 +7,9 @@
 #include "data/ControlRecord.h"
 #include "data/CourseRecord.h"
 #include "data/EntryRecords.h"
+#include "data/RunnerList.h"
 #include "finish/ECardRecord.h"
+#include "platform/CodePage.h"
 #include "support/EventStore.h"
 #include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
@@ -100,6 +103,55 @@ void writeFile(const QString &name, const QByteArray &bytes)
     QFile f(name);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// A line of an OE2003 export: card, name, start, finish and running time, class D21 on course
+// A of `controls` controls, then the code;time pairs from column 47.
+QByteArray oe2003Line(const QString &card, const QString &name, const QString &start,
+    const QString &finish, const QString &time, int controls, const QStringList &pairs,
+    const QString &length = QStringLiteral("3"), const QString &climb = QStringLiteral("80"))
+{
+    QStringList f(46);
+    f[1] = card;
+    f[3] = name;
+    f[9] = start;
+    f[10] = finish;
+    f[11] = time;
+    f[12] = QStringLiteral("0");
+    f[15] = QStringLiteral("SK");
+    f[18] = QStringLiteral("D21");
+    f[39] = QStringLiteral("A");
+    f[40] = length;
+    f[41] = climb;
+    f[42] = QString::number(controls);
+    return (f + pairs).join(QLatin1Char(';')).toLatin1() + "\r\n";
+}
+
+// A WOC 2008 line of class D20: card, name, start, finish and the code;clock pairs.
+QByteArray woc2008Line(int card, const QString &name, const QString &start, const QString &finish,
+    const QStringList &pairs)
+{
+    return QStringLiteral("%1;D20;%1;;CZE;;;%2;%3;%4;0;;;%5;%6")
+               .arg(card)
+               .arg(name, start, finish)
+               .arg(pairs.size() / 2)
+               .arg(pairs.join(QLatin1Char(';')))
+               .toLatin1()
+        + "\r\n";
+}
+
+const QByteArray WocHead = "Chip;Class;Bib;Heat;Nat;x;x;Name;Start;Finish;Time;x;x;Controls\r\n";
+
+// The runners of the class in result mode as "place name", in the analysis's order.
+QStringList analysedPlaces(const QString &className)
+{
+    FillClassRunnerList(className, true);
+    LoadAnalysisData(className);
+    QStringList places;
+    for (int r = 1; r <= AnalysisRunnerCount; ++r)
+        places
+            << QStringLiteral("%1 %2").arg(AnalysisPlaces[size_t(r)]).arg(AnalysisNames[size_t(r)]);
+    return places;
 }
 
 } // namespace
@@ -218,6 +270,9 @@ private Q_SLOTS:
         hooks.RefreshCourseList = [&] { ++refreshed; };
         QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true, hooks));
         QCOMPARE(refreshed, 1);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: 4 runners, 2 classes and 2 clubs added."));
         QCOMPARE(courseCodes(QStringLiteral("A")), QStringList({"1", "31", "32", "33", "21"}));
         QCOMPARE(courseCodes(QStringLiteral("B")), QStringList({"1", "34", "35", "21"}));
         QCOMPARE(CourseBuf.Climb, int16_t(80));
@@ -257,8 +312,16 @@ private Q_SLOTS:
         QCOMPARE(ControlBuf.X, DefaultPointX(36));
         QCOMPARE(punchesOf(0, 0), QStringList());
 
-        // A second import of the file adds runners, no clubs.
+        // The file again asks first: No adds nothing, Yes adds its runners, no clubs.
+        dialogs.answers = {mrNo, mrYes};
+        QVERIFY(!ImportOE2000Results(fixture("oe2003.csv"), true));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("4 of the 4 runners of file oe2003.csv are in this stage already. "
+                           "Import the file again?"));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 4);
         QVERIFY(ImportOE2000Results(fixture("oe2003.csv"), true));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: 4 runners, 0 classes and 0 clubs added."));
         QCOMPARE(clubs().size(), 2);
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 8);
     }
@@ -489,15 +552,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("courseLine");
         QTest::addColumn<QString>("value");
-        QTest::newRow("climb not whole") << QByteArray("M21;x;10.5;30.5;2") << "30.5";
-        QTest::newRow("count not a number") << QByteArray("M21;x;10.5;300;two") << "two";
-        QTest::newRow("more than 70 controls") << QByteArray("M21;x;10.5;300;71") << "71";
-        QTest::newRow("code beyond 599") << QByteArray("M21;x;10.5;300;1") << "1000";
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("climb not whole") << QByteArray("M21;x;10.5;30.5;2") << "30.5"
+                                         << "climb \"30.5\"";
+        QTest::newRow("count not a number") << QByteArray("M21;x;10.5;300;two") << "two"
+                                            << "number of controls \"two\"";
+        QTest::newRow("more than 70 controls") << QByteArray("M21;x;10.5;300;71") << "71"
+                                               << "number of controls \"71\"";
+        QTest::newRow("code beyond 599") << QByteArray("M21;x;10.5;300;1") << "1000"
+                                         << "control code 1 \"1000\"";
     }
     void badValueRefusesFile()
     {
         QFETCH(QByteArray, courseLine);
         QFETCH(QString, value);
+        QFETCH(QString, problem);
         QVERIFY(openEvent(StoreMode::Tables));
         const QString file = event.importFolder() + QStringLiteral("/bad.txt");
         writeFile(file,
@@ -510,7 +579,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         const int line = value == QLatin1String("1000") ? 5 : 4;
         QCOMPARE(dialogs.boxes.first().message,
-            QStringLiteral("Wrong value on line %1 of file bad.txt: %2").arg(line).arg(value));
+            QStringLiteral("Wrong value on line %1 of file bad.txt: %2").arg(line).arg(problem));
         for (TRecordKind kind : {rkClass, rkCourse, rkClub, rkPerson, rkRun, rkSplit, rkPunch})
             QCOMPARE(EventStore::liveIds(kind).size(), 0);
     }
@@ -527,7 +596,7 @@ private Q_SLOTS:
         QVERIFY(!ReadSplitTimesWOC2003(file));
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message,
-            QStringLiteral("Wrong value on line 3 of file bad.txt: 5:75"));
+            QStringLiteral("Wrong value on line 3 of file bad.txt: time of control 1 \"5:75\""));
         QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
     }
 
@@ -547,6 +616,193 @@ private Q_SLOTS:
             QStringLiteral("The changes could not be stored in the event's tables."));
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 0);
         QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
+    }
+
+    // A line with empty start, finish and running time has no time: it is never ranked, least of
+    // all before the runner who has one.
+    void lineWithoutTimesIsNeverRanked_data() { EventStore::modeRows(); }
+    void lineWithoutTimesIsNeverRanked()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        const QString file = event.importFolder() + QStringLiteral("/f1.csv");
+        writeFile(file,
+            "head\r\n"
+                + oe2003Line("1001", "Nova Eva", "10:00:00", "10:30:00", "30:00", 2,
+                    {"31", "10:00", "32", "20:00"})
+                + oe2003Line("1002", "Mala Iva", "", "", "", 2, {"31", "", "32", ""}));
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(file, true));
+        QCOMPARE(timeText(runOf(QStringLiteral(" Mala Iva")).RunTime), QStringLiteral("-"));
+        QCOMPARE(analysedPlaces(QStringLiteral("D21")), QStringList({"1  Nova Eva"}));
+    }
+
+    // The course of a new WOC 2008 class is what most of its cards ran, not the first card,
+    // which here missed control 32: that card stays mispunched and the others keep control 32.
+    void wocCourseIsWhatMostCardsRan_data() { EventStore::modeRows(); }
+    void wocCourseIsWhatMostCardsRan()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        const QString file = event.importFolder() + QStringLiteral("/f2.csv");
+        writeFile(file,
+            WocHead
+                + woc2008Line(
+                    4001, "Anna", "10:00:00", "10:30:00", {"31", "10:10:00", "33", "10:20:00"})
+                + woc2008Line(4002, "Bara", "10:00:00", "10:32:00",
+                    {"31", "10:08:00", "32", "10:15:00", "33", "10:25:00"})
+                + woc2008Line(4003, "Cecilie", "10:00:00", "10:34:00",
+                    {"31", "10:09:00", "32", "10:16:00", "33", "10:27:00"}));
+        ScriptedDialogs dialogs;
+        QVERIFY(ReadSplitTimesWOC2008(file));
+        QCOMPARE(courseCodes(QStringLiteral("D20")), QStringList({"1", "31", "32", "33", "21"}));
+        QVERIFY(runOf(QStringLiteral("Anna")).RunTime.Minutes >= rsWrongPunch);
+        QCOMPARE(
+            analysedPlaces(QStringLiteral("D20")), QStringList({"1 Bara", "2 Cecilie", "0 Anna"}));
+        QCOMPARE(splitsOf(runOf(QStringLiteral("Bara")).Header.Id).mid(1, 1),
+            QStringList({"2 15.00/7.00 1"}));
+    }
+
+    // A new event checks the start station; the cards of a WOC 2008 file have no check punch,
+    // and their finish may be missing. The import asks nothing about each runner and leaves
+    // the runners with a start not disqualified.
+    void wocImportAsksNothingPerRunner()
+    {
+        QVERIFY(openEvent(StoreMode::Tables));
+        EventSettingsBuf.ReadStartTime = 0;
+        EventSettingsBuf.CheckCheckTime = 1;
+        QByteArray bytes = ReadFileBytes(fixture("woc2008.csv"));
+        bytes.replace("10:40:00;38.00", "No_Time;38.00");
+        const QString file = event.importFolder() + QStringLiteral("/woc.csv");
+        writeFile(file, bytes);
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        QVERIFY(ReadSplitTimesWOC2008(file));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("Import has finished: 2 runners, 1 classes and 2 clubs added."));
+        QCOMPARE(timeText(runOf(QStringLiteral("Olav Lundanes")).RunTime), QStringLiteral("30.15"));
+        QVERIFY(runOf(QStringLiteral("Mika Kivi")).RunTime.Minutes >= rsWrongPunch);
+    }
+
+    // Values no clock or record holds refuse the file with its line and field, before anything
+    // is written.
+    void impossibleValuesRefuseTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("woc");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("punch clock 25:61:00")
+            << WocHead + woc2008Line(1, "Adam", "10:00:00", "10:30:00", {"31", "25:61:00"}) << true
+            << "line 2 of file bad.csv: time of control 1 \"25:61:00\"";
+        QTest::newRow("start clock 24:00:00")
+            << WocHead + woc2008Line(1, "Adam", "24:00:00", "10:30:00", {"31", "10:10:00"}) << true
+            << "line 2 of file bad.csv: start time \"24:00:00\"";
+        QTest::newRow("finish clock seconds 60")
+            << WocHead + woc2008Line(1, "Adam", "10:00:00", "10:30:60", {"31", "10:10:00"}) << true
+            << "line 2 of file bad.csv: finish time \"10:30:60\"";
+        QTest::newRow("course length 1e39")
+            << "head\r\n" + oe2003Line("1", "Adam", "", "", "", 1, {"31", "5:00"}, "1e39") << false
+            << "line 2 of file bad.csv: course length \"1e39\"";
+        QTest::newRow("climb of 40000 m")
+            << "head\r\n" + oe2003Line("1", "Adam", "", "", "", 1, {"31", "5:00"}, "3", "40000")
+            << false << "line 2 of file bad.csv: climb \"40000\"";
+    }
+    void impossibleValuesRefuseTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, woc);
+        QFETCH(QString, problem);
+        QVERIFY(openEvent(StoreMode::Tables));
+        const QString file = event.importFolder() + QStringLiteral("/bad.csv");
+        writeFile(file, bytes);
+        ScriptedDialogs dialogs;
+        QVERIFY(!(woc ? ReadSplitTimesWOC2008(file) : ImportOE2000Results(file, true)));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Wrong value on ") + problem);
+        for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
+            QCOMPARE(EventStore::liveIds(kind).size(), 0);
+    }
+
+    // A runner who gave up early may be listed first with codes missing: the course comes from
+    // a line that gives them all. Only when none does is the file refused, naming the field.
+    void missingCodesOfARunner_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("woc2003");
+        QTest::addColumn<QString>("refusal");
+        const QByteArray dnf = oe2003Line("1001", "Dnf", "10:00:00", "", "", 2, {"31", "10:00"});
+        const QByteArray whole = oe2003Line(
+            "1002", "Whole", "10:00:00", "10:30:00", "30:00", 2, {"31", "9:00", "32", "20:00"});
+        QTest::newRow("OE, complete line after") << "head\r\n" + dnf + whole << false << "";
+        QTest::newRow("OE, no complete line") << "head\r\n"
+                + dnf << false << "Wrong value on line 2 of file f7.csv: control code 2 is missing";
+        QTest::newRow("WOC 2003, empty code")
+            << QByteArray("head\r\nA;x;1;1;2\r\n"
+                          "1;;;Dnf;X;;R;;;C;CC;5;1;9:00;10:00;19:00;;1;0;;31;5:00;;\r\n"
+                          "1;;;Whole;Y;;R;;;C;CC;6;2;9:00;10:00;19:00;;1;0;;31;5:00;32;6:00\r\n")
+            << true << "";
+    }
+    void missingCodesOfARunner()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, woc2003);
+        QFETCH(QString, refusal);
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/f7.csv");
+        writeFile(file, bytes);
+        ScriptedDialogs dialogs;
+        const bool imported
+            = woc2003 ? ReadSplitTimesWOC2003(file) : ImportOE2000Results(file, true);
+        QCOMPARE(imported, refusal.isEmpty());
+        if (!imported) {
+            QCOMPARE(dialogs.boxes.first().message, refusal);
+            QCOMPARE(EventStore::liveIds(rkPerson).size(), 0);
+            return;
+        }
+        QCOMPARE(courseCodes(woc2003 ? QStringLiteral("A") : QStringLiteral("A")),
+            QStringList({"1", "31", "32", "21"}));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 2);
+    }
+
+    // A file in which no line is a runner of the layout, or an empty one, is refused.
+    void nothingFitsTheLayout_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("header only") << QByteArray("Stno;SI card;Database Id\r\n");
+    }
+    void nothingFitsTheLayout()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/none.csv");
+        writeFile(file, bytes);
+        ScriptedDialogs dialogs;
+        QVERIFY(!ImportOE2000Results(file, true));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral(
+                "Nothing in file none.csv fits the chosen layout; nothing was imported."));
+    }
+
+    // A file saved as UTF-8, the usual text of Linux editors, keeps its letters.
+    void utf8File_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("UTF-8") << QByteArray();
+        QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF");
+    }
+    void utf8File()
+    {
+        QFETCH(QByteArray, mark);
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/utf8.csv");
+        writeFile(file, mark + FromAnsi(ReadFileBytes(fixture("oe2003.csv"))).toUtf8());
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(file, true));
+        QCOMPARE(runOf(QStringLiteral("Jan Novák")).ChipNo, 1001);
+        QCOMPARE(clubs(), QStringList({"1|OK Zlín|CZE", "2|SK Brno|CZE"}));
     }
 
     void missingFileIsNamed()

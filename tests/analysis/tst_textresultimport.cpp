@@ -3,6 +3,7 @@
 // line edge cases; a file that cannot be read; and the records written after a deletion, in the
 // first of two stages, with cards other runs already hold.
 
+#include "analysis/AnalysisCore.h"
 #include "analysis/TextResultImport.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
@@ -12,12 +13,14 @@
 #include "data/Clubs.h"
 #include "data/Competitors.h"
 #include "data/EntryRecords.h"
+#include "data/RunnerList.h"
 #include "platform/CodePage.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
 #include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -162,7 +165,9 @@ private Q_SLOTS:
             ReadDataBackCasEtaZav(1, id);
             QVERIFY(RunBuf.Id_Categ != start);
         }
-        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes[0].message.startsWith(
+            QStringLiteral("Import has finished: %1 runners, 0 classes and ").arg(runners.size())));
     }
 
     // Each run's punches lie under its own card and use, with the course's codes and the split
@@ -232,7 +237,7 @@ private Q_SLOTS:
         }
         QCOMPARE(EventStore::liveIds(rkPerson).last(), firstNew - 1);
         QVERIFY(ImportTextResults(fixture(QStringLiteral("oe2000.txt")), h21, preset(itOE2000)));
-        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
         QCOMPARE(dialogs.boxes[0].message,
             QStringLiteral("E-card 11 is used ten times in this stage already, line 4 of file "
                            "oe2000.txt was not imported."));
@@ -407,6 +412,130 @@ private Q_SLOTS:
         QCOMPARE(timeText(SplitBuf.SplitTime), QStringLiteral("3.20"));
         QCOMPARE(FindClassId(QStringLiteral("H21")), h21);
         QCOMPARE(EventStore::liveIds(rkClass).size(), 2);
+    }
+
+    // A class without a course gets one of its split count, the last split being the finish, so
+    // the analysis shows every split and the finish. Blanks after the last split of a line are
+    // no splits.
+    void classWithoutCourseGetsItsSplitCount_data()
+    {
+        QTest::addColumn<bool>("swe");
+        QTest::addColumn<bool>("padded");
+        QTest::newRow("SWE") << true << false;
+        QTest::newRow("fixed columns") << false << false;
+        QTest::newRow("fixed columns, lines padded") << false << true;
+    }
+    void classWithoutCourseGetsItsSplitCount()
+    {
+        QFETCH(bool, swe);
+        QFETCH(bool, padded);
+        QVERIFY(store.open(StoreMode::Tables));
+        QString file = fixture(swe ? QStringLiteral("swe.txt") : QStringLiteral("oe2000.txt"));
+        if (padded) {
+            QStringList lines = FromAnsi(ReadFileBytes(file)).split(QStringLiteral("\r\n"));
+            for (QString &line : lines)
+                line = line.leftJustified(200);
+            file = store.importFolder() + QStringLiteral("/padded.txt");
+            QVERIFY(writeLines(file, lines));
+        }
+        if (swe) {
+            QVERIFY(ImportSWEFile(file));
+        } else {
+            const int32_t h21 = EventStore::addClass(QStringLiteral("H21"), {});
+            QVERIFY(ImportTextResults(file, h21, preset(itOE2000)));
+        }
+        FillClassRunnerList(QStringLiteral("H21"), true);
+        LoadAnalysisData(QStringLiteral("H21"));
+        QCOMPARE(AnalysisControlCount, 3);
+        QCOMPARE(AnalysisNames[1], QStringLiteral("Novák Jan"));
+        QCOMPARE(timeText(AnalysisAccTimes[1][1]), QStringLiteral("5.31"));
+        QCOMPARE(timeText(AnalysisAccTimes[1][4]), QStringLiteral("20.10"));
+        ReadDataBackCasEtaZav(1, EventStore::liveIds(rkPerson).first());
+        QVERIFY(!FindSplit(1, RunBuf.Header.Id, 5));
+        if (swe) {
+            QCOMPARE(dialogs.boxes.last().message,
+                QStringLiteral("Import has finished: 3 runners, 2 classes and 0 clubs added."));
+        }
+    }
+
+    // A file of another layout or no text at all adds nothing, not classes and runners of junk;
+    // a file imported before is imported again only when the user says so.
+    void foreignFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("swe");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray csv = ReadFileBytes(fixture(QStringLiteral("oe2003.csv")));
+        QByteArray binary;
+        uint32_t x = 12345;
+        for (int i = 0; i < 4000; ++i) {
+            x = x * 1103515245u + 12345u;
+            binary.append(char(x >> 24));
+        }
+        QTest::newRow("OE2003 CSV as SWE") << true << csv;
+        QTest::newRow("binary as SWE") << true << binary;
+        QTest::newRow("OE2003 CSV as fixed columns") << false << csv;
+        QTest::newRow("binary as fixed columns") << false << binary;
+    }
+    void foreignFileIsRefused()
+    {
+        QFETCH(bool, swe);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(store.open(StoreMode::OwnFiles));
+        const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
+        const QString file = store.importFolder() + QStringLiteral("/foreign.txt");
+        WriteFileBytes(file, bytes);
+        QVERIFY(!(swe ? ImportSWEFile(file) : ImportTextResults(file, h21, preset(itOE2000))));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral(
+                "Nothing in file foreign.txt fits the chosen layout; nothing was imported."));
+        QCOMPARE(EventStore::liveIds(rkClass).size(), 1);
+        QVERIFY(EventStore::liveIds(rkPerson).isEmpty());
+        QVERIFY(EventStore::liveIds(rkClub).isEmpty());
+    }
+
+    void importedAgainOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("swe");
+        QTest::newRow("SWE") << true;
+        QTest::newRow("fixed columns") << false;
+    }
+    void importedAgainOnlyWhenAsked()
+    {
+        QFETCH(bool, swe);
+        QVERIFY(store.open(StoreMode::Tables));
+        const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
+        const auto import = [&] {
+            return swe
+                ? ImportSWEFile(fixture(QStringLiteral("swe.txt")))
+                : ImportTextResults(fixture(QStringLiteral("oe2000.txt")), h21, preset(itOE2000));
+        };
+        QVERIFY(import());
+        const qsizetype runners = EventStore::liveIds(rkPerson).size();
+        dialogs.boxes.clear();
+        dialogs.answers = {mrNo};
+        QVERIFY(!import());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("%1 of the %1 runners of file %2 are in this stage already. Import the "
+                           "file again?")
+                .arg(runners)
+                .arg(swe ? QStringLiteral("swe.txt") : QStringLiteral("oe2000.txt")));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), runners);
+        dialogs.answers = {mrYes};
+        QVERIFY(import());
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 2 * runners);
+    }
+
+    // An SWE file saved as UTF-8 keeps its letters.
+    void sweFileInUtf8()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles));
+        const QString file = store.importFolder() + QStringLiteral("/utf8.txt");
+        WriteFileBytes(file, FromAnsi(ReadFileBytes(fixture(QStringLiteral("swe.txt")))).toUtf8());
+        QVERIFY(ImportSWEFile(file));
+        LoadCompetitor(EventStore::liveIds(rkPerson).first(), false);
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Novák Jan"));
     }
 
     // A commit that fails has been reported; the imports say they failed and place nothing.

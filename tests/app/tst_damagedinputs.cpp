@@ -3,6 +3,7 @@
 // throws nothing past itself and stores nothing. The sanitizer build turns any overflow or
 // memory fault on the way into a failure. One row per input: a new reader is one more entry
 // in readers() and its rows.
+#include "analysis/ResultImports.h"
 #include "common/SubUtil.h"
 #include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
@@ -250,7 +251,8 @@ Outcome intoEvent(const std::function<void()> &read)
     read();
     return {listener.told(),
         liveRecords(rkControl) + liveRecords(rkCourse) + liveRecords(rkLine)
-                + liveRecords(rkLinePoint)
+                + liveRecords(rkLinePoint) + liveRecords(rkClass) + liveRecords(rkClub)
+                + liveRecords(rkPerson) + liveRecords(rkRun)
             > 0};
 }
 
@@ -286,6 +288,8 @@ const std::map<QString, Reader> &readers()
             [](const QString &f) { return intoEvent([&] { ReadCoursesTxt(f); }); }},
         {QStringLiteral("course XML"),
             [](const QString &f) { return intoEvent([&] { ReadCoursesIofXml(f); }); }},
+        {QStringLiteral("OE2000 results"),
+            [](const QString &f) { return intoEvent([&] { ImportOE2000Results(f, false); }); }},
         {QStringLiteral("routes"),
             [](const QString &f) { return intoEvent([&] { ImportRunnerRoutes(f, true); }); }},
         {QStringLiteral("ticket template"), ticketTemplate},
@@ -358,6 +362,11 @@ private Q_SLOTS:
         QTest::newRow("XML controls at 1e39 and -1e39") << "iof-controls-1e39.xml"
                                                         << "course XML"
                                                         << "Value out of range";
+        QTest::newRow("OE2000 course length 1e39")
+            << "resultimport-oe2000-course-length-1e39.csv"
+            << "OE2000 results"
+            << "Wrong value on line 2 of file resultimport-oe2000-course-length-1e39.csv: course "
+               "length \"1e39\"";
         QTest::newRow("route point 1e39") << "routes-1e39.rts"
                                           << "routes"
                                           << "cannot be stored";

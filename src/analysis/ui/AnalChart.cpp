@@ -12,6 +12,8 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -34,6 +36,23 @@ namespace {
 
 constexpr Qt::PenStyle PenStyles[5]
     = {Qt::DotLine, Qt::SolidLine, Qt::DashDotDotLine, Qt::DashDotLine, Qt::DashLine};
+
+// Ten colours told apart at a glance: the chart theme has only five, so with the five pen
+// styles runner 6 would be drawn as runner 1, and the legend shows the colour alone.
+constexpr QRgb SeriesColours[10] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd, 0x8c564b,
+    0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf};
+
+QColor seriesColour(int q)
+{
+    return QColor(SeriesColours[(q - 1) % 10]);
+}
+
+// Labels of the positions every so many, so that 30 controls stay readable at the window's
+// first size instead of each label being cut to "...".
+int positionLabelStep(int positions)
+{
+    return positions <= 20 ? 1 : positions <= 40 ? 2 : 5;
+}
 
 QGroupBox *radioGroup(QWidget *parent, const char *name, const QString &caption,
     const QStringList &items, QButtonGroup *&group)
@@ -159,8 +178,10 @@ void TFAnalChart::FillAnalysisChart()
         auto *bars = new QBarSeries(chart);
         for (int q = 1; q <= runners; ++q) {
             auto *set = new QBarSet(AnalysisChartSeriesTitle(q), bars);
+            set->setColor(seriesColour(q));
             for (int j = 1; j <= positions; ++j) {
-                const double value = AnalysisChartValue(view, q, j);
+                // A bar of no height where the runner has no value.
+                const double value = AnalysisChartValue(view, q, j).value_or(0.0);
                 top = std::max(top, value);
                 set->append(value);
             }
@@ -171,34 +192,63 @@ void TFAnalChart::FillAnalysisChart()
         auto *axisX = new QBarCategoryAxis(chart);
         for (int j = 1; j <= positions; ++j)
             axisX->append(QString::number(j));
+        // Each category keeps its label: upright, many of them fit where lying ones are cut.
+        if (positionLabelStep(positions) > 1) axisX->setLabelsAngle(-90);
         chart->addAxis(axisX, Qt::AlignBottom);
         bars->attachAxis(axisX);
     } else {
         const bool lines = cbType->currentIndex() == 0;
         for (int q = 1; q <= runners; ++q) {
-            QXYSeries *series = lines ? static_cast<QXYSeries *>(new QLineSeries(chart))
-                                      : static_cast<QXYSeries *>(new QScatterSeries(chart));
-            series->setName(AnalysisChartSeriesTitle(q));
+            // A line breaks where the runner has no value: each stretch is a series of its own,
+            // drawn alike, and only the first has a legend entry.
+            QList<QXYSeries *> pieces;
+            bool gap = true;
             for (int j = 1; j <= positions; ++j) {
-                const double value = AnalysisChartValue(view, q, j);
-                top = std::max(top, value);
-                series->append(j, value);
+                const std::optional<double> value = AnalysisChartValue(view, q, j);
+                if (!value) {
+                    gap = true;
+                    continue;
+                }
+                if (pieces.isEmpty() || (gap && lines)) {
+                    QXYSeries *piece = lines ? static_cast<QXYSeries *>(new QLineSeries(chart))
+                                             : static_cast<QXYSeries *>(new QScatterSeries(chart));
+                    piece->setName(AnalysisChartSeriesTitle(q));
+                    pieces << piece;
+                }
+                gap = false;
+                top = std::max(top, *value);
+                pieces.last()->append(j, *value);
             }
-            chart->addSeries(series);
-            if (lines) {
-                // The theme gives the series its colour when it joins the chart.
+            // A runner without any value still has his legend entry.
+            if (pieces.isEmpty()) {
+                QXYSeries *piece = lines ? static_cast<QXYSeries *>(new QLineSeries(chart))
+                                         : static_cast<QXYSeries *>(new QScatterSeries(chart));
+                piece->setName(AnalysisChartSeriesTitle(q));
+                pieces << piece;
+            }
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                QXYSeries *series = pieces.at(i);
+                chart->addSeries(series);
                 QPen pen = series->pen();
-                pen.setWidth(SpinEdit1->value());
-                pen.setStyle(PenStyles[q % 5]);
+                pen.setColor(seriesColour(q));
+                if (lines) {
+                    pen.setWidth(SpinEdit1->value());
+                    pen.setStyle(PenStyles[q % 5]);
+                }
                 series->setPen(pen);
+                series->setColor(seriesColour(q));
+                if (i > 0) {
+                    for (QLegendMarker *marker : chart->legend()->markers(series))
+                        marker->setVisible(false);
+                }
+                made << series;
             }
-            made << series;
         }
         auto *axisX = new QValueAxis(chart);
         axisX->setRange(1, std::max(positions, 2));
         axisX->setTickType(QValueAxis::TicksDynamic);
         axisX->setTickAnchor(1);
-        axisX->setTickInterval(1);
+        axisX->setTickInterval(positionLabelStep(positions));
         axisX->setLabelFormat(QStringLiteral("%d"));
         chart->addAxis(axisX, Qt::AlignBottom);
         for (QAbstractSeries *series : made)

@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisCore.h"
 #include "common/FileDialog.h"
+#include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
@@ -11,6 +12,7 @@
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
+#include "data/FormatS.h"
 #include "data/Pickers.h"
 #include "data/ResultStatus.h"
 #include "data/RunnerList.h"
@@ -379,19 +381,35 @@ void TAnalTable::Button1Click()
 {
     QString folder = GetExportFolder();
     if (!ChooseFolder(LangText("Vyber adresář", "Select folder"), folder)) return;
-    ExportAnalysisHtml(folder, View(), AnalysisMarkerExists(QStringLiteral("setApplet.sts")), true,
-        AnalysisMarkerExists(QStringLiteral("setFlags.sts")),
-        AnalysisMarkerExists(QStringLiteral("setFaces.sts")));
-    // The export leaves the last class loaded; the table shows its own again.
-    loadShownClass();
+    const QStringList shown = AnalysisRunnerList;
+    const bool written
+        = ExportAnalysisHtml(folder, View(), AnalysisMarkerExists(QStringLiteral("setApplet.sts")),
+            true, AnalysisMarkerExists(QStringLiteral("setFlags.sts")),
+            AnalysisMarkerExists(QStringLiteral("setFaces.sts")));
+    afterExport(shown, written, folder);
 }
 
 void TAnalTable::btCSVClick()
 {
     QString folder = GetExportFolder();
     if (!ChooseFolder(LangText("Vyber adresář", "Select folder"), folder)) return;
-    ExportAnalysisCsv(folder, View());
-    loadShownClass();
+    const QStringList shown = AnalysisRunnerList;
+    afterExport(shown, ExportAnalysisCsv(folder, View()), folder);
+}
+
+void TAnalTable::afterExport(const QStringList &shownRunners, bool written, const QString &folder)
+{
+    // The export loads class after class; the table shows its own class again with the
+    // runners that were chosen for it, not the whole class.
+    AnalysisRunnerList = shownRunners;
+    LoadAnalysisData(cbClass->currentText());
+    FillAnalysisGrid();
+    if (written)
+        MyMessageDlg(QString(),
+            FormatS(LangText("Soubory byly zapsány do adresáře %s",
+                        "The files were written to folder %s"),
+                {folder}),
+            mtInformation, mbOK, 0);
 }
 
 bool PrintAnalysisWindow(QWidget &window)

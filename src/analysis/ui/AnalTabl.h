@@ -9,6 +9,7 @@
 #include "data/ClassRecord.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QStringList>
 #include <functional>
 
 class QCheckBox;
@@ -89,6 +90,9 @@ public:
 private:
     void kindClick();
     void loadShownClass();
+    // After an export: the shown class again with the runners chosen before it, and where the
+    // files went when they were written.
+    void afterExport(const QStringList &shownRunners, bool written, const QString &folder);
 
     TAnalysisGridModel *FModel;
     QString shownClass;

@@ -22,6 +22,8 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCore/QRegularExpression>
@@ -194,7 +196,7 @@ private Q_SLOTS:
         QTest::newRow("passing places") << 0 << 0 << false << "Passing places"
                                         << "1:2.00 2:2.00 3:2.00 4:2.00";
         QTest::newRow("accumulated loss") << 0 << 1 << false << "Accumulated loss [min]"
-                                          << "1:0.30 2:1.30 3:1.30 4:1.30";
+                                          << "1:0.50 2:1.50 3:1.50 4:1.50";
         // 5.30 against 5.00 is 10 %, 8.30 against 7.00 is 21.43 % (in minutes).
         QTest::newRow("accumulated percent") << 0 << 2 << false << "Accumulated loss [%]"
                                              << "1:10.00 2:21.43 3:15.00 4:13.64";
@@ -202,12 +204,13 @@ private Q_SLOTS:
         QTest::newRow("leg places") << 1 << 0 << false << "Splittimes places"
                                     << "1:2.00 2:2.00 3:1.00 4:1.00";
         QTest::newRow("leg loss") << 1 << 1 << false << "Splitimes loss [min]"
-                                  << "1:0.30 2:1.00 3:0.00 4:0.00";
+                                  << "1:0.50 2:1.00 3:0.00 4:0.00";
         QTest::newRow("leg percent") << 1 << 2 << false << "Splittimes loss [%]"
                                      << "1:10.00 2:50.00 3:0.00 4:0.00";
-        // Legs of 1, 2, 2 and 4 km; the radio groups do not count.
+        // Legs of 1, 2, 2 and 4 km; the radio groups do not count. Losses and averages are
+        // decimal minutes: 0:30 is 0.50.
         QTest::newRow("average per km") << 1 << 2 << true << "Average per km"
-                                        << "1:5.30 2:1.30 3:1.30 4:0.15";
+                                        << "1:5.50 2:1.50 3:1.50 4:0.25";
     }
     void valuesOfTheChoices()
     {
@@ -223,6 +226,54 @@ private Q_SLOTS:
         QCOMPARE(window.rgSplits->button(0)->isEnabled(), !average);
         QCOMPARE(window.Chart()->title(), title);
         QCOMPARE(values(window.Chart(), 1), points);
+    }
+
+    // The ten series drawn first can be told apart by colour, whatever the theme cycles.
+    void firstTenSeriesDifferInColour()
+    {
+        TFAnalChart window;
+        QSet<QRgb> colours;
+        for (QAbstractSeries *series : window.Chart()->series())
+            colours.insert(qobject_cast<QLineSeries *>(series)->pen().color().rgb());
+        QCOMPARE(colours.size(), 10);
+        chooseType(window, 1);
+        colours.clear();
+        for (QBarSet *set : qobject_cast<QBarSeries *>(window.Chart()->series().at(0))->barSets())
+            colours.insert(set->color().rgb());
+        QCOMPARE(colours.size(), 10);
+    }
+
+    // A runner without a time at control 32 has no point there: his line stops and goes on
+    // after it, under one legend entry, instead of dipping to a loss of 0.
+    void missingTimeIsAGap()
+    {
+        const int32_t course = addCourse(QStringLiteral("GAPS"), {31, 32, 35}, false);
+        const int32_t gaps = EventStore::addClass(QStringLiteral("GAPS"), {course});
+        addRunner(gaps, QStringLiteral("G01"), {5.00, 2.00, 3.00, 1.00});
+        const int32_t person = EventStore::addPerson(QStringLiteral("G02"), 0);
+        const int32_t run = EventStore::addRun(1, 0, 0, person, gaps, [](TRunRecord &r) {
+            r.StartTime = MinSecToPacked(10.00);
+            r.RunTime = MinSecToPacked(13.30);
+        });
+        StoreSplit(1, run, 1, 6.00, 6.00);
+        StoreSplit(1, run, 2, 32000, 32000);
+        StoreSplit(1, run, 3, 12.00, 32000);
+        StoreSplit(1, run, 4, 13.30, 1.30);
+        CalculateSplitPlaces();
+        TFAnalChart window;
+        window.cbClass->setCurrentText(QStringLiteral("GAPS"));
+        window.cbClassChange();
+        window.rgPlaceLoss->button(1)->click();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QChart *chart = window.Chart();
+        QCOMPARE(chart->series().size(), 3);
+        QCOMPARE(values(chart, 1), QStringLiteral("1:1.00"));
+        QCOMPARE(values(chart, 2), QStringLiteral("3:2.00 4:2.50"));
+        QVERIFY(chart->legend()->markers(chart->series().at(1)).first()->isVisible());
+        QVERIFY(!chart->legend()->markers(chart->series().at(2)).first()->isVisible());
+        QCOMPARE(qobject_cast<QLineSeries *>(chart->series().at(2))->pen(),
+            qobject_cast<QLineSeries *>(chart->series().at(1))->pen());
     }
 
     void freeOrderClassKeepsTheSeries()

@@ -265,6 +265,36 @@ private Q_SLOTS:
         QCOMPARE(table.GridModel()->index(1, 1).data().toString(), QStringLiteral("Tom & <Jerry>"));
     }
 
+    // An export keeps the runners chosen for the table and says where the files went.
+    void exportKeepsTheChosenRunners_data()
+    {
+        QTest::addColumn<bool>("html");
+        QTest::newRow("CSV") << false;
+        QTest::newRow("HTM") << true;
+    }
+    void exportKeepsTheChosenRunners()
+    {
+        QFETCH(bool, html);
+        PickRunners picker;
+        picker.wanted = QStringLiteral("Tom");
+        SetRunnerPickerUi(&picker);
+        TAnalTable table;
+        showH21(table);
+        table.btSelRun->click();
+        SetRunnerPickerUi(nullptr);
+        QCOMPARE(table.GridModel()->rowCount(), 3);
+        QTemporaryDir out;
+        ScriptedFileDialog files;
+        files.folderAnswers << out.path();
+        ScriptedDialogs dialogs;
+        (html ? table.Button1 : table.btCSV)->click();
+        QCOMPARE(table.GridModel()->rowCount(), 3);
+        QCOMPARE(table.GridModel()->index(1, 1).data().toString(), QStringLiteral("Tom & <Jerry>"));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("The files were written to folder %1").arg(out.path()));
+    }
+
     // The CSV button writes every class into the folder chosen; the table keeps its class.
     void csvButtonWritesTheFolder()
     {

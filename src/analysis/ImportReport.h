@@ -1,0 +1,31 @@
+#pragma once
+// What the result imports share around their writes: the text of their file, read as UTF-8
+// when it is valid UTF-8 and in the code page otherwise; the question before a file whose
+// runners are in the stage already is imported again, the refusal of a file in which nothing
+// fits the chosen layout, and the closing line that counts what the import added.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+
+// The text of an import file's bytes. False, after telling the user, for a file that is neither
+// UTF-8 nor code-page text throughout (UTF-16, or UTF-8 lines mixed with others).
+bool DecodeImportText(const QString &fileName, const QByteArray &bytes, QString &text);
+
+struct TImportCounts
+{
+    int Runners = 0;
+    int Classes = 0;
+    int Clubs = 0;
+};
+
+// The runners of a file as name and class name. True when none of them has a run in the
+// current stage under that name and class, or when the user wants the file imported again.
+bool ConfirmImportAgain(const QString &fileName, const QList<QPair<QString, QString>> &runners);
+
+// The error box for a file none of whose lines is a runner of the chosen layout.
+void ReportNothingFits(const QString &fileName);
+
+// "Import has finished" with what the import added.
+void ReportImportCounts(const TImportCounts &counts);
