@@ -197,6 +197,17 @@ bool StoreRadioPunch(int32_t cardNo, int32_t code, TMinSec time)
     return true;
 }
 
+namespace {
+
+// The stations' clocks go round the day: a punch read 500 minutes or more after the zero time,
+// where one before the zero time lands too, belongs to no race of the stage.
+bool isRaceTime(TMinSec t)
+{
+    return t < 500;
+}
+
+} // namespace
+
 QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received)
 {
     int zeroHours = 0;
@@ -213,7 +224,7 @@ QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received
         WriteRadioLog(QStringLiteral("CS Error ") + line + QLatin1Char(' ') + decimals(received));
         return QStringLiteral("CS Error ") + line;
     }
-    if (!record.ErrorRecord && t < 500) StoreRadioPunch(record.Card, record.Code, t);
+    if (!record.ErrorRecord && isRaceTime(t)) StoreRadioPunch(record.Card, record.Code, t);
     WriteRadioLog(line);
     return (record.ErrorRecord ? QStringLiteral("Err ") : QString()) + line + QStringLiteral(" 0");
 }
@@ -306,6 +317,14 @@ QString HandleRadioFileLine(const QString &line)
     // A damaged line would read as midnight or as a punch of card or control 0.
     if (!cardOk || cardNo <= 0 || !codeOk || codeNo <= 0 || !isClockText(time))
         return QStringLiteral("Err ") + text;
-    StoreRadioPunch(cardNo, codeNo, CardTimeTextSinceZero12h(time));
+    // The file's clock runs to 23:59:59, so it is read as the stations' own clock is.
+    int zeroHours = 0;
+    int zeroMinutes = 0;
+    CurrentZeroTime(zeroHours, zeroMinutes);
+    const TMinSec clock
+        = time.mid(0, 2).toInt() * 60 + time.mid(3, 2).toInt() + time.mid(6, 2).toInt() / 100.0;
+    const TMinSec t = CardTimeSinceZero24h(zeroHours, zeroMinutes, clock);
+    if (!isRaceTime(t)) return QStringLiteral("Err ") + text;
+    StoreRadioPunch(cardNo, codeNo, t);
     return text;
 }

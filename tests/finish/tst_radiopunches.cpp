@@ -293,6 +293,19 @@ private Q_SLOTS:
                                  << "Err 33 abcd 10:25:30" << none;
         QTest::newRow("code 0") << "   12345    0 10:25:30"
                                 << "Err 0 12345 10:25:30" << none;
+        // Zero time 10:00: the port refuses these punches, and so does the file.
+        QTest::newRow("a second before the zero time") << "   12345   33 09:59:59"
+                                                       << "Err 33 12345 09:59:59" << none;
+        QTest::newRow("hours before the zero time") << "   12345   33 06:00:00"
+                                                    << "Err 33 12345 06:00:00" << none;
+        QTest::newRow("500 minutes after") << "   12345   33 18:20:00"
+                                           << "Err 33 12345 18:20:00" << none;
+        QTest::newRow("just under 500 minutes")
+            << "   12345   33 18:19:59"
+            << "33 12345 18:19:59" << QStringList {"none", "none", "494.59/-"};
+        QTest::newRow("afternoon")
+            << "   12345   33 14:59:00"
+            << "33 12345 14:59:00" << QStringList {"none", "none", "294.00/-"};
     }
     void radioFileLines()
     {
