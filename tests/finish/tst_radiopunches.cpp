@@ -367,6 +367,53 @@ private Q_SLOTS:
         again.LoadOffset();
         QCOMPARE(again.Offset, file.size());
     }
+
+    // The last line is taken once the file has not grown for a tick, whatever its line ends,
+    // and an LF written after a CR that ended the file closes that line, not a new one.
+    void lastLineTakenOnceTheFileStopsGrowing_data()
+    {
+        QTest::addColumn<QByteArray>("eol");
+        QTest::addColumn<QByteArray>("last");
+        QTest::newRow("CR alone") << QByteArray("\r") << QByteArray("\r");
+        QTest::newRow("LF, last without end") << QByteArray("\n") << QByteArray();
+        QTest::newRow("CR LF, last without end") << QByteArray("\r\n") << QByteArray();
+        QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray("\r\n");
+    }
+    void lastLineTakenOnceTheFileStopsGrowing()
+    {
+        QFETCH(QByteArray, eol);
+        QFETCH(QByteArray, last);
+        TRadioFilePoll poll;
+        poll.FileName = event.dataFolder() + QStringLiteral("/racom.txt");
+        poll.OffsetFile = RadioOffsetFileName();
+        QFile::remove(poll.OffsetFile);
+        poll.LoadOffset();
+        QFile file(poll.FileName);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("   12345   31 10:15:10" + eol + "   12345   32 10:25:30" + eol
+            + "   12345   33 10:31:00" + last);
+        file.flush();
+        QStringList lines;
+        for (int tick = 0; tick < 5; ++tick) {
+            const QString line = poll.Tick();
+            if (!line.isEmpty()) lines.append(HandleRadioFileLine(line));
+        }
+        QCOMPARE(
+            lines, (QStringList {"31 12345 10:15:10", "32 12345 10:25:30", "33 12345 10:31:00"}));
+        QCOMPARE(splitsOf(runId), (QStringList {"10.10/10.10", "20.30/10.20", "26.00/5.30"}));
+
+        // The writer goes on after a pause: the next line comes whole and alone.
+        const QByteArray endOfLast = last.isEmpty() ? eol : last == "\r" ? "\n" : QByteArray();
+        file.write(endOfLast + "   12345   31 10:16:00\n");
+        file.flush();
+        lines.clear();
+        for (int tick = 0; tick < 3; ++tick) {
+            const QString line = poll.Tick();
+            if (!line.isEmpty()) lines.append(line);
+        }
+        QCOMPARE(lines, QStringList {"   12345   31 10:16:00"});
+        QCOMPARE(poll.Offset, file.size());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRadioPunches)
