@@ -133,7 +133,9 @@ private Q_SLOTS:
         TPrintSplitsList print;
         print.AutoPrint = false;
         link();
-        send(BuildSplitFrame(77, 6, 25) + BuildSplitFrame(78, 3, 45));
+        // Records of run 0 or below name no run and are passed over.
+        send(BuildSplitFrame(-5, 6, 25) + BuildSplitFrame(0, 6, 25) + BuildSplitFrame(77, 6, 25)
+            + BuildSplitFrame(78, 3, 45));
         QTRY_COMPARE(print.Lines().size(), 1);
         QCOMPARE(print.Lines().first(), QStringLiteral("   77"));
         QTest::qWait(30);
