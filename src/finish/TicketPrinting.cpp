@@ -844,4 +844,5 @@ void ResetTicketPrinting()
     PrintTicketLogo = false;
     TicketPrinterName.clear();
     printerSource = nullptr;
+    ResetTicketTemplateWarnings();
 }

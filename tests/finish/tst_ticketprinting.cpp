@@ -253,6 +253,10 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         for (int32_t run : {ticketEvent.bestRun, ticketEvent.janRun, ticketEvent.bestRun})
             BufferFinishTicket(run, false, false);
+        // One ticket a batch, as on a receipt printer: the operator is not stopped again.
+        EventSettingsBuf.TicketsPerRow = 1;
+        BufferFinishTicket(ticketEvent.janRun, false, false);
+        BufferFinishTicket(ticketEvent.bestRun, false, false);
         OpenTicketPrinterPort(false);
         QFile::remove(name);
         QCOMPARE(dialogs.boxes.size(), 1);
