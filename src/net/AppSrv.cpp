@@ -87,10 +87,16 @@ QList<QByteArray> ExtractSumFrames(
         const qsizetype end = buffer.indexOf(endMark, from);
         if (end < 0) break;
         const qsizetype cut = end + endMark.size();
+        // A frame cut short is followed by the next one's start mark: the frame begins at the
+        // last start mark, so the cut one never swallows the good one (a payload holds digits,
+        // blanks and a sum byte, never a mark).
+        const qsizetype start
+            = end >= startMark.size() ? buffer.lastIndexOf(startMark, end - startMark.size()) : -1;
         QByteArray payload;
         QByteArray rest;
-        if (ExtractChecksumFrame(
-                buffer.mid(from, cut - from), payload, rest, true, startMark, endMark))
+        if (start >= from
+            && ExtractChecksumFrame(
+                buffer.mid(start, cut - start), payload, rest, true, startMark, endMark))
             payloads.append(payload);
         from = cut;
     }

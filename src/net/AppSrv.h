@@ -45,7 +45,8 @@ std::optional<TSplitFields> ReadSplitPayload(const QByteArray &payload);
 QByteArray BuildSplitFrame(int32_t runId, int controlOrder, int controlCode);
 // Takes every complete frame with a good sum out of `buffer`, in order, and leaves the rest
 // (a frame still arriving, or the first bytes of its start mark) in it; the payloads come
-// without their sum byte.
+// without their sum byte. A frame begins at the last start mark before its end mark, so a frame
+// cut short costs only itself.
 QList<QByteArray> ExtractSumFrames(
     QByteArray &buffer, const QByteArray &startMark, const QByteArray &endMark);
 

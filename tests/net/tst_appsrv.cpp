@@ -178,6 +178,12 @@ private Q_SLOTS:
             QTest::newRow(("refused: " + bad).constData())
                 << QList<QByteArray> {finishFrame(bad, SumBytes(bad, bad.size()))}
                 << QList<QByteArray> {};
+        QTest::newRow("a cut frame, then a frame in the same read")
+            << QList<QByteArray> {example.left(22) + goodFinishFrame(7, 1, 32)}
+            << QList<QByteArray> {BuildSplitFrame(7, 1, 32)};
+        QTest::newRow("a cut frame, then a frame in the next read")
+            << QList<QByteArray> {example.left(22), goodFinishFrame(7, 1, 32)}
+            << QList<QByteArray> {BuildSplitFrame(7, 1, 32)};
         QTest::newRow("marks without payload")
             << QList<QByteArray> {QByteArrayLiteral("STARTFINISHENDFINISH")}
             << QList<QByteArray> {};

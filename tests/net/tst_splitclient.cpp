@@ -97,6 +97,8 @@ private Q_SLOTS:
         wrong[22] = char(wrong[22] + 1);
         QTest::newRow("wrong sum, then a frame")
             << QList<QByteArray> {wrong + b} << QList<QByteArray> {payload(16, 5, 21)};
+        QTest::newRow("a cut frame, then a frame")
+            << QList<QByteArray> {a.left(20) + b} << QList<QByteArray> {payload(16, 5, 21)};
         // More than a receive area of 128 bytes at once.
         QTest::newRow("ten frames")
             << QList<QByteArray> {a.repeated(10)} << QList<QByteArray>(10, payload(215, 4, 31));
