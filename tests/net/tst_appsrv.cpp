@@ -253,6 +253,35 @@ private Q_SLOTS:
         QVERIFY(client.received.contains(BuildSplitFrame(202, 4, 25)));
     }
 
+    // A burst of 10,000 frames from one station is relayed in turns: the frame another station
+    // sends after it goes out with the burst's first slices, and the burst still arrives whole.
+    void aBurstDoesNotHoldBackAnotherStation()
+    {
+        threeStations();
+        Station second;
+        QVERIFY(second.open("127.0.0.5", server->Port()));
+        QTRY_COMPARE(server->ConnectionCount(), 4);
+        constexpr int Burst = 10000;
+        QByteArray burst;
+        for (int f = 1; f <= Burst; ++f)
+            burst += goodFinishFrame(f, 1, 31);
+        // The whole burst waits at the server before the other frame is sent, as when the
+        // host was busy while both came in.
+        sender.socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 << 20);
+        sender.send(burst);
+        QVERIFY(sender.socket->bytesToWrite() == 0 || sender.socket->waitForBytesWritten(10000));
+        second.send(goodFinishFrame(999999, 2, 32));
+        QVERIFY(second.socket->bytesToWrite() == 0 || second.socket->waitForBytesWritten(10000));
+        const QByteArray other = BuildSplitFrame(999999, 2, 32);
+        QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), (Burst + 1) * other.size(), 60000);
+        const qsizetype at = client.received.indexOf(other);
+        QVERIFY(at >= 0);
+        // Read whole, the burst came first up to what the system had taken in (thousands).
+        QVERIFY2(at / other.size() < Burst / 10, qPrintable(QString::number(at / other.size())));
+        QCOMPARE(client.received.left(other.size()), BuildSplitFrame(1, 1, 31));
+        QVERIFY(client.received.endsWith(BuildSplitFrame(Burst, 1, 31)));
+    }
+
     void withoutExclusionEveryConnectionGetsIt()
     {
         threeStations();
