@@ -73,9 +73,10 @@ void deleteIds(TRecordKind kind, const QList<int32_t> &ids, int &done)
     }
 }
 
-// What the stage's cards left: punches, splits and results; with the finish read from the card,
-// the lane's finish queue too.
-void deleteStageResults(int lane)
+// What the cards left in the stage: their punches, splits and results; with the finish read
+// from the card, their entries in the lane's finish queue too. A log holds one port's cards, so
+// the cards it does not hold keep what other readers gave them.
+void deleteCardResults(const QSet<int32_t> &cards, int lane)
 {
     const int stage = CurrentStage;
     const bool queueToo = EventSettingsBuf.ReadFinishTime != 0;
@@ -84,16 +85,24 @@ void deleteStageResults(int lane)
         RecordCount(rkPunch) + RecordCount(rkSplit) + RecordCount(rkRun)
             + RecordCount(rkFinishQueue));
     int done = 0;
-    deleteIds(rkPunch, LiveRecordIds(rkPunch, [&] { return PunchBuf.StageNo == stage; }), done);
+    deleteIds(rkPunch,
+        LiveRecordIds(
+            rkPunch, [&] { return PunchBuf.StageNo == stage && cards.contains(PunchBuf.ChipNo); }),
+        done);
 
     QList<int32_t> runs;
-    WalkStageRuns(stage, [&] {
-        runs.append(RunBuf.Header.Id);
-        return false;
-    });
-    const QSet<int32_t> stageRuns(runs.begin(), runs.end());
+    QSet<int32_t> cardRuns;
+    for (int32_t card : cards) {
+        WalkCardRuns(stage, card, [&] {
+            if (!cardRuns.contains(RunBuf.Header.Id)) {
+                cardRuns.insert(RunBuf.Header.Id);
+                runs.append(RunBuf.Header.Id);
+            }
+            return false;
+        });
+    }
     deleteIds(
-        rkSplit, LiveRecordIds(rkSplit, [&] { return stageRuns.contains(SplitBuf.Id_Run); }), done);
+        rkSplit, LiveRecordIds(rkSplit, [&] { return cardRuns.contains(SplitBuf.Id_Run); }), done);
 
     for (int32_t id : runs) {
         GaugeStep(++done);
@@ -109,7 +118,12 @@ void deleteStageResults(int lane)
     }
 
     if (queueToo) {
-        deleteIds(rkFinishQueue, QueueEntryIds(lane, 0), done);
+        QList<int32_t> entries;
+        for (int32_t id : QueueEntryIds(lane, 0)) {
+            if (GetRecordById(rkFinishQueue, id) && cardRuns.contains(FinishBuf.Id_Run))
+                entries.append(id);
+        }
+        deleteIds(rkFinishQueue, entries, done);
         if (TCilFrontaRows *rows = FinishQueueRows()) rows->Reload();
     }
     GaugeStop();
@@ -177,25 +191,37 @@ bool RereadCardLog(int cardNo, int port, bool deleteFirst, int lane)
         fileNotFound(log);
         return false;
     }
-    if (deleteFirst) deleteStageResults(lane);
+    const auto taken = [cardNo](const QString &line, TECardRecord &card) {
+        ParseReadOutLogLine(line, card, false);
+        return card.CardNo >= 1 && (cardNo == 0 || card.CardNo == cardNo);
+    };
+    if (deleteFirst) {
+        QSet<int32_t> cards;
+        for (const QString &line : lines) {
+            TECardRecord card;
+            if (taken(line, card)) cards.insert(card.CardNo);
+        }
+        deleteCardResults(cards, lane);
+    }
 
     const TEventSettings &e = EventSettingsBuf;
     const int stage = CurrentStage;
     TCilFrontaRows *rows = FinishQueueRows();
+    // Entries the log does not give back keep their rows; the log's entries come after them.
+    const int kept = rows || !deleteFirst ? 0 : MaxQueuePosition(lane, 0);
     GaugeStart(LangText("Čtení logu...", "Reading log..."), RecordCount(rkPerson));
     int lineNo = 0;
     for (const QString &line : lines) {
         ++lineNo;
         GaugeStep(lineNo);
         TECardRecord card;
-        ParseReadOutLogLine(line, card, false);
-        if (card.CardNo < 1 || (cardNo > 0 && card.CardNo != cardNo)) continue;
+        if (!taken(line, card)) continue;
         if (!ParseReadOutLogLine(line, card, true)) continue;
         const TMinSec finish = e.ReadFinishTime != 0 ? card.FinishEntry.Time : NoTimeValue;
         const int use = SelectCompetitorForCard(card.CardNo);
         const int32_t runId = ProcessReadOutCard(card.CardNo, use, rows, finish, lane, card);
         if (rows) continue;
-        const int position = cardNo == 0 ? lineNo : CountFinishEntries(stage, lane, 0) + 1;
+        const int position = cardNo == 0 ? kept + lineNo : CountFinishEntries(stage, lane, 0) + 1;
         AppendQueueEntry(lane, 0, position, qMax(runId, 0),
             e.ReadFinishTime != 0 ? card.FinishEntry.Time : NoTimeValue);
     }

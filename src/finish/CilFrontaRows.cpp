@@ -243,12 +243,31 @@ void TCilFrontaRows::processEditedEntry(int row)
     if (FMode == 1) {
         // A start-queue time is a start: taken as a finish it would end the last split there.
         // Unless the event asks, the run keeps its times and splits.
-        if (e.QueueRecalc == 0 || !GetRecordById(rkRun, run.Header.Id)) return;
+        if (e.QueueRecalc == 0) return;
+        const bool finished = hasTime(run.FinishTime);
+        // A start at or after the finish (a typo) would give negative splits and running time.
+        if (finished && time >= PackedToMinSec(run.FinishTime)) {
+            MyMessageDlg(QString(),
+                FormatS(LangText("Start %s není před cílem %s, závodník si ponechá svůj start.",
+                            "Start %s is not before the finish %s; the competitor keeps his "
+                            "start."),
+                    {PackedTimeToStr(entry.FinishTime).trimmed(),
+                        PackedTimeToStr(run.FinishTime).trimmed()}),
+                mtWarning, mbOK, 0);
+            return;
+        }
+        if (!GetRecordById(rkRun, run.Header.Id)) return;
         RunBuf.StartTime = entry.FinishTime;
         WriteRecord(rkRun);
+        // A runner still out has no card and no result to work out again yet.
+        if (!finished) return;
+        // As a start typed at the finish: the card is checked again and the result follows.
         if (e.ElectronicPunching == 1)
-            StorePunchesAndSplits(run.Header.Id, run.ChipNo, run.ChipUse, time,
+            checked = StorePunchesAndSplits(run.Header.Id, run.ChipNo, run.ChipUse, time,
                 PackedToMinSec(run.FinishTime), false, missing, shortfall, nullptr);
+        WriteCompetitorResult(CurrentStage, run.Header.Id, QString(), run.CheckTime,
+            entry.FinishTime, run.FinishTime, 0, checked != rsWrongPunch, missing, shortfall,
+            run.Points, true);
         return;
     }
     if (e.ElectronicPunching == 1)

@@ -22,6 +22,7 @@
 #include "platform/FileCase.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -359,20 +360,43 @@ QString TicketTemplateFileName(int printer)
     }
 }
 
+namespace {
+
+// What the user was already told about templates in this session.
+QSet<QString> &templateWarnings()
+{
+    static QSet<QString> shown;
+    return shown;
+}
+
+} // namespace
+
+void ResetTicketTemplateWarnings()
+{
+    templateWarnings().clear();
+}
+
 int TicketTemplateInt(const QString &source, const QString &xml, const QString &attribute,
     int lowest, int highest, int fallback)
 {
     bool ok = false;
     const int value = GetXmlAttrInt(xml, attribute, &ok);
     if (ok && value >= lowest && value <= highest) return value;
-    MyMessageDlg(QString(),
-        FormatS(LangText("Šablona lístečku %s: atribut %s = \"%s\" není v rozsahu %s..%s, použije "
-                         "se %s.",
-                    "Ticket template %s: attribute %s = \"%s\" is not within %s..%s, %s is "
-                    "used."),
-            {source, attribute, GetXmlAttr(xml, attribute), QString::number(lowest),
-                QString::number(highest), QString::number(fallback)}),
-        mtWarning, mbOK, 0);
+    const QString message = FormatS(
+        LangText("Šablona lístečku %s: atribut %s = \"%s\" není v rozsahu %s..%s, použije "
+                 "se %s.",
+            "Ticket template %s: attribute %s = \"%s\" is not within %s..%s, %s is "
+            "used."),
+        {source, attribute, GetXmlAttr(xml, attribute), QString::number(lowest),
+            QString::number(highest), QString::number(fallback)});
+    // The template is read again for every batch, on a receipt printer for every ticket: the
+    // operator at the finish is stopped once, not at each runner.
+    if (!templateWarnings().contains(message)) {
+        templateWarnings().insert(message);
+        MyMessageDlg(QString(), message, mtWarning, mbOK, 0);
+    } else {
+        WriteLog(message, 2);
+    }
     return fallback;
 }
 

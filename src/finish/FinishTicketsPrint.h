@@ -43,9 +43,12 @@ constexpr int MaxTicketCharsPerColumn = 255;
 constexpr int MaxTicketRows = 100;
 // A whole-number attribute of a template (`xml` the template or one of its items) within
 // lowest..highest; any other value, or none, is reported in a box naming the template's file
-// (`source`) and the attribute, and `fallback` is used.
+// (`source`) and the attribute, once a session for each file, attribute and value, and
+// `fallback` is used.
 int TicketTemplateInt(const QString &source, const QString &xml, const QString &attribute,
     int lowest, int highest, int fallback);
+// Forgets the template warnings shown, so that each is shown again.
+void ResetTicketTemplateWarnings();
 // `source` names the template's file in what the user is told about it.
 TTicketTemplate ParseTicketTemplate(
     const QString &text, bool windowsPrinter, const QString &source = QString());

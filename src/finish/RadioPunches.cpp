@@ -10,6 +10,7 @@
 #include "finish/ECardRecord.h"
 #include "finish/SIDefs.h"
 #include "finish/SplitSender.h"
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 
 #include <QtCore/QDateTime>
@@ -197,6 +198,17 @@ bool StoreRadioPunch(int32_t cardNo, int32_t code, TMinSec time)
     return true;
 }
 
+namespace {
+
+// The stations' clocks go round the day: a punch read 500 minutes or more after the zero time,
+// where one before the zero time lands too, belongs to no race of the stage.
+bool isRaceTime(TMinSec t)
+{
+    return t < 500;
+}
+
+} // namespace
+
 QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received)
 {
     int zeroHours = 0;
@@ -213,7 +225,7 @@ QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received
         WriteRadioLog(QStringLiteral("CS Error ") + line + QLatin1Char(' ') + decimals(received));
         return QStringLiteral("CS Error ") + line;
     }
-    if (!record.ErrorRecord && t < 500) StoreRadioPunch(record.Card, record.Code, t);
+    if (!record.ErrorRecord && isRaceTime(t)) StoreRadioPunch(record.Card, record.Code, t);
     WriteRadioLog(line);
     return (record.ErrorRecord ? QStringLiteral("Err ") : QString()) + line + QStringLiteral(" 0");
 }
@@ -237,11 +249,22 @@ QString RadioOffsetFileName()
 void TRadioFilePoll::LoadOffset()
 {
     Offset = 0;
+    FScanFrom = -1;
+    FLastSize = -1;
+    FTakenOpen = TakenClosed;
     QFile file(OffsetFile);
     if (!file.open(QIODevice::ReadOnly)) return;
     bool ok = false;
     const qint64 value = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
     if (ok && value >= 0) Offset = value;
+}
+
+void TRadioFilePoll::saveOffset(qint64 offset)
+{
+    Offset = offset;
+    QFile file(OffsetFile);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QByteArray::number(Offset));
 }
 
 QString TRadioFilePoll::Tick(bool *missing)
@@ -251,29 +274,81 @@ QString TRadioFilePoll::Tick(bool *missing)
         if (missing) *missing = true;
         return QString();
     }
-    qint64 size = QFileInfo(FileName).size();
-    if (CountBytes) {
-        QFile file(FileName);
-        size = file.open(QIODevice::ReadOnly) ? file.readAll().size() : 0;
-    }
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    // The size of the open file is what a count of its bytes would give, without reading them.
+    const qint64 size = CountBytes ? file.size() : QFileInfo(FileName).size();
     WriteLog(QStringLiteral("TFReadRadio.Timer1Timer 1 Size:") + QString::number(Offset)
             + QStringLiteral(" NewSize:") + QString::number(size),
         2);
-    if (Offset >= size) return QString();
-    qint64 consumed = 0;
-    bool complete = false;
-    QString line;
-    try {
-        line = ReadLineAt(FileName, Offset, &consumed, &complete);
-    } catch (const std::exception &) {
-        return QString();
+    const bool grown = size != FLastSize;
+    FLastSize = size;
+    // A line taken at the end of the file without its whole end: the end that follows is its.
+    if (FTakenOpen != TakenClosed && size > Offset && file.seek(Offset)) {
+        const QByteArray next = file.read(2);
+        const bool withoutEnd = FTakenOpen == TakenWithoutEnd;
+        FTakenOpen = TakenClosed;
+        if (next.startsWith('\n')) {
+            saveOffset(Offset + 1);
+        } else if (withoutEnd && next == "\r\n") {
+            saveOffset(Offset + 2);
+        } else if (withoutEnd && next.startsWith('\r')) {
+            saveOffset(Offset + 1);
+            // Its LF may still come.
+            if (next.size() == 1) FTakenOpen = TakenAfterCr;
+        }
     }
-    // The radio system may be writing the line right now: take it when its end is there.
-    if (!complete || consumed <= 0) return QString();
-    Offset += consumed;
-    QFile file(OffsetFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::number(Offset));
+    if (Offset >= size) return QString();
+    if (FScanFrom != Offset || FScanTo > size) {
+        FScanFrom = Offset;
+        FScanTo = Offset;
+    }
+
+    // Only the bytes not looked at before are read in search of the line's end.
+    qint64 end = -1;
+    if (!file.seek(FScanTo)) return QString();
+    while (FScanTo < size) {
+        const QByteArray chunk = file.read(qMin<qint64>(size - FScanTo, 64 * 1024));
+        if (chunk.isEmpty()) return QString();
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            if (chunk.at(i) == '\n' || chunk.at(i) == '\r') {
+                end = FScanTo + i;
+                break;
+            }
+        }
+        if (end >= 0) break;
+        FScanTo += chunk.size();
+    }
+
+    qint64 next = -1;
+    if (end < 0) {
+        // No end yet: the line is taken once nothing was added to it for a tick.
+        if (grown) return QString();
+        end = size;
+        next = size;
+        FTakenOpen = TakenWithoutEnd;
+    } else {
+        char c = 0;
+        if (!file.seek(end) || !file.getChar(&c)) return QString();
+        if (c == '\n') {
+            next = end + 1;
+        } else if (end + 1 < size) {
+            char after = 0;
+            if (!file.getChar(&after)) return QString();
+            next = after == '\n' ? end + 2 : end + 1;
+        } else {
+            // A CR that ends the file may still be followed by its LF.
+            FScanTo = end;
+            if (grown) return QString();
+            next = size;
+            FTakenOpen = TakenAfterCr;
+        }
+    }
+    if (!file.seek(Offset)) return QString();
+    const QByteArray bytes = file.read(end - Offset);
+    if (bytes.size() != end - Offset) return QString();
+    saveOffset(next);
+    const QString line = FromAnsi(bytes);
     return line.isEmpty() ? QStringLiteral(" ") : line;
 }
 
@@ -306,6 +381,14 @@ QString HandleRadioFileLine(const QString &line)
     // A damaged line would read as midnight or as a punch of card or control 0.
     if (!cardOk || cardNo <= 0 || !codeOk || codeNo <= 0 || !isClockText(time))
         return QStringLiteral("Err ") + text;
-    StoreRadioPunch(cardNo, codeNo, CardTimeTextSinceZero12h(time));
+    // The file's clock runs to 23:59:59, so it is read as the stations' own clock is.
+    int zeroHours = 0;
+    int zeroMinutes = 0;
+    CurrentZeroTime(zeroHours, zeroMinutes);
+    const TMinSec clock
+        = time.mid(0, 2).toInt() * 60 + time.mid(3, 2).toInt() + time.mid(6, 2).toInt() / 100.0;
+    const TMinSec t = CardTimeSinceZero24h(zeroHours, zeroMinutes, clock);
+    if (!isRaceTime(t)) return QStringLiteral("Err ") + text;
+    StoreRadioPunch(cardNo, codeNo, t);
     return text;
 }

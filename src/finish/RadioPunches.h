@@ -75,7 +75,10 @@ void WriteRadioLog(const QString &text);
 // the card logs, else ".ESC").
 QString RadioOffsetFileName();
 
-// Reads the radio system's file one complete line a tick; a line still being written waits.
+// Reads the radio system's file one line a tick. A line ends with LF, CR LF or a CR alone; a
+// last line without its end (or ending in a CR that an LF may follow) is taken once the file has
+// not grown for a tick, since the radio system may be writing it right now. Each tick reads only
+// the bytes added since the last one, so a long file without line ends costs no more each time.
 class TRadioFilePoll
 {
 public:
@@ -87,9 +90,20 @@ public:
     void LoadOffset();
     // The line taken this tick, empty when none; `missing` tells the file is not there.
     QString Tick(bool *missing = nullptr);
+
+private:
+    void saveOffset(qint64 offset);
+
+    // The bytes from FScanFrom (the offset they were read from) to FScanTo hold no line end.
+    qint64 FScanFrom = -1;
+    qint64 FScanTo = 0;
+    qint64 FLastSize = -1;
+    // How the last line taken ended when the file ended with it: an LF after its CR, or any
+    // line end after it, belongs to it and makes no line of its own.
+    enum { TakenClosed, TakenAfterCr, TakenWithoutEnd } FTakenOpen = TakenClosed;
 };
 
 // "card code time" columns of a radio-system line into a stored punch; the list text. A line
-// whose card or code is not above 0 or whose time is not "hh:mm:ss" stores nothing and is
-// listed with "Err ".
+// whose card or code is not above 0, whose time is not "hh:mm:ss", or whose time is before the
+// zero time or 500 minutes or more after it stores nothing and is listed with "Err ".
 QString HandleRadioFileLine(const QString &line);

@@ -338,9 +338,9 @@ void printTemplateBatch()
     int columns = 0;
     for (int n = 1; n <= TicketBufferCount; ++n) {
         const int32_t runId = ReadTicketBufferEntry(n);
-        if (runId <= 0) break;
-        // A run deleted since it was buffered has no ticket; the next one takes its column.
-        if (!LoadTicketRun(runId)) {
+        // A line naming no run, or a run deleted since it was buffered, has no ticket; the next
+        // one takes its column.
+        if (runId <= 0 || !LoadTicketRun(runId)) {
             WriteLog(QStringLiteral("Ticket of run %1 not printed: no such run").arg(runId), 1);
             continue;
         }
@@ -472,8 +472,7 @@ void printTicketBufferFixed()
     QList<TFixedPage> pages;
     for (int n = 1; n <= TicketBufferCount; ++n) {
         const int32_t runId = ReadTicketBufferEntry(n);
-        if (runId <= 0) break;
-        if (!LoadTicketRun(runId)) {
+        if (runId <= 0 || !LoadTicketRun(runId)) {
             WriteLog(QStringLiteral("Ticket of run %1 not printed: no such run").arg(runId), 1);
             continue;
         }
@@ -845,4 +844,5 @@ void ResetTicketPrinting()
     PrintTicketLogo = false;
     TicketPrinterName.clear();
     printerSource = nullptr;
+    ResetTicketTemplateWarnings();
 }

@@ -153,7 +153,9 @@ TDeviceTime ParseDeviceLine(const QByteArray &line, const TDeviceLayout &layout)
     const int64_t s = number(field(line, layout.SecondsBegin, layout.SecondsLength));
     const int64_t f = number(field(line, layout.SecondsPartBegin, 2));
     result.Time = double(h) * 60 + double(m) + double(s) / 100 + double(f) / 10000;
-    result.Valid = IsReadTimeInRange(result.Time) && result.Time != ECardNoTime;
+    // A device counts up from its zero: a field with a minus is a damaged line.
+    result.Valid = h >= 0 && m >= 0 && s >= 0 && f >= 0 && IsReadTimeInRange(result.Time)
+        && result.Time != ECardNoTime;
     return result;
 }
 
@@ -230,7 +232,7 @@ bool ReadDeviceTimeLine(const QString &channel, qint64 &offset, QString &line)
 TMinSec DeviceTimeLineTime(const QString &line, bool *valid)
 {
     const TMinSec time = DecimalStrToMinSec(line, QStringLiteral(","));
-    if (valid) *valid = IsReadTimeInRange(time) && time != ECardNoTime;
+    if (valid) *valid = time >= 0 && IsReadTimeInRange(time) && time != ECardNoTime;
     return time;
 }
 

@@ -77,7 +77,8 @@ struct TDeviceTime
     bool Valid = true; // false when the time lies outside the range of race times
 };
 
-// The fields of one line (without its end) by the layout; non-numeric fields read as 0.
+// The fields of one line (without its end) by the layout; non-numeric fields read as 0, and a
+// negative field makes the line not valid.
 TDeviceTime ParseDeviceLine(const QByteArray &line, const TDeviceLayout &layout);
 
 // Collects a port's bytes and cuts them into lines at the layout's line end.
@@ -106,7 +107,7 @@ void SaveDeviceTimeOffset(const QString &channel, qint64 offset);
 // `offset` then moves past it and its end. A line still being written waits.
 bool ReadDeviceTimeLine(const QString &channel, qint64 &offset, QString &line);
 // The time of a ".tdl" line ("    623.45,67"); the file always writes "," before the fraction.
-// A time outside the range of race times makes `valid` false.
+// A negative time or one outside the range of race times makes `valid` false.
 TMinSec DeviceTimeLineTime(const QString &line, bool *valid = nullptr);
 
 // The rounding choices of the times-reading window.

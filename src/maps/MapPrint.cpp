@@ -480,6 +480,8 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
     }
     int step = 0;
     bool complete = true;
+    // A file that could not be written has been reported by its writer.
+    bool written = true;
     for (const TSheetRange &range : outer) {
         for (int i = 0; i < items.size(); ++i) {
             const TMapPrintItem &item = items[i];
@@ -506,7 +508,10 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
                 case otDxf:
                     file = chosenFile.isEmpty() ? DxfItemFileName(item.FileStem) : chosenFile;
                     if (!oneSheet) file = WithItemSuffix(file, item.FileSuffix);
-                    if (DxfPrintItem(file, draw, first, last) && last) printedFiles << file;
+                    if (!DxfPrintItem(file, draw, first, last))
+                        written = false;
+                    else if (last)
+                        printedFiles << file;
                     break;
                 case otPrinter:
                     PrintItemOnPrinter(
@@ -515,7 +520,9 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
                 case otBmp:
                     file = chosenFile.isEmpty() ? ItemBitmapFileName(item.FileStem) : chosenFile;
                     if (!oneSheet) file = WithItemSuffix(file, item.FileSuffix);
-                    if (PrintItemToBitmap(print, draw, file, options.Dpi) && last)
+                    if (!PrintItemToBitmap(print, draw, file, options.Dpi))
+                        written = false;
+                    else if (last)
                         printedFiles << file;
                     break;
                 }
@@ -531,7 +538,8 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
     ClosePrintAbortDialog();
     SetPrinterJobAbort(nullptr);
     GaugeStop();
-    if (type == otDxf || type == otBmp)
+    if (!written) complete = false;
+    if ((type == otDxf || type == otBmp) && written)
         MyMessageDlg(
             QString(), LangText("Export ukončen", "Export has finished"), mtInformation, mbOK, 0);
     ReturnToScreenOutput();

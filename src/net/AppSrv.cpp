@@ -9,6 +9,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -87,10 +88,16 @@ QList<QByteArray> ExtractSumFrames(
         const qsizetype end = buffer.indexOf(endMark, from);
         if (end < 0) break;
         const qsizetype cut = end + endMark.size();
+        // A frame cut short is followed by the next one's start mark: the frame begins at the
+        // last start mark, so the cut one never swallows the good one (a payload holds digits,
+        // blanks and a sum byte, never a mark).
+        const qsizetype start
+            = end >= startMark.size() ? buffer.lastIndexOf(startMark, end - startMark.size()) : -1;
         QByteArray payload;
         QByteArray rest;
-        if (ExtractChecksumFrame(
-                buffer.mid(from, cut - from), payload, rest, true, startMark, endMark))
+        if (start >= from
+            && ExtractChecksumFrame(
+                buffer.mid(start, cut - start), payload, rest, true, startMark, endMark))
             payloads.append(payload);
         from = cut;
     }
@@ -137,10 +144,16 @@ QString ServerLogFileName(int port)
 
 // ---- Server
 
-TAppServer::TAppServer(QObject *parent) : QObject(parent), FServer(new QTcpServer(this))
+TAppServer::TAppServer(QObject *parent)
+    : QObject(parent), FServer(new QTcpServer(this)), FRound(new QTimer(this))
 {
     connect(FServer, &QTcpServer::newConnection, this,
         GuardedSlot(QStringLiteral("ClientConnect"), this, &TAppServer::clientConnect));
+    // Each round comes back through the event loop, so that everything else gets its turn.
+    FRound->setSingleShot(true);
+    FRound->setInterval(0);
+    connect(FRound, &QTimer::timeout, this,
+        GuardedSlot(QStringLiteral("ClientRead"), this, &TAppServer::relayRound));
     SetSplitSender(
         [this](int32_t runId, int order, int code) { BroadcastSplit(runId, order, code); });
 }
@@ -170,9 +183,12 @@ bool TAppServer::Start(int port)
 void TAppServer::Stop()
 {
     FServer->close();
+    FRound->stop();
     const QList<QTcpSocket *> open = FConnections;
     FConnections.clear();
     FBuffers.clear();
+    FAddresses.clear();
+    FWaiting.clear();
     for (QTcpSocket *socket : open) {
         socket->disconnect(this);
         socket->abort();
@@ -218,9 +234,10 @@ void TAppServer::clientConnect()
         }
         FConnections.append(socket);
         FBuffers.insert(socket, QByteArray());
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            RunGuarded(QStringLiteral("ClientRead"), [this, socket] { clientRead(socket); });
-        });
+        FAddresses.insert(socket, PeerAddressText(socket->peerAddress()));
+        // What waits beyond a few slices stays with the sender, held back by TCP.
+        socket->setReadBufferSize(4 * RelaySliceBytes);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { clientReadyRead(socket); });
         connect(
             socket, &QTcpSocket::disconnected, this, [this, socket] { clientDisconnect(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
@@ -234,51 +251,86 @@ void TAppServer::clientConnect()
 
 void TAppServer::clientDisconnect(QTcpSocket *socket)
 {
+    if (!FBuffers.contains(socket)) return;
+    // A station may send its last frame and close at once: what it sent is relayed first (no
+    // more than the socket's bounded read buffer holds).
+    QByteArray frames;
+    while (socket->bytesAvailable() > 0 && readSlice(socket, frames)) { }
     if (!FConnections.removeOne(socket)) return;
     FBuffers.remove(socket);
+    FAddresses.remove(socket);
+    FWaiting.removeOne(socket);
+    sendToAll(frames);
     report(QStringLiteral("disconnect:"), socket);
     socket->disconnect(this);
     socket->deleteLater();
 }
 
-void TAppServer::clientRead(QTcpSocket *socket)
+void TAppServer::clientReadyRead(QTcpSocket *socket)
 {
-    // Read in bounded rounds, so one flood never holds more than a round beside the buffer.
-    while (socket->bytesAvailable() > 0 && FBuffers.contains(socket)) {
-        const QByteArray chunk = socket->read(MaxFrameBuffer);
-        if (chunk.isEmpty()) break;
-        Q_EMIT ListLine(QStringLiteral("receive:") + FromAnsi(chunk));
-        QByteArray &buffer = FBuffers[socket];
-        buffer.append(chunk);
-        const QList<QByteArray> payloads = ExtractSumFrames(buffer, FinishStart, FinishEnd);
-        for (const QByteArray &payload : payloads) {
-            const std::optional<TSplitFields> f = ReadSplitPayload(payload);
-            if (!f) {
-                // Relayed, it would reach the stations as other numbers than were sent.
-                report(QStringLiteral("refused frame:"), socket,
-                    QStringLiteral(" : \"") + FromAnsi(payload.left(40)) + QLatin1Char('"'));
-                continue;
-            }
-            BroadcastSplit(f->RunId, f->ControlOrder, f->ControlCode);
+    if (!FBuffers.contains(socket) || FWaiting.contains(socket)) return;
+    FWaiting.append(socket);
+    if (!FRound->isActive()) FRound->start();
+}
+
+bool TAppServer::readSlice(QTcpSocket *socket, QByteArray &frames)
+{
+    const QByteArray chunk = socket->read(RelaySliceBytes);
+    if (chunk.isEmpty()) return false;
+    Q_EMIT ListLine(QStringLiteral("receive:") + FromAnsi(chunk));
+    // The line's slot may have dropped the connection.
+    if (!FBuffers.contains(socket)) return false;
+    QByteArray &buffer = FBuffers[socket];
+    buffer.append(chunk);
+    const QList<QByteArray> payloads = ExtractSumFrames(buffer, FinishStart, FinishEnd);
+    for (const QByteArray &payload : payloads) {
+        const std::optional<TSplitFields> f = ReadSplitPayload(payload);
+        if (!f) {
+            // Relayed, it would reach the stations as other numbers than were sent.
+            report(QStringLiteral("refused frame:"), socket,
+                QStringLiteral(" : \"") + FromAnsi(payload.left(40)) + QLatin1Char('"'));
+            continue;
         }
+        frames += BuildSplitFrame(f->RunId, f->ControlOrder, f->ControlCode);
     }
+    return true;
+}
+
+void TAppServer::relayRound()
+{
+    QByteArray frames;
+    qint64 read = 0;
+    while (!FWaiting.isEmpty() && read < RelayRoundBytes) {
+        QTcpSocket *socket = FWaiting.takeFirst();
+        const qint64 before = socket->bytesAvailable();
+        readSlice(socket, frames);
+        read += qMax<qint64>(1, before - socket->bytesAvailable());
+        // Its next turn comes after the others'.
+        if (FBuffers.contains(socket) && socket->bytesAvailable() > 0) FWaiting.append(socket);
+    }
+    sendToAll(frames);
+    if (!FWaiting.isEmpty() && !FRound->isActive()) FRound->start();
 }
 
 void TAppServer::BroadcastSplit(int32_t runId, int controlOrder, int controlCode)
 {
-    if (!Active() || FConnections.isEmpty()) return;
-    const QByteArray frame = BuildSplitFrame(runId, controlOrder, controlCode);
+    sendToAll(BuildSplitFrame(runId, controlOrder, controlCode));
+}
+
+void TAppServer::sendToAll(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || !Active() || FConnections.isEmpty()) return;
     const QString excluded = ExcludedAddress.trimmed();
-    // A copy: a send that fails drops its connection from the list at once.
+    // A copy: a send that fails drops its connection from the list at once (the socket itself
+    // goes later).
     const QList<QTcpSocket *> targets = FConnections;
     for (QTcpSocket *socket : targets) {
-        if (!FConnections.contains(socket)) continue;
-        if (!excluded.isEmpty() && PeerAddressText(socket->peerAddress()) == excluded) continue;
+        if (socket->state() != QAbstractSocket::ConnectedState) continue;
+        if (!excluded.isEmpty() && FAddresses.value(socket) == excluded) continue;
         // A station that does not read would make the queue of unsent bytes grow for ever.
         if (socket->bytesToWrite() > MaxSendBacklog) continue;
-        // One send a frame, as a station expects; what the system does not take at once
-        // waits in the connection's queue.
-        socket->write(frame);
+        // What the system does not take at once waits in the connection's queue.
+        socket->write(bytes);
         socket->flush();
     }
 }

@@ -5,10 +5,13 @@
 // readout station's. Frames are raw bytes end to end: the sum byte may be any value.
 //
 // Every connection has its own receive buffer, so frames of two stations arriving interleaved
-// never mix; every complete frame of a read is relayed at once; a buffer without a complete
-// frame is cut back to MaxFrameBuffer, and a connection that stops reading gets no more than
-// MaxSendBacklog bytes queued. The protocol carries no authentication, so only peers on this
-// computer or on a private LAN are accepted; any other is refused and logged.
+// never mix; a buffer without a complete frame is cut back to MaxFrameBuffer. Connections are
+// read in turns of one slice each (RelaySliceBytes), a round of turns at a time, and the split
+// frames of a round go to each connection in one send; so a burst from one station never holds
+// the event loop, and another station's frame waits at most for the round it arrives in. A
+// connection that stops reading gets no more than MaxSendBacklog bytes queued and falls behind
+// alone. The protocol carries no authentication, so only peers on this computer or on a private
+// LAN are accepted; any other is refused and logged.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
@@ -21,10 +24,14 @@
 class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 inline constexpr int AppServerPort = 8888;
 // Unsent bytes a connection may hold before further frames to it are skipped.
 inline constexpr qint64 MaxSendBacklog = 1024 * 1024;
+// Bytes read from one connection in one turn, and read from all of them in one round.
+inline constexpr qint64 RelaySliceBytes = 4096;
+inline constexpr qint64 RelayRoundBytes = 16 * 1024;
 
 // The three numbers of a split record.
 struct TSplitFields
@@ -45,7 +52,8 @@ std::optional<TSplitFields> ReadSplitPayload(const QByteArray &payload);
 QByteArray BuildSplitFrame(int32_t runId, int controlOrder, int controlCode);
 // Takes every complete frame with a good sum out of `buffer`, in order, and leaves the rest
 // (a frame still arriving, or the first bytes of its start mark) in it; the payloads come
-// without their sum byte.
+// without their sum byte. A frame begins at the last start mark before its end mark, so a frame
+// cut short costs only itself.
 QList<QByteArray> ExtractSumFrames(
     QByteArray &buffer, const QByteArray &startMark, const QByteArray &endMark);
 
@@ -88,13 +96,26 @@ Q_SIGNALS:
 
 private:
     void clientConnect();
-    void clientRead(QTcpSocket *socket);
+    void clientReadyRead(QTcpSocket *socket);
     void clientDisconnect(QTcpSocket *socket);
+    // One round: a slice of each connection with bytes waiting, in turn, until the round's
+    // bytes are read; the frames found are sent, and another round is due while bytes wait.
+    void relayRound();
+    // Reads one slice of the connection; the split frames of its good finish frames are added
+    // to `frames`. False when nothing was read or the connection is gone.
+    bool readSlice(QTcpSocket *socket, QByteArray &frames);
+    // The bytes go to every connection but the readout station's, one send each.
+    void sendToAll(const QByteArray &bytes);
     // The line and the log entry of a connection event.
     void report(const QString &what, QTcpSocket *socket, const QString &extra = QString());
 
     QTcpServer *FServer;
+    QTimer *FRound;
     int FPort = AppServerPort;
     QList<QTcpSocket *> FConnections;
     QHash<QTcpSocket *, QByteArray> FBuffers;
+    // The peer's dotted address, for the readout station's exclusion.
+    QHash<QTcpSocket *, QString> FAddresses;
+    // Connections with bytes waiting, in the order of their turns.
+    QList<QTcpSocket *> FWaiting;
 };

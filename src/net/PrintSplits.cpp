@@ -59,6 +59,8 @@ void TPrintSplitsList::appendLine(int32_t runId, const QString &second)
 
 void TPrintSplitsList::AddRun(int32_t runId)
 {
+    // No run has such an id: a ticket of it would print nothing.
+    if (runId <= 0) return;
     appendLine(runId,
         GetRecordById(rkRun, runId) ? secondColumn(QString::number(RunBuf.Id_Comp)) : QString());
     Q_EMIT LinesChanged();

@@ -379,39 +379,55 @@ private Q_SLOTS:
     }
 
     // A time typed into the start queue is a start: it never becomes the finish of the splits.
+    // Processed, the card is checked again with it and the running time follows; a start not
+    // before the finish is refused, and a runner not yet finished gets his start alone.
     void startQueueEditIsAStart_data()
     {
         QTest::addColumn<bool>("recalc");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("finishSplit");
-        QTest::newRow("not processed") << false << "10.00"
-                                       << "17.00";
-        QTest::newRow("processed") << true << "15.00"
-                                   << "12.00";
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("not processed") << false << true << "15.00" << "10.00" << "17.00"
+                                       << "17.00" << 0;
+        QTest::newRow("processed") << true << true << "15.00" << "15.00" << "12.00" << "12.00"
+                                   << 0;
+        QTest::newRow("processed, after the finish")
+            << true << true << "30.00" << "10.00" << "17.00" << "17.00" << 1;
+        QTest::newRow("processed, not finished yet")
+            << true << false << "15.00" << "15.00" << "none" << "-" << 0;
     }
     void startQueueEditIsAStart()
     {
         QFETCH(bool, recalc);
+        QFETCH(bool, read);
+        QFETCH(QString, typed);
         QFETCH(QString, start);
         QFETCH(QString, finishSplit);
+        QFETCH(QString, result);
+        QFETCH(int, boxes);
         QVERIFY(event.open(StoreMode::OwnFiles));
         const int32_t run = event.runOfCard[101];
-        ProcessReadOutCard(
-            101, 0, nullptr, 27.00, 1, QueueEvent::card(101, QStringLiteral("10:27:00")));
+        if (read)
+            ProcessReadOutCard(
+                101, 0, nullptr, 27.00, 1, QueueEvent::card(101, QStringLiteral("10:27:00")));
         const auto finishSplitText = [run] {
             if (!FindSplit(1, run, 5)) return QStringLiteral("none");
             return PackedTimeToStr(SplitBuf.AbsTime).trimmed();
         };
-        QCOMPARE(finishSplitText(), QStringLiteral("17.00"));
         EventSettingsBuf.QueueRecalc = recalc ? 1 : 0;
+        ScriptedDialogs dialogs;
         TCilFrontaRows rows(1);
         rows.Reload();
         rows.SetCellText(2, 1, QString::number(QueueEvent::run(run).Id_Comp));
-        rows.SetCellText(1, 1, QStringLiteral("15.00"));
+        rows.SetCellText(1, 1, typed);
+        QCOMPARE(dialogs.boxes.size(), boxes);
         QCOMPARE(PackedTimeToStr(QueueEvent::run(run).StartTime).trimmed(), start);
-        QCOMPARE(
-            PackedTimeToStr(QueueEvent::run(run).FinishTime).trimmed(), QStringLiteral("27.00"));
         QCOMPARE(finishSplitText(), finishSplit);
+        QCOMPARE(QueueEvent::result(run), result);
+        if (!read) QCOMPARE(EventStore::liveIds(rkSplit).size(), 0);
     }
 };
 

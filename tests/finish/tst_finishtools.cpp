@@ -196,23 +196,31 @@ private Q_SLOTS:
             timeOrDash(QueueEvent::run(event.runOfCard[103]).StartTime), QStringLiteral("10.00"));
     }
 
-    // Read again after clearing the stage, the log gives what the finish gave.
+    // Re-reading one port's log after clearing gives every card of that log the result it had;
+    // the cards another reader of the lane read (and a stray punch) keep theirs.
     void rereadAllWithDeletion_data() { EventStore::modeRows(); }
     void rereadAllWithDeletion()
     {
         QFETCH(StoreMode, mode);
         QVERIFY(event.open(mode));
         readThreeCards();
+        const auto &runs = event.runOfCard;
+        const QByteArray otherPort = QueueEvent::line(104, QStringLiteral("10:29:00"));
+        WriteFileBytes(QueueEvent::logName(1, 3), otherPort);
+        TECardRecord other;
+        QVERIFY(ParseReadOutLogLine(QString::fromLatin1(otherPort.trimmed()), other, true));
+        ProcessReadOutCard(104, 0, nullptr, other.FinishEntry.Time, 1, other);
+        AppendQueueEntry(1, 0, 1, runs[104], 29.00);
         const QStringList read = stageState(event);
-        const int punches = punchCount();
         QCOMPARE(read.first(), QStringLiteral("101 17.00 4 27.00"));
         QCOMPARE(read.at(1), QStringLiteral("102 %1 3 31.00").arg(rsMissingPunch));
+        QCOMPARE(read.at(3), QStringLiteral("104 19.00 4 29.00"));
         // Spoil a result and leave a stray punch of the stage behind.
-        QVERIFY(GetRecordById(rkRun, event.runOfCard[101]));
+        QVERIFY(GetRecordById(rkRun, runs[101]));
         RunBuf.RunTime = StrToPackedTime(QStringLiteral("1.00"));
         WriteRecord(rkRun);
         QVERIFY(AppendPunch(777, 0, 1, 31, 3.00));
-        AppendQueueEntry(1, 0, 1, 0, 50.00);
+        const int punches = punchCount();
 
         ScriptedDialogs dialogs;
         dialogs.answers = {mrYes, mrYes};
@@ -224,15 +232,15 @@ private Q_SLOTS:
             QStringLiteral("Delete all punches and results from the stage 1"));
         QCOMPARE(stageState(event), read);
         QCOMPARE(punchCount(), punches);
-        const auto &runs = event.runOfCard;
         QCOMPARE(QueueEvent::queue(1),
-            (QStringList {QStringLiteral("1:%1@27.00").arg(runs[101]),
-                QStringLiteral("2:%1@31.00").arg(runs[102]),
-                QStringLiteral("3:%1@40.00").arg(runs[103])}));
+            (QStringList {QStringLiteral("1:%1@29.00").arg(runs[104]),
+                QStringLiteral("2:%1@27.00").arg(runs[101]),
+                QStringLiteral("3:%1@31.00").arg(runs[102]),
+                QStringLiteral("4:%1@40.00").arg(runs[103])}));
         int place = 0;
         int count = 0;
         FindPlaceInList(event.classId, QueueEvent::run(runs[101]).Id_Comp, place, count);
-        QCOMPARE(qMakePair(place, count), qMakePair(1, 2));
+        QCOMPARE(qMakePair(place, count), qMakePair(1, 3));
     }
 
     // One card: only its lines, its entry after the lane's last.

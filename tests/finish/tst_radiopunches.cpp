@@ -293,6 +293,19 @@ private Q_SLOTS:
                                  << "Err 33 abcd 10:25:30" << none;
         QTest::newRow("code 0") << "   12345    0 10:25:30"
                                 << "Err 0 12345 10:25:30" << none;
+        // Zero time 10:00: the port refuses these punches, and so does the file.
+        QTest::newRow("a second before the zero time") << "   12345   33 09:59:59"
+                                                       << "Err 33 12345 09:59:59" << none;
+        QTest::newRow("hours before the zero time") << "   12345   33 06:00:00"
+                                                    << "Err 33 12345 06:00:00" << none;
+        QTest::newRow("500 minutes after") << "   12345   33 18:20:00"
+                                           << "Err 33 12345 18:20:00" << none;
+        QTest::newRow("just under 500 minutes")
+            << "   12345   33 18:19:59"
+            << "33 12345 18:19:59" << QStringList {"none", "none", "494.59/-"};
+        QTest::newRow("afternoon")
+            << "   12345   33 14:59:00"
+            << "33 12345 14:59:00" << QStringList {"none", "none", "294.00/-"};
     }
     void radioFileLines()
     {
@@ -353,6 +366,53 @@ private Q_SLOTS:
         again.OffsetFile = poll.OffsetFile;
         again.LoadOffset();
         QCOMPARE(again.Offset, file.size());
+    }
+
+    // The last line is taken once the file has not grown for a tick, whatever its line ends,
+    // and an LF written after a CR that ended the file closes that line, not a new one.
+    void lastLineTakenOnceTheFileStopsGrowing_data()
+    {
+        QTest::addColumn<QByteArray>("eol");
+        QTest::addColumn<QByteArray>("last");
+        QTest::newRow("CR alone") << QByteArray("\r") << QByteArray("\r");
+        QTest::newRow("LF, last without end") << QByteArray("\n") << QByteArray();
+        QTest::newRow("CR LF, last without end") << QByteArray("\r\n") << QByteArray();
+        QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray("\r\n");
+    }
+    void lastLineTakenOnceTheFileStopsGrowing()
+    {
+        QFETCH(QByteArray, eol);
+        QFETCH(QByteArray, last);
+        TRadioFilePoll poll;
+        poll.FileName = event.dataFolder() + QStringLiteral("/racom.txt");
+        poll.OffsetFile = RadioOffsetFileName();
+        QFile::remove(poll.OffsetFile);
+        poll.LoadOffset();
+        QFile file(poll.FileName);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("   12345   31 10:15:10" + eol + "   12345   32 10:25:30" + eol
+            + "   12345   33 10:31:00" + last);
+        file.flush();
+        QStringList lines;
+        for (int tick = 0; tick < 5; ++tick) {
+            const QString line = poll.Tick();
+            if (!line.isEmpty()) lines.append(HandleRadioFileLine(line));
+        }
+        QCOMPARE(
+            lines, (QStringList {"31 12345 10:15:10", "32 12345 10:25:30", "33 12345 10:31:00"}));
+        QCOMPARE(splitsOf(runId), (QStringList {"10.10/10.10", "20.30/10.20", "26.00/5.30"}));
+
+        // The writer goes on after a pause: the next line comes whole and alone.
+        const QByteArray endOfLast = last.isEmpty() ? eol : last == "\r" ? "\n" : QByteArray();
+        file.write(endOfLast + "   12345   31 10:16:00\n");
+        file.flush();
+        lines.clear();
+        for (int tick = 0; tick < 3; ++tick) {
+            const QString line = poll.Tick();
+            if (!line.isEmpty()) lines.append(line);
+        }
+        QCOMPARE(lines, QStringList {"   12345   31 10:16:00"});
+        QCOMPARE(poll.Offset, file.size());
     }
 };
 

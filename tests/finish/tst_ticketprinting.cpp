@@ -253,6 +253,10 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         for (int32_t run : {ticketEvent.bestRun, ticketEvent.janRun, ticketEvent.bestRun})
             BufferFinishTicket(run, false, false);
+        // One ticket a batch, as on a receipt printer: the operator is not stopped again.
+        EventSettingsBuf.TicketsPerRow = 1;
+        BufferFinishTicket(ticketEvent.janRun, false, false);
+        BufferFinishTicket(ticketEvent.bestRun, false, false);
         OpenTicketPrinterPort(false);
         QFile::remove(name);
         QCOMPARE(dialogs.boxes.size(), 1);
@@ -266,6 +270,25 @@ private Q_SLOTS:
         QCOMPARE(names.left(11), QByteArray("Best Runner"));
         QCOMPARE(names.mid(29, 9), QByteArray("Jan Novak"));
         QCOMPARE(names.mid(58, 11), QByteArray("Best Runner"));
+    }
+
+    // A buffer line that names no run (a finish record relayed with run 0 or below, a damaged
+    // line) is passed over: the tickets after it still print.
+    void bufferLineWithoutARunIsPassedOver()
+    {
+        printerOnLptFile(TicketPrinterTMU200);
+        EventSettingsBuf.TicketsPerRow = 5;
+        {
+            QFile buffer(TicketBufferFileName());
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            buffer.write("-5\r\n" + QByteArray::number(ticketEvent.bestRun) + "\r\n0\r\nx\r\n");
+        }
+        BufferFinishTicket(ticketEvent.janRun, false, true);
+        OpenTicketPrinterPort(false);
+        const QList<QByteArray> lines = fileBytes(lptFile()).split('\n');
+        QVERIFY(lines.size() > 3);
+        QCOMPARE(lines.at(2).chopped(1), QByteArray("Best Runner                 |Jan Novak"));
+        QCOMPARE(TicketBufferCount, 0);
     }
 
     // A serial port that does not open is reported; printing goes on, sends nothing and still

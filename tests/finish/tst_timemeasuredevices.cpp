@@ -123,6 +123,33 @@ private Q_SLOTS:
         QCOMPARE(t.Text, QString::fromLatin1(line));
     }
 
+    // A device counts up from its zero: a field with a minus is a damaged line, not a time.
+    void negativeFieldsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("timesFile");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("device line") << QByteArray("A   10:23:45.67") << false << true;
+        QTest::newRow("every field negative") << QByteArray("B   -5:-3:-1.-9") << false << false;
+        QTest::newRow("minutes negative") << QByteArray("A   10:-3:45.67") << false << false;
+        QTest::newRow("fraction negative") << QByteArray("A   10:23:45.-6") << false << false;
+        QTest::newRow("times file line") << QByteArray("    12.30,50") << true << true;
+        QTest::newRow("times file line negative") << QByteArray("   -12.30,50") << true << false;
+    }
+    void negativeFieldsAreRefused()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, timesFile);
+        QFETCH(bool, valid);
+        if (timesFile) {
+            bool ok = !valid;
+            DeviceTimeLineTime(QString::fromLatin1(line), &ok);
+            QCOMPARE(ok, valid);
+        } else {
+            QCOMPARE(ParseDeviceLine(line, cometLayout()).Valid, valid);
+        }
+    }
+
     // Bytes come in pieces: a line is taken once its end is complete, every line a piece
     // completes is taken (a burst's last time does not wait), and the rest waits.
     void linesCutAtTheLineEnd_data()

@@ -303,6 +303,34 @@ private Q_SLOTS:
         QVERIFY(!OutputRunActive());
     }
 
+    // A file that cannot be written is reported by its writer; the export does not end with
+    // the word that it has finished, and says it did not.
+    void exportIntoAPlaceThatCannotBeWritten_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("DXF") << 2;
+        QTest::newRow("BMP") << 4;
+    }
+    void exportIntoAPlaceThatCannotBeWritten()
+    {
+        QFETCH(int, kind);
+        const QString plain = QDir(exports).filePath(QStringLiteral("plain"));
+        WriteFileBytes(plain, "not a folder");
+        ScriptedDialogs boxes;
+        ScriptedFileDialog files;
+        files.answers << plain
+                + (kind == 2 ? QStringLiteral("/course.DXF") : QStringLiteral("/course.BMP"));
+        TMapPrintOptions options;
+        options.OutputKind = kind;
+        options.Dpi = 20;
+        QVERIFY(!PrintItemList({"MAP-PLAIN@"}, options));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].type, mtError);
+        QVERIFY(LastPrintedFiles().isEmpty());
+        QVERIFY(!OutputRunActive());
+        QFile::remove(plain);
+    }
+
     void allItemsToOneFile()
     {
         ScriptedDialogs boxes;

@@ -178,6 +178,12 @@ private Q_SLOTS:
             QTest::newRow(("refused: " + bad).constData())
                 << QList<QByteArray> {finishFrame(bad, SumBytes(bad, bad.size()))}
                 << QList<QByteArray> {};
+        QTest::newRow("a cut frame, then a frame in the same read")
+            << QList<QByteArray> {example.left(22) + goodFinishFrame(7, 1, 32)}
+            << QList<QByteArray> {BuildSplitFrame(7, 1, 32)};
+        QTest::newRow("a cut frame, then a frame in the next read")
+            << QList<QByteArray> {example.left(22), goodFinishFrame(7, 1, 32)}
+            << QList<QByteArray> {BuildSplitFrame(7, 1, 32)};
         QTest::newRow("marks without payload")
             << QList<QByteArray> {QByteArrayLiteral("STARTFINISHENDFINISH")}
             << QList<QByteArray> {};
@@ -245,6 +251,35 @@ private Q_SLOTS:
         QTRY_COMPARE(client.received.size(), 62);
         QVERIFY(client.received.contains(BuildSplitFrame(101, 3, 31)));
         QVERIFY(client.received.contains(BuildSplitFrame(202, 4, 25)));
+    }
+
+    // A burst of 10,000 frames from one station is relayed in turns: the frame another station
+    // sends after it goes out with the burst's first slices, and the burst still arrives whole.
+    void aBurstDoesNotHoldBackAnotherStation()
+    {
+        threeStations();
+        Station second;
+        QVERIFY(second.open("127.0.0.5", server->Port()));
+        QTRY_COMPARE(server->ConnectionCount(), 4);
+        constexpr int Burst = 10000;
+        QByteArray burst;
+        for (int f = 1; f <= Burst; ++f)
+            burst += goodFinishFrame(f, 1, 31);
+        // The whole burst waits at the server before the other frame is sent, as when the
+        // host was busy while both came in.
+        sender.socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 << 20);
+        sender.send(burst);
+        QVERIFY(sender.socket->bytesToWrite() == 0 || sender.socket->waitForBytesWritten(10000));
+        second.send(goodFinishFrame(999999, 2, 32));
+        QVERIFY(second.socket->bytesToWrite() == 0 || second.socket->waitForBytesWritten(10000));
+        const QByteArray other = BuildSplitFrame(999999, 2, 32);
+        QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), (Burst + 1) * other.size(), 60000);
+        const qsizetype at = client.received.indexOf(other);
+        QVERIFY(at >= 0);
+        // Read whole, the burst came first up to what the system had taken in (thousands).
+        QVERIFY2(at / other.size() < Burst / 10, qPrintable(QString::number(at / other.size())));
+        QCOMPARE(client.received.left(other.size()), BuildSplitFrame(1, 1, 31));
+        QVERIFY(client.received.endsWith(BuildSplitFrame(Burst, 1, 31)));
     }
 
     void withoutExclusionEveryConnectionGetsIt()

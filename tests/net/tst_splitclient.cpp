@@ -97,6 +97,8 @@ private Q_SLOTS:
         wrong[22] = char(wrong[22] + 1);
         QTest::newRow("wrong sum, then a frame")
             << QList<QByteArray> {wrong + b} << QList<QByteArray> {payload(16, 5, 21)};
+        QTest::newRow("a cut frame, then a frame")
+            << QList<QByteArray> {a.left(20) + b} << QList<QByteArray> {payload(16, 5, 21)};
         // More than a receive area of 128 bytes at once.
         QTest::newRow("ten frames")
             << QList<QByteArray> {a.repeated(10)} << QList<QByteArray>(10, payload(215, 4, 31));
@@ -133,7 +135,9 @@ private Q_SLOTS:
         TPrintSplitsList print;
         print.AutoPrint = false;
         link();
-        send(BuildSplitFrame(77, 6, 25) + BuildSplitFrame(78, 3, 45));
+        // Records of run 0 or below name no run and are passed over.
+        send(BuildSplitFrame(-5, 6, 25) + BuildSplitFrame(0, 6, 25) + BuildSplitFrame(77, 6, 25)
+            + BuildSplitFrame(78, 3, 45));
         QTRY_COMPARE(print.Lines().size(), 1);
         QCOMPARE(print.Lines().first(), QStringLiteral("   77"));
         QTest::qWait(30);

@@ -113,6 +113,12 @@ protected:
             && reason != Qt::PopupFocusReason)
             selectAll();
     }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QLineEdit::mousePressEvent(event);
+        // The current cell is covered by the editor: a click on it is a click on the grid's row.
+        if (event->button() == Qt::LeftButton) Q_EMIT FGrid->Click();
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (forwardsToGrid(event)) {

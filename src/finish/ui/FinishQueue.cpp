@@ -120,7 +120,11 @@ void TCilFrontaGrid::AddRowData()
 
 void TCilFrontaGrid::DeleteRowData()
 {
-    Rows.DeleteRowData(Row());
+    const int row = Row();
+    Rows.DeleteRowData(row);
+    // The selected row now holds the next entry: the panel and the status buttons go to its
+    // runner. (A deleted last row moves the selection, which tells them by itself.)
+    if (row <= Rows.RowCount()) Q_EMIT Click();
 }
 
 bool TCilFrontaGrid::IsCellValid(int col)

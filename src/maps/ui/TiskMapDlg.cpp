@@ -114,10 +114,20 @@ void TSheetPreview::paintEvent(QPaintEvent *)
         const int stepX = w - RoundEven(OverlapX / Zoom * k);
         const int stepY = h - RoundEven(OverlapY / Zoom * k);
         const int ear = std::min(w, h) / 3;
-        for (int r = 0; r < Layout.Rows; ++r) {
-            for (int c = 0; c < Layout.Columns; ++c) {
-                const int x = px(Layout.Sheets.Left) + c * stepX;
-                const int y = py(Layout.Sheets.Top) + r * stepY;
+        const int x0 = px(Layout.Sheets.Left);
+        const int y0 = py(Layout.Sheets.Top);
+        // Only the sheets that reach into the square are drawn: a huge window has millions of
+        // them, and sheets less than a pixel apart all fall on the first one's place.
+        const auto visible = [](int count, int start, int step) {
+            if (step <= 0) return 1;
+            return int(std::min<qint64>(count, std::max<qint64>(1, (117 - start) / step + 1)));
+        };
+        const int columns = visible(Layout.Columns, x0, stepX);
+        const int rows = visible(Layout.Rows, y0, stepY);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const int x = x0 + c * stepX;
+                const int y = y0 + r * stepY;
                 const QPolygon page({QPoint(x + ear, y), QPoint(x + w, y), QPoint(x + w, y + h),
                     QPoint(x, y + h), QPoint(x, y + ear), QPoint(x + ear, y)});
                 p.drawPolyline(page);

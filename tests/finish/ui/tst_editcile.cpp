@@ -187,6 +187,40 @@ private Q_SLOTS:
         QCOMPARE(QueueEvent::result(event.runOfCard[105]), QStringLiteral("-"));
     }
 
+    // Ctrl+Del on the selected row: the panel shows the runner who moved up onto it, and
+    // "Disq." marks him alone. A click on the cell holding the editor shows its row's runner too.
+    void panelFollowsTheRowAfterADeletion()
+    {
+        openEvent(true);
+        EventSettingsBuf.ReadFinishTime = 1;
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        TfEditCile w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TCilFrontaRows &rows = w.Grid()->Rows;
+        for (int32_t card = 101; card <= 105; ++card)
+            rows.AppendQueueItem(event.runOfCard[card], 20.0 + (card - 100));
+        w.Grid()->SyncRowCount();
+        w.Grid()->SelectCellAt(2, 3);
+        QCOMPARE(w.lbName->text(), QStringLiteral("Runner 103"));
+        w.Grid()->setFocus();
+        QTest::keyClick(w.Grid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(w.Grid()->CellText(4, 3), QStringLiteral("Runner 104"));
+        QCOMPARE(w.lbName->text(), QStringLiteral("Runner 104"));
+        w.btDisk->click();
+        QCOMPARE(QueueEvent::result(event.runOfCard[104]), QStringLiteral("31950"));
+        QCOMPARE(QueueEvent::result(event.runOfCard[103]), QStringLiteral("-"));
+
+        w.ShowQueueCompetitor(QStringLiteral("1"), true);
+        QCOMPARE(w.lbName->text(), QStringLiteral("Runner 101"));
+        QLineEdit *editor = w.Grid()->InplaceEditor();
+        QVERIFY(editor);
+        QTest::mouseClick(editor, Qt::LeftButton);
+        QCOMPARE(w.lbName->text(), QStringLiteral("Runner 104"));
+    }
+
     // The paper card: positions 2 and 5 clicked in the grid become punches 1 and 2; Cancel
     // leaves the punches as they were.
     void paperCardPunches_data()

@@ -94,8 +94,8 @@ private Q_SLOTS:
         QCOMPARE(now.Bottom, window.Bottom);
     }
 
-    // A size not above 0, or a window the stored reals cannot hold, is refused with a message;
-    // the dialog stays open and the print window as it was.
+    // A size not above 0, a window larger than the map sheet, or one the stored reals cannot
+    // hold, is refused with a message; the dialog stays open and the print window as it was.
     void typedSizesRefused_data()
     {
         QTest::addColumn<QString>("height");
@@ -106,6 +106,10 @@ private Q_SLOTS:
                                  << "0";
         QTest::newRow("height empty") << ""
                                       << "270";
+        QTest::newRow("height beyond the map sheet") << "1000000000000"
+                                                     << "270";
+        QTest::newRow("width beyond the map sheet") << "180"
+                                                    << "600.01";
         QTest::newRow("beyond a stored real")
             << "180" << QString(QLatin1Char('1') + QString(39, QLatin1Char('0')));
     }

@@ -119,6 +119,18 @@ private Q_SLOTS:
         saveShot(dialog, QStringLiteral("print-dialog.png"));
     }
 
+    // A print window far larger than any map (set before its size was bounded) is previewed
+    // without drawing each of its sheets.
+    void hugeWindowIsPreviewed()
+    {
+        EventSettingsBuf.PrintWindowRect = TRealRect {20, 250, 290, 250 - 1e12};
+        TTiskMapDlg dialog(2, false);
+        dialog.show();
+        dialog.rgOutputButtons->button(moPrinter)->click();
+        QVERIFY(dialog.Rows() > 1000000);
+        QVERIFY(!dialog.grab().isNull());
+    }
+
     void confirmedChoiceIsRemembered()
     {
         TMapPrintChoice choice;
