@@ -124,3 +124,108 @@ QString AnsiRoundTrip(const QString &text)
         if (c.unicode() >= 0x80) return FromAnsi(ToAnsi(text));
     return text;
 }
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `at` (1 for ASCII), or 0 when the bytes there
+// are no UTF-8: a stray continuation byte, an overlong form, a surrogate, a code beyond U+10FFFF
+// or a sequence cut short.
+qsizetype utf8SequenceAt(const unsigned char *data, qsizetype at, qsizetype end)
+{
+    const unsigned char lead = data[at];
+    if (lead < 0x80) return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (end - at < length) return 0;
+    if (data[at + 1] < low || data[at + 1] > high) return 0;
+    for (qsizetype i = 2; i < length; ++i)
+        if ((data[at + i] & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+} // namespace
+
+TextEncoding DetectTextEncoding(QByteArrayView bytes)
+{
+    TextEncoding found;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        found.kind = TextEncoding::Utf16;
+        return found;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) found.bomSize = 3;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype end = bytes.size();
+    qsizetype line = 1;
+    bool lineHasUtf8 = found.bomSize > 0;
+    bool lineIsUtf8 = true;
+    const auto endLine = [&] {
+        if (!lineIsUtf8 && found.codePageLine == 0) found.codePageLine = line;
+        if (lineIsUtf8 && lineHasUtf8 && found.utf8Line == 0) found.utf8Line = line;
+    };
+    qsizetype at = 0;
+    while (at < end) {
+        const unsigned char byte = data[at];
+        if (byte == '\n') {
+            endLine();
+            ++line;
+            lineHasUtf8 = false;
+            lineIsUtf8 = true;
+            ++at;
+            continue;
+        }
+        if (byte < 0x80) {
+            ++at;
+            continue;
+        }
+        const qsizetype length = lineIsUtf8 ? utf8SequenceAt(data, at, end) : 0;
+        if (length == 0) {
+            lineIsUtf8 = false;
+            ++at;
+        } else {
+            lineHasUtf8 = true;
+            at += length;
+        }
+    }
+    endLine();
+    if (found.utf8Line > 0 && found.codePageLine > 0) {
+        found.kind = TextEncoding::Mixed;
+    } else if (found.utf8Line > 0) {
+        found.kind = TextEncoding::Utf8;
+    } else {
+        // Code-page text whose first letters are those of the mark ("ď»ż" in Windows-1250)
+        // keeps them: nothing is skipped and there is no line to name.
+        found.codePageLine = 0;
+    }
+    if (found.kind != TextEncoding::Utf8) found.bomSize = 0;
+    return found;
+}
+
+QString TextEncodingRefusal(const TextEncoding &encoding)
+{
+    switch (encoding.kind) {
+    case TextEncoding::Utf16:
+        return QStringLiteral("UTF-16 text: save the file as ANSI or UTF-8 text");
+    case TextEncoding::Mixed:
+        return QStringLiteral("line %1 is UTF-8 text but line %2 is not: save the file in one "
+                              "encoding")
+            .arg(encoding.utf8Line)
+            .arg(encoding.codePageLine);
+    case TextEncoding::CodePage:
+    case TextEncoding::Utf8:
+        break;
+    }
+    return QString();
+}

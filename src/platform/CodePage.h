@@ -15,3 +15,20 @@ QString FromAnsi(const char *data, qsizetype size);
 QString AnsiRoundTrip(const QString &text);
 // The lines as the program's text files hold them: each in the code page and ended with CR LF.
 QByteArray AnsiLines(const QStringList &lines);
+
+// How a text file from elsewhere is to be read. Text the code page wrote is practically never
+// valid UTF-8 once it holds a letter beyond ASCII, so a file that is valid UTF-8 and holds a
+// multi-byte sequence (or starts with the UTF-8 byte-order mark) is UTF-8 text, whatever the
+// reader was told; one that holds both UTF-8 lines and lines that are not UTF-8 is mixed and
+// cannot be read either way without spoiling one of them.
+struct TextEncoding
+{
+    enum Kind { CodePage, Utf8, Mixed, Utf16 };
+    Kind kind = CodePage;
+    qsizetype bomSize = 0; // Utf8: bytes of a byte-order mark at the start, to be skipped
+    qsizetype utf8Line = 0; // Mixed: the first line (from 1) holding UTF-8 multi-byte text
+    qsizetype codePageLine = 0; // Mixed: the first line (from 1) that is not UTF-8
+};
+TextEncoding DetectTextEncoding(QByteArrayView bytes);
+// Why a Mixed or Utf16 file cannot be read, naming its lines; empty for the other kinds.
+QString TextEncodingRefusal(const TextEncoding &encoding);

@@ -69,6 +69,74 @@ private Q_SLOTS:
         QCOMPARE(ToAnsi(text), bytes);
         QCOMPARE(ToAnsi(text).size(), text.toUcs4().size());
     }
+    // A file is read as UTF-8 only when every line is UTF-8 and some letter needs more than
+    // one byte; a file of both kinds of line names the first of each.
+    void encodingOfAFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("bomSize");
+        QTest::addColumn<int>("utf8Line");
+        QTest::addColumn<int>("codePageLine");
+        const QByteArray czech = QStringLiteral("Dvořák;Šťastný").toUtf8();
+        const QByteArray ansi = encodedByConverter(QStringLiteral("Dvořák;Šťastný"));
+        QTest::newRow("empty") << QByteArray() << int(TextEncoding::CodePage) << 0 << 0 << 0;
+        QTest::newRow("ASCII only")
+            << QByteArray("a;b\r\nc;d\r\n") << int(TextEncoding::CodePage) << 0 << 0 << 0;
+        QTest::newRow("code page")
+            << ansi + "\r\n" + ansi << int(TextEncoding::CodePage) << 0 << 0 << 0;
+        QTest::newRow("UTF-8 without a mark") << "a;b\r\n" + czech + "\r\n"
+                                              << int(TextEncoding::Utf8) << 0 << 2 << 0;
+        QTest::newRow("UTF-8 with a mark")
+            << "\xEF\xBB\xBF" + czech << int(TextEncoding::Utf8) << 3 << 1 << 0;
+        QTest::newRow("a mark and ASCII only") << QByteArray("\xEF\xBB\xBF"
+                                                             "a;b")
+                                               << int(TextEncoding::Utf8) << 3 << 1 << 0;
+        QTest::newRow("a UTF-8 line among code-page lines") << ansi + "\r\nx\r\n" + czech + "\r\n"
+                + ansi << int(TextEncoding::Mixed) << 0 << 3 << 1;
+        QTest::newRow("a code-page line among UTF-8 lines")
+            << czech + "\n" + ansi << int(TextEncoding::Mixed) << 0 << 1 << 2;
+        QTest::newRow("a mark before code-page letters keeps them")
+            << "\xEF\xBB\xBF" + ansi << int(TextEncoding::CodePage) << 0 << 0 << 0;
+        QTest::newRow("a mark before a code-page line further on") << QByteArray("\xEF\xBB\xBF"
+                                                                                 "a\r\n")
+                + ansi << int(TextEncoding::Mixed) << 0 << 1 << 2;
+        // Windows-1250 capitals that happen to form well-formed pairs elsewhere on the line do
+        // not make it UTF-8.
+        QTest::newRow("overlong form")
+            << QByteArray("\xC1\x81") << int(TextEncoding::CodePage) << 0 << 0 << 0;
+        QTest::newRow("surrogate")
+            << QByteArray("\xED\xA0\x80") << int(TextEncoding::CodePage) << 0 << 0 << 0;
+        QTest::newRow("beyond U+10FFFF")
+            << QByteArray("\xF4\x90\x80\x80") << int(TextEncoding::CodePage) << 0 << 0 << 0;
+        QTest::newRow("sequence cut by the line end")
+            << QByteArray("\xC5\r\n\xBE") << int(TextEncoding::CodePage) << 0 << 0 << 0;
+        QTest::newRow("four-byte letter")
+            << QByteArray("a\xF0\x9F\x98\x80") << int(TextEncoding::Utf8) << 0 << 1 << 0;
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                              "a\0",
+            4) << int(TextEncoding::Utf16)
+                                << 0 << 0 << 0;
+    }
+    void encodingOfAFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, kind);
+        QFETCH(int, bomSize);
+        QFETCH(int, utf8Line);
+        QFETCH(int, codePageLine);
+        const TextEncoding found = DetectTextEncoding(bytes);
+        QCOMPARE(int(found.kind), kind);
+        QCOMPARE(found.bomSize, bomSize);
+        QCOMPARE(found.utf8Line, utf8Line);
+        QCOMPARE(found.codePageLine, codePageLine);
+        QCOMPARE(TextEncodingRefusal(found).isEmpty(),
+            kind == TextEncoding::CodePage || kind == TextEncoding::Utf8);
+        if (kind == TextEncoding::Mixed) {
+            QVERIFY(TextEncodingRefusal(found).contains(QString::number(utf8Line)));
+            QVERIFY(TextEncodingRefusal(found).contains(QString::number(codePageLine)));
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCodePage)
