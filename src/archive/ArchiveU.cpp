@@ -122,12 +122,22 @@ void ExportTeamsToArchive(const QList<int32_t> &teamIds)
 
 int ImportPersonsFromArchive(const QString &fileName)
 {
-    return guarded(0, [&] { return ImportPersonsFromPersonArchive(fileName); });
+    return guarded(0, [&] {
+        TArchiveCounts counts;
+        const int imported = ImportPersonsFromPersonArchive(fileName, &counts);
+        ShowArchiveCounts(TArchiveAction::Import, counts);
+        return imported;
+    });
 }
 
 int ImportTeamsFromArchive(const QString &fileName)
 {
-    return guarded(0, [&] { return ImportTeamsFromTeamArchive(fileName); });
+    return guarded(0, [&] {
+        TArchiveCounts counts;
+        const int imported = ImportTeamsFromTeamArchive(fileName, &counts);
+        ShowArchiveCounts(TArchiveAction::Import, counts);
+        return imported;
+    });
 }
 
 int UpdateClubsFromArchive(const QString &fileName)
@@ -137,13 +147,20 @@ int UpdateClubsFromArchive(const QString &fileName)
 
 int UpdatePersonsFromArchive(const QString &fileName)
 {
-    return guarded(0, [&] { return UpdatePersonsFromPersonArchive(fileName); });
+    return guarded(0, [&] {
+        TArchiveCounts counts;
+        const int updated = UpdatePersonsFromPersonArchive(fileName, &counts);
+        ShowArchiveCounts(TArchiveAction::Update, counts);
+        return updated;
+    });
 }
 
 bool UpdateClubArchive(const QString &fileName, int mode)
 {
     return guarded(false, [&] {
-        MergeClubArchive(fileName, mode);
+        TArchiveCounts counts;
+        MergeClubArchive(fileName, mode, &counts);
+        ShowArchiveCounts(TArchiveAction::Merge, counts);
         return true;
     });
 }
@@ -151,7 +168,9 @@ bool UpdateClubArchive(const QString &fileName, int mode)
 bool UpdatePersonArchive(const QString &fileName, int mode)
 {
     return guarded(false, [&] {
-        MergePersonArchive(fileName, mode);
+        TArchiveCounts counts;
+        MergePersonArchive(fileName, mode, &counts);
+        ShowArchiveCounts(TArchiveAction::Merge, counts);
         return true;
     });
 }

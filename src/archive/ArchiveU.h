@@ -76,7 +76,8 @@ bool ShowArchiveOptions(int page);
 
 // Asks through CheckClubArchive first; false when the archive is not ready.
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found);
-// The first line of the settings' person archive whose field has the value exactly (with a
+// The first line of the settings' person archive whose field has the value exactly (an e-card
+// as a number, whatever blanks its digits have) (with a
 // second field name, both pairs); false without a search when no person archive is selected
 // (PersonArchiveSelected). Repeated look-ups reuse the file read before while the file and its
 // definition are unchanged.
@@ -97,7 +98,9 @@ QString GetArchiveFileFilter();
 // The runs are given by their run keys (TCasy::MakeKey).
 void ExportPersonsToArchive(const QList<int64_t> &runKeys);
 void ExportTeamsToArchive(const QList<int32_t> &teamIds);
-// The number of competitors or teams added; 0 while nothing can be read.
+// The number of competitors or teams added; 0 while nothing can be read. The imports, the
+// update of competitors and the merges end with one box whose line counts what they did
+// (ShowArchiveCounts); an import the event cannot hold stops at the first refused record.
 int ImportPersonsFromArchive(const QString &fileName);
 int ImportTeamsFromArchive(const QString &fileName);
 // The number of archive lines that found a club or competitor to update; for the clubs -1

@@ -257,10 +257,11 @@ int UpdateClubsFromClubArchive(const QString &fileName)
     return archive.UpdateEventRecords();
 }
 
-void MergeClubArchive(const QString &fileName, int mode)
+void MergeClubArchive(const QString &fileName, int mode, TArchiveCounts *counts)
 {
     clubArchive archive(ArchiveDataFileName(fileName), TrknConfig.ClubArchiveFormat);
     archive.UpdateFromEvent(mode);
+    if (counts) *counts = archive.Counts;
 }
 
 namespace {

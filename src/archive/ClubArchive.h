@@ -81,7 +81,7 @@ bool FindClubInClubArchive(
 // number of such clubs.
 int UpdateClubsFromClubArchive(const QString &fileName);
 // The merge of the archive file with the event's clubs (the settings' format).
-void MergeClubArchive(const QString &fileName, int mode);
+void MergeClubArchive(const QString &fileName, int mode, TArchiveCounts *counts = nullptr);
 
 // A club that an archive line names and the event lacks, appended: short name (10), name (40;
 // the short name when empty), country (the first three characters of the code, else the code

@@ -290,10 +290,12 @@ TeamArchive::TeamArchive(const QString &fileName, const QString &formatName)
     Convertor = std::make_unique<TeamRecordConvertor>(*this);
 }
 
-int ImportTeamsFromTeamArchive(const QString &fileName)
+int ImportTeamsFromTeamArchive(const QString &fileName, TArchiveCounts *counts)
 {
     TeamArchive archive(ArchiveDataFileName(fileName), TrknConfig.TeamArchiveFormat);
-    return archive.ImportToEvent();
+    const int imported = archive.ImportToEvent();
+    if (counts) *counts = archive.Counts;
+    return imported;
 }
 
 void ExportTeamsToTeamArchive(const QString &fileName, const QList<int32_t> &teamIds)

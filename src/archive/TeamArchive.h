@@ -75,6 +75,6 @@ public:
 };
 
 // The settings' format (TeamArchiveFormat). The number of teams added.
-int ImportTeamsFromTeamArchive(const QString &fileName);
+int ImportTeamsFromTeamArchive(const QString &fileName, TArchiveCounts *counts = nullptr);
 // One line per team id that still exists, in the order given.
 void ExportTeamsToTeamArchive(const QString &fileName, const QList<int32_t> &teamIds);

@@ -327,16 +327,17 @@ private Q_SLOTS:
         const QByteArray odd = "X ; 9 ;\x81\xE8 keep;x;extra\r\n"; // spaces, a byte the code
                                                                    // page lacks, a column more
         for (const auto &[name, mode] : EventStore::modes()) {
-            EventStore::modeRow(name, mode, "lines of a key all replaced, others kept as read")
+            // Which of two lines of one key is Anna's cannot be told: neither is written over.
+            EventStore::modeRow(name, mode, "lines of a doubled key passed over, others as read")
                 << true << false
                 << odd + lines({"Anna;0;first;e1", "Anna;5;second;e2", "Bert;7;b;"})
-                << odd + lines({"Anna;2;first;e1", "Anna;2;second;e2", "Bert;7;b;", "Cyril;3;;"});
+                << odd + lines({"Anna;0;first;e1", "Anna;5;second;e2", "Bert;7;b;", "Cyril;3;;"});
             EventStore::modeRow(name, mode, "a replaced line keeps the columns after the fields")
                 << true << false << lines({"Anna;0;first;e1;region 5;;note", "Bert;7"})
                 << lines({"Anna;2;first;e1;region 5;;note", "Bert;7", "Cyril;3;;"});
-            EventStore::modeRow(name, mode, "header written anew")
+            EventStore::modeRow(name, mode, "the file's own header kept")
                 << true << true << lines({"NAME;CARD", "Cyril;1;c;"})
-                << lines({"name;card;note;EmptyField", "Cyril;3;c;"}) + lines({"Anna;2;;"});
+                << lines({"NAME;CARD", "Cyril;3;c;"}) + lines({"Anna;2;;"});
             EventStore::modeRow(name, mode, "no records: every line as it was")
                 << false << false << odd + lines({"Anna;0;first;e1", "", "Bert"})
                 << odd + lines({"Anna;0;first;e1", "", "Bert"});

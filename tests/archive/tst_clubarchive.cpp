@@ -12,9 +12,19 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
+
+// Imports, updates and merges that went through showed the line of their counts, nothing else.
+bool onlyCountsShown(const ScriptedDialogs &dialogs)
+{
+    return !dialogs.boxes.isEmpty()
+        && std::all_of(dialogs.boxes.cbegin(), dialogs.boxes.cend(),
+            [](const ScriptedDialogs::Box &box) { return box.type == mtInformation; });
+}
 
 const QString ShippedFormats = QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats");
 
@@ -246,7 +256,7 @@ private Q_SLOTS:
         ScriptedDialogs boxes;
         QVERIFY(CheckClubArchive(false));
         QVERIFY(UpdateClubArchive(TrknConfig.ClubArchiveFile, 0));
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
 
         QList<QByteArray> lines = before.split('\n');
         QCOMPARE(lines.takeLast(), QByteArray());
@@ -282,20 +292,24 @@ private Q_SLOTS:
         ScriptedDialogs boxes;
         QVERIFY(CheckClubArchive(false));
         QVERIFY(UpdateClubArchive(TrknConfig.ClubArchiveFile, 0));
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(readBytes(file), mark + "ALOK;New name;;;;;;NOR\r\nXYZ;Other;;;;;;CZE\r\n");
     }
 
+    // A read-only file in a writable folder is refused by its own name before any work, as a
+    // read-only folder is.
     void mergeThatCannotWriteLeavesTheArchive_data()
     {
-        QTest::addColumn<bool>("readOnlyFolder"); // else the backup's name is taken by a folder
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("backup cannot be kept") << false;
+        QTest::addColumn<QString>("blocked");
+        QTest::newRow("read-only folder") << "folder";
+        QTest::newRow("read-only file") << "file";
+        QTest::newRow("backup cannot be kept") << "backup";
     }
     void mergeThatCannotWriteLeavesTheArchive()
     {
-        QFETCH(bool, readOnlyFolder);
-        if (readOnlyFolder && geteuid() == 0) QSKIP("the superuser writes into read-only folders");
+        QFETCH(QString, blocked);
+        if (blocked != QLatin1String("backup") && geteuid() == 0)
+            QSKIP("the superuser writes into read-only files");
         EventStore event;
         QVERIFY(event.open(StoreMode::OwnFiles));
         QVERIFY(installClubFormat());
@@ -307,8 +321,10 @@ private Q_SLOTS:
         const QByteArray before = readBytes(file);
         addClub({"OK3", "OK Three"});
         TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
-        if (readOnlyFolder)
+        if (blocked == QLatin1String("folder"))
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        else if (blocked == QLatin1String("file"))
+            QFile::setPermissions(file, QFile::ReadOwner);
         else
             QVERIFY(QDir().mkpath(file + QStringLiteral(".bak/inside")));
         ScriptedDialogs boxes;
@@ -318,6 +334,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].type, mtError);
         QVERIFY2(boxes.boxes[0].message.startsWith(folder), qPrintable(boxes.boxes[0].message));
+        if (blocked == QLatin1String("file"))
+            QVERIFY2(boxes.boxes[0].message.startsWith(file + QStringLiteral(": ")),
+                qPrintable(boxes.boxes[0].message));
         QCOMPARE(readBytes(file), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"CLUBS.CSV"}));
     }

@@ -13,14 +13,24 @@
 
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// Imports, updates and merges that went through showed the line of their counts, nothing else.
+bool onlyCountsShown(const ScriptedDialogs &dialogs)
+{
+    return !dialogs.boxes.isEmpty()
+        && std::all_of(dialogs.boxes.cbegin(), dialogs.boxes.cend(),
+            [](const ScriptedDialogs::Box &box) { return box.type == mtInformation; });
+}
 
 QByteArray readBytes(const QString &file)
 {
@@ -181,7 +191,7 @@ private Q_SLOTS:
         dialog.chbIncludeRentedCards->setChecked(rented);
         QCOMPARE(dialog.Mode(), mode);
         dialog.btUpdate->click();
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(readLines(file), expected);
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), old);
         // The choice is the dialog's: the setting stays.
@@ -204,7 +214,7 @@ private Q_SLOTS:
         TClubArchiveUpdateF dialog;
         QCOMPARE(dialog.edFormat->text(), QStringLiteral("clubs"));
         dialog.btUpdate->click();
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(readLines(file).size(), 2);
         QVERIFY(readLines(file).at(1).startsWith(QStringLiteral("NEW;New club;")));
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), old);
@@ -240,13 +250,13 @@ private Q_SLOTS:
         QVERIFY(dialog.btUpdate->isEnabled());
         QVERIFY(dialog.btViewArchive->isEnabled());
         dialog.btUpdate->click();
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(readLines(file).size(), 2);
         int rows = -1;
         QVERIFY(WithModal<TArchiveViewer>([&] { dialog.btViewArchive->click(); },
             [&](TArchiveViewer &viewer) { rows = viewer.RowCount(); }));
         QCOMPARE(rows, 2);
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
     }
 
     void aFailedMergeIsShownWithTheFile()
