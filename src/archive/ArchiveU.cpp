@@ -63,6 +63,21 @@ bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
         [&] { return FindPersonInPersonArchive(fieldName1, fieldName2, value1, value2, found); });
 }
 
+QStringList ArchiveFieldCatalogue(TArchiveType type)
+{
+    switch (type) {
+    case atPerson:
+        return PersonFieldCatalogue();
+    case atClub:
+        return ClubFieldCatalogue();
+    case atTeam:
+        return TeamFieldCatalogue();
+    case atOther:
+        break;
+    }
+    return {};
+}
+
 QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type)
 {
     // The name comes from the settings file or the user; it must stay a file of the folder.

@@ -7,6 +7,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -86,6 +87,9 @@ bool FindPersonInArchive(
 bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
     const QString &value1, TPersonArchiveRecord &found, const QString &value2);
 
+// The field names a definition of the type may use besides "EmptyField", in the order the
+// definition editor offers them; empty for atOther, whose files name their own fields.
+QStringList ArchiveFieldCatalogue(TArchiveType type);
 // The definition file of a format: the Formats folder, "/", the name and the type's extension,
 // found whatever its letter case. Empty (a missing definition) for a name that is no plain file
 // name of that folder: empty, holding "/", "\" or a control character, or beginning with ".".

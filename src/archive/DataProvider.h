@@ -31,8 +31,6 @@ class ArchiveRecordConvertor;
 class QFile;
 enum TRecordKind : int16_t; // data/Def_Zav.h
 
-inline constexpr qsizetype MaxArchiveLineBytes = 64 * 1024;
-
 // One value of an archive line.
 struct ItemRecord
 {

@@ -19,6 +19,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -783,6 +784,16 @@ void ResetPersonArchiveCache()
 int ImportPersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts)
 {
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
+    // Without a name every line would make a nameless competitor.
+    const QList<TArchiveField> &fields = archive.Definition().Fields;
+    if (std::none_of(fields.cbegin(), fields.cend(), [](const TArchiveField &field) {
+            return field.Name == QLatin1String("fullName")
+                || field.Name == QLatin1String("firstName")
+                || field.Name == QLatin1String("lastName");
+        }))
+        throw EArchiveDefinitionError(
+            QStringLiteral("an import needs a name field (fullName, firstName or lastName)"),
+            personDefinitionFile());
     const int imported = archive.ImportToEvent();
     if (counts) *counts = archive.Counts;
     return imported;

@@ -132,7 +132,8 @@ bool FindPersonInPersonArchive(const QString &fieldName1, const QString &fieldNa
 void ResetPersonArchiveCache();
 
 // The settings' format, all stages. The number of competitors added or found.
-// `counts` (when given) gets what was done.
+// `counts` (when given) gets what was done. An import whose definition names no name field
+// is refused (EArchiveDefinitionError) before the file is read.
 int ImportPersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts = nullptr);
 int UpdatePersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts = nullptr);
 // The settings' format, current stage only, one line per run key that still exists.

@@ -5,8 +5,8 @@
 #include "data/Competitors.h"
 #include "data/EntryRecords.h"
 #include "data/EventFile.h"
-#include "data/EventTables.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/Times.h"
 #include "platform/CodePage.h"
 #include "support/ArchiveFiles.h"
@@ -248,7 +248,8 @@ private Q_SLOTS:
         QVERIFY(installFormat(QStringLiteral("persons"), {"fullName", "eCard"}));
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
         const QString file = event.importFolder() + QStringLiteral("/register.csv");
-        QVERIFY(WriteArchiveLines(file, {"A One;1", "B Two;2", "C Three;3", "D Four;4", "E Five;5"}));
+        QVERIFY(
+            WriteArchiveLines(file, {"A One;1", "B Two;2", "C Three;3", "D Four;4", "E Five;5"}));
         ScriptedDialogs boxes;
         QCOMPARE(ImportPersonsFromArchive(file), 2);
         QCOMPARE(boxes.boxes.size(), 1);
@@ -259,6 +260,25 @@ private Q_SLOTS:
             qPrintable(boxes.boxes.at(0).message));
         QVERIFY(personOfName(QStringLiteral("B Two")) == last);
         QCOMPARE(personOfName(QStringLiteral("C Three")), -1);
+    }
+
+    // Without a name field every line would make a nameless competitor.
+    void importWithoutANameFieldIsRefused()
+    {
+        EventStore event;
+        QVERIFY(event.open(StoreMode::OwnFiles, 1));
+        QVERIFY(installFormat(QStringLiteral("cards"), {"eCard", "clubShort"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("cards");
+        const QString file = event.importFolder() + QStringLiteral("/cards.csv");
+        QVERIFY(WriteArchiveLines(file, {"111;ABC", "222;ABC"}));
+        ScriptedDialogs boxes;
+        QCOMPARE(ImportPersonsFromArchive(file), 0);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).type, mtError);
+        QVERIFY2(boxes.boxes.at(0).message.endsWith(
+                     "an import needs a name field (fullName, firstName or lastName)"),
+            qPrintable(boxes.boxes.at(0).message));
+        QCOMPARE(RecordCount(rkPerson), 0);
     }
 
     void emptyLinesAddNobody()
@@ -850,7 +870,8 @@ private Q_SLOTS:
         QVERIFY(FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
         QCOMPARE(found.FullName, QStringLiteral("Eva Malá "));
         // So is a changed definition: the card is now the first field.
-        QVERIFY(installFormat(QStringLiteral("persons"), {"eCard", "fullName", "className", "x"}));
+        QVERIFY(installFormat(
+            QStringLiteral("persons"), {"eCard", "fullName", "className", "EmptyField"}));
         QVERIFY(!FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
         QVERIFY(boxes.boxes.isEmpty());
         // A definition that cannot be read is shown, and nothing is found.
@@ -867,10 +888,14 @@ private Q_SLOTS:
     {
         EventStore event;
         QVERIFY(event.open(StoreMode::OwnFiles, 1));
-        QVERIFY(installFormat(QStringLiteral("persons"),
-            {"firstName", "lastName", "eCard", "className0", "className3", "className11",
-                "rankingKoef", "startTime", "EmptyField"}));
-        PersonArchive archive(QStringLiteral("unused.csv"), QStringLiteral("persons"), false);
+        // Names a definition file could not carry, made here: how the convertor reads them.
+        ArchiveDefinition definition;
+        definition.FileFormat = ffDelimited;
+        definition.Delimiter = QLatin1Char(';');
+        for (const char *name : {"firstName", "lastName", "eCard", "className0", "className3",
+                 "className11", "rankingKoef", "startTime", "EmptyField"})
+            definition.Fields.append({QString::fromLatin1(name), 0, 0});
+        PersonArchive archive(QStringLiteral("unused.csv"), CreateDataProvider(definition), false);
         PersonRecordConvertor &persons = archive.Persons();
         persons.SetItems({{"firstName", "Jan"}, {"lastName", "Novák"}, {"eCard", "12 345"},
             {"className0", "H21"}, {"className3", "D21"}, {"className11", "X"},

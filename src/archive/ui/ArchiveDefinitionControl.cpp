@@ -70,17 +70,7 @@ void check(QButtonGroup *group, int item)
 
 QStringList fieldCatalogue(TArchiveType type)
 {
-    switch (type) {
-    case atPerson:
-        return PersonFieldCatalogue();
-    case atClub:
-        return ClubFieldCatalogue();
-    case atTeam:
-        return TeamFieldCatalogue();
-    case atOther:
-        break;
-    }
-    return {};
+    return ArchiveFieldCatalogue(type);
 }
 
 void showError(const QString &message)
@@ -566,10 +556,13 @@ void TArchiveDefinitionControl::save()
         showError(LangText("Oddělovač není vyplněn", "Delimiter is empty"));
         return;
     }
-    // A definition file keeps the capital X for "no delimiter", so a file saved with it as the
-    // delimiter could not be loaded again.
-    if (delimited && entered && edDelimitor->text().at(0) == ArchiveDelimiterNotSet) {
-        showError(LangText("Oddělovač nemůže být X", "The delimiter cannot be X"));
+    // A definition file keeps the capital X for "no delimiter" and its text in the code page,
+    // so a file saved with either as the delimiter could not be loaded again.
+    if (delimited && entered
+        && (edDelimitor->text().size() != 1
+            || !ArchiveDelimiterProblem(edDelimitor->text().at(0)).isEmpty())) {
+        showError(LangText("Oddělovač musí být jeden znak kódové stránky kromě X",
+            "The delimiter must be one character of the code page other than X"));
         return;
     }
 
