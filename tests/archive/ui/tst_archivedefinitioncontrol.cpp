@@ -261,7 +261,12 @@ private Q_SLOTS:
         QTest::newRow("entered delimiter left empty")
             << "d" << true << QString() << "Delimiter is empty";
         QTest::newRow("the delimiter that means none")
-            << "d" << true << QStringLiteral("X") << "cannot be X";
+            << "d" << true << QStringLiteral("X") << "other than X";
+        // The code page writes it as X, and another letter it lacks as a different one.
+        QTest::newRow("a delimiter the code page writes as X")
+            << "d" << true << QString(QChar(0x1E8A)) << "other than X";
+        QTest::newRow("a delimiter the code page lacks")
+            << "d" << true << QString(QChar(0x03A9)) << "one character of the code page";
         // A folder holds the definition file's name.
         QTest::newRow("a file that cannot be written")
             << "taken" << false << QString() << "taken.paf";
