@@ -241,6 +241,7 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         batch.emplace({rkClub, rkPerson, rkRun, rkTeam});
     TArchiveCounts done;
     bool found = false;
+    qsizetype lineNumber = 0; // of the file, the header counted
     const auto handle = [&] {
         // A blank line, or one of separators alone as spreadsheets leave them, names nobody.
         if (mode != lpFind && mode != lpCollect
@@ -250,10 +251,16 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         if (convertor) convertor->SetItems(Items);
         switch (mode) {
         case lpImport:
-            if (convertor && convertor->AppendToEvent())
+            if (convertor) convertor->Refused = false;
+            if (convertor && convertor->AppendToEvent()) {
                 ++done.Imported;
-            else
+            } else {
                 ++done.Refused;
+                if (convertor && convertor->Refused && done.FirstRefusal.isEmpty())
+                    done.FirstRefusal = QStringLiteral("line %1: %2")
+                                            .arg(lineNumber)
+                                            .arg(convertor->RefusalReason);
+            }
             break;
         case lpUpdate:
         case lpUpdateOverwrite:
@@ -292,6 +299,7 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         if (mode == lpImport) refusals.emplace();
         const GaugeScope gauge(int(texts.size()));
         for (qsizetype line = 0; line < texts.size(); ++line) {
+            lineNumber = line + 1 + (FDefinition.Header ? 1 : 0);
             ParseLine(texts.at(line));
             handle();
             if ((line & 0x3FF) == 0) gauge.step(int(line));
@@ -657,12 +665,15 @@ QString ArchiveCountsText(TArchiveAction action, const TArchiveCounts &counts)
         break;
     }
     text = FormatS(text, args);
+    if (!counts.FirstRefusal.isEmpty()) text += QLatin1Char(' ') + counts.FirstRefusal;
     if (!counts.Stop.isEmpty()) text += QLatin1Char(' ') + counts.Stop;
     return text;
 }
 
 void ShowArchiveCounts(TArchiveAction action, const TArchiveCounts &counts)
 {
-    MyMessageDlg(QString(), ArchiveCountsText(action, counts),
-        counts.Stop.isEmpty() ? mtInformation : mtError, mbOK, 0);
+    const TMsgDlgType type = !counts.Stop.isEmpty() ? mtError
+        : !counts.FirstRefusal.isEmpty()            ? mtWarning
+                                                    : mtInformation;
+    MyMessageDlg(QString(), ArchiveCountsText(action, counts), type, mbOK, 0);
 }

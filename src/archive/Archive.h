@@ -74,8 +74,10 @@ public:
     // organiser changed it. The default takes the items as they are.
     virtual void LoadLineAsEvent(const TItemList &items, bool codePage);
 
-    // Set by UpdateEvent when it passed the line over as a doubled key.
+    // Set by UpdateEvent when it passed the line over as a doubled key, or by AppendToEvent
+    // when it refused the line for RefusalReason.
     bool Refused = false;
+    QString RefusalReason;
 
 protected:
     Archive &FArchive;

@@ -60,6 +60,7 @@ struct TArchiveCounts
     int Unchanged = 0; // lines an update found no record for, lines a merge left as they were
     int Refused = 0; // lines not taken: the event could hold no more, or their key was doubled
     QString Stop; // why an import stopped before the end of the file
+    QString FirstRefusal; // the first line a convertor refused, with its number and reason
 };
 
 // The text of a line's bytes in the file's encoding. A UTF-8 line keeps a U+FEFF it begins
