@@ -127,6 +127,8 @@ void ArchiveDefinition::LoadFromFile(const QString &fileName)
     const QString text = encoding.kind == TextEncoding::Utf8
         ? QString::fromUtf8(bytes.constData() + encoding.bomSize, bytes.size() - encoding.bomSize)
         : FromAnsi(bytes);
+    if (fileName.isEmpty())
+        throw EArchiveDefinitionError(QStringLiteral("No archive format is selected"));
     if (text.trimmed().isEmpty())
         throw EArchiveDefinitionError(
             QStringLiteral("Archive definition file %1 is missing or empty").arg(fileName),

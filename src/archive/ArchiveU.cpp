@@ -8,13 +8,14 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "data/FormatS.h"
 #include "platform/FileCase.h"
 
 #include <exception>
 
 namespace {
 
-std::function<bool(int)> optionsHook;
+std::function<bool(int, TArchiveType)> optionsHook;
 
 // Runs an archive operation; its error is shown and `failed` answered.
 template<class Result, class Operation> Result guarded(Result failed, Operation operation)
@@ -34,14 +35,14 @@ bool CheckClubArchive(bool ask)
     return guarded(false, [&] { return ClubArchiveReady(ask); });
 }
 
-void SetArchiveOptionsHook(std::function<bool(int page)> hook)
+void SetArchiveOptionsHook(std::function<bool(int page, TArchiveType type)> hook)
 {
     optionsHook = std::move(hook);
 }
 
-bool ShowArchiveOptions(int page)
+bool ShowArchiveOptions(int page, TArchiveType type)
 {
-    return optionsHook && optionsHook(page);
+    return optionsHook && optionsHook(page, type);
 }
 
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found)
@@ -88,6 +89,30 @@ QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType typ
     QString ext;
     GetArchiveDefinitionExt(type, ext);
     return ResolveNoCase(GetFormatsFolder() + QLatin1Char('/') + formatName + ext);
+}
+
+QString FormatDefinitionFile(const QString &formatName, TArchiveType type)
+{
+    if (formatName.trimmed().isEmpty()) {
+        QString kind;
+        switch (type) {
+        case atClub:
+            kind = LangText("oddílů", "clubs");
+            break;
+        case atTeam:
+            kind = LangText("štafet", "teams");
+            break;
+        case atPerson:
+        case atOther:
+            kind = LangText("závodníků", "competitors");
+            break;
+        }
+        throw EArchiveDefinitionError(FormatS(
+            LangText("Není vybrán formát archivu %s (Nastavení zpracování závodu, Import).",
+                "No format of the %s archive is selected (Event administration options, Import)."),
+            {kind}));
+    }
+    return GetArchiveDefinitionFileName(formatName, type);
 }
 
 QString &ArchiveFormatSetting(TArchiveType type)

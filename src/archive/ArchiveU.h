@@ -72,8 +72,9 @@ bool CheckClubArchive(bool ask);
 // Opens the event-administration options on a page (1: import, where archive definitions are
 // edited); the entries ui installs it at start-up. Without one nothing opens and the answer is
 // false.
-void SetArchiveOptionsHook(std::function<bool(int page)> hook);
-bool ShowArchiveOptions(int page);
+// The definition editor on the page shows the definitions of `type`.
+void SetArchiveOptionsHook(std::function<bool(int page, TArchiveType type)> hook);
+bool ShowArchiveOptions(int page, TArchiveType type = atPerson);
 
 // Asks through CheckClubArchive first; false when the archive is not ready.
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found);
@@ -94,6 +95,9 @@ QStringList ArchiveFieldCatalogue(TArchiveType type);
 // found whatever its letter case. Empty (a missing definition) for a name that is no plain file
 // name of that folder: empty, holding "/", "\" or a control character, or beginning with ".".
 QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type);
+// GetArchiveDefinitionFileName for an archive operation: an empty format name throws
+// EArchiveDefinitionError naming the setting to fill, not a file without a name.
+QString FormatDefinitionFile(const QString &formatName, TArchiveType type);
 // The settings' default format of the archive type: the clubs', the teams', else the persons'.
 QString &ArchiveFormatSetting(TArchiveType type);
 // The file-dialog filter of archive data files in the current language.

@@ -186,7 +186,7 @@ QString ClubRecordConvertor::RecordKey() const
 // ---- clubArchive
 
 clubArchive::clubArchive(const QString &fileName, const QString &formatName)
-    : Archive(fileName, GetArchiveDefinitionFileName(formatName, atClub), rkClub)
+    : Archive(fileName, FormatDefinitionFile(formatName, atClub), rkClub)
 {
     Convertor = std::make_unique<ClubRecordConvertor>(*this);
 }
@@ -236,7 +236,7 @@ bool ClubArchiveReady(bool ask)
         TrknConfig.ClubArchiveFile = chosen;
         SaveProgramOptions();
     }
-    if (!fileExists(clubDefinitionFile())) ShowArchiveOptions(1);
+    if (!fileExists(clubDefinitionFile())) ShowArchiveOptions(1, atClub);
     return ready;
 }
 

@@ -596,7 +596,7 @@ void PersonRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePag
 
 PersonArchive::PersonArchive(
     const QString &fileName, const QString &formatName, bool currentStageOnly)
-    : Archive(fileName, GetArchiveDefinitionFileName(formatName, atPerson), rkRun)
+    : Archive(fileName, FormatDefinitionFile(formatName, atPerson), rkRun)
 {
     Convertor = std::make_unique<PersonRecordConvertor>(*this, currentStageOnly);
 }

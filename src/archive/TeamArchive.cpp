@@ -303,7 +303,7 @@ void TeamRecordConvertor::LoadFromEvent()
 // ---- TeamArchive
 
 TeamArchive::TeamArchive(const QString &fileName, const QString &formatName)
-    : Archive(fileName, GetArchiveDefinitionFileName(formatName, atTeam), rkTeam)
+    : Archive(fileName, FormatDefinitionFile(formatName, atTeam), rkTeam)
 {
     Convertor = std::make_unique<TeamRecordConvertor>(*this);
 }

@@ -409,9 +409,9 @@ private Q_SLOTS:
         if (definitionThere) QVERIFY(installClubFormat());
         const QString mine = event.dataFolder() + QLatin1Char('/') + chosen;
         QList<int> pages;
-        SetArchiveOptionsHook([&](int page) {
+        SetArchiveOptionsHook([&](int page, TArchiveType type) {
             pages << page;
-            return true;
+            return type == atClub;
         });
         ScriptedDialogs boxes;
         boxes.answers = {TModalResult(answer)};

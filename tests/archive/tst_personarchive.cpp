@@ -279,6 +279,13 @@ private Q_SLOTS:
                      "an import needs a name field (fullName, firstName or lastName)"),
             qPrintable(boxes.boxes.at(0).message));
         QCOMPARE(RecordCount(rkPerson), 0);
+        // With no format selected the message names the setting, not a file without a name.
+        TrknConfig.PersonArchiveFormat.clear();
+        QCOMPARE(ImportPersonsFromArchive(file), 0);
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.at(1).message,
+            QStringLiteral("No format of the competitors archive is selected (Event "
+                           "administration options, Import)."));
     }
 
     void emptyLinesAddNobody()

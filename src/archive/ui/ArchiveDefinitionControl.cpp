@@ -154,7 +154,8 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     lvSelected->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvSelected->header()->setStretchLastSection(false);
     lvSelected->setColumnWidth(0, 5);
-    lvSelected->setColumnWidth(NameColumn, 100);
+    // The names take the room the width column leaves, so none is cut short.
+    lvSelected->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     lvSelected->setColumnWidth(WidthColumn, WidthColumnPixels);
     fields->addWidget(lvSelected, 2);
     auto *order = new QVBoxLayout;
@@ -348,7 +349,7 @@ void TArchiveDefinitionControl::updateVisibility()
 void TArchiveDefinitionControl::addRow(int at, const QString &name, int width)
 {
     auto *item = new QTreeWidgetItem;
-    item->setText(NameColumn, name.leftJustified(20));
+    item->setText(NameColumn, name);
     item->setText(WidthColumn, QString::number(width).rightJustified(3));
     lvSelected->insertTopLevelItem(at, item);
 }
@@ -412,7 +413,13 @@ void TArchiveDefinitionControl::rgArchiveTypeClick()
 void TArchiveDefinitionControl::cbFormatsChange()
 {
     const QString file = existingDefinitionFile();
-    if (!file.isEmpty()) loadDefinition(file);
+    // The rows of the format shown before are not this one's: a format that failed to load
+    // shows none, rather than another's fields under its name.
+    if (!file.isEmpty() && !loadDefinition(file)) {
+        FDefinition = ArchiveDefinition();
+        lvSelected->clear();
+        fillAvailableFields();
+    }
     updateVisibility();
 }
 

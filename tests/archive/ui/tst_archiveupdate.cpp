@@ -98,16 +98,19 @@ private Q_SLOTS:
         EventStore event;
         QVERIFY(event.open(StoreMode::OwnFiles));
         auto dialog = makeDialog(clubs);
-        QCOMPARE(dialog->edArchive->text(), QString());
-        QCOMPARE(dialog->edFormat->text(), QString());
+        // The club dialog shows the shipped club archive and format, as the look-ups take them.
+        QCOMPARE(dialog->edArchive->text(),
+            clubs ? event.importFolder() + QStringLiteral("/CLUBS.CSV") : QString());
+        QCOMPARE(dialog->edFormat->text(), clubs ? QStringLiteral("clubs_csv") : QString());
         QVERIFY(!dialog->btUpdate->isEnabled());
         QVERIFY(!dialog->btViewArchive->isEnabled());
 
         ScriptedFileDialog files;
         files.answers = {QString(), event.importFolder() + QStringLiteral("/missing.csv"),
             event.importFolder() + QStringLiteral("/register.csv")};
+        const QString before = dialog->edArchive->text();
         fileButton(*dialog, clubs)->click(); // cancelled
-        QCOMPARE(dialog->edArchive->text(), QString());
+        QCOMPARE(dialog->edArchive->text(), before);
         QCOMPARE(files.requests.size(), 1);
         QCOMPARE(files.requests.at(0).Title, title);
         QCOMPARE(files.requests.at(0).InitialFolder, event.importFolder());
@@ -135,8 +138,10 @@ private Q_SLOTS:
         QVERIFY(event.open(StoreMode::OwnFiles));
         TrknConfig.PersonArchiveFormat = QStringLiteral("old");
         QList<int> pages;
-        SetArchiveOptionsHook([&](int page) {
+        QList<TArchiveType> types;
+        SetArchiveOptionsHook([&](int page, TArchiveType type) {
             pages << page;
+            types << type;
             TrknConfig.PersonArchiveFormat = QStringLiteral("new");
             return true;
         });
@@ -145,6 +150,10 @@ private Q_SLOTS:
         dialog.btSelectArchiveFormat->click();
         QCOMPARE(pages, QList<int> {1});
         QCOMPARE(dialog.edFormat->text(), QStringLiteral("new"));
+        // The club dialog opens the editor on the club definitions.
+        TClubArchiveUpdateF clubs;
+        clubs.btSelectArchiveFormat->click();
+        QCOMPARE(types, QList<TArchiveType>({atPerson, atClub}));
     }
 
     void personMergeByTheSearchChoice_data()
