@@ -7,10 +7,10 @@
 // and holds letters beyond ASCII (or begins with the UTF-8 byte-order mark) is read as UTF-8,
 // every other one as 8-bit text in the program's code page; a file that mixes UTF-8 lines with
 // code-page lines is refused, naming both (DetectTextEncoding). Files are written in the code page,
-// except that a merge writes a UTF-8 archive back in UTF-8 with its mark, so that no character of
-// it is lost. A line longer than MaxArchiveLineBytes (a binary file picked by mistake) is refused.
-// Every failure of the file throws EInOutError naming the file and closes it; the file is also
-// closed when the provider goes away.
+// except that a merge writes a UTF-8 archive back in UTF-8, with its mark when it had one, so
+// that no character or byte of it is lost. A line longer than MaxArchiveLineBytes (a binary file
+// picked by mistake) is refused. Every failure of the file throws EInOutError naming the file and
+// closes it; the file is also closed when the provider goes away.
 //
 // A written line always reads back with its fields in place: the delimiter, CR and LF inside a
 // value are written as a blank, also where the code page turns a character it lacks into one,
