@@ -3,7 +3,9 @@
 // the register's last card with the register read anew (cold) and kept in memory (warm), the
 // reading of start sequences for 500 runners, the import of 25,000 persons for all 5 stages,
 // the update of the event's competitors by club and national code and the merge of the
-// register with the event by e-card.
+// register with the event by e-card, each reporting its counts; and the round trip of an event
+// of the register's 25,000 competitors: imported, updated from the whole register and merged
+// back, after which the register is byte for byte what it was.
 #include "archive/ArchiveU.h"
 #include "archive/PersonArchive.h"
 #include "common/ProgramIni.h"
@@ -65,6 +67,14 @@ struct Setup
         CloseEventDatabase();
     }
 };
+
+void countMerge(benchmark::State &state, const TArchiveCounts &counts)
+{
+    state.counters["rewritten"] = counts.Updated;
+    state.counters["added"] = counts.Added;
+    state.counters["unchanged"] = counts.Unchanged;
+    state.counters["refused"] = counts.Refused;
+}
 
 // Argument: 1 cold (the register read anew), 0 warm.
 void BM_FindLastCard(benchmark::State &state)
@@ -145,7 +155,10 @@ void BM_ImportPersons(benchmark::State &state)
         }
         TrknConfig.PersonArchiveFormat = format;
         state.ResumeTiming();
-        imported = ImportPersonsFromArchive(setup.file);
+        TArchiveCounts counts;
+        imported = ImportPersonsFromPersonArchive(setup.file, &counts);
+        state.counters["imported"] = counts.Imported;
+        state.counters["refused"] = counts.Refused;
     }
     if (imported != Competitors) state.SkipWithError("not every person was imported");
 }
@@ -163,8 +176,13 @@ void BM_UpdateByNationalCode(benchmark::State &state)
     }
     TrknConfig.DBSearchType = 0;
     int updated = 0;
-    for (auto _ : state)
-        updated = UpdatePersonsFromArchive(setup.file);
+    for (auto _ : state) {
+        TArchiveCounts counts;
+        updated = UpdatePersonsFromPersonArchive(setup.file, &counts);
+        state.counters["updated"] = counts.Updated;
+        state.counters["unmatched"] = counts.Unchanged;
+        state.counters["refused"] = counts.Refused;
+    }
     if (updated != Competitors) state.SkipWithError("not every competitor was updated");
 }
 BENCHMARK(BM_UpdateByNationalCode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -178,16 +196,64 @@ void BM_MergePersonRegister(benchmark::State &state)
         state.SkipWithError("cannot open the event");
         return;
     }
-    bool merged = false;
     for (auto _ : state) {
         state.PauseTiming();
         PersonRegister::writeFile(setup.file, setup.bytes);
         state.ResumeTiming();
-        merged = UpdatePersonArchive(setup.file, 1);
+        TArchiveCounts counts;
+        MergePersonArchive(setup.file, 1, &counts);
+        countMerge(state, counts);
     }
-    if (!merged) state.SkipWithError("the merge failed");
 }
 BENCHMARK(BM_MergePersonRegister)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// An event of none but the register's 25,000 competitors, imported from their lines (clubs the
+// event makes from the register), updated by club and national code from the whole register
+// and merged back by the same key: nothing changed, so the register stays byte for byte.
+void BM_RegisterRoundTrip(benchmark::State &state)
+{
+    Event &e = event(0);
+    HeadlessMainData main;
+    if (!openWorkingCopy(e, true, main)) {
+        state.SkipWithError("cannot open the event");
+        return;
+    }
+    PersonRegister::writeDefinition(GetFormatsFolder(), QStringLiteral("register"));
+    TrknConfig.PersonArchiveFormat = QStringLiteral("register");
+    TrknConfig.DBSearchType = 0;
+    const auto clubOf = [](int p) { return QStringLiteral("REG%1").arg(1 + p % 300); };
+    const auto card = [](int p) { return qint64(cardOf(p)); };
+    const QByteArray whole
+        = PersonRegister::lines(PersonRegister::Lines, Competitors, clubOf, card);
+    QByteArray subset;
+    for (int p = 1; p <= Competitors; ++p)
+        subset += PersonRegister::line(QStringLiteral("Competitor"), QString::number(p), clubOf(p),
+            QStringLiteral("R%1").arg(p), card(p), 1 + p % 50);
+    const QString entries = e.dir.filePath(QStringLiteral("entries.csv"));
+    const QString file = e.dir.filePath(QStringLiteral("register.csv"));
+    PersonRegister::writeFile(entries, subset);
+    PersonRegister::writeFile(file, whole);
+    for (auto _ : state) {
+        TArchiveCounts imported;
+        ImportPersonsFromPersonArchive(entries, &imported);
+        TArchiveCounts updated;
+        UpdatePersonsFromPersonArchive(file, &updated);
+        TArchiveCounts merged;
+        MergePersonArchive(file, 0, &merged);
+        state.counters["imported"] = imported.Imported;
+        state.counters["updated"] = updated.Updated;
+        state.counters["unmatched"] = updated.Unchanged;
+        countMerge(state, merged);
+        if (imported.Imported != Competitors) state.SkipWithError("not every person was imported");
+        if (updated.Updated != Competitors) state.SkipWithError("not every person was updated");
+    }
+    QFile written(file);
+    if (!written.open(QIODevice::ReadOnly) || written.readAll() != whole)
+        state.SkipWithError("the merge changed the register");
+    main.DoneData(false);
+    CloseEventDatabase();
+}
+BENCHMARK(BM_RegisterRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -2,11 +2,13 @@
 
 #include "common/Gauge.h"
 #include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
+#include "data/FormatS.h"
 #include "data/TableBatch.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
@@ -64,10 +66,13 @@ private:
 // Every line after the header, parsed into Items unless `parse` is false, until `line` answers
 // true. The caller's LoopScope closes the file when this leaves by an error.
 void readLines(DataProvider &provider, const QString &fileName, const std::function<bool()> &line,
-    bool parse = true)
+    bool parse = true, std::optional<QByteArray> *header = nullptr)
 {
     provider.OpenRead(fileName);
-    if (!provider.Eof() && provider.Definition().Header) provider.ReadLine();
+    if (!provider.Eof() && provider.Definition().Header) {
+        provider.ReadLine();
+        if (header) *header = provider.LineBytes();
+    }
     while (!provider.Eof()) {
         provider.ReadLine();
         if (parse) provider.ParseLine(provider.GetLine());
@@ -87,6 +92,20 @@ bool lineMatches(const TItemList &items, const QStringList &fieldNames, const QS
     return true;
 }
 
+// The gauge with the hourglass of a long archive operation, stopped on every way out.
+class GaugeScope
+{
+public:
+    explicit GaugeScope(int maximum)
+    {
+        GaugeStart(LangText("Zpracování archivu", "Processing the archive"), maximum);
+    }
+    ~GaugeScope() { GaugeStop(); }
+    GaugeScope(const GaugeScope &) = delete;
+    GaugeScope &operator=(const GaugeScope &) = delete;
+    void step(int position) const { GaugeStep(position); }
+};
+
 // A new file written beside `fileName` under a name of its own, put in place only once it is
 // complete. The temporary file goes away with the object unless it was put in place.
 class SiblingFile
@@ -94,33 +113,43 @@ class SiblingFile
 public:
     explicit SiblingFile(const QString &fileName) : target(fileName)
     {
+        // Renaming over a read-only file succeeds where the folder may be written: the file
+        // is refused here, before the work, under its own name.
+        const QFileInfo info(fileName);
+        if (info.exists() && !info.isWritable())
+            throw EInOutError(
+                fileName, LangText("soubor je jen pro čtení", "the file is read-only"));
         temp.setFileTemplate(fileName + QStringLiteral(".XXXXXX"));
         if (!temp.open()) throw EInOutError(fileName, temp.errorString());
         temp.close();
         // The archive keeps its permissions; a new one gets those of an ordinary file.
-        const QFileDevice::Permissions permissions = QFileInfo::exists(fileName)
-            ? QFile::permissions(fileName)
-            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                | QFileDevice::ReadOther;
+        const QFileDevice::Permissions permissions = info.exists() ? QFile::permissions(fileName)
+                                                                   : QFileDevice::ReadOwner
+                | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         temp.setPermissions(permissions);
     }
     QString name() const { return temp.fileName(); }
 
-    // Renames the new file over the archive, which is kept under `backup` when that is given
-    // (an older backup is replaced); when the last step fails the archive is put back.
+    // Renames the new file over the archive in one step, so that the archive's name always
+    // holds the old file or the new one. With `backup` the old file stays under that name too
+    // (an older backup is replaced): a hard link where the file system has them, else a copy,
+    // made before the rename.
     void replaceTarget(const QString &backup = QString())
     {
-        const bool keep = !backup.isEmpty() && QFileInfo::exists(target);
-        if (keep) rename(target, backup);
-        try {
-            rename(name(), target);
-        } catch (const EInOutError &) {
-            if (keep) {
-                std::error_code ignored;
-                std::filesystem::rename(path(backup), path(target), ignored);
+        if (!backup.isEmpty() && QFileInfo::exists(target)) {
+            std::error_code error;
+            std::filesystem::remove(path(backup), error);
+            error.clear();
+            std::filesystem::create_hard_link(path(target), path(backup), error);
+            if (error) {
+                error.clear();
+                std::filesystem::copy_file(path(target), path(backup),
+                    std::filesystem::copy_options::overwrite_existing, error);
+                if (error)
+                    throw EInOutError(backup, QString::fromLocal8Bit(error.message().c_str()));
             }
-            throw;
         }
+        rename(name(), target);
     }
 
 private:
@@ -194,18 +223,25 @@ QString ArchiveRecordConvertor::RecordKey() const
     unsupported("RecordKey");
 }
 
+void ArchiveRecordConvertor::LoadLineAsEvent(const TItemList &items, bool)
+{
+    SetItems(items);
+}
+
 // ---- The line loops
 
 bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor *convertor,
-    const QStringList &fieldNames, const QStringList &values, TLineProcessMode mode, int *handled)
+    const QStringList &fieldNames, const QStringList &values, TLineProcessMode mode,
+    TArchiveCounts *counts)
 {
     LoopScope scope(*this, convertor);
     // Imports and updates write many records: one transaction per table file, not one each.
     std::optional<TTableBatch> batch;
     if (mode == lpImport || mode == lpUpdate || mode == lpUpdateOverwrite)
         batch.emplace({rkClub, rkPerson, rkRun, rkTeam});
-    int count = 0;
+    TArchiveCounts done;
     bool found = false;
+    qsizetype lineNumber = 0; // of the file, the header counted
     const auto handle = [&] {
         // A blank line, or one of separators alone as spreadsheets leave them, names nobody.
         if (mode != lpFind && mode != lpCollect
@@ -215,11 +251,26 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         if (convertor) convertor->SetItems(Items);
         switch (mode) {
         case lpImport:
-            if (convertor && convertor->AppendToEvent()) ++count;
+            if (convertor) convertor->Refused = false;
+            if (convertor && convertor->AppendToEvent()) {
+                ++done.Imported;
+            } else {
+                ++done.Refused;
+                if (convertor && convertor->Refused && done.FirstRefusal.isEmpty())
+                    done.FirstRefusal = QStringLiteral("line %1: %2")
+                                            .arg(lineNumber)
+                                            .arg(convertor->RefusalReason);
+            }
             break;
         case lpUpdate:
         case lpUpdateOverwrite:
-            if (convertor && convertor->UpdateEvent(mode == lpUpdateOverwrite)) ++count;
+            if (convertor) convertor->Refused = false;
+            if (convertor && convertor->UpdateEvent(mode == lpUpdateOverwrite))
+                ++done.Updated;
+            else if (convertor && convertor->Refused)
+                ++done.Refused;
+            else
+                ++done.Unchanged;
             break;
         case lpFind:
             found = lineMatches(Items, fieldNames, values);
@@ -242,9 +293,21 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
             },
             false);
         scope.close();
-        for (const QString &text : std::as_const(texts)) {
-            ParseLine(text);
+        // An event that can hold no more refuses every further line the same way: one
+        // refusal ends the import, not one message box per line of a national register.
+        std::optional<TRecordRefusalHold> refusals;
+        if (mode == lpImport) refusals.emplace();
+        const GaugeScope gauge(int(texts.size()));
+        for (qsizetype line = 0; line < texts.size(); ++line) {
+            lineNumber = line + 1 + (FDefinition.Header ? 1 : 0);
+            ParseLine(texts.at(line));
             handle();
+            if ((line & 0x3FF) == 0) gauge.step(int(line));
+            if (refusals && refusals->Refused()) {
+                done.Refused += int(texts.size() - line - 1);
+                done.Stop = refusals->Message();
+                break;
+            }
         }
     } else {
         readLines(*this, fileName, handle);
@@ -253,7 +316,7 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
     // Rolled back: whatever the lines did is gone, and the operation failed.
     if (batch && !batch->Commit(false))
         throw std::runtime_error(TableBatchFailureText().toStdString());
-    if (handled) *handled = count;
+    if (counts) *counts = done;
     return found;
 }
 
@@ -311,12 +374,13 @@ void DataProvider::ExportEventRecords(TRecordKind kind, const QList<int64_t> &ke
     file.replaceTarget();
 }
 
-void DataProvider::MergeEventRecords(
-    TRecordKind kind, const QString &fileName, int mode, ArchiveRecordConvertor *convertor)
+void DataProvider::MergeEventRecords(TRecordKind kind, const QString &fileName, int mode,
+    ArchiveRecordConvertor *convertor, TArchiveCounts *counts)
 {
     if (!convertor) throw std::logic_error("archive merge without a convertor");
+    TBusyCursor busy;
     LoopScope scope(*this, convertor);
-    // Taken first: a folder that cannot be written fails before any work.
+    // Taken first: a folder or a file that cannot be written fails before any work.
     SiblingFile file(fileName);
 
     convertor->BeginList(mode);
@@ -332,41 +396,66 @@ void DataProvider::MergeEventRecords(
         }
     } listEnd {convertor};
 
-    // The file's lines as read, and whether an event record replaced each. Entries are found
-    // by their key through the hash, not by comparing every record with every entry.
+    // The file's lines as read, and the event record that replaced each (-1 none, -2 more than
+    // one: the key is doubled). Entries are found by their key through the hash, not by
+    // comparing every record with every entry.
     QList<QByteArray> lines;
-    std::vector<bool> replaced;
+    std::optional<QByteArray> header;
     QMultiHash<QString, int> entries;
     bool utf8 = false;
+    bool mark = false;
     if (QFileInfo::exists(fileName)) {
-        readLines(*this, fileName, [&] {
-            convertor->SetItems(Items);
-            entries.insert(convertor->RecordKey(), convertor->ListCount());
-            convertor->AddToList();
-            lines.append(LineBytes());
-            return false;
-        });
+        readLines(
+            *this, fileName,
+            [&] {
+                convertor->SetItems(Items);
+                entries.insert(convertor->RecordKey(), convertor->ListCount());
+                convertor->AddToList();
+                lines.append(LineBytes());
+                return false;
+            },
+            true, &header);
         utf8 = Utf8();
+        mark = Utf8Mark();
         Close();
     }
-    replaced.assign(size_t(lines.size()), false);
+    std::vector<int> replacedBy(size_t(lines.size()), -1);
+    TArchiveCounts done;
 
+    const GaugeScope gauge(RecordCount(kind == rkRun ? rkPerson : kind));
+    int walked = 0;
     const auto merge = [&] {
+        if ((++walked & 0xFF) == 0) gauge.step(walked);
         convertor->LoadFromEvent();
         if (!convertor->HasKey()) return;
         const QString key = convertor->RecordKey();
-        QList<int> candidates = entries.values(key);
-        std::sort(candidates.begin(), candidates.end());
-        bool matched = false;
-        for (int index : std::as_const(candidates)) {
-            if (!convertor->ListItemMatches(index)) continue;
-            convertor->ReplaceListItem(index);
-            if (index < lines.size()) replaced[size_t(index)] = true;
-            matched = true;
+        QList<int> matching;
+        for (int index : entries.values(key))
+            if (convertor->ListItemMatches(index)) matching.append(index);
+        if (matching.isEmpty()) {
+            entries.insert(key, convertor->ListCount());
+            convertor->AddToList();
+            ++done.Added;
+            return;
         }
-        if (matched) return;
-        entries.insert(key, convertor->ListCount());
-        convertor->AddToList();
+        // Two lines of one key, or a line that another event record of its key took already:
+        // which line is whose cannot be told, so none is written over.
+        const bool fromFileOnly = std::all_of(
+            matching.cbegin(), matching.cend(), [&](int index) { return index < lines.size(); });
+        if (matching.size() > 1 || !fromFileOnly) {
+            for (int index : std::as_const(matching))
+                if (index < lines.size()) replacedBy[size_t(index)] = -2;
+            ++done.Refused;
+            return;
+        }
+        const int index = matching.first();
+        if (replacedBy[size_t(index)] != -1) {
+            replacedBy[size_t(index)] = -2;
+            ++done.Refused;
+            return;
+        }
+        convertor->ReplaceListItem(index);
+        replacedBy[size_t(index)] = walked;
     };
     const auto all = [] { return true; };
     if (kind == rkRun) {
@@ -388,35 +477,61 @@ void DataProvider::MergeEventRecords(
             if (ReadRecordById(kind, id)) merge();
     }
 
-    OpenWrite(file.name(), utf8);
-    if (FDefinition.Header) WriteHeader();
+    OpenWrite(file.name(), utf8, mark || !QFileInfo::exists(fileName));
+    // The register's own header line stays as it was: its words are the federation's.
+    if (header)
+        WriteLineBytes(*header);
+    else if (FDefinition.Header)
+        WriteHeader();
     const int count = convertor->ListCount();
     for (int index = 0; index < count; ++index) {
         const bool fromFile = index < lines.size();
-        if (fromFile && !replaced[size_t(index)]) {
+        if (fromFile && replacedBy[size_t(index)] < 0) {
             WriteLineBytes(lines.at(index));
+            if (replacedBy[size_t(index)] == -1) ++done.Unchanged;
             continue;
-        }
-        TItemList old;
-        QString tail;
-        if (fromFile) {
-            const QString text
-                = utf8 ? QString::fromUtf8(lines.at(index)) : FromAnsi(lines.at(index));
-            ParseLine(text);
-            old = Items;
-            // Columns after the definition's, a region or a note kept in a spreadsheet, stay.
-            tail = LineTail(text);
         }
         convertor->LoadListItem(index);
         Items = convertor->GetItems();
-        // Columns the convertor does not read keep what the line held.
-        for (qsizetype i = 0; i < Items.size() && i < old.size(); ++i)
-            if (!convertor->ReadsField(Items.at(i).Name)) Items[i].Value = old.at(i).Value;
+        QString tail;
+        if (fromFile) {
+            const QString text = ArchiveLineText(lines.at(index), utf8);
+            ParseLine(text);
+            const TItemList old = Items;
+            // Columns after the definition's, a region or a note kept in a spreadsheet, stay.
+            tail = LineTail(text);
+            convertor->LoadLineAsEvent(old, false);
+            const TItemList cut = convertor->GetItems();
+            convertor->LoadLineAsEvent(old, true);
+            const TItemList codePage = convertor->GetItems();
+            convertor->LoadListItem(index);
+            Items = convertor->GetItems();
+            bool changed = false;
+            for (qsizetype i = 0; i < Items.size() && i < old.size(); ++i) {
+                // Columns the convertor does not read keep what the line held, and so do
+                // values the event holds as the line has them.
+                const QString value = Items.at(i).Value.trimmed();
+                if (!convertor->ReadsField(Items.at(i).Name)
+                    || (i < cut.size() && value == cut.at(i).Value.trimmed())
+                    || (i < codePage.size() && value == codePage.at(i).Value.trimmed())) {
+                    Items[i].Value = old.at(i).Value;
+                } else {
+                    changed = true;
+                }
+            }
+            if (!changed) {
+                WriteLineBytes(lines.at(index));
+                ++done.Unchanged;
+                continue;
+            }
+            ++done.Updated;
+        }
         SetLine(FormatLine() + tail);
         WriteLine();
     }
     scope.close();
     file.replaceTarget(fileName + QStringLiteral(".bak"));
+    if (counts) *counts = done;
 }
 
 // ---- Archive
@@ -436,16 +551,16 @@ Archive::~Archive() = default;
 
 int Archive::ImportToEvent()
 {
-    int count = 0;
-    Provider->ProcessLines(FileName, Convertor.get(), {}, {}, lpImport, &count);
-    return count;
+    Counts = TArchiveCounts();
+    Provider->ProcessLines(FileName, Convertor.get(), {}, {}, lpImport, &Counts);
+    return Counts.Imported;
 }
 
 int Archive::UpdateEventRecords()
 {
-    int count = 0;
-    Provider->ProcessLines(FileName, Convertor.get(), {}, {}, lpUpdate, &count);
-    return count;
+    Counts = TArchiveCounts();
+    Provider->ProcessLines(FileName, Convertor.get(), {}, {}, lpUpdate, &Counts);
+    return Counts.Updated;
 }
 
 void Archive::ExportRecords(const QList<int64_t> &keys)
@@ -485,7 +600,8 @@ bool Archive::LookupValue(
 
 void Archive::UpdateFromEvent(int mode)
 {
-    Provider->MergeEventRecords(RecordKind, FileName, mode, Convertor.get());
+    Counts = TArchiveCounts();
+    Provider->MergeEventRecords(RecordKind, FileName, mode, Convertor.get(), &Counts);
 }
 
 namespace {
@@ -523,4 +639,41 @@ int32_t ArchiveClassId(const QString &name)
 void ShowArchiveError(const std::exception &error)
 {
     MyMessageDlg(QString(), QString::fromUtf8(error.what()), mtError, mbOK, 0);
+}
+
+QString ArchiveCountsText(TArchiveAction action, const TArchiveCounts &counts)
+{
+    QString text;
+    QStringList args;
+    switch (action) {
+    case TArchiveAction::Import:
+        text = LangText("Importováno: %s, neimportováno: %s.", "Imported: %s, not imported: %s.");
+        args << QString::number(counts.Imported) << QString::number(counts.Refused);
+        break;
+    case TArchiveAction::Update:
+        text = LangText("Aktualizováno: %s, bez shody: %s, vynecháno (zdvojený klíč): %s.",
+            "Updated: %s, without a match: %s, passed over (doubled key): %s.");
+        args << QString::number(counts.Updated) << QString::number(counts.Unchanged)
+             << QString::number(counts.Refused);
+        break;
+    case TArchiveAction::Merge:
+        text = LangText("Přepsáno řádků: %s, přidáno: %s, beze změny: %s, vynecháno (zdvojený "
+                        "klíč): %s.",
+            "Lines rewritten: %s, added: %s, left unchanged: %s, passed over (doubled key): %s.");
+        args << QString::number(counts.Updated) << QString::number(counts.Added)
+             << QString::number(counts.Unchanged) << QString::number(counts.Refused);
+        break;
+    }
+    text = FormatS(text, args);
+    if (!counts.FirstRefusal.isEmpty()) text += QLatin1Char(' ') + counts.FirstRefusal;
+    if (!counts.Stop.isEmpty()) text += QLatin1Char(' ') + counts.Stop;
+    return text;
+}
+
+void ShowArchiveCounts(TArchiveAction action, const TArchiveCounts &counts)
+{
+    const TMsgDlgType type = !counts.Stop.isEmpty() ? mtError
+        : !counts.FirstRefusal.isEmpty()            ? mtWarning
+                                                    : mtInformation;
+    MyMessageDlg(QString(), ArchiveCountsText(action, counts), type, mbOK, 0);
 }

@@ -66,6 +66,18 @@ public:
     // The current record's key as one text: records whose keys match (ListItemMatches) give
     // equal texts, so the merge finds the candidates of a record through a hash.
     virtual QString RecordKey() const;
+    // Fills the current record from a line's items as the event holds them once taken in:
+    // texts cut to the event's fields and, with `codePage`, as the code page writes them;
+    // values the event derives (a country's name) derived. The merge keeps a matched line's own
+    // value wherever the event's value is this image of it, so a long club name, a name the
+    // event splits otherwise or a letter the code page lacks is written only when the
+    // organiser changed it. The default takes the items as they are.
+    virtual void LoadLineAsEvent(const TItemList &items, bool codePage);
+
+    // Set by UpdateEvent when it passed the line over as a doubled key, or by AppendToEvent
+    // when it refused the line for RefusalReason.
+    bool Refused = false;
+    QString RefusalReason;
 
 protected:
     Archive &FArchive;
@@ -82,7 +94,8 @@ public:
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
 
-    // The number of lines imported, or of lines that found an event record to update.
+    // The number of lines imported, or of lines that found an event record to update; Counts
+    // tells the rest.
     int ImportToEvent();
     int UpdateEventRecords();
     // Writes the file anew from the records (run keys for the runs, else record ids).
@@ -98,16 +111,22 @@ public:
     // no such field.
     bool LookupValue(const QString &fieldName, const QString &value, const QString &resultFieldName,
         QString &result);
-    // The merge: every line of the file is kept in its order; lines whose key matches an event
-    // record (all of them, when several share the key) are written from that record, keeping
-    // the old values of columns the convertor does not read, and the others stay byte for
-    // byte as they were; event records without a line follow in walk order. The runs' kind
+    // The merge: every line of the file is kept in its order, the header line too; a line
+    // whose key matches one event record is written from that record, keeping the old values
+    // of columns the convertor does not read and of values the event holds as the line has
+    // them (LoadLineAsEvent), and the others stay byte for byte as they were, as does a line in
+    // which nothing changed; event records without a line follow in walk order. A key that two
+    // lines share, or two event records, is passed over and counted as refused: neither line
+    // is written over. The merge refuses a read-only file before any work, and puts the new
+    // file in place in one rename, the old one kept as a hard link "<file>.bak". The runs' kind
     // walks the persons, each with its run of the current stage (persons without one are
     // left out); other kinds walk their own records. A missing file counts as empty.
     void UpdateFromEvent(int mode);
 
     const ArchiveDefinition &Definition() const { return Provider->Definition(); }
 
+    // What the last import, update or merge did.
+    TArchiveCounts Counts;
     QString FileName;
     std::unique_ptr<ArchiveRecordConvertor> Convertor; // none for a plain archive
     TRecordKind RecordKind = TRecordKind(0);
@@ -133,3 +152,9 @@ bool ViewArchive(const QString &fileName, const QString &definitionFileName,
 
 // The error of an archive operation as the user sees it: "file: reason", an error box.
 void ShowArchiveError(const std::exception &error);
+
+// The one line that tells what an import, update or merge did, and the box that shows it (an
+// error box when an import stopped early).
+enum class TArchiveAction { Import, Update, Merge };
+QString ArchiveCountsText(TArchiveAction action, const TArchiveCounts &counts);
+void ShowArchiveCounts(TArchiveAction action, const TArchiveCounts &counts);

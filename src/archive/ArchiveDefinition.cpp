@@ -1,6 +1,10 @@
 #include "archive/ArchiveDefinition.h"
 
 #include "common/SubUtil.h"
+#include "platform/CodePage.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
@@ -20,6 +24,35 @@ QString errorText(const QString &message, const QString &fileName)
 QString fieldLabel(int index, const QString &name)
 {
     return QStringLiteral("Field %1 \"%2\"").arg(index + 1).arg(name);
+}
+
+// What the loader refuses beyond the single fields: the delimiter, the widths together, and
+// names outside the catalogue of the file's type; empty when nothing.
+QString definitionProblem(const ArchiveDefinition &def, TArchiveType type)
+{
+    if (def.FileFormat == ffDelimited && def.Delimiter != ArchiveDelimiterNotSet) {
+        const QString problem = ArchiveDelimiterProblem(def.Delimiter);
+        if (!problem.isEmpty()) return problem;
+    }
+    if (def.FileFormat == ffFixed) {
+        qsizetype width = 0;
+        for (const TArchiveField &field : def.Fields)
+            width += field.Width;
+        if (width > MaxFixedLineWidth)
+            return QStringLiteral("the fixed widths add up to %1 characters, more than the %2 "
+                                  "of a line")
+                .arg(width)
+                .arg(MaxFixedLineWidth);
+    }
+    const QStringList catalogue = ArchiveFieldCatalogue(type);
+    if (catalogue.isEmpty()) return QString();
+    QStringList unknown;
+    for (const TArchiveField &field : def.Fields)
+        if (field.Name != QLatin1String("EmptyField") && !catalogue.contains(field.Name)
+            && !unknown.contains(field.Name))
+            unknown << field.Name;
+    if (unknown.isEmpty()) return QString();
+    return QStringLiteral("unknown field names: %1").arg(unknown.join(QStringLiteral(", ")));
 }
 
 void readDefinitionAttributes(ArchiveDefinition &def, const QXmlStreamAttributes &attributes)
@@ -82,14 +115,28 @@ ArchiveDefinition ArchiveDefinition::CreateFromFile(const QString &fileName)
 
 void ArchiveDefinition::LoadFromFile(const QString &fileName)
 {
-    QString text;
-    AppendFileText(fileName, text);
+    QByteArray bytes;
+    {
+        QFile file(fileName);
+        if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    }
+    // The line breaks stay: a hand-written element broken over lines reads as one with blanks.
+    const TextEncoding encoding = DetectTextEncoding(bytes);
+    const QString refusal = TextEncodingRefusal(encoding);
+    if (!refusal.isEmpty()) throw EArchiveDefinitionError(refusal, fileName);
+    const QString text = encoding.kind == TextEncoding::Utf8
+        ? QString::fromUtf8(bytes.constData() + encoding.bomSize, bytes.size() - encoding.bomSize)
+        : FromAnsi(bytes);
+    if (fileName.isEmpty())
+        throw EArchiveDefinitionError(QStringLiteral("No archive format is selected"));
     if (text.trimmed().isEmpty())
         throw EArchiveDefinitionError(
             QStringLiteral("Archive definition file %1 is missing or empty").arg(fileName),
             fileName);
     try {
         LoadFromXml(text);
+        const QString problem = definitionProblem(*this, ArchiveTypeOfFile(fileName));
+        if (!problem.isEmpty()) throw EArchiveDefinitionError(problem);
     } catch (const EArchiveDefinitionError &e) {
         throw EArchiveDefinitionError(e.Message, fileName);
     }
@@ -140,6 +187,8 @@ void ArchiveDefinition::LoadFromXml(const QString &text)
     if (FileFormat == ffDelimited && Delimiter == ArchiveDelimiterNotSet)
         throw EArchiveDefinitionError(QStringLiteral("Archive file delimeter not specified"));
     if (!fieldProblem.isEmpty()) throw EArchiveDefinitionError(fieldProblem);
+    const QString problem = definitionProblem(*this, atOther);
+    if (!problem.isEmpty()) throw EArchiveDefinitionError(problem);
     RecalcStarts();
 }
 
@@ -167,8 +216,32 @@ QString ArchiveDefinition::ToString() const
 
 void ArchiveDefinition::SaveToFile(const QString &fileName)
 {
+    const QString problem = definitionProblem(*this, ArchiveTypeOfFile(fileName));
+    if (!problem.isEmpty()) throw EArchiveDefinitionError(problem, fileName);
     RecalcStarts();
     SaveStringToFile(ToString(), fileName);
+}
+
+QString ArchiveDelimiterProblem(QChar delimiter)
+{
+    if (delimiter == QLatin1Char('\r') || delimiter == QLatin1Char('\n'))
+        return QStringLiteral("a line break cannot be the delimiter");
+    // A definition file keeps its text in the code page: a character it lacks would come back
+    // as another, and "X" (where "Ẋ" would come back) is the mark of no delimiter.
+    const QString kept = AnsiRoundTrip(QString(delimiter));
+    if (kept == QString(ArchiveDelimiterNotSet)) return QStringLiteral("the delimiter cannot be X");
+    if (kept != QString(delimiter))
+        return QStringLiteral("the delimiter %1 is no character of the code page").arg(delimiter);
+    return QString();
+}
+
+TArchiveType ArchiveTypeOfFile(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("paf")) return atPerson;
+    if (suffix == QLatin1String("caf")) return atClub;
+    if (suffix == QLatin1String("taf")) return atTeam;
+    return atOther;
 }
 
 void ArchiveDefinition::RecalcStarts()

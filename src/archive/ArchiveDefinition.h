@@ -2,13 +2,15 @@
 // Archive definitions: how the lines of an archive text file (persons, clubs, teams, countries)
 // are laid out, kept one per XML file in the Formats folder.
 //
-// A definition file is 8-bit text in the program's code page: the loader decodes it and hands
-// the parser characters, so the declaration never names an encoding. It is written as the
-// declaration, CR LF, then the document element on one line, so no line break ever falls inside
-// an attribute value (readers join the lines without separators). Definitions come from users
-// and other programs: a width outside 0..MaxArchiveFieldWidth or more than MaxArchiveFields
-// fields is refused, so that field positions never overflow and every field of a delimited
-// line can be split off.
+// A definition file is 8-bit text in the program's code page (one written elsewhere in UTF-8 is
+// read as such, DetectTextEncoding): the loader decodes it and hands the parser characters, so
+// the declaration never names an encoding. It is written as the declaration, CR LF, then the
+// document element on one line; a line break a hand-written file has inside an element reads
+// as a blank. Definitions come from users and other programs: a width outside
+// 0..MaxArchiveFieldWidth, more than MaxArchiveFields fields, fixed widths beyond
+// MaxFixedLineWidth, a delimiter ArchiveDelimiterProblem names and, in a file of a type (its
+// extension), field names outside the type's catalogue are refused when the file is loaded or
+// saved, so that every line written reads back with its fields in place.
 
 #include "archive/ArchiveU.h"
 
@@ -24,6 +26,10 @@ inline constexpr int MaxArchiveFieldWidth = 9999;
 inline constexpr QChar ArchiveDelimiterNotSet = QLatin1Char('X');
 // The line splitter keeps 199 values of a delimited line.
 inline constexpr int MaxArchiveFields = 199;
+// The longest line the readers take, in bytes; the widths of a fixed layout add up to no more
+// characters than a line of that many bytes holds in UTF-8, three bytes a character.
+inline constexpr qsizetype MaxArchiveLineBytes = 64 * 1024;
+inline constexpr qsizetype MaxFixedLineWidth = MaxArchiveLineBytes / 3;
 
 struct TArchiveField
 {
@@ -55,11 +61,13 @@ public:
 
     // Both throw EArchiveDefinitionError; the definition is then incomplete and is discarded.
     // A missing or empty file fails with "Archive definition file %s is missing or empty".
+    // The file's field names are checked against the catalogue of its type.
     void LoadFromFile(const QString &fileName);
     void LoadFromXml(const QString &text);
     // The XML document, its declaration and element separated by CR LF.
     QString ToString() const;
-    // Throws EInOutError when the file cannot be written.
+    // Throws EInOutError when the file cannot be written, EArchiveDefinitionError (nothing
+    // written) for a definition the loader would refuse.
     void SaveToFile(const QString &fileName);
     void RecalcStarts();
 
@@ -70,6 +78,12 @@ public:
     QString NoEntry;
     QList<TArchiveField> Fields;
 };
+
+// Why the character cannot be a delimiter, empty when it can: CR and LF end lines, "X" is the
+// mark of no delimiter, and a character the code page lacks would be saved as another.
+QString ArchiveDelimiterProblem(QChar delimiter);
+// The type of a definition file by its extension; atOther for ".oaf" and any other name.
+TArchiveType ArchiveTypeOfFile(const QString &fileName);
 
 // ".paf", ".caf", ".taf" or ".oaf"; `ext` is left as it is for any other type.
 void GetArchiveDefinitionExt(TArchiveType type, QString &ext);

@@ -8,13 +8,14 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "data/FormatS.h"
 #include "platform/FileCase.h"
 
 #include <exception>
 
 namespace {
 
-std::function<bool(int)> optionsHook;
+std::function<bool(int, TArchiveType)> optionsHook;
 
 // Runs an archive operation; its error is shown and `failed` answered.
 template<class Result, class Operation> Result guarded(Result failed, Operation operation)
@@ -34,14 +35,14 @@ bool CheckClubArchive(bool ask)
     return guarded(false, [&] { return ClubArchiveReady(ask); });
 }
 
-void SetArchiveOptionsHook(std::function<bool(int page)> hook)
+void SetArchiveOptionsHook(std::function<bool(int page, TArchiveType type)> hook)
 {
     optionsHook = std::move(hook);
 }
 
-bool ShowArchiveOptions(int page)
+bool ShowArchiveOptions(int page, TArchiveType type)
 {
-    return optionsHook && optionsHook(page);
+    return optionsHook && optionsHook(page, type);
 }
 
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found)
@@ -63,6 +64,21 @@ bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
         [&] { return FindPersonInPersonArchive(fieldName1, fieldName2, value1, value2, found); });
 }
 
+QStringList ArchiveFieldCatalogue(TArchiveType type)
+{
+    switch (type) {
+    case atPerson:
+        return PersonFieldCatalogue();
+    case atClub:
+        return ClubFieldCatalogue();
+    case atTeam:
+        return TeamFieldCatalogue();
+    case atOther:
+        break;
+    }
+    return {};
+}
+
 QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type)
 {
     // The name comes from the settings file or the user; it must stay a file of the folder.
@@ -73,6 +89,30 @@ QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType typ
     QString ext;
     GetArchiveDefinitionExt(type, ext);
     return ResolveNoCase(GetFormatsFolder() + QLatin1Char('/') + formatName + ext);
+}
+
+QString FormatDefinitionFile(const QString &formatName, TArchiveType type)
+{
+    if (formatName.trimmed().isEmpty()) {
+        QString kind;
+        switch (type) {
+        case atClub:
+            kind = LangText("oddílů", "clubs");
+            break;
+        case atTeam:
+            kind = LangText("štafet", "teams");
+            break;
+        case atPerson:
+        case atOther:
+            kind = LangText("závodníků", "competitors");
+            break;
+        }
+        throw EArchiveDefinitionError(FormatS(
+            LangText("Není vybrán formát archivu %s (Nastavení zpracování závodu, Import).",
+                "No format of the %s archive is selected (Event administration options, Import)."),
+            {kind}));
+    }
+    return GetArchiveDefinitionFileName(formatName, type);
 }
 
 QString &ArchiveFormatSetting(TArchiveType type)
@@ -122,12 +162,22 @@ void ExportTeamsToArchive(const QList<int32_t> &teamIds)
 
 int ImportPersonsFromArchive(const QString &fileName)
 {
-    return guarded(0, [&] { return ImportPersonsFromPersonArchive(fileName); });
+    return guarded(0, [&] {
+        TArchiveCounts counts;
+        const int imported = ImportPersonsFromPersonArchive(fileName, &counts);
+        ShowArchiveCounts(TArchiveAction::Import, counts);
+        return imported;
+    });
 }
 
 int ImportTeamsFromArchive(const QString &fileName)
 {
-    return guarded(0, [&] { return ImportTeamsFromTeamArchive(fileName); });
+    return guarded(0, [&] {
+        TArchiveCounts counts;
+        const int imported = ImportTeamsFromTeamArchive(fileName, &counts);
+        ShowArchiveCounts(TArchiveAction::Import, counts);
+        return imported;
+    });
 }
 
 int UpdateClubsFromArchive(const QString &fileName)
@@ -137,13 +187,20 @@ int UpdateClubsFromArchive(const QString &fileName)
 
 int UpdatePersonsFromArchive(const QString &fileName)
 {
-    return guarded(0, [&] { return UpdatePersonsFromPersonArchive(fileName); });
+    return guarded(0, [&] {
+        TArchiveCounts counts;
+        const int updated = UpdatePersonsFromPersonArchive(fileName, &counts);
+        ShowArchiveCounts(TArchiveAction::Update, counts);
+        return updated;
+    });
 }
 
 bool UpdateClubArchive(const QString &fileName, int mode)
 {
     return guarded(false, [&] {
-        MergeClubArchive(fileName, mode);
+        TArchiveCounts counts;
+        MergeClubArchive(fileName, mode, &counts);
+        ShowArchiveCounts(TArchiveAction::Merge, counts);
         return true;
     });
 }
@@ -151,7 +208,9 @@ bool UpdateClubArchive(const QString &fileName, int mode)
 bool UpdatePersonArchive(const QString &fileName, int mode)
 {
     return guarded(false, [&] {
-        MergePersonArchive(fileName, mode);
+        TArchiveCounts counts;
+        MergePersonArchive(fileName, mode, &counts);
+        ShowArchiveCounts(TArchiveAction::Merge, counts);
         return true;
     });
 }

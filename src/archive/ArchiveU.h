@@ -7,6 +7,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -71,12 +72,14 @@ bool CheckClubArchive(bool ask);
 // Opens the event-administration options on a page (1: import, where archive definitions are
 // edited); the entries ui installs it at start-up. Without one nothing opens and the answer is
 // false.
-void SetArchiveOptionsHook(std::function<bool(int page)> hook);
-bool ShowArchiveOptions(int page);
+// The definition editor on the page shows the definitions of `type`.
+void SetArchiveOptionsHook(std::function<bool(int page, TArchiveType type)> hook);
+bool ShowArchiveOptions(int page, TArchiveType type = atPerson);
 
 // Asks through CheckClubArchive first; false when the archive is not ready.
 bool FindClubInArchive(const QString &fieldName, const QString &value, TClubArchiveRecord &found);
-// The first line of the settings' person archive whose field has the value exactly (with a
+// The first line of the settings' person archive whose field has the value exactly (an e-card
+// as a number, whatever blanks its digits have) (with a
 // second field name, both pairs); false without a search when no person archive is selected
 // (PersonArchiveSelected). Repeated look-ups reuse the file read before while the file and its
 // definition are unchanged.
@@ -85,10 +88,16 @@ bool FindPersonInArchive(
 bool FindPersonInArchiveEx(const QString &fieldName1, const QString &fieldName2,
     const QString &value1, TPersonArchiveRecord &found, const QString &value2);
 
+// The field names a definition of the type may use besides "EmptyField", in the order the
+// definition editor offers them; empty for atOther, whose files name their own fields.
+QStringList ArchiveFieldCatalogue(TArchiveType type);
 // The definition file of a format: the Formats folder, "/", the name and the type's extension,
 // found whatever its letter case. Empty (a missing definition) for a name that is no plain file
 // name of that folder: empty, holding "/", "\" or a control character, or beginning with ".".
 QString GetArchiveDefinitionFileName(const QString &formatName, TArchiveType type);
+// GetArchiveDefinitionFileName for an archive operation: an empty format name throws
+// EArchiveDefinitionError naming the setting to fill, not a file without a name.
+QString FormatDefinitionFile(const QString &formatName, TArchiveType type);
 // The settings' default format of the archive type: the clubs', the teams', else the persons'.
 QString &ArchiveFormatSetting(TArchiveType type);
 // The file-dialog filter of archive data files in the current language.
@@ -97,7 +106,9 @@ QString GetArchiveFileFilter();
 // The runs are given by their run keys (TCasy::MakeKey).
 void ExportPersonsToArchive(const QList<int64_t> &runKeys);
 void ExportTeamsToArchive(const QList<int32_t> &teamIds);
-// The number of competitors or teams added; 0 while nothing can be read.
+// The number of competitors or teams added; 0 while nothing can be read. The imports, the
+// update of competitors and the merges end with one box whose line counts what they did
+// (ShowArchiveCounts); an import the event cannot hold stops at the first refused record.
 int ImportPersonsFromArchive(const QString &fileName);
 int ImportTeamsFromArchive(const QString &fileName);
 // The number of archive lines that found a club or competitor to update; for the clubs -1

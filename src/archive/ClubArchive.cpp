@@ -8,6 +8,7 @@
 #include "common/TrknConfig.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
+#include "platform/CodePage.h"
 #include "platform/FileCase.h"
 
 #include <QtCore/QDir>
@@ -183,10 +184,28 @@ QString ClubRecordConvertor::RecordKey() const
     return ArchiveKeyText(Record.ShortName);
 }
 
+void ClubRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePage)
+{
+    Record = TClubArchiveRecord();
+    SetItems(items);
+    const auto held = [codePage](QString &text, int length) {
+        text = text.trimmed().left(length).trimmed();
+        if (codePage) text = AnsiRoundTrip(text);
+    };
+    held(Record.ShortName, 10);
+    held(Record.Name, 40);
+    held(Record.ContactPerson, 22);
+    held(Record.Street, 25);
+    held(Record.ZipCode, 11);
+    held(Record.Town, 20);
+    held(Record.Email, 35);
+    held(Record.Country, 3);
+}
+
 // ---- clubArchive
 
 clubArchive::clubArchive(const QString &fileName, const QString &formatName)
-    : Archive(fileName, GetArchiveDefinitionFileName(formatName, atClub), rkClub)
+    : Archive(fileName, FormatDefinitionFile(formatName, atClub), rkClub)
 {
     Convertor = std::make_unique<ClubRecordConvertor>(*this);
 }
@@ -236,7 +255,7 @@ bool ClubArchiveReady(bool ask)
         TrknConfig.ClubArchiveFile = chosen;
         SaveProgramOptions();
     }
-    if (!fileExists(clubDefinitionFile())) ShowArchiveOptions(1);
+    if (!fileExists(clubDefinitionFile())) ShowArchiveOptions(1, atClub);
     return ready;
 }
 
@@ -257,10 +276,11 @@ int UpdateClubsFromClubArchive(const QString &fileName)
     return archive.UpdateEventRecords();
 }
 
-void MergeClubArchive(const QString &fileName, int mode)
+void MergeClubArchive(const QString &fileName, int mode, TArchiveCounts *counts)
 {
     clubArchive archive(ArchiveDataFileName(fileName), TrknConfig.ClubArchiveFormat);
     archive.UpdateFromEvent(mode);
+    if (counts) *counts = archive.Counts;
 }
 
 namespace {

@@ -44,6 +44,8 @@ public:
     void LoadListItem(int index) override;
     bool HasKey() const override;
     QString RecordKey() const override;
+    // The fields cut as the club record holds them.
+    void LoadLineAsEvent(const TItemList &items, bool codePage) override;
 
     TClubArchiveRecord Record;
 
@@ -81,7 +83,7 @@ bool FindClubInClubArchive(
 // number of such clubs.
 int UpdateClubsFromClubArchive(const QString &fileName);
 // The merge of the archive file with the event's clubs (the settings' format).
-void MergeClubArchive(const QString &fileName, int mode);
+void MergeClubArchive(const QString &fileName, int mode, TArchiveCounts *counts = nullptr);
 
 // A club that an archive line names and the event lacks, appended: short name (10), name (40;
 // the short name when empty), country (the first three characters of the code, else the code

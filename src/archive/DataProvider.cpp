@@ -82,7 +82,43 @@ QString delimitedValue(const QString &value, QChar delimiter, bool utf8)
     return text;
 }
 
+// The encoding of the open file, read through a mapping where the system gives one; the file
+// is left at its start.
+TextEncoding fileEncoding(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size <= 0) return DetectTextEncoding(QByteArrayView());
+    if (uchar *mapped = file.map(0, size)) {
+        const TextEncoding found
+            = DetectTextEncoding(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
+        file.unmap(mapped);
+        return found;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(file.fileName(), file.errorString());
+    file.seek(0);
+    return DetectTextEncoding(bytes);
+}
+
+// Bytes a reader takes for a byte-order mark at the start of a file: UTF-8's, and UTF-16's in
+// either order ("ď»ż", "ţ˙" and "˙ţ" in Windows-1250; U+FEFF itself in UTF-8).
+bool startsAsMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFE\xFF")
+        || bytes.startsWith("\xFF\xFE");
+}
+
 } // namespace
+
+QString ArchiveLineText(const QByteArray &bytes, bool utf8)
+{
+    if (!utf8) return FromAnsi(bytes);
+    // QString::fromUtf8 drops a mark at the start of what it is given.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QChar(0xFEFF) + QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    return QString::fromUtf8(bytes);
+}
 
 // ---- DataProvider
 
@@ -125,29 +161,30 @@ void DataProviderTxt::OpenRead(const QString &fileName)
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(QIODevice::ReadOnly)) throw EInOutError(fileName, file->errorString());
     FFile = std::move(file);
-    static const QByteArray bom("\xEF\xBB\xBF");
-    const QByteArray head = FFile->peek(bom.size());
-    if (head == bom) {
-        FUtf8 = true;
-        FFile->skip(bom.size());
-    }
-    // A spreadsheet's "Unicode text": read as single bytes, every value would hold NULs.
-    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
-        fail(QStringLiteral("UTF-16 text: save the file as ANSI or UTF-8 text"));
+    // The whole file decides, before its first line is read: a register saved as UTF-8 by a
+    // web export carries no mark, and one UTF-8 line pasted into a code-page file would read
+    // as garbage either way. A spreadsheet's "Unicode text" is refused here too.
+    const TextEncoding encoding = fileEncoding(*FFile);
+    const QString refusal = TextEncodingRefusal(encoding);
+    if (!refusal.isEmpty()) fail(refusal);
+    FUtf8 = encoding.kind == TextEncoding::Utf8;
+    FMark = encoding.bomSize > 0;
+    if (encoding.bomSize > 0 && !FFile->skip(encoding.bomSize)) fail(FFile->errorString());
 }
 
-void DataProviderTxt::OpenWrite(const QString &fileName, bool utf8)
+void DataProviderTxt::OpenWrite(const QString &fileName, bool utf8, bool mark)
 {
     FFile.reset();
     FFileName = fileName;
     FLineNumber = 0;
     FUtf8 = utf8;
+    FMark = utf8 && mark;
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EInOutError(fileName, file->errorString());
     FFile = std::move(file);
     static const QByteArray bom("\xEF\xBB\xBF");
-    if (utf8 && FFile->write(bom) != bom.size()) fail(FFile->errorString());
+    if (FMark && FFile->write(bom) != bom.size()) fail(FFile->errorString());
 }
 
 void DataProviderTxt::Close()
@@ -185,7 +222,7 @@ void DataProviderTxt::ReadLine()
     if (FFile->error() != QFileDevice::NoError) fail(FFile->errorString());
     // No text line holds a NUL: this is UTF-16 without its mark, or no text at all.
     if (bytes.contains('\0')) fail(QStringLiteral("line %1 holds a NUL byte").arg(FLineNumber));
-    FLine = FUtf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+    FLine = ArchiveLineText(bytes, FUtf8);
     FHasLineBytes = true;
     FLineBytes = bytes;
 }
@@ -204,7 +241,10 @@ QByteArray DataProviderTxt::LineBytes() const
 void DataProviderTxt::WriteLineBytes(const QByteArray &line)
 {
     if (!FFile || !FFile->isWritable()) fail(QStringLiteral("file not open for writing"));
-    const QByteArray bytes = line + "\r\n";
+    // After a mark of its own nothing the line holds is taken for one.
+    const bool first = FLineNumber++ == 0 && !FMark;
+    const QByteArray bytes
+        = (first && startsAsMark(line) ? unmarkedFirstLine(line) : line) + "\r\n";
     if (FFile->write(bytes) != bytes.size()) fail(FFile->errorString());
 }
 
@@ -259,6 +299,12 @@ QString DataProviderDelimited::LineTail(const QString &text) const
     return text.mid(at);
 }
 
+QByteArray DataProviderDelimited::unmarkedFirstLine(const QByteArray &bytes) const
+{
+    // Reading trims the blank away again; with the blank as the delimiter a tab does it.
+    return (FDefinition.Delimiter == QLatin1Char(' ') ? QByteArray("\t") : QByteArray(" ")) + bytes;
+}
+
 // ---- DataProviderFixed
 
 void DataProviderFixed::WriteHeader()
@@ -301,6 +347,25 @@ QString DataProviderFixed::FormatLine() const
         line += FitWidth(
             blankBreaks(asWritten(itemValue(Items, i), Utf8())), FDefinition.Fields.at(i).Width);
     return line;
+}
+
+QByteArray DataProviderFixed::unmarkedFirstLine(const QByteArray &bytes) const
+{
+    // The value at the line's start moves right within its width when its padding leaves room;
+    // a value that fills the width stays as it is rather than losing a letter.
+    QString text = ArchiveLineText(bytes, Utf8());
+    for (const TArchiveField &field : FDefinition.Fields) {
+        if (field.Start != 1) continue;
+        const qsizetype width = field.Width;
+        if (text.size() < width)
+            text.prepend(QLatin1Char(' '));
+        else if (width > 1 && text.at(width - 1) == QLatin1Char(' '))
+            text = QLatin1Char(' ') + text.left(width - 1) + text.mid(width);
+        else
+            return bytes;
+        return Utf8() ? text.toUtf8() : ToAnsi(text);
+    }
+    return bytes;
 }
 
 QString DataProviderFixed::LineTail(const QString &text) const

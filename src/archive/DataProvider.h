@@ -3,12 +3,14 @@
 // or writes it a line at a time, cuts a line into named values and joins named values into a
 // line, all by its archive definition; it knows nothing of event records.
 //
-// Lines are read ending in CR LF or LF and written ending in CR LF. A file that begins with the
-// UTF-8 byte-order mark is read as UTF-8, every other one as 8-bit text in the program's code
-// page; files are written in the code page, except that a merge writes a UTF-8 archive back in
-// UTF-8 with its mark, so that no character of it is lost. A line longer than MaxArchiveLineBytes
-// (a binary file picked by mistake) is refused. Every failure of the file throws EInOutError naming
-// the file and closes it; the file is also closed when the provider goes away.
+// Lines are read ending in CR LF or LF and written ending in CR LF. A file that is valid UTF-8
+// and holds letters beyond ASCII (or begins with the UTF-8 byte-order mark) is read as UTF-8,
+// every other one as 8-bit text in the program's code page; a file that mixes UTF-8 lines with
+// code-page lines is refused, naming both (DetectTextEncoding). Files are written in the code page,
+// except that a merge writes a UTF-8 archive back in UTF-8, with its mark when it had one, so
+// that no character or byte of it is lost. A line longer than MaxArchiveLineBytes (a binary file
+// picked by mistake) is refused. Every failure of the file throws EInOutError naming the file and
+// closes it; the file is also closed when the provider goes away.
 //
 // A written line always reads back with its fields in place: the delimiter, CR and LF inside a
 // value are written as a blank, also where the code page turns a character it lacks into one,
@@ -28,8 +30,6 @@
 class ArchiveRecordConvertor;
 class QFile;
 enum TRecordKind : int16_t; // data/Def_Zav.h
-
-inline constexpr qsizetype MaxArchiveLineBytes = 64 * 1024;
 
 // One value of an archive line.
 struct ItemRecord
@@ -51,6 +51,22 @@ enum TLineProcessMode : int {
     lpCollect = 4, // ArchiveRecordConvertor::AddToList
 };
 
+// What an import, update or merge did, for the one line that tells the user.
+struct TArchiveCounts
+{
+    int Imported = 0; // records added to the event by an import
+    int Updated = 0; // event records an update changed, archive lines a merge rewrote
+    int Added = 0; // lines a merge added to the archive
+    int Unchanged = 0; // lines an update found no record for, lines a merge left as they were
+    int Refused = 0; // lines not taken: the event could hold no more, or their key was doubled
+    QString Stop; // why an import stopped before the end of the file
+    QString FirstRefusal; // the first line a convertor refused, with its number and reason
+};
+
+// The text of a line's bytes in the file's encoding. A UTF-8 line keeps a U+FEFF it begins
+// with: it is a value's character, the file's own mark being gone by then.
+QString ArchiveLineText(const QByteArray &bytes, bool utf8);
+
 class DataProvider
 {
 public:
@@ -64,11 +80,13 @@ public:
     // WriteHeader when the definition has a header; per line FormatLine, SetLine, WriteLine;
     // Close.
     virtual void OpenRead(const QString &fileName) = 0;
-    // Creates the file, or empties an existing one; with `utf8` the lines are written in UTF-8
-    // after its byte-order mark.
-    virtual void OpenWrite(const QString &fileName, bool utf8 = false) = 0;
-    // Whether the file opened last is in UTF-8.
+    // Creates the file, or empties an existing one; with `utf8` the lines are written in UTF-8,
+    // after its byte-order mark when `mark` is set. The first line never begins with bytes that
+    // read back as a byte-order mark: the value that would give them moves right by a blank.
+    virtual void OpenWrite(const QString &fileName, bool utf8 = false, bool mark = true) = 0;
+    // Whether the file opened last is in UTF-8, and whether it began with the byte-order mark.
     virtual bool Utf8() const = 0;
+    virtual bool Utf8Mark() const = 0;
     // Throws EInOutError when written lines could not all reach the file; it is closed anyway.
     virtual void Close() = 0;
     virtual bool Eof() const = 0;
@@ -103,15 +121,17 @@ public:
     // the caller. A missing file fails the read loops.
 
     // The lines after the header, each parsed and handed to the convertor (when given) and
-    // acted on by the mode; `handled` (when given) gets the lines imported, or matched by an
-    // update. lpImport and the updates read the whole file before they change the first record,
-    // so a file that cannot be read to its end changes nothing, and then run in one batch of
-    // the event's tables. True only for lpFind at the first line where, for every pair, the
+    // acted on by the mode; `counts` (when given) gets the lines imported or refused, or matched
+    // or not by an update. lpImport and the updates read the whole file before they change the
+    // first record, so a file that cannot be read to its end changes nothing, and then run in
+    // one batch of the event's tables. An import stops at the first record the event refuses
+    // (it can hold no more), keeping what came before: the refusal is told once, by the caller,
+    // from counts->Stop. True only for lpFind at the first line where, for every pair, the
     // last item of the line named fieldNames[i] exists and equals values[i] exactly; the
     // convertor's record then holds that line.
     bool ProcessLines(const QString &fileName, ArchiveRecordConvertor *convertor,
         const QStringList &fieldNames, const QStringList &values, TLineProcessMode mode,
-        int *handled = nullptr);
+        TArchiveCounts *counts = nullptr);
     // lpFind with one or two pairs.
     bool FindLine(const QString &fileName, ArchiveRecordConvertor *convertor,
         const QStringList &fieldNames, const QStringList &values);
@@ -128,8 +148,8 @@ public:
     void ExportEventRecords(TRecordKind kind, const QList<int64_t> &keys, const QString &fileName,
         ArchiveRecordConvertor *convertor);
     // Brings the archive file up to date from the event; see Archive::UpdateFromEvent.
-    void MergeEventRecords(
-        TRecordKind kind, const QString &fileName, int mode, ArchiveRecordConvertor *convertor);
+    void MergeEventRecords(TRecordKind kind, const QString &fileName, int mode,
+        ArchiveRecordConvertor *convertor, TArchiveCounts *counts = nullptr);
 
     // The layout, with its starts computed from the widths.
     const ArchiveDefinition &Definition() const { return FDefinition; }
@@ -150,8 +170,9 @@ public:
     ~DataProviderTxt() override;
 
     void OpenRead(const QString &fileName) override;
-    void OpenWrite(const QString &fileName, bool utf8 = false) override;
+    void OpenWrite(const QString &fileName, bool utf8 = false, bool mark = true) override;
     bool Utf8() const override { return FUtf8; }
+    bool Utf8Mark() const override { return FMark; }
     void Close() override;
     bool Eof() const override;
     void ReadLine() override;
@@ -166,6 +187,11 @@ public:
     QByteArray LineBytes() const override;
     void WriteLineBytes(const QByteArray &bytes) override;
 
+protected:
+    // The first line of a written file when its bytes begin as a byte-order mark does: the
+    // line with its first value moved right by a blank, which reading trims.
+    virtual QByteArray unmarkedFirstLine(const QByteArray &bytes) const = 0;
+
 private:
     // Closes the file and throws EInOutError naming it.
     [[noreturn]] void fail(const QString &reason);
@@ -177,6 +203,7 @@ private:
     QByteArray FLineBytes;
     bool FHasLineBytes = false;
     bool FUtf8 = false;
+    bool FMark = false;
     qint64 FLineNumber = 0;
     QByteArray FReadBuffer;
 };
@@ -192,6 +219,9 @@ public:
     QString ItemValue(const QString &text, qsizetype index) const override;
     QString FormatLine() const override;
     QString LineTail(const QString &text) const override;
+
+protected:
+    QByteArray unmarkedFirstLine(const QByteArray &bytes) const override;
 };
 
 class DataProviderFixed : public DataProviderTxt
@@ -205,6 +235,9 @@ public:
     // Each value padded with blanks or cut to its width.
     QString FormatLine() const override;
     QString LineTail(const QString &text) const override;
+
+protected:
+    QByteArray unmarkedFirstLine(const QByteArray &bytes) const override;
 };
 
 // A fixed or delimited provider for the definition; an undefined format throws

@@ -15,9 +15,11 @@
 #include "data/ResultStatus.h"
 #include "data/TeamRecords.h"
 #include "data/Times.h"
+#include "platform/CodePage.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,6 +33,20 @@ constexpr int32_t MaxCardNo = 999'999'999;
 constexpr int32_t MaxRanking = 65'535;
 
 const QString ClassNamePrefix = QStringLiteral("className");
+
+// The lengths of the event's fields that archive values are cut to.
+constexpr int PersonNameLength = 40;
+constexpr int NationalCodeLength = 10;
+constexpr int PersonCodeLength = 10; // IOF code, user field
+constexpr int ClubShortLength = 10;
+constexpr int ClubNameLength = 40;
+constexpr int ClassNameLength = 10;
+
+// A key value as the event holds it: cut to its field, in the code page.
+QString keyText(const QString &text, int length)
+{
+    return ArchiveKeyText(text.left(length)).trimmed();
+}
 
 constexpr const char16_t *catalogue[] = {u"fullName", u"firstName", u"lastName", u"clubShort",
     u"clubName", u"nationalCode", u"eCard", u"rentedECard", u"className", u"className1",
@@ -236,8 +252,11 @@ int32_t PersonRecordConvertor::existingClub() const
     const QString shortName = Record.ClubShortName.trimmed();
     const QString name = Record.ClubName.trimmed();
     if (shortName.isEmpty() && name.isEmpty()) return 0;
-    int32_t id = FindArchiveClubByShortName(shortName);
-    if (id <= 0) id = FindArchiveClubByName(name);
+    // A line with a short name of its own means that club, even when another club has the
+    // same full name ("SK Praha" is the name of many clubs): only a line without one is
+    // joined by its name.
+    const int32_t id
+        = shortName.isEmpty() ? FindArchiveClubByName(name) : FindArchiveClubByShortName(shortName);
     return id > 0 ? id : -1;
 }
 
@@ -274,11 +293,12 @@ void CopyArchiveRanking(const TPersonArchiveRecord &found, TPersonRecord &person
 void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool update) const
 {
     const QString name = Record.FullName.trimmed();
-    if (!name.isEmpty() || !update) PersonBuf.Name = name.left(40);
+    if (!name.isEmpty() || !update) PersonBuf.Name = name.left(PersonNameLength);
     if (resolved.ClubId > 0) PersonBuf.Id_Club = uint16_t(resolved.ClubId);
-    if (!Record.NationalCode.isEmpty()) PersonBuf.NatCode = Record.NationalCode.left(10);
-    if (!Record.User.isEmpty()) PersonBuf.user1 = Record.User.left(10);
-    if (!Record.Wre.isEmpty()) PersonBuf.IOF = Record.Wre.left(10);
+    if (!Record.NationalCode.isEmpty())
+        PersonBuf.NatCode = Record.NationalCode.left(NationalCodeLength);
+    if (!Record.User.isEmpty()) PersonBuf.user1 = Record.User.left(PersonCodeLength);
+    if (!Record.Wre.isEmpty()) PersonBuf.IOF = Record.Wre.left(PersonCodeLength);
     CopyArchiveRanking(Record, PersonBuf);
     const QString licence = Record.Licence.trimmed();
     if (!licence.isEmpty()) PersonBuf.Lic = LicLetterToNumber(licence.left(1));
@@ -360,6 +380,11 @@ bool PersonRecordConvertor::UpdateEvent(bool)
         if (personId <= 0 || !GetRecordById(rkPerson, personId) || !runOfPerson(stage, personId))
             return false;
     }
+    if (FUpdatedPersons.contains(personId)) {
+        Refused = true;
+        return false;
+    }
+    FUpdatedPersons.insert(personId);
     const int32_t runId = RunBuf.Header.Id;
     // A card can find a relay leg, which runs in its team's class: the line's class would take
     // it out of its team, so the leg keeps its class and none is made for it.
@@ -387,7 +412,7 @@ int32_t PersonRecordConvertor::personOfNationalCode(int32_t club, const QString 
             return false;
         });
     }
-    return FNationalCodes.value({club, TrimRightSpaces(code)}, 0);
+    return FNationalCodes.value({club, TrimRightSpaces(code.left(NationalCodeLength))}, 0);
 }
 
 bool PersonRecordConvertor::runOfPerson(int stage, int32_t personId)
@@ -502,8 +527,10 @@ bool PersonRecordConvertor::ListItemMatches(int index) const
 {
     const TPersonArchiveRecord &entry = FList.at(index);
     if (MatchMode == 1) return entry.ECard == Record.ECard;
-    return ArchiveKeyText(entry.ClubShortName) == ArchiveKeyText(Record.ClubShortName)
-        && ArchiveKeyText(entry.NationalCode) == ArchiveKeyText(Record.NationalCode);
+    return keyText(entry.ClubShortName, ClubShortLength)
+        == keyText(Record.ClubShortName, ClubShortLength)
+        && keyText(entry.NationalCode, NationalCodeLength)
+        == keyText(Record.NationalCode, NationalCodeLength);
 }
 
 void PersonRecordConvertor::ReplaceListItem(int index)
@@ -526,16 +553,50 @@ QString PersonRecordConvertor::RecordKey() const
 {
     if (MatchMode == 1) return QString::number(Record.ECard);
     // Length first, so that no two pairs give the same text.
-    const QString club = ArchiveKeyText(Record.ClubShortName);
+    const QString club = keyText(Record.ClubShortName, ClubShortLength);
     return QString::number(club.size()) + QLatin1Char(':') + club
-        + ArchiveKeyText(Record.NationalCode);
+        + keyText(Record.NationalCode, NationalCodeLength);
+}
+
+void PersonRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePage)
+{
+    Record = TPersonArchiveRecord();
+    SetItems(items);
+    TPersonArchiveRecord &r = Record;
+    // The relay fields are the event's alone, yet the line's own are what it is compared with.
+    for (const ItemRecord &item : items) {
+        if (item.Name == QLatin1String("teamBibNumber"))
+            r.TeamBibNumber = item.Value;
+        else if (item.Name == QLatin1String("legNumber"))
+            r.LegNumber = StrToIntRound(item.Value);
+        else if (item.Name == QLatin1String("variant"))
+            r.Variant = item.Value.toLongLong();
+    }
+    const auto held = [codePage](const QString &text, int length) {
+        const QString cut = text.trimmed().left(length).trimmed();
+        return codePage ? AnsiRoundTrip(cut) : cut;
+    };
+    r.FullName = held(r.FullName, PersonNameLength);
+    r.NationalCode = held(r.NationalCode, NationalCodeLength);
+    r.User = held(r.User, PersonCodeLength);
+    r.Wre = held(r.Wre, PersonCodeLength);
+    const QString licence = r.Licence.trimmed();
+    if (!licence.isEmpty()) r.Licence = LicNumberToLetter(LicLetterToNumber(licence.left(1)));
+    // A club the event makes from the line takes its short name when the line has no name.
+    r.ClubShortName = held(r.ClubShortName, ClubShortLength);
+    r.ClubName = held(r.ClubName, ClubNameLength);
+    if (r.ClubName.isEmpty()) r.ClubName = r.ClubShortName;
+    r.CountryShort = held(r.CountryShort, 3);
+    r.CountryName = countryName(r.CountryShort);
+    for (QString &name : r.ClassNames)
+        name = held(name, ClassNameLength);
 }
 
 // ---- PersonArchive
 
 PersonArchive::PersonArchive(
     const QString &fileName, const QString &formatName, bool currentStageOnly)
-    : Archive(fileName, GetArchiveDefinitionFileName(formatName, atPerson), rkRun)
+    : Archive(fileName, FormatDefinitionFile(formatName, atPerson), rkRun)
 {
     Convertor = std::make_unique<PersonRecordConvertor>(*this, currentStageOnly);
 }
@@ -592,12 +653,23 @@ struct LookupCache
 
 std::unique_ptr<LookupCache> lookupCache;
 
+// A value as a look-up compares it: a card is a number, however the line spaces its digits
+// (" 2 012 350 " is card 2012350, as the import reads it); other values are texts.
+QString lookupValue(const QString &fieldName, const QString &value)
+{
+    if (fieldName == QLatin1String("eCard"))
+        return QString::number(wholeNumber(RemoveSpaces(value), MaxCardNo));
+    return value;
+}
+
 // The text of values whose pairs must match; the lengths keep the pairs apart.
-QString pairKey(const QStringList &values)
+QString pairKey(const QStringList &fieldNames, const QStringList &values)
 {
     QString key;
-    for (const QString &value : values)
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString value = lookupValue(fieldNames.value(i), values.at(i));
         key += QString::number(value.size()) + QLatin1Char(':') + value;
+    }
     return key;
 }
 
@@ -661,12 +733,12 @@ int findLine(LookupCache &cache, const QStringList &fieldNames, const QStringLis
                 lineValues.clear();
                 for (qsizetype at : std::as_const(positions))
                     lineValues << provider.ItemValue(text, at);
-                lines.insert(pairKey(lineValues), line);
+                lines.insert(pairKey(fieldNames, lineValues), line);
             }
         }
         index = cache.indexes.insert(indexName, lines);
     }
-    const auto hit = index->constFind(pairKey(values));
+    const auto hit = index->constFind(pairKey(fieldNames, values));
     return hit == index->cend() ? -1 : *hit;
 }
 
@@ -709,16 +781,30 @@ void ResetPersonArchiveCache()
 
 // ---- Import, update, export, merge
 
-int ImportPersonsFromPersonArchive(const QString &fileName)
+int ImportPersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts)
 {
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
-    return archive.ImportToEvent();
+    // Without a name every line would make a nameless competitor.
+    const QList<TArchiveField> &fields = archive.Definition().Fields;
+    if (std::none_of(fields.cbegin(), fields.cend(), [](const TArchiveField &field) {
+            return field.Name == QLatin1String("fullName")
+                || field.Name == QLatin1String("firstName")
+                || field.Name == QLatin1String("lastName");
+        }))
+        throw EArchiveDefinitionError(
+            QStringLiteral("an import needs a name field (fullName, firstName or lastName)"),
+            personDefinitionFile());
+    const int imported = archive.ImportToEvent();
+    if (counts) *counts = archive.Counts;
+    return imported;
 }
 
-int UpdatePersonsFromPersonArchive(const QString &fileName)
+int UpdatePersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts)
 {
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
-    return archive.UpdateEventRecords();
+    const int updated = archive.UpdateEventRecords();
+    if (counts) *counts = archive.Counts;
+    return updated;
 }
 
 void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> &runKeys)
@@ -727,10 +813,11 @@ void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> 
     archive.ExportRecords(runKeys);
 }
 
-void MergePersonArchive(const QString &fileName, int mode)
+void MergePersonArchive(const QString &fileName, int mode, TArchiveCounts *counts)
 {
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
     archive.UpdateFromEvent(mode);
+    if (counts) *counts = archive.Counts;
 }
 
 void ViewPersonArchive(const QString &fileName, const QString &definitionFileName,

@@ -13,6 +13,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <array>
@@ -36,8 +37,11 @@ public:
     // stage; missing classes and clubs are created.
     bool AppendToEvent() override;
     // The competitor of the current stage's run with the line's e-card (DBSearchType 1), else
-    // the person of the line's club with its national code; only then are missing classes and
-    // clubs created, and only what the line carries is written. The flag has no effect.
+    // the person of the line's club with its national code (as the event holds it, cut to its
+    // field); only then are missing classes and clubs created, and only what the line carries
+    // is written. A second line that finds a competitor this update wrote already is passed
+    // over (Refused): two lines of one key never write over each other. The flag has no
+    // effect.
     bool UpdateEvent(bool overwrite) override;
     // The run in RunBuf with its person, club and, per stage of the range, class.
     void LoadFromEvent() override;
@@ -53,6 +57,7 @@ public:
     void LoadListItem(int index) override;
     bool HasKey() const override;
     QString RecordKey() const override;
+    void LoadLineAsEvent(const TItemList &items, bool codePage) override;
 
     TPersonArchiveRecord Record;
     // The definition has a field named "className1".
@@ -77,8 +82,8 @@ private:
     // `NoStageClasses`) and the club.
     static constexpr int NoStageClasses = -1;
     Resolved resolve(int onlyStage = 0);
-    // The existing club of the line: its short name, else its name; 0 when the line names no
-    // club, -1 when the event lacks the one it names.
+    // The existing club of the line: by its short name, by its name only when it has no short
+    // name; 0 when the line names no club, -1 when the event lacks the one it names.
     int32_t existingClub() const;
     // The first person in record order with that club and national code, as NatCodeExistsInClub
     // finds it; 0 for none. The persons are indexed at the first call: an update changes
@@ -100,6 +105,7 @@ private:
     QHash<std::pair<int32_t, QString>, int32_t> FNationalCodes;
     bool FNationalCodesIndexed = false;
     QHash<int32_t, int32_t> FRelayLegs; // person id -> run id
+    QSet<int32_t> FUpdatedPersons; // by this update: a second line of the key is passed over
     bool FRelayLegsIndexed = false;
 };
 
@@ -126,8 +132,10 @@ bool FindPersonInPersonArchive(const QString &fieldName1, const QString &fieldNa
 void ResetPersonArchiveCache();
 
 // The settings' format, all stages. The number of competitors added or found.
-int ImportPersonsFromPersonArchive(const QString &fileName);
-int UpdatePersonsFromPersonArchive(const QString &fileName);
+// `counts` (when given) gets what was done. An import whose definition names no name field
+// is refused (EArchiveDefinitionError) before the file is read.
+int ImportPersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts = nullptr);
+int UpdatePersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts = nullptr);
 // The settings' format, current stage only, one line per run key that still exists.
 void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> &runKeys);
 // The archive viewer on the file (a relative name lies in the import folder) with the
@@ -136,4 +144,4 @@ void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> 
 void ViewPersonArchive(const QString &fileName, const QString &definitionFileName,
     const std::function<void(const TPersonArchiveRecord &)> &copy);
 // The merge of the archive file with the event's competitors, all stages.
-void MergePersonArchive(const QString &fileName, int mode);
+void MergePersonArchive(const QString &fileName, int mode, TArchiveCounts *counts = nullptr);

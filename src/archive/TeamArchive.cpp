@@ -158,12 +158,23 @@ bool TeamRecordConvertor::ReadsField(const QString &name) const
             || f.base == u"nationalCode");
 }
 
-int32_t TeamRecordConvertor::resolveClub(QString &shortName) const
+int32_t TeamRecordConvertor::resolveClub(QString &shortName, bool member) const
 {
     const int32_t id = FindArchiveClubByShortName(shortName);
-    if (id > 0) return id;
-    const int32_t added
-        = AppendArchiveClub(shortName, Record.ClubName, Record.CountryShort, Record.CountryName);
+    if (id > 0) {
+        // A club a member line made carries its short name as its name: the club's own team
+        // line names it.
+        const QString name = Record.ClubName.trimmed();
+        if (!member && !name.isEmpty() && GetRecordById(rkClub, id)
+            && ClubBuf.Name.trimmed() == ClubBuf.ShortName.trimmed()) {
+            ClubBuf.Name = name.left(40);
+            WriteRecord(rkClub);
+        }
+        return id;
+    }
+    const int32_t added = member
+        ? AppendArchiveClub(shortName, QString(), QString(), QString())
+        : AppendArchiveClub(shortName, Record.ClubName, Record.CountryShort, Record.CountryName);
     if (added > 0 && shortName.isEmpty()) shortName = QString::number(added);
     return added;
 }
@@ -185,9 +196,16 @@ int memberCount(int classLegs, int32_t teamId, int stage)
 
 bool TeamRecordConvertor::AppendToEvent()
 {
+    // Without a class the team would land in the event's first class with its legs.
+    if (Record.ClassName.trimmed().isEmpty()) {
+        Refused = true;
+        RefusalReason = QStringLiteral("a team line needs a class");
+        return false;
+    }
     const int32_t classId = ArchiveClassId(Record.ClassName.trimmed());
+    if (classId <= 0) return false;
     QString clubShort = Record.ClubShort.trimmed();
-    const int32_t clubId = resolveClub(clubShort);
+    const int32_t clubId = resolveClub(clubShort, false);
     Record.ClubShort = clubShort;
 
     const QList<int32_t> teams
@@ -211,7 +229,7 @@ bool TeamRecordConvertor::AppendToEvent()
         TeamBuf.TeamName = name.left(22);
         WriteRecord(rkTeam);
     } else {
-        teamId = CreateRelayTeam(clubId, classId, name, nullptr, 0, 0, false);
+        teamId = CreateRelayTeam(clubId, classId, name, nullptr, 0, 0, false, &FAskedLegs);
         if (teamId <= 0) return false;
     }
     ++FTeamCount;
@@ -223,7 +241,7 @@ bool TeamRecordConvertor::AppendToEvent()
         int32_t memberClub = clubId;
         QString memberShort = Record.MemberClubShorts[m].trimmed();
         if (!memberShort.isEmpty() && memberShort != Record.ClubShort)
-            memberClub = resolveClub(memberShort);
+            memberClub = resolveClub(memberShort, true);
         if (!FindTeamRun(stage, teamId, leg)) continue;
         const int32_t runId = RunBuf.Header.Id;
         const int32_t personId = RunBuf.Id_Comp;
@@ -285,15 +303,17 @@ void TeamRecordConvertor::LoadFromEvent()
 // ---- TeamArchive
 
 TeamArchive::TeamArchive(const QString &fileName, const QString &formatName)
-    : Archive(fileName, GetArchiveDefinitionFileName(formatName, atTeam), rkTeam)
+    : Archive(fileName, FormatDefinitionFile(formatName, atTeam), rkTeam)
 {
     Convertor = std::make_unique<TeamRecordConvertor>(*this);
 }
 
-int ImportTeamsFromTeamArchive(const QString &fileName)
+int ImportTeamsFromTeamArchive(const QString &fileName, TArchiveCounts *counts)
 {
     TeamArchive archive(ArchiveDataFileName(fileName), TrknConfig.TeamArchiveFormat);
-    return archive.ImportToEvent();
+    const int imported = archive.ImportToEvent();
+    if (counts) *counts = archive.Counts;
+    return imported;
 }
 
 void ExportTeamsToTeamArchive(const QString &fileName, const QList<int32_t> &teamIds)

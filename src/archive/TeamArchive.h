@@ -9,6 +9,7 @@
 
 #include "archive/Archive.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -51,7 +52,10 @@ public:
     TItemList GetItems() const override;
     bool ReadsField(const QString &name) const override;
     // A new relay team (or the event's only team while it has no name) of the line's class and
-    // club with a member per leg; missing classes and clubs are created.
+    // club with a member per leg; missing classes and clubs are created, a member's club named
+    // by its short name until a team line of that club names it. A line without a class is
+    // refused (Refused, RefusalReason); the number of legs of a class without them is asked
+    // once per import.
     bool AppendToEvent() override;
     // The team in TeamBuf with the members of its legs in the current stage.
     void LoadFromEvent() override;
@@ -60,10 +64,12 @@ public:
 
 private:
     // The club of the short name, appended from the record's club fields when the event lacks
-    // it (an empty short name becomes the new club's id).
-    int32_t resolveClub(QString &shortName) const;
+    // it (an empty short name becomes the new club's id); a member's club from its short name
+    // alone, as the line's club fields are the team's.
+    int32_t resolveClub(QString &shortName, bool member) const;
 
     int FTeamCount = -1; // live teams, counted at the first line
+    QHash<int, int> FAskedLegs; // class id -> the number of legs the user gave
 };
 
 // Entered teams (17) are its records.
@@ -75,6 +81,6 @@ public:
 };
 
 // The settings' format (TeamArchiveFormat). The number of teams added.
-int ImportTeamsFromTeamArchive(const QString &fileName);
+int ImportTeamsFromTeamArchive(const QString &fileName, TArchiveCounts *counts = nullptr);
 // One line per team id that still exists, in the order given.
 void ExportTeamsToTeamArchive(const QString &fileName, const QList<int32_t> &teamIds);

@@ -727,6 +727,10 @@ int32_t MaxRecordId(TRecordKind kind)
     }
 }
 
+namespace {
+TRecordRefusalHold *refusalHold = nullptr;
+} // namespace
+
 void RefuseRecordId(TRecordKind kind, int64_t id)
 {
     QString message;
@@ -749,7 +753,21 @@ void RefuseRecordId(TRecordKind kind, int64_t id)
     args << QString::number(MaxRecordId(kind));
     message = FormatS(message, args);
     WriteLog(QStringLiteral("Record kind %1: id %2 refused").arg(int(kind)).arg(id), 1);
+    if (refusalHold) {
+        if (refusalHold->FMessage.isEmpty()) refusalHold->FMessage = message;
+        return;
+    }
     MyMessageDlg(QString(), message, mtError, mbOK, 0);
+}
+
+TRecordRefusalHold::TRecordRefusalHold() : FOuter(refusalHold)
+{
+    refusalHold = this;
+}
+
+TRecordRefusalHold::~TRecordRefusalHold()
+{
+    refusalHold = FOuter;
 }
 
 // ---- Own record files

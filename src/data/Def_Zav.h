@@ -226,6 +226,24 @@ QString IndexFileName(TRecordKind kind, int n);
 int32_t MaxRecordId(TRecordKind kind);
 // Tells the user that no record can be added beyond MaxRecordId and logs it.
 void RefuseRecordId(TRecordKind kind, int64_t id);
+// While one is alive, RefuseRecordId logs a refusal and keeps its text instead of showing it: a
+// loop that appends record after record stops at the first refusal and tells the user once.
+class TRecordRefusalHold
+{
+public:
+    TRecordRefusalHold();
+    ~TRecordRefusalHold();
+    TRecordRefusalHold(const TRecordRefusalHold &) = delete;
+    TRecordRefusalHold &operator=(const TRecordRefusalHold &) = delete;
+    bool Refused() const { return !FMessage.isEmpty(); }
+    // The first refusal's text; empty while none came.
+    const QString &Message() const { return FMessage; }
+
+private:
+    friend void RefuseRecordId(TRecordKind kind, int64_t id);
+    TRecordRefusalHold *FOuter;
+    QString FMessage;
+};
 
 // Binds the kind's own record file to an absolute path and opens it for reading and writing;
 // with `create` the file is created empty (an existing one is emptied). False when it cannot

@@ -42,14 +42,19 @@ int askLegCount(int classId)
 } // namespace
 
 int32_t CreateRelayTeam(int clubId, int classId, const QString &teamName, TTeamLineSink *sink,
-    int lineLength, int keyWidth, bool oneLegDefault)
+    int lineLength, int keyWidth, bool oneLegDefault, QHash<int, int> *askedLegs)
 {
     if (classId <= 0 || !ReadRecordById(rkClass, classId)) {
         classId = 1;
         SelClassId = classId;
     }
     int legs = relayLegCount(classId);
-    if (legs <= 0) legs = askLegCount(classId);
+    if (legs <= 0 && askedLegs && askedLegs->contains(classId)) {
+        legs = askedLegs->value(classId);
+    } else if (legs <= 0) {
+        legs = askLegCount(classId);
+        if (askedLegs) askedLegs->insert(classId, legs);
+    }
     if (legs <= 0 && oneLegDefault) legs = 1;
     if (legs <= 0) return -1;
     if (legs > MaxRelayLegs) {

@@ -4,6 +4,7 @@
 
 #include "data/TeamRecords.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <cstdint>
 
@@ -21,10 +22,11 @@ public:
 // per leg of the class in the current stage, each with its run of that leg in the current
 // stage, and enters the team on its club. A class that does not exist is replaced by class 1,
 // which becomes the picked class. A class without legs in the stage makes the user give their
-// number; with none given `oneLegDefault` makes it one. The new team id; -1 when there are no
-// legs, more than a run key can hold, or no team can be added.
+// number; with none given `oneLegDefault` makes it one. With `askedLegs` the answer is asked
+// once per class and kept there (an import of many teams asks once). The new team id; -1 when
+// there are no legs, more than a run key can hold, or no team can be added.
 int32_t CreateRelayTeam(int clubId, int classId, const QString &teamName, TTeamLineSink *sink,
-    int lineLength, int keyWidth, bool oneLegDefault);
+    int lineLength, int keyWidth, bool oneLegDefault, QHash<int, int> *askedLegs = nullptr);
 
 // The variant of the team's class and number within it; -1 when the team has none.
 int32_t GetTeamVariantNo(TTeamRecord team);

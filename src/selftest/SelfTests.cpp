@@ -296,6 +296,8 @@ bool CompareFiles(const QString &a, const QString &b)
     }
     while (!fa.atEnd()) {
         if (fa.readLine() != fb.readLine()) {
+            // Without a compare program this line is all the user learns of where to look.
+            report(FormatS(LangText("Soubory %s a %s se liší", "Files %s and %s differ"), {a, b}));
             RunCompareProgram(runSettings.CompareProgram, a, b);
             return false;
         }

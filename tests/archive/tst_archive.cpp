@@ -9,7 +9,17 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <sys/stat.h>
+
 namespace {
+
+ino_t inode(const QString &file)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
 
 // A person and its run: "name" is the key, "card" the run's e-card; other columns are not read.
 struct PersonCard
@@ -327,16 +337,17 @@ private Q_SLOTS:
         const QByteArray odd = "X ; 9 ;\x81\xE8 keep;x;extra\r\n"; // spaces, a byte the code
                                                                    // page lacks, a column more
         for (const auto &[name, mode] : EventStore::modes()) {
-            EventStore::modeRow(name, mode, "lines of a key all replaced, others kept as read")
+            // Which of two lines of one key is Anna's cannot be told: neither is written over.
+            EventStore::modeRow(name, mode, "lines of a doubled key passed over, others as read")
                 << true << false
                 << odd + lines({"Anna;0;first;e1", "Anna;5;second;e2", "Bert;7;b;"})
-                << odd + lines({"Anna;2;first;e1", "Anna;2;second;e2", "Bert;7;b;", "Cyril;3;;"});
+                << odd + lines({"Anna;0;first;e1", "Anna;5;second;e2", "Bert;7;b;", "Cyril;3;;"});
             EventStore::modeRow(name, mode, "a replaced line keeps the columns after the fields")
                 << true << false << lines({"Anna;0;first;e1;region 5;;note", "Bert;7"})
                 << lines({"Anna;2;first;e1;region 5;;note", "Bert;7", "Cyril;3;;"});
-            EventStore::modeRow(name, mode, "header written anew")
+            EventStore::modeRow(name, mode, "the file's own header kept")
                 << true << true << lines({"NAME;CARD", "Cyril;1;c;"})
-                << lines({"name;card;note;EmptyField", "Cyril;3;c;"}) + lines({"Anna;2;;"});
+                << lines({"NAME;CARD", "Cyril;3;c;"}) + lines({"Anna;2;;"});
             EventStore::modeRow(name, mode, "no records: every line as it was")
                 << false << false << odd + lines({"Anna;0;first;e1", "", "Bert"})
                 << odd + lines({"Anna;0;first;e1", "", "Bert"});
@@ -377,9 +388,16 @@ private Q_SLOTS:
         if (existed) QVERIFY(writeBytes(archiveFile, before));
         QVERIFY(writeBytes(backup, "an older backup"));
         auto archive = runArchive(archiveFile, {"name", "card", "note", "EmptyField"}, header);
+        const ino_t oldFile = inode(archiveFile);
         archive->UpdateFromEvent(0);
         QCOMPARE(readBytes(archiveFile), after);
         QCOMPARE(readBytes(backup), existed ? before : QByteArray("an older backup"));
+        // The old file itself became the backup, and a new one took the archive's name in one
+        // rename: no instant leaves the name without a file.
+        if (existed) {
+            QCOMPARE(inode(backup), oldFile);
+            QVERIFY(inode(archiveFile) != oldFile);
+        }
         QCOMPARE(QDir(event.dataFolder()).entryList(QDir::Files).size(), 2);
         QVERIFY(!archive->Provider->Convertor);
     }

@@ -232,6 +232,17 @@ private Q_SLOTS:
             "<?xml version=\"1.0\"?>\r\n<a fileFormat=\"fixed\">"
             "<f name=\"x\"\r\n width=\"-5\"/></a>\r\n")
                                   << "Field 1 \"x\": width -5 is not within 0 to 9999";
+        // Names written by hand in another language would import nameless competitors.
+        QTest::newRow("names outside the catalogue") << QByteArray(
+            "<archiveDefinition fileFormat=\"delimited\" delimiter=\";\">"
+            "<field name=\"prijmeni\"/><field name=\"lastName\"/>"
+            "<field name=\"EmptyField\"/><field name=\"cip\"/>"
+            "</archiveDefinition>") << "unknown field names: prijmeni, cip";
+        QTest::newRow("UTF-8 lines among code-page lines")
+            << QByteArray("<archiveDefinition fileFormat=\"fixed\" noEntry=\"\xC5\xBD\">\r\n"
+                          "<field name=\"lastName\" width=\"3\"/><!-- \x8E -->"
+                          "</archiveDefinition>")
+            << "line 1 is UTF-8 text but line 2 is not: save the file in one encoding";
     }
     void loadFromFileErrors()
     {
@@ -252,6 +263,60 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(e.what()).count(file), 1);
         }
         QCOMPARE(openFiles(), filesBefore);
+    }
+
+    // Definitions whose lines would not read back as written: refused when loaded, naming why.
+    void damagedDefinitionsAreRefused_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("delimiter the code page lacks")
+            << "archive-delimiter-outside-code-page"
+            << QStringLiteral("the delimiter \u03A9 is no character of the code page");
+        QTest::newRow("line feed as the delimiter") << "archive-delimiter-lf-splits-written-lines"
+                                                    << "a line break cannot be the delimiter";
+        QTest::newRow("delimiter saved as X") << "archive-delimiter-saved-as-x"
+                                              << "the delimiter cannot be X";
+        QTest::newRow("fixed widths beyond a line")
+            << "archive-fixed-widths-beyond-line-limit"
+            << "the fixed widths add up to 69993 characters, more than the 21845 of a line";
+    }
+    void damagedDefinitionsAreRefused()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, message);
+        const QString file
+            = QStringLiteral(TRELKIN_FIXTURES "/damaged/") + fixture + QStringLiteral(".def");
+        ArchiveDefinition def;
+        try {
+            def.LoadFromFile(file);
+            QFAIL("loaded");
+        } catch (const EArchiveDefinitionError &e) {
+            QCOMPARE(e.Message, message);
+            QCOMPARE(e.FileName, file);
+        }
+    }
+
+    // A hand-written element broken over lines loads; what the loader refuses is not saved.
+    void handWrittenAndSavedDefinitions()
+    {
+        const QString file = dir.filePath(QStringLiteral("hand.paf"));
+        WriteFileBytes(file,
+            "<archiveDefinition fileFormat=\"delimited\" delimiter=\";\"><field\r\n"
+            "name=\"lastName\"/><field\r\nname=\"firstName\"/></archiveDefinition>\r\n");
+        ArchiveDefinition def = ArchiveDefinition::CreateFromFile(file);
+        QCOMPARE(describe(def), QStringLiteral("delimited|;|0||lastName:1:0,firstName:1:0"));
+        const QByteArray before = ReadFileBytes(file);
+        def.Fields.append({QStringLiteral("rok"), 0, 0});
+        QVERIFY_THROWS_EXCEPTION(EArchiveDefinitionError, def.SaveToFile(file));
+        def.Fields.removeLast();
+        def.Delimiter = QChar(0x1E8A); // a capital X with a dot: the code page writes X
+        QVERIFY_THROWS_EXCEPTION(EArchiveDefinitionError, def.SaveToFile(file));
+        QCOMPARE(ReadFileBytes(file), before);
+        def.Delimiter = QLatin1Char('|');
+        def.SaveToFile(file);
+        QCOMPARE(describe(ArchiveDefinition::CreateFromFile(file)),
+            QStringLiteral("delimited|||0||lastName:1:0,firstName:1:0"));
     }
 
     void extensions()

@@ -2,7 +2,9 @@
 #include "archive/ClubArchive.h"
 #include "common/FileDialog.h"
 #include "common/TrknConfig.h"
+#include "platform/CodePage.h"
 #include "platform/InOutError.h"
+#include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
 #include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
@@ -12,9 +14,19 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
+
+// Imports, updates and merges that went through showed the line of their counts, nothing else.
+bool onlyCountsShown(const ScriptedDialogs &dialogs)
+{
+    return !dialogs.boxes.isEmpty()
+        && std::all_of(dialogs.boxes.cbegin(), dialogs.boxes.cend(),
+            [](const ScriptedDialogs::Box &box) { return box.type == mtInformation; });
+}
 
 const QString ShippedFormats = QStringLiteral(TRELKIN_SHARE_DIR "/Templates/Formats");
 
@@ -246,7 +258,7 @@ private Q_SLOTS:
         ScriptedDialogs boxes;
         QVERIFY(CheckClubArchive(false));
         QVERIFY(UpdateClubArchive(TrknConfig.ClubArchiveFile, 0));
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
 
         QList<QByteArray> lines = before.split('\n');
         QCOMPARE(lines.takeLast(), QByteArray());
@@ -257,9 +269,41 @@ private Q_SLOTS:
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), before);
     }
 
+    // A club name longer than the club record holds stays whole in its line when the event's
+    // name is it cut; a field the organiser changed is written, the long name still kept.
+    void mergeKeepsWhatTheClubHoldsCut_data() { EventStore::modeRows(); }
+    void mergeKeepsWhatTheClubHoldsCut()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        QVERIFY(installClubFormat());
+        const QString longName
+            = QStringLiteral("TJ Lokomotiva Praha - oddíl orientačního běhu, z.s.");
+        const QString file = event.importFolder() + QStringLiteral("/CLUBS.CSV");
+        const QString line = "TJL;" + longName + ";;;;Praha;;CZE";
+        QVERIFY(WriteArchiveLines(file, {line}));
+        TrknConfig.ClubArchiveFile = file;
+        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        const int32_t tjl = addClub({"TJL", longName.left(40), "", "", "", "Praha", "", "CZE"});
+        const QByteArray before = readBytes(file);
+        ScriptedDialogs boxes;
+        QVERIFY(UpdateClubArchive(file, 0));
+        QCOMPARE(readBytes(file), before);
+        QCOMPARE(boxes.boxes.at(0).message,
+            QStringLiteral("Lines rewritten: 0, added: 0, left unchanged: 1, passed over "
+                           "(doubled key): 0."));
+        QVERIFY(GetRecordById(rkClub, tjl));
+        ClubBuf.AddrTown = QStringLiteral("Praha 6");
+        WriteRecord(rkClub);
+        QVERIFY(UpdateClubArchive(file, 0));
+        QCOMPARE(readBytes(file), ToAnsi("TJL;" + longName + ";;;;Praha 6;;CZE\r\n"));
+    }
+
     // A short name the code page changes finds its line: the line a merge wrote for a club of
     // an event in tables, and a UTF-8 register's line for a club the event holds in the code
-    // page. The line takes the club's data, and no second line is added.
+    // page. The line takes the club's data, and no second line is added; the UTF-8 line keeps
+    // its own letter, which the event holds as its code-page image.
     void aKeyTheCodePageChangesFindsItsLine_data()
     {
         QTest::addColumn<StoreMode>("mode");
@@ -282,20 +326,25 @@ private Q_SLOTS:
         ScriptedDialogs boxes;
         QVERIFY(CheckClubArchive(false));
         QVERIFY(UpdateClubArchive(TrknConfig.ClubArchiveFile, 0));
-        QVERIFY(boxes.boxes.isEmpty());
-        QCOMPARE(readBytes(file), mark + "ALOK;New name;;;;;;NOR\r\nXYZ;Other;;;;;;CZE\r\n");
+        QVERIFY(onlyCountsShown(boxes));
+        QCOMPARE(
+            readBytes(file), mark + shortName + ";New name;;;;;;NOR\r\nXYZ;Other;;;;;;CZE\r\n");
     }
 
+    // A read-only file in a writable folder is refused by its own name before any work, as a
+    // read-only folder is.
     void mergeThatCannotWriteLeavesTheArchive_data()
     {
-        QTest::addColumn<bool>("readOnlyFolder"); // else the backup's name is taken by a folder
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("backup cannot be kept") << false;
+        QTest::addColumn<QString>("blocked");
+        QTest::newRow("read-only folder") << "folder";
+        QTest::newRow("read-only file") << "file";
+        QTest::newRow("backup cannot be kept") << "backup";
     }
     void mergeThatCannotWriteLeavesTheArchive()
     {
-        QFETCH(bool, readOnlyFolder);
-        if (readOnlyFolder && geteuid() == 0) QSKIP("the superuser writes into read-only folders");
+        QFETCH(QString, blocked);
+        if (blocked != QLatin1String("backup") && geteuid() == 0)
+            QSKIP("the superuser writes into read-only files");
         EventStore event;
         QVERIFY(event.open(StoreMode::OwnFiles));
         QVERIFY(installClubFormat());
@@ -307,8 +356,10 @@ private Q_SLOTS:
         const QByteArray before = readBytes(file);
         addClub({"OK3", "OK Three"});
         TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
-        if (readOnlyFolder)
+        if (blocked == QLatin1String("folder"))
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        else if (blocked == QLatin1String("file"))
+            QFile::setPermissions(file, QFile::ReadOwner);
         else
             QVERIFY(QDir().mkpath(file + QStringLiteral(".bak/inside")));
         ScriptedDialogs boxes;
@@ -318,6 +369,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].type, mtError);
         QVERIFY2(boxes.boxes[0].message.startsWith(folder), qPrintable(boxes.boxes[0].message));
+        if (blocked == QLatin1String("file"))
+            QVERIFY2(boxes.boxes[0].message.startsWith(file + QStringLiteral(": ")),
+                qPrintable(boxes.boxes[0].message));
         QCOMPARE(readBytes(file), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"CLUBS.CSV"}));
     }
@@ -390,9 +444,9 @@ private Q_SLOTS:
         if (definitionThere) QVERIFY(installClubFormat());
         const QString mine = event.dataFolder() + QLatin1Char('/') + chosen;
         QList<int> pages;
-        SetArchiveOptionsHook([&](int page) {
+        SetArchiveOptionsHook([&](int page, TArchiveType type) {
             pages << page;
-            return true;
+            return type == atClub;
         });
         ScriptedDialogs boxes;
         boxes.answers = {TModalResult(answer)};

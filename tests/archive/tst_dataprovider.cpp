@@ -60,9 +60,9 @@ QList<QStringList> readAll(DataProvider &provider, const QString &fileName)
 }
 
 void writeAll(DataProvider &provider, const QString &fileName, const QList<QStringList> &lines,
-    bool utf8 = false)
+    bool utf8 = false, bool mark = true)
 {
-    provider.OpenWrite(fileName, utf8);
+    provider.OpenWrite(fileName, utf8, mark);
     if (provider.Definition().Header) provider.WriteHeader();
     for (const QStringList &line : lines) {
         provider.Items = items(provider.Definition(), line);
@@ -286,6 +286,39 @@ private Q_SLOTS:
         QCOMPARE(readAll(*provider, file), QList<QStringList>({first, secondLine}));
     }
 
+    // A first value that begins with the bytes of a byte-order mark ("ď»ż", "ţ˙" in the code
+    // page) is written one blank to the right, so the file still reads as the code page with
+    // every value as it was. A fixed value that fills its width cannot move and stays.
+    void aFirstValueLikeAMarkReadsBack_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("UTF-8 mark, delimited") << "archive-written-file-starts-utf8-bom"
+                                               << QByteArray(" \xEF\xBB\xBF"
+                                                             "K01;\x8Elut\xFD\r\n"
+                                                             "K02;\x8A\x9D"
+                                                             "astn\xFD\r\n");
+        QTest::newRow("UTF-16 mark, fixed")
+            << "archive-written-file-starts-fe-ff" << QByteArray(" \xFE\xFFK \r\n");
+    }
+    void aFirstValueLikeAMarkReadsBack()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, written);
+        const QString damaged = QStringLiteral(TRELKIN_FIXTURES "/damaged/") + fixture;
+        const auto provider = CreateDataProviderFromFile(damaged + QStringLiteral(".def"));
+        const QList<QStringList> lines = readAll(*provider, damaged + QStringLiteral(".txt"));
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(lines.first().first().startsWith(FromAnsi(written.mid(1, 2))));
+        const QString file = dir.filePath(QStringLiteral("marked.txt"));
+        writeAll(*provider, file, lines);
+        QCOMPARE(ReadFileBytes(file), written);
+        QCOMPARE(readAll(*provider, file), lines);
+        // The same in UTF-8 without its mark, where U+FEFF itself is the mark.
+        writeAll(*provider, file, {{QStringLiteral("\uFEFFK")}}, true, false);
+        QCOMPARE(readAll(*provider, file).first().first(), QStringLiteral("\uFEFFK"));
+    }
+
     // A character the code page lacks is written as one byte: a letter beyond 16 bits takes one
     // column of a fixed line, and one written as the delimiter is a blank. With the blank as the
     // delimiter, a blank inside a value is a no-break space and keeps the fields in place.
@@ -342,8 +375,13 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 with mark")
             << QByteArray("\xEF\xBB\xBF\xC5\xBDlu\xC5\xA5;\xC3\xB8\r\n")
             << QStringList {"Žluť", "ø"} << 1;
-        QTest::newRow("UTF-8 without mark is the code page")
-            << QByteArray("\xC5\xBD;x\n") << QStringList {"Ĺ˝", "x"} << 1;
+        QTest::newRow("UTF-8 without mark")
+            << QByteArray("a;b\n\xC5\xBD;x\n") << QStringList {"a", "b"} << 2;
+        QTest::newRow("UTF-8 without mark, letters on the first line")
+            << QByteArray("\xC5\xBDlu\xC5\xA5;\xC3\xB8\n") << QStringList {"Žluť", "ø"} << 1;
+        // Windows-1250 letters that read as the mark stay letters of the first value.
+        QTest::newRow("code page beginning with the letters of the mark")
+            << QByteArray("\xEF\xBB\xBFK;\x8e\r\n") << QStringList {"ď»żK", "Ž"} << 1;
         QTest::newRow("empty file") << QByteArray() << QStringList() << 0;
     }
     void encodingsAndLineEnds()
@@ -375,6 +413,9 @@ private Q_SLOTS:
         const QString utf16 = QStringLiteral("UTF-16 text: save the file as ANSI or UTF-8 text");
         QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEK\0L\0B\0\r\0\n\0", 12) << utf16;
         QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0K\0L\0B\0\r\0\n", 12) << utf16;
+        QTest::newRow("a UTF-8 line among code-page lines")
+            << QByteArray("\x8e\x6c\x75\x9d\r\nabc\r\n\xC5\xBD\r\n")
+            << "line 3 is UTF-8 text but line 1 is not: save the file in one encoding";
         QTest::newRow("UTF-16 without its mark")
             << QByteArray("abc\r\nK\0L\0B\0\r\0\n\0", 15) << "line 2 holds a NUL byte";
     }
@@ -415,8 +456,9 @@ private Q_SLOTS:
                 + "\"fixed\"><field name=\"eCard\" width=\"-5\"/>"
                   "</archiveDefinition>"
                                   << "Field 1 \"eCard\": width -5 is not within 0 to 9999";
+        // The name is refused: no file is named, and the message says so.
         QTest::newRow("format name ../x")
-            << "../x" << QByteArray("-") << "Archive definition file %1 is missing or empty";
+            << "../x" << QByteArray("-") << "No archive format is selected";
     }
     void badInput()
     {

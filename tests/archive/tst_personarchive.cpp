@@ -4,21 +4,34 @@
 #include "data/Clubs.h"
 #include "data/Competitors.h"
 #include "data/EntryRecords.h"
+#include "data/EventFile.h"
 #include "data/EventSettings.h"
+#include "data/EventTables.h"
 #include "data/Times.h"
 #include "platform/CodePage.h"
 #include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
+
+// Imports, updates and merges that went through showed the line of their counts, nothing else.
+bool onlyCountsShown(const ScriptedDialogs &dialogs)
+{
+    return !dialogs.boxes.isEmpty()
+        && std::all_of(dialogs.boxes.cbegin(), dialogs.boxes.cend(),
+            [](const ScriptedDialogs::Box &box) { return box.type == mtInformation; });
+}
 
 // A delimited person definition "<name>.paf" in the Formats folder.
 bool installFormat(const QString &name, const QStringList &fields,
@@ -174,7 +187,7 @@ private Q_SLOTS:
             TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
             ScriptedDialogs boxes;
             QCOMPARE(ImportPersonsFromArchive(file), 1);
-            QVERIFY(boxes.boxes.isEmpty());
+            QVERIFY(onlyCountsShown(boxes));
             const int32_t id = personOfName(name);
             QVERIFY2(id > 0, modeName);
             QCOMPARE(QStringList({runText(id, 1), runText(id, 2)}), runs);
@@ -212,6 +225,69 @@ private Q_SLOTS:
     }
 
     // Blank lines and lines of separators alone, as spreadsheets leave them, add nobody.
+    // An event that can hold two more persons: the import stops at the first refused line,
+    // keeps what came before, and tells it in one box, not in one box per line.
+    void importTheEventCannotHoldStopsOnce_data() { EventStore::modeRows(); }
+    void importTheEventCannotHoldStopsOnce()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        const int32_t last = MaxRecordId(rkPerson);
+        if (mode == StoreMode::Tables) {
+            QVERIFY(TableOfKind(rkPerson)->SetSequence(last - 2));
+        } else {
+            const QString name = WorkingFileName(CurrentEventName, rkPerson);
+            CloseRecordFile(rkPerson);
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(last - 2) * KindRecordSize(rkPerson)));
+            file.close();
+            QVERIFY(OpenRecordFile(rkPerson, name, false));
+        }
+        QVERIFY(installFormat(QStringLiteral("persons"), {"fullName", "eCard"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        const QString file = event.importFolder() + QStringLiteral("/register.csv");
+        QVERIFY(
+            WriteArchiveLines(file, {"A One;1", "B Two;2", "C Three;3", "D Four;4", "E Five;5"}));
+        ScriptedDialogs boxes;
+        QCOMPARE(ImportPersonsFromArchive(file), 2);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).type, mtError);
+        QVERIFY2(boxes.boxes.at(0).message.startsWith(
+                     QStringLiteral("Imported: 2, not imported: 3. No further competitor can be "
+                                    "added: competitor numbers cannot exceed 65535")),
+            qPrintable(boxes.boxes.at(0).message));
+        QVERIFY(personOfName(QStringLiteral("B Two")) == last);
+        QCOMPARE(personOfName(QStringLiteral("C Three")), -1);
+    }
+
+    // Without a name field every line would make a nameless competitor.
+    void importWithoutANameFieldIsRefused()
+    {
+        EventStore event;
+        QVERIFY(event.open(StoreMode::OwnFiles, 1));
+        QVERIFY(installFormat(QStringLiteral("cards"), {"eCard", "clubShort"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("cards");
+        const QString file = event.importFolder() + QStringLiteral("/cards.csv");
+        QVERIFY(WriteArchiveLines(file, {"111;ABC", "222;ABC"}));
+        ScriptedDialogs boxes;
+        QCOMPARE(ImportPersonsFromArchive(file), 0);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).type, mtError);
+        QVERIFY2(boxes.boxes.at(0).message.endsWith(
+                     "an import needs a name field (fullName, firstName or lastName)"),
+            qPrintable(boxes.boxes.at(0).message));
+        QCOMPARE(RecordCount(rkPerson), 0);
+        // With no format selected the message names the setting, not a file without a name.
+        TrknConfig.PersonArchiveFormat.clear();
+        QCOMPARE(ImportPersonsFromArchive(file), 0);
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.at(1).message,
+            QStringLiteral("No format of the competitors archive is selected (Event "
+                           "administration options, Import)."));
+    }
+
     void emptyLinesAddNobody()
     {
         EventStore event;
@@ -302,7 +378,7 @@ private Q_SLOTS:
         TrknConfig.DBSearchType = searchType;
         ScriptedDialogs boxes;
         QCOMPARE(UpdatePersonsFromArchive(file), found);
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(liveNames(rkClass), QStringList({"D35", "H21"}));
         QCOMPARE(liveNames(rkClub), QStringList({"ABC", "DEF"}));
 
@@ -357,7 +433,7 @@ private Q_SLOTS:
         TrknConfig.DBSearchType = searchType;
         ScriptedDialogs boxes;
         QCOMPARE(UpdatePersonsFromArchive(file), 1);
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
 
         QVERIFY(ReadRecordById(rkPerson, runner));
         QCOMPARE(PersonBuf.Name, QStringLiteral("Lea Runner"));
@@ -429,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(UpdatePersonsFromArchive(file), 2);
         QCOMPARE(shown("Jan Novák"), QStringLiteral("45.230 21"));
         QCOMPARE(shown("Ivo Nový"), QStringLiteral("42.053 15"));
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
     }
 
     void exportReimportsToTheSameFields_data() { EventStore::modeRows(); }
@@ -617,9 +693,100 @@ private Q_SLOTS:
         const QByteArray old = readBytes(file);
         ScriptedDialogs boxes;
         QVERIFY(UpdatePersonArchive(file, mergeMode));
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(readLines(file), expected);
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), old);
+    }
+
+    // A national register imported, updated by key and merged back: the event holds the names
+    // cut to 40 characters, split at their last blank, in the code page (own files) and clubs
+    // under their own short names, so a merge of an unchanged event leaves every line byte for
+    // byte, and a real change writes that value alone.
+    void registerRoundTrip_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<QString>("encoding");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            for (const char *encoding : {"code page", "UTF-8", "UTF-8 with its mark"})
+                EventStore::modeRow(name, mode, encoding) << QString::fromLatin1(encoding);
+        }
+    }
+    void registerRoundTrip()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(QString, encoding);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        QVERIFY(installFormat(QStringLiteral("register"),
+            {"lastName", "firstName", "clubShort", "clubName", "nationalCode", "eCard",
+                "EmptyField"},
+            QString(), true));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("register");
+        const QString jablonec = QStringLiteral("Klub orientačního běhu Jablonec nad Nisou");
+        QCOMPARE(jablonec.size(), 41);
+        const QStringList lines {QStringLiteral("Příjmení;Jméno;Oddíl;Název;Reg;Čip;Rok nar."),
+            "de la Cruz Nováková;Anna;JAB;" + jablonec + ";JAB8001;2000001;1980",
+            "Nový  Starý;Petr;JAB;" + jablonec + ";JAB8002;2000002;1981",
+            QStringLiteral("Novák-Dvořák;Maximilián Alexandr Konstantin Josef;AAA;SK Praha;"
+                           "AAA7001;;1970"),
+            QStringLiteral("Ødegård;Søren;NOR;Orienteering Klubb Åsane;NOR9001;2000004;1990"),
+            QStringLiteral("Dvořák;Petr;BBB;SK Praha;BBB8102;2000005;1981"),
+            QStringLiteral("Král;Jan;SVK;Slovensko;SVK-12345678; 2 000 006 ;1975")};
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes
+                += (encoding == QLatin1String("code page") ? ToAnsi(line) : line.toUtf8()) + "\r\n";
+        if (encoding == QLatin1String("UTF-8 with its mark")) bytes.prepend("\xEF\xBB\xBF");
+        const QString file = event.importFolder() + QStringLiteral("/register.csv");
+        WriteFileBytes(file, bytes);
+        const auto name = [&](int line) {
+            const QStringList values
+                = encoding == QLatin1String("code page") || mode == StoreMode::OwnFiles
+                ? AnsiRoundTrip(lines.at(line)).split(QLatin1Char(';'))
+                : lines.at(line).split(QLatin1Char(';'));
+            return (values.at(1) + QLatin1Char(' ') + values.at(0)).left(40).trimmed();
+        };
+        ScriptedDialogs boxes;
+        QCOMPARE(ImportPersonsFromArchive(file), 6);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).message, QStringLiteral("Imported: 6, not imported: 0."));
+        // The names as the event holds them: the UTF-8 letters are read as letters.
+        for (int line = 1; line <= 6; ++line)
+            QVERIFY2(personOfName(name(line)) > 0, qPrintable(name(line)));
+        // Its own short name, not the first club of that full name.
+        QVERIFY(ReadRecordById(rkPerson, personOfName(name(5))));
+        QCOMPARE(ClubShortNameById(PersonBuf.Id_Club).trimmed(), QStringLiteral("BBB"));
+
+        // The update finds everyone by club and the code as the event holds it.
+        TrknConfig.DBSearchType = 0;
+        TArchiveCounts counts;
+        QCOMPARE(UpdatePersonsFromPersonArchive(file, &counts), 6);
+        QCOMPARE(counts.Unchanged, 0);
+
+        PersonArchive archive(file, QStringLiteral("register"), false);
+        archive.UpdateFromEvent(0);
+        QCOMPARE(readBytes(file), bytes);
+        QCOMPARE(archive.Counts.Unchanged, 6);
+        QCOMPARE(archive.Counts.Updated + archive.Counts.Added + archive.Counts.Refused, 0);
+
+        // A new card is written into its line; the line keeps its long club name and its own
+        // first and last name.
+        const int32_t anna = personOfName(name(1));
+        QVERIFY(ReadDataBackCasEtaZav(1, anna));
+        RunBuf.ChipNo = 2999999;
+        WriteCurrentRecord(rkRun);
+        archive.UpdateFromEvent(0);
+        QCOMPARE(archive.Counts.Updated, 1);
+        QCOMPARE(archive.Counts.Unchanged, 5);
+        QByteArray changed = bytes;
+        const QByteArray oldCard = ";JAB8001;2000001;";
+        changed.replace(oldCard, ";JAB8001;2999999;");
+        QCOMPARE(readBytes(file), changed);
+        // The card look-up compares numbers.
+        selectArchive(event, QStringLiteral("register.csv"), QStringLiteral("register"));
+        TPersonArchiveRecord found;
+        QVERIFY(FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("2000006"), found));
+        QCOMPARE(found.NationalCode, QStringLiteral("SVK-12345678"));
     }
 
     void lookups_data()
@@ -634,11 +801,17 @@ private Q_SLOTS:
                                                          << ""
                                                          << ""
                                                          << "Jan Novák";
-        QTest::newRow("by card as written, not as a number") << "eCard"
-                                                             << "0111"
-                                                             << ""
-                                                             << ""
-                                                             << "";
+        // A card is the number the import reads, whatever its zeros and blanks.
+        QTest::newRow("by card as a number") << "eCard"
+                                             << "0111"
+                                             << ""
+                                             << ""
+                                             << "Jan Novák";
+        QTest::newRow("by card, blanks in the line's digits") << "eCard"
+                                                              << "222"
+                                                              << ""
+                                                              << ""
+                                                              << "Eva Malá";
         QTest::newRow("by club and national code") << "clubShort"
                                                    << "ABC"
                                                    << "nationalCode"
@@ -668,7 +841,7 @@ private Q_SLOTS:
             {"lastName", "firstName", "clubShort", "nationalCode", "eCard", "className"}, QString(),
             true));
         QVERIFY(WriteArchiveLines(event.importFolder() + QStringLiteral("/Register.csv"),
-            {"header", "Novák;Jan;ABC;ABC8001;111;H21", "Malá;Eva;ABC;ABC8502;0222;D21",
+            {"header", "Novák;Jan;ABC;ABC8001;111;H21", "Malá;Eva;ABC;ABC8502; 0 222;D21",
                 "Second;Line;ABC;ABC8003;111;H35"}));
         selectArchive(event, QStringLiteral("Register.csv"), QStringLiteral("persons"));
         ScriptedDialogs boxes;
@@ -704,7 +877,8 @@ private Q_SLOTS:
         QVERIFY(FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
         QCOMPARE(found.FullName, QStringLiteral("Eva Malá "));
         // So is a changed definition: the card is now the first field.
-        QVERIFY(installFormat(QStringLiteral("persons"), {"eCard", "fullName", "className", "x"}));
+        QVERIFY(installFormat(
+            QStringLiteral("persons"), {"eCard", "fullName", "className", "EmptyField"}));
         QVERIFY(!FindPersonInArchive(QStringLiteral("eCard"), QStringLiteral("111"), found));
         QVERIFY(boxes.boxes.isEmpty());
         // A definition that cannot be read is shown, and nothing is found.
@@ -721,10 +895,14 @@ private Q_SLOTS:
     {
         EventStore event;
         QVERIFY(event.open(StoreMode::OwnFiles, 1));
-        QVERIFY(installFormat(QStringLiteral("persons"),
-            {"firstName", "lastName", "eCard", "className0", "className3", "className11",
-                "rankingKoef", "startTime", "EmptyField"}));
-        PersonArchive archive(QStringLiteral("unused.csv"), QStringLiteral("persons"), false);
+        // Names a definition file could not carry, made here: how the convertor reads them.
+        ArchiveDefinition definition;
+        definition.FileFormat = ffDelimited;
+        definition.Delimiter = QLatin1Char(';');
+        for (const char *name : {"firstName", "lastName", "eCard", "className0", "className3",
+                 "className11", "rankingKoef", "startTime", "EmptyField"})
+            definition.Fields.append({QString::fromLatin1(name), 0, 0});
+        PersonArchive archive(QStringLiteral("unused.csv"), CreateDataProvider(definition), false);
         PersonRecordConvertor &persons = archive.Persons();
         persons.SetItems({{"firstName", "Jan"}, {"lastName", "Novák"}, {"eCard", "12 345"},
             {"className0", "H21"}, {"className3", "D21"}, {"className11", "X"},

@@ -94,9 +94,10 @@ private Q_SLOTS:
         QVERIFY(WriteArchiveLines(file,
             {"Alfa;D;ABC;Klub ABC;SVK;Jan A;101;;N1;A;Petr B;  4 025 ;XYZ;N2;;Karel C;303;ABC;;;"
              "Extra D;404;;;",
-                ";D;KLM;Klub KLM;POL;;;;;;;;;;;;;;;;;;;;", ";D;;;;;;;;;;;;;;;;;;;;;;;"}));
+                ";D;KLM;Klub KLM;POL;;;;;;;;;;;;;;;;;;;;", ";D;;;;;;;;;;;;;;;;;;;;;;;",
+                "Beta;D;XYZ;Klub XYZ;CZE;;;;;;;;;;;;;;;;;;;;"}));
 
-        QCOMPARE(ImportTeamsFromArchive(file), 3);
+        QCOMPARE(ImportTeamsFromArchive(file), 4);
 
         const int32_t alfa = teamOfName(QStringLiteral("Alfa"));
         QVERIFY(alfa > 0);
@@ -105,11 +106,12 @@ private Q_SLOTS:
         // Member 4 is beyond the class's legs.
         QCOMPARE(members(alfa),
             QStringList({"Jan A/101/ABC/N1", "Petr B/4025/XYZ/N2", "Karel C/303/ABC/"}));
-        // A member's own club is made with the team's club name and country.
+        // A member's own club is made under its short name, not the team's club name; the
+        // club's own team line names it later.
         const int32_t xyz = FindClubId(QStringLiteral("XYZ"));
         QVERIFY(xyz > 0 && ReadRecordById(rkClub, xyz));
-        QCOMPARE(ClubBuf.Name, QStringLiteral("Klub ABC"));
-        QCOMPARE(ClubBuf.Country, QStringLiteral("SVK"));
+        QCOMPARE(ClubBuf.Name, QStringLiteral("Klub XYZ"));
+        QVERIFY(ClubBuf.Country != QLatin1String("SVK"));
 
         // An empty team name takes the club short name; the missing club is created.
         const int32_t klm = teamOfName(QStringLiteral("KLM"));
@@ -181,6 +183,38 @@ private Q_SLOTS:
     }
 
     // A club short name longer than the record holds finds the club the first line made.
+    // A line without a class is refused with its line, not put into the event's first class;
+    // a class without legs is asked for once in an import, not once per team.
+    void linesWithoutAClassAndLegsAskedOnce_data() { EventStore::modeRows(); }
+    void linesWithoutAClassAndLegsAskedOnce()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        const int32_t d = addRelayClass(QStringLiteral("D"), 2);
+        TrknConfig.TeamArchiveFormat = QStringLiteral("relay");
+        QVERIFY(installFormat(QStringLiteral("relay"),
+            QStringList {"teamName", "className", "clubShort"} + memberFields(1)));
+        const QString file = event.importFolder() + QStringLiteral("/teams.csv");
+        QVERIFY(WriteArchiveLines(
+            file, {"Alfa;NEW;ABC;Jan;;;;", "Bez kategorie;;ABC;Eva;;;;", "Beta;NEW;ABC;Ota;;;;"}));
+        ScriptedDialogs dialogs;
+        dialogs.inputs = {QStringLiteral("3")};
+
+        QCOMPARE(ImportTeamsFromArchive(file), 2);
+
+        QCOMPARE(dialogs.queries.size(), 1);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.at(0).type, mtWarning);
+        QCOMPARE(dialogs.boxes.at(0).message,
+            QStringLiteral("Imported: 2, not imported: 1. line 2: a team line needs a class"));
+        QCOMPARE(teamOfName(QStringLiteral("Bez kategorie")), -1);
+        QVERIFY(EventStore::liveIds(rkTeam).size() == 2);
+        const int32_t beta = teamOfName(QStringLiteral("Beta"));
+        QVERIFY(beta > 0 && TeamBuf.Id_Categ != d);
+        QCOMPARE(members(beta).size(), 3);
+    }
+
     void longClubShortNameMakesOneClub()
     {
         EventStore event;

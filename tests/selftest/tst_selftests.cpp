@@ -383,8 +383,16 @@ private Q_SLOTS:
             << "report+"
             << "Files %1/results.txt and %2/TeamGerman_ExpResult1.txt have different sizes"
             << "results.txt";
-        QTest::newRow("report byte changed") << "report~" << QString() << "results.txt";
-        QTest::newRow("card files differ") << "card~" << QString() << "TeamGerman.card";
+        // Files of equal size are named too: without a compare program the user learns
+        // nothing else.
+        QTest::newRow("report byte changed")
+            << "report~"
+            << "Files %1/results.txt and %2/TeamGerman_ExpResult1.txt differ"
+            << "results.txt";
+        QTest::newRow("card files differ")
+            << "card~"
+            << "Files %1/TeamGerman.card and %2/TeamGerman.card differ"
+            << "TeamGerman.card";
     }
     void differencesStartTheCompareProgram()
     {

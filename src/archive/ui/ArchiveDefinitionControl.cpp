@@ -70,17 +70,7 @@ void check(QButtonGroup *group, int item)
 
 QStringList fieldCatalogue(TArchiveType type)
 {
-    switch (type) {
-    case atPerson:
-        return PersonFieldCatalogue();
-    case atClub:
-        return ClubFieldCatalogue();
-    case atTeam:
-        return TeamFieldCatalogue();
-    case atOther:
-        break;
-    }
-    return {};
+    return ArchiveFieldCatalogue(type);
 }
 
 void showError(const QString &message)
@@ -164,7 +154,8 @@ TArchiveDefinitionControl::TArchiveDefinitionControl(QWidget *parent) : QFrame(p
     lvSelected->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvSelected->header()->setStretchLastSection(false);
     lvSelected->setColumnWidth(0, 5);
-    lvSelected->setColumnWidth(NameColumn, 100);
+    // The names take the room the width column leaves, so none is cut short.
+    lvSelected->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     lvSelected->setColumnWidth(WidthColumn, WidthColumnPixels);
     fields->addWidget(lvSelected, 2);
     auto *order = new QVBoxLayout;
@@ -358,7 +349,7 @@ void TArchiveDefinitionControl::updateVisibility()
 void TArchiveDefinitionControl::addRow(int at, const QString &name, int width)
 {
     auto *item = new QTreeWidgetItem;
-    item->setText(NameColumn, name.leftJustified(20));
+    item->setText(NameColumn, name);
     item->setText(WidthColumn, QString::number(width).rightJustified(3));
     lvSelected->insertTopLevelItem(at, item);
 }
@@ -422,7 +413,13 @@ void TArchiveDefinitionControl::rgArchiveTypeClick()
 void TArchiveDefinitionControl::cbFormatsChange()
 {
     const QString file = existingDefinitionFile();
-    if (!file.isEmpty()) loadDefinition(file);
+    // The rows of the format shown before are not this one's: a format that failed to load
+    // shows none, rather than another's fields under its name.
+    if (!file.isEmpty() && !loadDefinition(file)) {
+        FDefinition = ArchiveDefinition();
+        lvSelected->clear();
+        fillAvailableFields();
+    }
     updateVisibility();
 }
 
@@ -566,10 +563,13 @@ void TArchiveDefinitionControl::save()
         showError(LangText("Oddělovač není vyplněn", "Delimiter is empty"));
         return;
     }
-    // A definition file keeps the capital X for "no delimiter", so a file saved with it as the
-    // delimiter could not be loaded again.
-    if (delimited && entered && edDelimitor->text().at(0) == ArchiveDelimiterNotSet) {
-        showError(LangText("Oddělovač nemůže být X", "The delimiter cannot be X"));
+    // A definition file keeps the capital X for "no delimiter" and its text in the code page,
+    // so a file saved with either as the delimiter could not be loaded again.
+    if (delimited && entered
+        && (edDelimitor->text().size() != 1
+            || !ArchiveDelimiterProblem(edDelimitor->text().at(0)).isEmpty())) {
+        showError(LangText("Oddělovač musí být jeden znak kódové stránky kromě X",
+            "The delimiter must be one character of the code page other than X"));
         return;
     }
 

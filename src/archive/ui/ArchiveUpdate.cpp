@@ -75,6 +75,8 @@ QString &TArchiveUpdateDialog::fileSetting() const
 
 void TArchiveUpdateDialog::refresh()
 {
+    // Empty club settings take the shipped club archive and format, as the look-ups do.
+    if (FType == atClub) ClubArchiveReady(false);
     edArchive->setText(fileSetting());
     edFormat->setText(ArchiveFormatSetting(FType));
     edArchiveChange();
@@ -110,7 +112,7 @@ void TArchiveUpdateDialog::selectArchiveFile()
 
 void TArchiveUpdateDialog::btSelectArchiveFormatClick()
 {
-    ShowArchiveOptions(1);
+    ShowArchiveOptions(1, FType);
     refresh();
 }
 

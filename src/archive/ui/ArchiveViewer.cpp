@@ -187,12 +187,14 @@ void TArchiveViewer::fill()
             provider.LineValues(line, take);
             rows.endLine();
         });
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         rows.dropOpenLine();
+        // The cause (a line too long, UTF-16 text, a missing format) tells what to mend.
         MyMessageDlg(QString(),
             LangText("Chyba zobrzení archivu. Zkontroluj zda nastavený formát odpovídá archivu",
                 "Error while displaying archive. Check if the default archive format matches the "
-                "opened archive file"),
+                "opened archive file")
+                + QLatin1Char('\n') + QString::fromUtf8(error.what()),
             mtError, mbOK, 0);
     }
     FModel->reset(headings, std::move(rows));

@@ -10,6 +10,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -150,6 +151,12 @@ TModalResult TQtDialogUi::ShowMessageBox(
     const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
 {
     QMessageBox box(iconOf(type), titleOf(type), message, QMessageBox::NoButton, DialogParent());
+    // A short message would leave the box narrower than its title, which the window frame
+    // then cuts ("Info…ion"): a spacer as wide as the title with room for the frame's buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120,
+                          0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     BringToFront(&box);
     new TTypedAheadGuard(&box);
     struct Entry

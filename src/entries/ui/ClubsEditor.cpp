@@ -104,8 +104,8 @@ TfEditOddilu::TfEditOddilu(QWidget *parent) : TKBXForm(parent)
     btDelete = button(LangText("&Vymazat", "&Delete"), "btDelete");
     btEdit = button(LangText("Upravit", "Edit"), "btEdit");
     bthelp = button(LangText("Nápověda", "Help"), "bthelp");
-    btClubName = button(LangText("Doplnit údaje z archivu", "Populate records from archive"),
-        "btClubName");
+    btClubName = button(
+        LangText("Doplnit údaje z archivu", "Populate records from archive"), "btClubName");
     btCopyCountry = button(LangText("Kopie zkratek->zemí", "Copy short->country"), "btCopyCountry");
     edArchive = new QLineEdit(this);
     edArchive->setObjectName(QStringLiteral("edArchive"));
@@ -174,8 +174,8 @@ void TfEditOddilu::btEditClick()
         shortName = ClubBuf.ShortName;
         if (shortName.trimmed().isEmpty()) {
             MyMessageDlg(QString(),
-                LangText("Zkratka oddílu je prázdná", "Club short name is empty"), mtWarning,
-                mbOK, 0);
+                LangText("Zkratka oddílu je prázdná", "Club short name is empty"), mtWarning, mbOK,
+                0);
             return;
         }
     }
@@ -214,7 +214,7 @@ void TfEditOddilu::btSelectArchiveClick()
 
 void TfEditOddilu::btSelectArchiveFormatClick()
 {
-    ShowEventAdminOptions(1);
+    ShowEventAdminOptions(1, atClub);
     ShowArchiveSettings();
 }
 

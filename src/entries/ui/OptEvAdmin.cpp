@@ -186,7 +186,8 @@ void TFOptEvAdmin::buildGeneral()
 
     auto *results = new QGroupBox(LangText("Výsledky", "Results"), tsGeneral);
     auto *resultsLayout = new QHBoxLayout(results);
-    resultsLayout->addWidget(new QLabel(LangText("Mezičasů vedle sebe", "Split times besides"), results));
+    resultsLayout->addWidget(
+        new QLabel(LangText("Mezičasů vedle sebe", "Split times besides"), results));
     seSplitTimes = spin(results, QStringLiteral("seSplitTimes"), 5, 50);
     resultsLayout->addWidget(seSplitTimes);
     grid->addWidget(results, 2, 0);
@@ -213,7 +214,8 @@ void TFOptEvAdmin::buildFees()
     feesLayout->addWidget(seFeesNo, 0, 1);
     for (int i = 0; i < 10; ++i) {
         feesLayout->addWidget(
-            new QLabel(LangText("Poplatek", "Fee") + QStringLiteral(" %1").arg(i + 1), fees), i + 1, 0);
+            new QLabel(LangText("Poplatek", "Fee") + QStringLiteral(" %1").arg(i + 1), fees), i + 1,
+            0);
         edFee[size_t(i)] = amountEdit(fees, QStringLiteral("edFee%1").arg(i + 1));
         edFee[size_t(i)]->setMaxLength(20);
         seFee[size_t(i)] = amountEdit(fees, QStringLiteral("seFee%1").arg(i + 1));
@@ -333,7 +335,8 @@ void TFOptEvAdmin::buildImport()
     int row = 0;
     for (const auto &[field, caption] : fields) {
         layout->addWidget(new QLabel(caption, tsImport), row, 0);
-        seBegin[size_t(field - 1)] = spin(tsImport, QStringLiteral("seB%1").arg(int(field)), 0, 255);
+        seBegin[size_t(field - 1)]
+            = spin(tsImport, QStringLiteral("seB%1").arg(int(field)), 0, 255);
         seEnd[size_t(field - 1)] = spin(tsImport, QStringLiteral("seE%1").arg(int(field)), 0, 255);
         layout->addWidget(seBegin[size_t(field - 1)], row, 1);
         layout->addWidget(seEnd[size_t(field - 1)], row++, 2);
@@ -393,14 +396,16 @@ void TFOptEvAdmin::buildSPORTident()
             1, n - 1);
     }
     auto *backup = new QHBoxLayout;
-    backup->addWidget(new QLabel(LangText("Disk pro zálohu SI logu", "Disk for SI log backup"), tsSPORTident));
+    backup->addWidget(
+        new QLabel(LangText("Disk pro zálohu SI logu", "Disk for SI log backup"), tsSPORTident));
     edBackupDisk = new QLineEdit(tsSPORTident);
     edBackupDisk->setObjectName(QStringLiteral("edBackupDisk"));
     edBackupDisk->setMaxLength(1);
     backup->addWidget(edBackupDisk);
     grid->addLayout(backup, 2, 0);
 
-    auto *read = new QGroupBox(LangText("Číst časy z průkazu", "Read times from card"), tsSPORTident);
+    auto *read
+        = new QGroupBox(LangText("Číst časy z průkazu", "Read times from card"), tsSPORTident);
     auto *readLayout = new QVBoxLayout(read);
     chbReadStart = new QCheckBox(LangText("Číst čas startu", "Read start time"), read);
     chbReadFinish = new QCheckBox(LangText("Číst čas cíle", "Read finish time"), read);
@@ -409,7 +414,8 @@ void TFOptEvAdmin::buildSPORTident()
     grid->addWidget(read, 0, 2);
     connect(chbReadStart, &QCheckBox::clicked, this, &TFOptEvAdmin::UpdateEnabling);
 
-    auto *checkBox = new QGroupBox(LangText("Kontrola vyběhnutí závodníka", "Check start of competitor"), tsSPORTident);
+    auto *checkBox = new QGroupBox(
+        LangText("Kontrola vyběhnutí závodníka", "Check start of competitor"), tsSPORTident);
     auto *checkLayout = new QGridLayout(checkBox);
     chbCheckCheck = new QCheckBox(LangText("Čas kontroly průkazu", "Check time "), checkBox);
     chbCheckStart = new QCheckBox(LangText("Čas startu", "Start time"), checkBox);
@@ -419,18 +425,21 @@ void TFOptEvAdmin::buildSPORTident()
     checkLayout->addWidget(seCheckTime, 0, 1);
     checkLayout->addWidget(chbCheckStart, 1, 0);
     checkLayout->addWidget(seStartTime, 1, 1);
-    checkLayout->addWidget(new QLabel(LangText("Minut před startem", "Minuts before start"), checkBox), 2, 0, 1, 2);
+    checkLayout->addWidget(
+        new QLabel(LangText("Minut před startem", "Minuts before start"), checkBox), 2, 0, 1, 2);
     grid->addWidget(checkBox, 1, 2);
 
-    grid->addWidget(radioGroup(tsSPORTident,
-                        LangText("Akce v cílové frontě při načtení e-průkazu",
-                            "Action in finish queue after e-card reading"),
-                        {LangText("Přidat závodníka na konec cílové fronty s cílovým časem",
-                             "Add competitor at the end of the finish queue with finish time"),
-                            LangText("Přidat závodníka na první volné místo ve frontě bez cílového času",
-                                "Add competitor at the first empty place in the finish queue without finish time"),
-                            LangText("Jen načíst ražení z průkazu", "Read only punching from e-card")},
-                        rgReadECard, "rgReadECard"),
+    grid->addWidget(
+        radioGroup(tsSPORTident,
+            LangText("Akce v cílové frontě při načtení e-průkazu",
+                "Action in finish queue after e-card reading"),
+            {LangText("Přidat závodníka na konec cílové fronty s cílovým časem",
+                 "Add competitor at the end of the finish queue with finish time"),
+                LangText("Přidat závodníka na první volné místo ve frontě bez cílového času",
+                    "Add competitor at the first empty place in the finish queue without finish "
+                    "time"),
+                LangText("Jen načíst ražení z průkazu", "Read only punching from e-card")},
+            rgReadECard, "rgReadECard"),
         3, 0, 1, 3);
     auto *timeout = new QHBoxLayout;
     timeout->addWidget(new QLabel(QStringLiteral("Timeout"), tsSPORTident));
@@ -563,7 +572,8 @@ TEventAdminOptions TFOptEvAdmin::Options() const
 void TFOptEvAdmin::UpdateEnabling()
 {
     const bool readStart = chbReadStart->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *> {chbCheckCheck, chbCheckStart, seCheckTime, seStartTime})
+    for (QWidget *w :
+        std::initializer_list<QWidget *> {chbCheckCheck, chbCheckStart, seCheckTime, seStartTime})
         w->setEnabled(!readStart);
     const bool classTable = checked(rgTimeFee) == 2;
     for (QLineEdit *edit : seEntry)
@@ -588,10 +598,18 @@ void TFOptEvAdmin::UpdateEnabling()
 void TFOptEvAdmin::OpenPage(int page)
 {
     switch (page) {
-    case EvAdminPageImport: PageControl1->setCurrentWidget(tsImport); break;
-    case EvAdminPageSPORTident: PageControl1->setCurrentWidget(tsSPORTident); break;
-    case EvAdminPageColumns: PageControl1->setCurrentWidget(tsColumns); break;
-    default: PageControl1->setCurrentWidget(tsGeneral); break;
+    case EvAdminPageImport:
+        PageControl1->setCurrentWidget(tsImport);
+        break;
+    case EvAdminPageSPORTident:
+        PageControl1->setCurrentWidget(tsSPORTident);
+        break;
+    case EvAdminPageColumns:
+        PageControl1->setCurrentWidget(tsColumns);
+        break;
+    default:
+        PageControl1->setCurrentWidget(tsGeneral);
+        break;
     }
     UpdateEnabling();
 }
@@ -622,11 +640,15 @@ void TFOptEvAdmin::PresetClick(TImportPreset preset)
     setColumns(current);
 }
 
-bool ShowEventAdminOptions(int page)
+bool ShowEventAdminOptions(int page, TArchiveType archiveType)
 {
     TFOptEvAdmin dialog(QApplication::activeWindow());
     dialog.OpenPage(page);
     dialog.ArchiveDefinitionControl1->Initialize();
+    if (archiveType != atPerson)
+        if (QAbstractButton *type
+            = dialog.ArchiveDefinitionControl1->rgArchiveType->button(int(archiveType)))
+            type->click();
     if (dialog.exec() != QDialog::Accepted) return false;
     ApplyEventAdminOptions(dialog.Options());
     return true;
@@ -634,5 +656,6 @@ bool ShowEventAdminOptions(int page)
 
 void InstallArchiveOptionsHook()
 {
-    SetArchiveOptionsHook([](int page) { return ShowEventAdminOptions(page); });
+    SetArchiveOptionsHook(
+        [](int page, TArchiveType type) { return ShowEventAdminOptions(page, type); });
 }

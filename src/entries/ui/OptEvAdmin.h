@@ -4,6 +4,7 @@
 // archive definitions. Nothing is stored before OK; on the import page the dialog only closes,
 // and the layouts and archive definitions saved there are written at once.
 
+#include "archive/ArchiveU.h"
 #include "common/ui/KBXForms.h"
 #include "entries/OptEvAdmin.h"
 
@@ -112,6 +113,7 @@ private:
 };
 
 // Shows the dialog on a page and applies it on OK; true when it was applied.
-bool ShowEventAdminOptions(int page);
+// The archive definition editor shows the definitions of `archiveType`.
+bool ShowEventAdminOptions(int page, TArchiveType archiveType = atPerson);
 // Lets the archives open the dialog (they may not include the entries).
 void InstallArchiveOptionsHook();

@@ -10,6 +10,7 @@
 #include "platform/MyIniFile.h"
 #include "support/ArchiveFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -261,7 +262,12 @@ private Q_SLOTS:
         QTest::newRow("entered delimiter left empty")
             << "d" << true << QString() << "Delimiter is empty";
         QTest::newRow("the delimiter that means none")
-            << "d" << true << QStringLiteral("X") << "cannot be X";
+            << "d" << true << QStringLiteral("X") << "other than X";
+        // The code page writes it as X, and another letter it lacks as a different one.
+        QTest::newRow("a delimiter the code page writes as X")
+            << "d" << true << QString(QChar(0x1E8A)) << "other than X";
+        QTest::newRow("a delimiter the code page lacks")
+            << "d" << true << QString(QChar(0x03A9)) << "one character of the code page";
         // A folder holds the definition file's name.
         QTest::newRow("a file that cannot be written")
             << "taken" << false << QString() << "taken.paf";
@@ -385,6 +391,33 @@ private Q_SLOTS:
 
     // A fixed layout saved again keeps a field wider than the width box goes, and shows no
     // delimiter: made delimited, it asks for one instead of saving the fixed layout's mark.
+    // Whole names in the list, and a format that fails to load shows no rows of the format
+    // shown before it.
+    void aFormatThatFailsShowsNoOtherFormatsRows()
+    {
+        ArchiveDefinition good;
+        good.FileFormat = ffDelimited;
+        good.Delimiter = QLatin1Char(';');
+        good.Fields = {{QStringLiteral("nationalCode"), 0, 0}, {QStringLiteral("lastName"), 0, 0}};
+        good.SaveToFile(formatFile(QStringLiteral("good.paf")));
+        WriteFileBytes(formatFile(QStringLiteral("hand.paf")),
+            "<archiveDefinition fileFormat=\"delimited\" delimiter=\";\">"
+            "<field name=\"prijmeni\"/></archiveDefinition>");
+        TrknConfig.PersonArchiveFormat = QStringLiteral("good");
+        ScriptedDialogs boxes;
+        TArchiveDefinitionControl c;
+        c.Initialize();
+        QCOMPARE(rows(c), QStringList({"nationalCode:1", "lastName:1"}));
+        QCOMPARE(c.lvSelected->topLevelItem(0)->text(1), QStringLiteral("nationalCode"));
+        chooseFormat(c, QStringLiteral("hand"));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(
+            boxes.boxes.at(0).message.endsWith(QStringLiteral("unknown field names: prijmeni")),
+            qPrintable(boxes.boxes.at(0).message));
+        QCOMPARE(rows(c), QStringList());
+        QVERIFY(available(c).contains(QStringLiteral("nationalCode")));
+    }
+
     void aFixedLayoutSavedAgainKeepsWhatTheBoxesCannotShow()
     {
         ArchiveDefinition fixed;

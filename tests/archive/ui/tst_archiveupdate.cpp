@@ -13,14 +13,24 @@
 
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// Imports, updates and merges that went through showed the line of their counts, nothing else.
+bool onlyCountsShown(const ScriptedDialogs &dialogs)
+{
+    return !dialogs.boxes.isEmpty()
+        && std::all_of(dialogs.boxes.cbegin(), dialogs.boxes.cend(),
+            [](const ScriptedDialogs::Box &box) { return box.type == mtInformation; });
+}
 
 QByteArray readBytes(const QString &file)
 {
@@ -88,16 +98,19 @@ private Q_SLOTS:
         EventStore event;
         QVERIFY(event.open(StoreMode::OwnFiles));
         auto dialog = makeDialog(clubs);
-        QCOMPARE(dialog->edArchive->text(), QString());
-        QCOMPARE(dialog->edFormat->text(), QString());
+        // The club dialog shows the shipped club archive and format, as the look-ups take them.
+        QCOMPARE(dialog->edArchive->text(),
+            clubs ? event.importFolder() + QStringLiteral("/CLUBS.CSV") : QString());
+        QCOMPARE(dialog->edFormat->text(), clubs ? QStringLiteral("clubs_csv") : QString());
         QVERIFY(!dialog->btUpdate->isEnabled());
         QVERIFY(!dialog->btViewArchive->isEnabled());
 
         ScriptedFileDialog files;
         files.answers = {QString(), event.importFolder() + QStringLiteral("/missing.csv"),
             event.importFolder() + QStringLiteral("/register.csv")};
+        const QString before = dialog->edArchive->text();
         fileButton(*dialog, clubs)->click(); // cancelled
-        QCOMPARE(dialog->edArchive->text(), QString());
+        QCOMPARE(dialog->edArchive->text(), before);
         QCOMPARE(files.requests.size(), 1);
         QCOMPARE(files.requests.at(0).Title, title);
         QCOMPARE(files.requests.at(0).InitialFolder, event.importFolder());
@@ -125,8 +138,10 @@ private Q_SLOTS:
         QVERIFY(event.open(StoreMode::OwnFiles));
         TrknConfig.PersonArchiveFormat = QStringLiteral("old");
         QList<int> pages;
-        SetArchiveOptionsHook([&](int page) {
+        QList<TArchiveType> types;
+        SetArchiveOptionsHook([&](int page, TArchiveType type) {
             pages << page;
+            types << type;
             TrknConfig.PersonArchiveFormat = QStringLiteral("new");
             return true;
         });
@@ -135,6 +150,10 @@ private Q_SLOTS:
         dialog.btSelectArchiveFormat->click();
         QCOMPARE(pages, QList<int> {1});
         QCOMPARE(dialog.edFormat->text(), QStringLiteral("new"));
+        // The club dialog opens the editor on the club definitions.
+        TClubArchiveUpdateF clubs;
+        clubs.btSelectArchiveFormat->click();
+        QCOMPARE(types, QList<TArchiveType>({atPerson, atClub}));
     }
 
     void personMergeByTheSearchChoice_data()
@@ -181,7 +200,7 @@ private Q_SLOTS:
         dialog.chbIncludeRentedCards->setChecked(rented);
         QCOMPARE(dialog.Mode(), mode);
         dialog.btUpdate->click();
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(readLines(file), expected);
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), old);
         // The choice is the dialog's: the setting stays.
@@ -204,7 +223,7 @@ private Q_SLOTS:
         TClubArchiveUpdateF dialog;
         QCOMPARE(dialog.edFormat->text(), QStringLiteral("clubs"));
         dialog.btUpdate->click();
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(readLines(file).size(), 2);
         QVERIFY(readLines(file).at(1).startsWith(QStringLiteral("NEW;New club;")));
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), old);
@@ -240,13 +259,13 @@ private Q_SLOTS:
         QVERIFY(dialog.btUpdate->isEnabled());
         QVERIFY(dialog.btViewArchive->isEnabled());
         dialog.btUpdate->click();
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
         QCOMPARE(readLines(file).size(), 2);
         int rows = -1;
         QVERIFY(WithModal<TArchiveViewer>([&] { dialog.btViewArchive->click(); },
             [&](TArchiveViewer &viewer) { rows = viewer.RowCount(); }));
         QCOMPARE(rows, 2);
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(onlyCountsShown(boxes));
     }
 
     void aFailedMergeIsShownWithTheFile()

@@ -137,7 +137,7 @@ private Q_SLOTS:
         def.FileFormat = ffFixed;
         def.Fields = {{QStringLiteral("code"), 0, 5}, {QStringLiteral("name"), 0, 10},
             {QStringLiteral("city"), 0, 8}};
-        const QString definition = dir.filePath(QStringLiteral("fixed.caf"));
+        const QString definition = dir.filePath(QStringLiteral("fixed.oaf"));
         def.SaveToFile(definition);
         const QString file = dir.filePath(QStringLiteral("fixed.txt"));
         QFile f(file);
@@ -177,15 +177,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("definition");
         QTest::addColumn<bool>("longLine");
         QTest::addColumn<int>("rows");
-        QTest::newRow("definition missing") << QStringLiteral("missing.caf") << false << 0;
-        QTest::newRow("line too long for the layout") << ClubsDefinition << true << 2;
-        QTest::newRow("archive missing") << ClubsDefinition << false << -1;
+        QTest::addColumn<QString>("cause"); // the end of the message
+        QTest::newRow("definition missing")
+            << QStringLiteral("missing.caf") << false << 0 << "is missing or empty";
+        QTest::newRow("line too long for the layout")
+            << ClubsDefinition << true << 2 << "line 3 too long";
+        QTest::newRow("archive missing")
+            << ClubsDefinition << false << -1 << "No such file or directory";
     }
     void failureKeepsTheRowsRead()
     {
         QFETCH(QString, definition);
         QFETCH(bool, longLine);
         QFETCH(int, rows);
+        QFETCH(QString, cause);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("clubs.csv"));
         if (rows >= 0) {
@@ -198,7 +203,10 @@ private Q_SLOTS:
         std::unique_ptr<TArchiveViewer> viewer(TArchiveViewer::CreateReadOnly(
             file, definition == ClubsDefinition ? definition : dir.filePath(definition)));
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.at(0).message, ErrorText);
+        QVERIFY2(dialogs.boxes.at(0).message.startsWith(ErrorText + QLatin1Char('\n')),
+            qPrintable(dialogs.boxes.at(0).message));
+        QVERIFY2(
+            dialogs.boxes.at(0).message.endsWith(cause), qPrintable(dialogs.boxes.at(0).message));
         QCOMPARE(dialogs.boxes.at(0).type, mtError);
         QCOMPARE(viewer->RowCount(), qMax(rows, 0));
         if (rows > 0) QCOMPARE(cell(*viewer, 1, 2), QStringLiteral("Klub XYZ"));

@@ -121,6 +121,22 @@ private Q_SLOTS:
         QCOMPARE(icon, QMessageBox::Critical);
     }
 
+    // A box of a short message is still wider than its title, which the frame would cut.
+    void aShortMessageLeavesRoomForTheTitle()
+    {
+        int width = 0;
+        int titleWidth = 0;
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(MyMessageDlg(QString(), QStringLiteral("6 tests"), mtInformation, mbOK, 0), mrOk);
+        QVERIFY2(width > titleWidth + 100,
+            qPrintable(QStringLiteral("%1 / %2").arg(width).arg(titleWidth)));
+    }
+
     void closedWithoutButtonIsCancel()
     {
         whenModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->reject(); });

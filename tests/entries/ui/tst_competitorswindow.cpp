@@ -1,7 +1,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveDefinition.h"
-#include "archive/ui/ArchiveDefinitionControl.h"
 #include "archive/ArchiveU.h"
+#include "archive/ui/ArchiveDefinitionControl.h"
 #include "archive/ui/ArchiveViewer.h"
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
@@ -44,8 +44,8 @@
 namespace {
 
 // A class of the fixture with its start settings in every stage.
-int32_t addClass(const QString &name, double firstStart, double lastStart, double interval,
-    int course = 0)
+int32_t addClass(
+    const QString &name, double firstStart, double lastStart, double interval, int course = 0)
 {
     InitClassBuffer();
     ClassBuf.Name = name;
@@ -187,7 +187,8 @@ private Q_SLOTS:
             [] { ShowCompetitorsWindow(nullptr); }, [](TfEditZavodnik &w) { w.close(); });
         QCOMPARE(opened, opens);
         QVERIFY(!dialogs.boxes.isEmpty());
-        QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("No class has been defined.Continue?"));
+        QCOMPARE(
+            dialogs.boxes.at(0).message, QStringLiteral("No class has been defined.Continue?"));
         QCOMPARE(dialogs.boxes.at(0).type, mtWarning);
     }
 
@@ -391,7 +392,8 @@ private Q_SLOTS:
         const QStringList after = teamRuns(team);
         QCOMPARE(after.size(), 4);
         QVERIFY(after.at(3).startsWith(QStringLiteral("1/%1/4/").arg(team)));
-        const int32_t newcomer = after.at(3).section(QLatin1Char('/'), 3).section(QLatin1Char(':'), 0, 0).toInt();
+        const int32_t newcomer
+            = after.at(3).section(QLatin1Char('/'), 3).section(QLatin1Char(':'), 0, 0).toInt();
         QVERIFY(LoadCompetitor(newcomer, false));
         QCOMPARE(int(PersonBuf.Id_Club), abc);
         QCOMPARE(w->Legs->Rows.Count(), 4);
@@ -700,7 +702,9 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         dialogs.answers = {mrNo, mrNo};
         QVERIFY(ImportEntriesFromArchive(false));
-        QVERIFY(dialogs.boxes.size() == 2);
+        // The two questions before, the line of counts after.
+        QCOMPARE(dialogs.boxes.size(), 3);
+        QCOMPARE(dialogs.boxes.last().message, QStringLiteral("Imported: 2, not imported: 0."));
         QVERIFY(FindRunByCard(1, 4711));
         QVERIFY(LoadRun(RunBuf.Header.Id, true, false));
         QCOMPARE(PersonBuf.Name, QStringLiteral("Jiří Novák"));
