@@ -3,11 +3,12 @@
 // the register's last card with the register read anew (cold) and kept in memory (warm), the
 // reading of start sequences for 500 runners, the import of 25,000 persons for all 5 stages,
 // the update of the event's competitors by club and national code and the merge of the
-// register with the event by e-card. Then, in own-file and table mode, the register against an
-// event made from it: its 25,000 competitors imported into an empty event of 5 stages, the event
-// updated from the whole register and merged back into it, each step's counts reported; the
-// merge of that unchanged event must leave the register byte for byte as it was. Last the whole
-// register imported into an empty event, which stops where the event can hold no more.
+// register with the event by e-card, each reporting its counts. Then, in own-file and table
+// mode, the register against an event made from it: its 25,000 competitors imported into an
+// empty event of 5 stages, the event updated from the whole register and merged back into it,
+// each step's counts and time reported; the merge of that unchanged event must leave the
+// register byte for byte as it was. Last the whole register imported into an empty event, which
+// stops where the event can hold no more.
 #include "archive/ArchiveU.h"
 #include "archive/PersonArchive.h"
 #include "common/ProgramIni.h"
@@ -71,6 +72,14 @@ struct Setup
         CloseEventDatabase();
     }
 };
+
+void countMerge(benchmark::State &state, const TArchiveCounts &counts)
+{
+    state.counters["rewritten"] = counts.Updated;
+    state.counters["added"] = counts.Added;
+    state.counters["unchanged"] = counts.Unchanged;
+    state.counters["refused"] = counts.Refused;
+}
 
 // Argument: 1 cold (the register read anew), 0 warm.
 void BM_FindLastCard(benchmark::State &state)
@@ -151,7 +160,10 @@ void BM_ImportPersons(benchmark::State &state)
         }
         TrknConfig.PersonArchiveFormat = format;
         state.ResumeTiming();
-        imported = ImportPersonsFromArchive(setup.file);
+        TArchiveCounts counts;
+        imported = ImportPersonsFromPersonArchive(setup.file, &counts);
+        state.counters["imported"] = counts.Imported;
+        state.counters["refused"] = counts.Refused;
     }
     if (imported != Competitors) state.SkipWithError("not every person was imported");
 }
@@ -169,8 +181,13 @@ void BM_UpdateByNationalCode(benchmark::State &state)
     }
     TrknConfig.DBSearchType = 0;
     int updated = 0;
-    for (auto _ : state)
-        updated = UpdatePersonsFromArchive(setup.file);
+    for (auto _ : state) {
+        TArchiveCounts counts;
+        updated = UpdatePersonsFromPersonArchive(setup.file, &counts);
+        state.counters["updated"] = counts.Updated;
+        state.counters["unmatched"] = counts.Unchanged;
+        state.counters["refused"] = counts.Refused;
+    }
     if (updated != Competitors) state.SkipWithError("not every competitor was updated");
 }
 BENCHMARK(BM_UpdateByNationalCode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -184,14 +201,14 @@ void BM_MergePersonRegister(benchmark::State &state)
         state.SkipWithError("cannot open the event");
         return;
     }
-    bool merged = false;
     for (auto _ : state) {
         state.PauseTiming();
         PersonRegister::writeFile(setup.file, setup.bytes);
         state.ResumeTiming();
-        merged = UpdatePersonArchive(setup.file, 1);
+        TArchiveCounts counts;
+        MergePersonArchive(setup.file, 1, &counts);
+        countMerge(state, counts);
     }
-    if (!merged) state.SkipWithError("the merge failed");
 }
 BENCHMARK(BM_MergePersonRegister)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

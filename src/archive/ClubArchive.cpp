@@ -8,6 +8,7 @@
 #include "common/TrknConfig.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
+#include "platform/CodePage.h"
 #include "platform/FileCase.h"
 
 #include <QtCore/QDir>
@@ -181,6 +182,24 @@ bool ClubRecordConvertor::HasKey() const
 QString ClubRecordConvertor::RecordKey() const
 {
     return ArchiveKeyText(Record.ShortName);
+}
+
+void ClubRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePage)
+{
+    Record = TClubArchiveRecord();
+    SetItems(items);
+    const auto held = [codePage](QString &text, int length) {
+        text = text.trimmed().left(length).trimmed();
+        if (codePage) text = AnsiRoundTrip(text);
+    };
+    held(Record.ShortName, 10);
+    held(Record.Name, 40);
+    held(Record.ContactPerson, 22);
+    held(Record.Street, 25);
+    held(Record.ZipCode, 11);
+    held(Record.Town, 20);
+    held(Record.Email, 35);
+    held(Record.Country, 3);
 }
 
 // ---- clubArchive

@@ -44,6 +44,8 @@ public:
     void LoadListItem(int index) override;
     bool HasKey() const override;
     QString RecordKey() const override;
+    // The fields cut as the club record holds them.
+    void LoadLineAsEvent(const TItemList &items, bool codePage) override;
 
     TClubArchiveRecord Record;
 

@@ -9,7 +9,17 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <sys/stat.h>
+
 namespace {
+
+ino_t inode(const QString &file)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
 
 // A person and its run: "name" is the key, "card" the run's e-card; other columns are not read.
 struct PersonCard
@@ -378,9 +388,16 @@ private Q_SLOTS:
         if (existed) QVERIFY(writeBytes(archiveFile, before));
         QVERIFY(writeBytes(backup, "an older backup"));
         auto archive = runArchive(archiveFile, {"name", "card", "note", "EmptyField"}, header);
+        const ino_t oldFile = inode(archiveFile);
         archive->UpdateFromEvent(0);
         QCOMPARE(readBytes(archiveFile), after);
         QCOMPARE(readBytes(backup), existed ? before : QByteArray("an older backup"));
+        // The old file itself became the backup, and a new one took the archive's name in one
+        // rename: no instant leaves the name without a file.
+        if (existed) {
+            QCOMPARE(inode(backup), oldFile);
+            QVERIFY(inode(archiveFile) != oldFile);
+        }
         QCOMPARE(QDir(event.dataFolder()).entryList(QDir::Files).size(), 2);
         QVERIFY(!archive->Provider->Convertor);
     }

@@ -2,7 +2,9 @@
 #include "archive/ClubArchive.h"
 #include "common/FileDialog.h"
 #include "common/TrknConfig.h"
+#include "platform/CodePage.h"
 #include "platform/InOutError.h"
+#include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
 #include "support/FailingCommits.h"
 #include "support/ScriptedDialogs.h"
@@ -267,9 +269,41 @@ private Q_SLOTS:
         QCOMPARE(readBytes(file + QStringLiteral(".bak")), before);
     }
 
+    // A club name longer than the club record holds stays whole in its line when the event's
+    // name is it cut; a field the organiser changed is written, the long name still kept.
+    void mergeKeepsWhatTheClubHoldsCut_data() { EventStore::modeRows(); }
+    void mergeKeepsWhatTheClubHoldsCut()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        QVERIFY(installClubFormat());
+        const QString longName
+            = QStringLiteral("TJ Lokomotiva Praha - oddíl orientačního běhu, z.s.");
+        const QString file = event.importFolder() + QStringLiteral("/CLUBS.CSV");
+        const QString line = "TJL;" + longName + ";;;;Praha;;CZE";
+        QVERIFY(WriteArchiveLines(file, {line}));
+        TrknConfig.ClubArchiveFile = file;
+        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        const int32_t tjl = addClub({"TJL", longName.left(40), "", "", "", "Praha", "", "CZE"});
+        const QByteArray before = readBytes(file);
+        ScriptedDialogs boxes;
+        QVERIFY(UpdateClubArchive(file, 0));
+        QCOMPARE(readBytes(file), before);
+        QCOMPARE(boxes.boxes.at(0).message,
+            QStringLiteral("Lines rewritten: 0, added: 0, left unchanged: 1, passed over "
+                           "(doubled key): 0."));
+        QVERIFY(GetRecordById(rkClub, tjl));
+        ClubBuf.AddrTown = QStringLiteral("Praha 6");
+        WriteRecord(rkClub);
+        QVERIFY(UpdateClubArchive(file, 0));
+        QCOMPARE(readBytes(file), ToAnsi("TJL;" + longName + ";;;;Praha 6;;CZE\r\n"));
+    }
+
     // A short name the code page changes finds its line: the line a merge wrote for a club of
     // an event in tables, and a UTF-8 register's line for a club the event holds in the code
-    // page. The line takes the club's data, and no second line is added.
+    // page. The line takes the club's data, and no second line is added; the UTF-8 line keeps
+    // its own letter, which the event holds as its code-page image.
     void aKeyTheCodePageChangesFindsItsLine_data()
     {
         QTest::addColumn<StoreMode>("mode");
@@ -293,7 +327,8 @@ private Q_SLOTS:
         QVERIFY(CheckClubArchive(false));
         QVERIFY(UpdateClubArchive(TrknConfig.ClubArchiveFile, 0));
         QVERIFY(onlyCountsShown(boxes));
-        QCOMPARE(readBytes(file), mark + "ALOK;New name;;;;;;NOR\r\nXYZ;Other;;;;;;CZE\r\n");
+        QCOMPARE(
+            readBytes(file), mark + shortName + ";New name;;;;;;NOR\r\nXYZ;Other;;;;;;CZE\r\n");
     }
 
     // A read-only file in a writable folder is refused by its own name before any work, as a

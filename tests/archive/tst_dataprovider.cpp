@@ -456,8 +456,9 @@ private Q_SLOTS:
                 + "\"fixed\"><field name=\"eCard\" width=\"-5\"/>"
                   "</archiveDefinition>"
                                   << "Field 1 \"eCard\": width -5 is not within 0 to 9999";
+        // The name is refused: no file is named, and the message says so.
         QTest::newRow("format name ../x")
-            << "../x" << QByteArray("-") << "Archive definition file %1 is missing or empty";
+            << "../x" << QByteArray("-") << "No archive format is selected";
     }
     void badInput()
     {
