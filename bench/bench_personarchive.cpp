@@ -3,9 +3,12 @@
 // the register's last card with the register read anew (cold) and kept in memory (warm), the
 // reading of start sequences for 500 runners, the import of 25,000 persons for all 5 stages,
 // the update of the event's competitors by club and national code and the merge of the
-// register with the event by e-card, each reporting its counts; and the round trip of an event
-// of the register's 25,000 competitors: imported, updated from the whole register and merged
-// back, after which the register is byte for byte what it was.
+// register with the event by e-card, each reporting its counts. Then, in own-file and table
+// mode, the register against an event made from it: its 25,000 competitors imported into an
+// empty event of 5 stages, the event updated from the whole register and merged back into it,
+// each step's counts and time reported; the merge of that unchanged event must leave the
+// register byte for byte as it was. Last the whole register imported into an empty event, which
+// stops where the event can hold no more.
 #include "archive/ArchiveU.h"
 #include "archive/PersonArchive.h"
 #include "common/ProgramIni.h"
@@ -15,9 +18,11 @@
 #include "entries/EZavodni.h"
 #include "support/BigEvent.h"
 #include "support/EventFrame.h"
+#include "support/EventStore.h"
 #include "support/PersonRegister.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -207,53 +212,160 @@ void BM_MergePersonRegister(benchmark::State &state)
 }
 BENCHMARK(BM_MergePersonRegister)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// An event of none but the register's 25,000 competitors, imported from their lines (clubs the
-// event makes from the register), updated by club and national code from the whole register
-// and merged back by the same key: nothing changed, so the register stays byte for byte.
-void BM_RegisterRoundTrip(benchmark::State &state)
+// ---- The register against an event made from it
+
+// The event's competitors and the register's other persons share the 500 clubs "CLB<n>", so the
+// clubs the import makes carry the register's own club names.
+QString registerClub(int p)
 {
-    Event &e = event(0);
-    HeadlessMainData main;
-    if (!openWorkingCopy(e, true, main)) {
-        state.SkipWithError("cannot open the event");
-        return;
-    }
+    return QStringLiteral("CLB%1").arg(1 + p % Clubs);
+}
+
+const QByteArray &nationalRegister()
+{
+    static const QByteArray bytes = PersonRegister::lines(
+        PersonRegister::Lines, Competitors, registerClub, [](int p) { return qint64(cardOf(p)); });
+    return bytes;
+}
+
+// The entries of the event: the register's lines of its competitors (every eighth), as they
+// stand in the register.
+QByteArray entryLines()
+{
+    QByteArray bytes;
+    const QList<QByteArray> lines = nationalRegister().split('\n');
+    for (qsizetype n = 7; n < lines.size(); n += 8)
+        bytes += lines.at(n) + '\n';
+    return bytes;
+}
+
+// An empty event of 5 stages opened on stage 3 in the store, the register's definition as the
+// settings' person format.
+bool openEmptyEvent(EventStore &store, bool tables)
+{
+    if (!store.open(tables ? StoreMode::Tables : StoreMode::OwnFiles, Stages)) return false;
+    CurrentStage = OpenStage;
     PersonRegister::writeDefinition(GetFormatsFolder(), QStringLiteral("register"));
     TrknConfig.PersonArchiveFormat = QStringLiteral("register");
     TrknConfig.DBSearchType = 0;
-    const auto clubOf = [](int p) { return QStringLiteral("REG%1").arg(1 + p % 300); };
-    const auto card = [](int p) { return qint64(cardOf(p)); };
-    const QByteArray whole
-        = PersonRegister::lines(PersonRegister::Lines, Competitors, clubOf, card);
-    QByteArray subset;
-    for (int p = 1; p <= Competitors; ++p)
-        subset += PersonRegister::line(QStringLiteral("Competitor"), QString::number(p), clubOf(p),
-            QStringLiteral("R%1").arg(p), card(p), 1 + p % 50);
-    const QString entries = e.dir.filePath(QStringLiteral("entries.csv"));
-    const QString file = e.dir.filePath(QStringLiteral("register.csv"));
-    PersonRegister::writeFile(entries, subset);
-    PersonRegister::writeFile(file, whole);
-    for (auto _ : state) {
-        TArchiveCounts imported;
-        ImportPersonsFromPersonArchive(entries, &imported);
-        TArchiveCounts updated;
-        UpdatePersonsFromPersonArchive(file, &updated);
-        TArchiveCounts merged;
-        MergePersonArchive(file, 0, &merged);
-        state.counters["imported"] = imported.Imported;
-        state.counters["updated"] = updated.Updated;
-        state.counters["unmatched"] = updated.Unchanged;
-        countMerge(state, merged);
-        if (imported.Imported != Competitors) state.SkipWithError("not every person was imported");
-        if (updated.Updated != Competitors) state.SkipWithError("not every person was updated");
-    }
-    QFile written(file);
-    if (!written.open(QIODevice::ReadOnly) || written.readAll() != whole)
-        state.SkipWithError("the merge changed the register");
-    main.DoneData(false);
-    CloseEventDatabase();
+    return true;
 }
-BENCHMARK(BM_RegisterRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+double secondsOf(QElapsedTimer &clock)
+{
+    return double(clock.restart()) / 1000.0;
+}
+
+// Argument: table mode (1) or own files (0). Import of the entries, update of the event from the
+// register by club and national code, merge of the event into the register by the same key.
+void BM_RegisterRoundTrip(benchmark::State &state)
+{
+    const bool tables = state.range(0) != 0;
+    const QByteArray entries = entryLines();
+    for (auto _ : state) {
+        state.PauseTiming();
+        EventStore store;
+        if (!openEmptyEvent(store, tables)) {
+            state.SkipWithError("cannot open the event");
+            break;
+        }
+        const QString entryFile = store.importFolder() + QStringLiteral("/entries.csv");
+        const QString registerFile = store.importFolder() + QStringLiteral("/register.csv");
+        PersonRegister::writeFile(entryFile, entries);
+        PersonRegister::writeFile(registerFile, nationalRegister());
+        state.ResumeTiming();
+
+        TArchiveCounts imported;
+        TArchiveCounts updated;
+        TArchiveCounts merged;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            ImportPersonsFromPersonArchive(entryFile, &imported);
+            state.counters["import_s"] = secondsOf(clock);
+            UpdatePersonsFromPersonArchive(registerFile, &updated);
+            state.counters["update_s"] = secondsOf(clock);
+            MergePersonArchive(registerFile, 0, &merged);
+            state.counters["merge_s"] = secondsOf(clock);
+        } catch (const std::exception &error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+
+        state.PauseTiming();
+        state.counters["imported"] = imported.Imported;
+        state.counters["import_refused"] = imported.Refused;
+        state.counters["updated"] = updated.Updated;
+        state.counters["update_unmatched"] = updated.Unchanged;
+        state.counters["update_passed_over"] = updated.Refused;
+        state.counters["merge_rewritten"] = merged.Updated;
+        state.counters["merge_added"] = merged.Added;
+        state.counters["merge_unchanged"] = merged.Unchanged;
+        state.counters["merge_passed_over"] = merged.Refused;
+        QFile written(registerFile);
+        const bool same
+            = written.open(QIODevice::ReadOnly) && written.readAll() == nationalRegister();
+        state.ResumeTiming();
+        if (imported.Imported != Competitors) {
+            state.SkipWithError("not every entry was imported");
+            break;
+        }
+        if (!same) {
+            state.SkipWithError("merging the unchanged event changed the register");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RegisterRoundTrip)
+    ->ArgNames({"tables"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// Argument: table mode (1) or own files (0). The whole register into an empty event: it stops
+// at the first person the event cannot hold, every later line counted as refused.
+void BM_ImportWholeRegister(benchmark::State &state)
+{
+    const bool tables = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EventStore store;
+        if (!openEmptyEvent(store, tables)) {
+            state.SkipWithError("cannot open the event");
+            break;
+        }
+        const QString registerFile = store.importFolder() + QStringLiteral("/register.csv");
+        PersonRegister::writeFile(registerFile, nationalRegister());
+        state.ResumeTiming();
+
+        TArchiveCounts counts;
+        try {
+            ImportPersonsFromPersonArchive(registerFile, &counts);
+        } catch (const std::exception &error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        state.counters["imported"] = counts.Imported;
+        state.counters["refused"] = counts.Refused;
+        if (counts.Stop.isEmpty()) {
+            state.SkipWithError("the import did not stop where the event was full");
+            break;
+        }
+        if (counts.Imported + counts.Refused != PersonRegister::Lines) {
+            state.SkipWithError("the counts do not add up to the register's lines");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ImportWholeRegister)
+    ->ArgNames({"tables"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 
