@@ -608,18 +608,19 @@ void RotateStartGroups()
             LangText("Inkrement", "Increment"), text))
         return;
     const int64_t increment = StrToIntRound(text);
-    // No step leaves every run where it is, those without a group among them.
     if (increment == 0) return;
     const int groups = EventSettingsBuf.StartGroupCount;
     TTableBatch batch({rkRun});
     GaugeStart(QString(), RecordCount(rkRun));
     int handled = 0;
     WalkStageRuns(CurrentStage, [&] {
+        GaugeStep(++handled);
+        // A run without a group is drawn freely; a rotation of the groups never gives it one.
+        if (RunBuf.StartGroup == 0) return false;
         // Groups stay 1..n whatever the increment: n steps on is the same group.
         const int64_t shifted = (int64_t(RunBuf.StartGroup) - 1 + increment) % groups;
         RunBuf.StartGroup = uint8_t((shifted + groups) % groups + 1);
         WriteCurrentRecord(rkRun);
-        GaugeStep(++handled);
         return false;
     });
     GaugeStop();

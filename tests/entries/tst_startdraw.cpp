@@ -792,8 +792,14 @@ private Q_SLOTS:
             << 4 << "-1" << QList<int>({1, 3, 4}) << QList<int>({4, 2, 3});
         QTest::newRow("3 groups, +300")
             << 3 << "300" << QList<int>({1, 2, 3}) << QList<int>({1, 2, 3});
-        QTest::newRow("4 groups, +0, one without a group")
-            << 4 << "0" << QList<int>({0, 1, 3, 4}) << QList<int>({0, 1, 3, 4});
+        // A run without a group keeps none, whatever the increment.
+        const QList<int> each {0, 1, 2, 3, 4};
+        QTest::newRow("4 groups, +0, one without a group") << 4 << "0" << each << each;
+        QTest::newRow("4 groups, +4, one without a group") << 4 << "4" << each << each;
+        QTest::newRow("4 groups, +8, one without a group") << 4 << "8" << each << each;
+        QTest::newRow("4 groups, -4, one without a group") << 4 << "-4" << each << each;
+        QTest::newRow("4 groups, +1, one without a group")
+            << 4 << "1" << each << QList<int>({0, 2, 3, 4, 1});
     }
     void rotatedGroupsStayInRange()
     {
