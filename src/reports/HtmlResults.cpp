@@ -185,8 +185,10 @@ void HtmlWriter::writePage(const NotedPage &page)
                     + id);
         } else if (run.RunTime.Minutes < NoTime.Minutes) {
             RunBuf = run;
+            // In the order of the class's result key, so points, penalties and mistakes rank
+            // as in every list.
             if (run.RunTime.Minutes < rsWrongPunch)
-                timed.append(ResultStatusText(run, cls, stage, false)
+                timed.append(ResultStatusNumber(run, cls, stage, false)
                                  .rightJustified(10, QLatin1Char(' '), true)
                     + id);
             else
@@ -217,11 +219,17 @@ void HtmlWriter::writePage(const NotedPage &page)
     for (const QString &entry : entries) {
         ++row;
         const TRunRecord run = runById.value(entry.mid(10).trimmed().toInt());
-        const QString text = entry.left(10).replace(QLatin1Char(':'), QLatin1Char('.'));
+        const QString key = entry.left(10);
+        const bool finishResult = page.n == 0 && run.RunTime.Minutes < rsWrongPunch;
+        if (finishResult) RunBuf = run;
+        const QString text = finishResult
+            ? ResultStatusText(run, cls, stage, false).rightJustified(10, QLatin1Char(' '), true)
+            : QString(key).replace(QLatin1Char(':'), QLatin1Char('.'));
         // The places of every list: a status or a run not competing has none and is not counted.
         const double value = placeValue(text);
-        const int32_t place
-            = ranker.Next(text, value != 0 && value < double(rsWrongPunch) && !run.NoOrder);
+        const int32_t place = finishResult
+            ? ranker.Next(key, RunTakesPlace(run, false))
+            : ranker.Next(text, value != 0 && value < double(rsWrongPunch) && !run.NoOrder);
         const QString placeShown = PlaceNumberText(place).rightJustified(3);
 
         const TPersonRecord *person = records.Person(run.Id_Comp);

@@ -8,6 +8,7 @@
 #include "data/Times.h"
 #include "reports/ClassLists.h"
 #include "reports/ExportRuns.h"
+#include "reports/HtmlResults.h"
 #include "reports/IofResults.h"
 #include "reports/PlaceCalc.h"
 #include "reports/RankingExports.h"
@@ -389,6 +390,22 @@ private Q_SLOTS:
         QVERIFY2(!ncLine.contains(QLatin1Char('+')), qPrintable(ncLine));
         SetReportWindowUi(nullptr);
         ResetReportSink();
+
+        // The web pages rank by the class's result too: points first, penalties tie.
+        const QString web = dir.filePath(QStringLiteral("web"));
+        QVERIFY(WriteHtmlResults(1, 1, web, true, false));
+        const auto webPlaces = [&web](const char *page) {
+            static const QRegularExpression row(
+                QStringLiteral("<TR[^>]*><TD> *(\\d*) </TD>.*<TD>([^<]*)</TD></TR>"));
+            QStringList shown;
+            const QString text
+                = QString::fromLatin1(ReadFileBytes(web + QLatin1Char('/') + QLatin1String(page)));
+            for (const auto &m : row.globalMatch(text))
+                shown << m.captured(1) + QLatin1Char(' ') + m.captured(2).trimmed();
+            return shown;
+        };
+        QCOMPARE(webPlaces("S.htm"), QStringList({"1 30  59.00", "2 25  59.00", "3 20  40.00"}));
+        QCOMPARE(webPlaces("P.htm"), QStringList({"1 50.00 0mp", "1 50.00 1mp", "3 51.00 0mp"}));
 
         // The points by place: the second of the score class is second, not a winner.
         CalculatePoints(100, 0, 0, 0);
