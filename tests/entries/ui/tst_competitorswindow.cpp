@@ -6,6 +6,7 @@
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "common/ui/MySpin.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/Competitors.h"
@@ -449,6 +450,27 @@ private Q_SLOTS:
         w->close();
         QCOMPARE(
             grid->Rows.CellText(grid->Rows.FieldColumn(zfUser), 1).trimmed(), QStringLiteral("AB"));
+    }
+
+    // Enter in an edit of the Drawing page presses no button: neither Find nor a draw.
+    void enterInAnEditPressesNoButton()
+    {
+        QVERIFY(openEvent());
+        ScriptedDialogs dialogs;
+        auto w = openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->PageControl1->setCurrentWidget(w->tsLosovani);
+        for (TMySpinEdit *edit : {w->seFirstStart, w->seInterval, w->seFirstNo, w->seVacants}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        QVERIFY(w->isVisible());
+        QVERIFY(dialogs.boxes.isEmpty());
+        QVERIFY(dialogs.queries.isEmpty());
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+        w->close();
     }
 
     void anEmptyEventGetsOneRowAndOneTeam()
