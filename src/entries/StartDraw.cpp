@@ -249,6 +249,27 @@ public:
                     previousClub = club;
             }
         }
+        SeparateLastPair(lines);
+    }
+
+    // The swaps move a clubmate on ahead of them and never look at the last pair, so what they
+    // leave is the last two starting together: the last runner moves back to the latest place
+    // where neither it nor the runner it changes places with starts next to a clubmate.
+    void SeparateLastPair(TClassLines &lines)
+    {
+        const qsizetype n = lines.size();
+        if (n < 3) return;
+        const int last = ClubOfLine(lines.at(n - 1));
+        const int beforeLast = ClubOfLine(lines.at(n - 2));
+        if (last != beforeLast || !isRealClub(last)) return;
+        for (qsizetype j = n - 3; j >= 0; --j) {
+            const int club = ClubOfLine(lines.at(j));
+            if (club == beforeLast && isRealClub(club)) continue;
+            if (j > 0 && ClubOfLine(lines.at(j - 1)) == last) continue;
+            if (ClubOfLine(lines.at(j + 1)) == last) continue;
+            SwapStartPositions(lines, int(j) + 1, int(n));
+            return;
+        }
     }
 
     void Protocol(const TClassLines &lines, QStringList &protocol)
