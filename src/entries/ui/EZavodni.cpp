@@ -559,20 +559,22 @@ void TfEditZavodnik::PageControl1Change()
     } else {
         cbFilter->setCurrentIndex(FilterClass);
         cbSort->setCurrentIndex(1);
-        if (FPageState == PageDrawing) ShowClassDrawSettings();
     }
     cbSortChange();
     FSortRefresh = true;
-    if (!FTeamPage) {
+    if (!FTeamPage)
         Single->SetupColumns(FPageState);
+    else if (Legs && Teams)
+        Legs->SetupColumns(ColumnsLegs);
+    cbFilterChange();
+    // The counts are those of the grids as the page lists them, read once they are refilled.
+    if (FPageState == PageDrawing) ShowClassDrawSettings();
+    if (!FTeamPage)
         lbCompet->setText(LangText("Závodníků", "Competitors") + QLatin1Char(':')
             + QString::number(Single->Rows.Count()));
-    } else if (Legs && Teams) {
-        Legs->SetupColumns(ColumnsLegs);
+    else if (Legs && Teams)
         lbCompet->setText(LangText("Štafet", "Teams") + QLatin1Char(':')
             + QString::number(Teams->Rows.Count()));
-    }
-    cbFilterChange();
     if (FPageState == PageRegistration) ShowClassDrawSettings();
     btDalsiVakant->setEnabled(false);
     chbSI->setChecked(false);

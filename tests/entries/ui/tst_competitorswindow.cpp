@@ -452,6 +452,30 @@ private Q_SLOTS:
             grid->Rows.CellText(grid->Rows.FieldColumn(zfUser), 1).trimmed(), QStringLiteral("AB"));
     }
 
+    // Turning to the Drawing page counts the competitors of the class it shows, not those the
+    // page before listed.
+    void drawingPageCountsItsClass_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty class") << "D21" << 0;
+        QTest::newRow("class of three") << "H21" << 3;
+    }
+    void drawingPageCountsItsClass()
+    {
+        QFETCH(QString, className);
+        QFETCH(int, count);
+        QVERIFY(openEvent());
+        ScriptedDialogs dialogs;
+        auto w = openWindow();
+        QCOMPARE(w->lbCompet->text(), QStringLiteral("Competitors:3"));
+        w->cbClass->setCurrentText(className);
+        w->PageControl1->setCurrentIndex(PageDrawing);
+        QCOMPARE(w->Single->Rows.Count(), count);
+        QCOMPARE(w->lbCompet->text(), QStringLiteral("Competitors:%1").arg(count));
+        w->close();
+    }
+
     // Enter in an edit of the Drawing page presses no button: neither Find nor a draw.
     void enterInAnEditPressesNoButton()
     {
