@@ -234,26 +234,34 @@ void HtmlWriter::writePage(const NotedPage &page)
 
         const TPersonRecord *person = records.Person(run.Id_Comp);
         const TClubRecord *club = person ? records.Club(person->Id_Club) : nullptr;
-        QString line
-            = row % 2 == 1 ? QStringLiteral("<TR BGCOLOR=\"#e1ffe1\">") : QStringLiteral("<TR>");
-        line += QStringLiteral("<TD>") + placeShown + QStringLiteral(" </TD>");
+        // A table row of cells, or in the preformatted page the same columns a blank apart.
+        QStringList cells;
+        cells << placeShown + QLatin1Char(' ');
         if (flags) {
             const QString stem = club ? FlagFileStem(club->Country) : QString();
-            line += stem.isEmpty() ? QStringLiteral("<TD></TD>")
-                                   : QStringLiteral("<TD><IMG src=\"") + stem
-                    + QStringLiteral(".jpg\" height=16 width=24></TD>");
+            cells << (stem.isEmpty() ? QString()
+                                     : QStringLiteral("<IMG src=\"") + stem
+                              + QStringLiteral(".jpg\" height=16 width=24>"));
         }
-        line += QStringLiteral("<TD>")
-            + htmlEscape(PadRight(person ? person->Name.trimmed() : QString(), 25))
-            + QStringLiteral("</TD>");
-        line += QStringLiteral("<TD>")
-            + htmlEscape(PadRight(club ? UpperCaseAscii(club->ShortName.trimmed()) : QString(), 3))
-            + QStringLiteral("</TD>");
-        line += QStringLiteral("<TD>") + htmlEscape(text) + QStringLiteral("</TD></TR>");
-        out.line(line);
+        cells << htmlEscape(PadRight(person ? person->Name.trimmed() : QString(), 25));
+        cells << htmlEscape(PadRight(club ? UpperCaseAscii(club->ShortName.trimmed()) : QString(), 3));
+        cells << htmlEscape(text);
+        if (table) {
+            const QString tr
+                = row % 2 == 1 ? QStringLiteral("<TR BGCOLOR=\"#e1ffe1\">") : QStringLiteral("<TR>");
+            out.line(tr + QStringLiteral("<TD>") + cells.join(QStringLiteral("</TD><TD>"))
+                + QStringLiteral("</TD></TR>"));
+        } else {
+            out.line(cells.join(QLatin1Char(' ')));
+        }
     }
-    out.line(QStringLiteral("<BR>"));
-    out.line(table ? QStringLiteral("</TABLE></BR>") : QStringLiteral("</PRE>"));
+    if (table) {
+        out.line(QStringLiteral("</TABLE>"));
+        out.line(QStringLiteral("<BR>"));
+    } else {
+        out.line(QStringLiteral("<BR>"));
+        out.line(QStringLiteral("</PRE>"));
+    }
     const QDateTime now = htmlClock ? htmlClock() : QDateTime::currentDateTime();
     out.line(DateTimeToStr(now));
     QString home = GetHomePage(true);
