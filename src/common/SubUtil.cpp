@@ -914,15 +914,21 @@ int GetXmlElementFrom(const QString &xml, const QString &tag, QString &content, 
     content.clear();
     const qsizetype start = qMax(from, 1) - 1;
     // Whichever form comes first: an element with attributes is not passed over for a plain
-    // one of the same name further on.
-    const QString plain = QLatin1Char('<') + tag + QLatin1Char('>');
-    const QString spaced = QLatin1Char('<') + tag + QLatin1Char(' ');
-    qsizetype at = xml.indexOf(plain, start);
-    const qsizetype withAttributes = xml.indexOf(spaced, start);
-    const bool attributes = withAttributes >= 0 && (at < 0 || withAttributes < at);
-    if (attributes) at = withAttributes;
+    // one of the same name further on. Attributes follow any white space XML allows.
+    const QString opening = QLatin1Char('<') + tag;
+    qsizetype at = xml.indexOf(opening, start);
+    bool attributes = false;
+    for (; at >= 0; at = xml.indexOf(opening, at + 1)) {
+        const qsizetype next = at + opening.size();
+        if (next >= xml.size()) return 0;
+        const QChar c = xml.at(next);
+        if (c == QLatin1Char('>')) break;
+        attributes = c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r');
+        if (attributes) break;
+    }
     if (at < 0) return 0;
-    const qsizetype contentStart = at + (attributes ? spaced.size() : plain.size());
+    const qsizetype contentStart = at + opening.size() + 1;
     if (attributes) {
         // "/>" ends the element only where it closes this element's own opening tag: in a
         // cut-off file the first empty element inside must not pass for its end.
@@ -940,7 +946,8 @@ int GetXmlElementFrom(const QString &xml, const QString &tag, QString &content, 
             return int(tagEnd) + 2;
         }
     }
-    const qsizetype closing = xml.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), contentStart);
+    const qsizetype closing
+        = xml.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), contentStart);
     if (closing < 0) return 0;
     if (closing > contentStart) content = xml.mid(contentStart, closing - contentStart);
     return int(closing) + 3;

@@ -225,7 +225,10 @@ void StoreImportedCoordinate(int n, double x, double y, double offsetX, double o
         ControlBuf.Y = y + offsetY;
         WriteRecord(rkControl);
     } else {
-        AddControl(n, pkControl, QString(), x + offsetX, y + offsetY);
+        // A start or a finish the stage lacks is made as one: its number says which.
+        const TPointKind kind = PointKindOfNumber(n);
+        AddControl(n, kind == pkStart || kind == pkFinish ? kind : pkControl, QString(),
+            x + offsetX, y + offsetY);
     }
 }
 

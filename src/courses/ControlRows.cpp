@@ -136,10 +136,10 @@ bool TControlRows::SetGeneralCellText(int col, int row, const QString &text)
     bool ok = true;
     switch (col) {
     case ColX:
-        ok = ReadTypedNumber(text, ControlBuf.X);
+        ok = ReadTypedNumber(text, ControlBuf.X, GeneralCaption(col).trimmed());
         break;
     case ColY:
-        ok = ReadTypedNumber(text, ControlBuf.Y);
+        ok = ReadTypedNumber(text, ControlBuf.Y, GeneralCaption(col).trimmed());
         break;
     case ColGroup:
         ok = ReadTypedWhole(text, ControlBuf.Group);

@@ -421,9 +421,9 @@ bool xmlElementsClosed(const QString &text)
     static const QStringList read {QStringLiteral("CourseData"), QStringLiteral("Map"),
         QStringLiteral("Scale"), QStringLiteral("MapPosition"), QStringLiteral("StartPoint"),
         QStringLiteral("StartPointCode"), QStringLiteral("FinishPoint"),
-        QStringLiteral("FinishPointCode"), QStringLiteral("Control"),
-        QStringLiteral("ControlCode"), QStringLiteral("Course"), QStringLiteral("CourseName"),
-        QStringLiteral("CourseVariation"), QStringLiteral("CourseControl")};
+        QStringLiteral("FinishPointCode"), QStringLiteral("Control"), QStringLiteral("ControlCode"),
+        QStringLiteral("Course"), QStringLiteral("CourseName"), QStringLiteral("CourseVariation"),
+        QStringLiteral("CourseControl")};
     QStringList open;
     qsizetype at = text.indexOf(QLatin1Char('<'));
     while (at >= 0) {
@@ -693,6 +693,31 @@ bool ImportCoursesTxt(const TCourseMapHooks &hooks)
 
 // ---- IOF XML
 
+namespace {
+
+// The file's line breaks go; inside a tag, where they part a name from its attributes, they
+// and tabs become blanks.
+QString withoutLineBreaks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool inTag = false;
+    for (const QChar c : text) {
+        const bool lineBreak = c == QLatin1Char('\r') || c == QLatin1Char('\n');
+        if (c == QLatin1Char('<'))
+            inTag = true;
+        else if (c == QLatin1Char('>'))
+            inTag = false;
+        if (inTag && (lineBreak || c == QLatin1Char('\t')))
+            out += QLatin1Char(' ');
+        else if (!lineBreak)
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 bool ReadCoursesIofXml(const QString &fileName, const TCourseMapHooks &hooks)
 {
     QFile file(fileName);
@@ -707,8 +732,7 @@ bool ReadCoursesIofXml(const QString &fileName, const TCourseMapHooks &hooks)
     QString data;
     if (read) {
         QString text = withoutComments(DecodeXmlBytes(bytes));
-        text.remove(QLatin1Char('\r'));
-        text.remove(QLatin1Char('\n'));
+        text = withoutLineBreaks(text);
         read = xmlElementsClosed(text)
             && GetXmlElement(text, QStringLiteral("CourseData"), data) > 0;
         if (read) {

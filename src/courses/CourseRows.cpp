@@ -123,7 +123,7 @@ bool TCourseRows::SetCellText(int col, int row, const QString &text)
     bool ok = true;
     switch (col) {
     case ColLength:
-        ok = ReadTypedNumber(text, CourseBuf.Length);
+        ok = ReadTypedNumber(text, CourseBuf.Length, Caption(col));
         break;
     case ColClimb:
         ok = ReadTypedWhole(text, CourseBuf.Climb);

@@ -392,6 +392,21 @@ void TDescrSheetPainter::textOutCentred(const QString &text, double x, double to
     canvas->drawText(QPointF(surface.DescrX(x), baseline), text);
 }
 
+void TDescrSheetPainter::textOutInCell(
+    const QString &text, double x, double top, double band, double left, double right)
+{
+    QPainter *canvas = surface.DescrCanvas();
+    if (!canvas || text.isEmpty()) return;
+    const int x0 = surface.DescrX(left);
+    const int y0 = surface.DescrY(top);
+    canvas->save();
+    canvas->setClipRect(
+        QRect(x0, y0, std::max(0, surface.DescrX(right) - x0), surface.DescrY(top + band) - y0),
+        canvas->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    textOutCentred(text, x, top, band);
+    canvas->restore();
+}
+
 void TDescrSheetPainter::verticalLine(int k, double y, double x)
 {
     // A line fills the slot left of the column it opens.
@@ -592,7 +607,7 @@ void TDescrSheetPainter::drawCellText(
         setFont(height, bold);
         offset = Q;
     }
-    textOutCentred(text, x + ColumnX(k, 1) + offset, y, H);
+    textOutInCell(text, x + ColumnX(k, 1) + offset, y, H, x + ColumnX(k, 1), x + ColumnX(k + 1, 0));
     setFont(savedHeight, savedBold);
 
     if ((row.Marks & pmInGroup) == 0) return;
@@ -711,15 +726,16 @@ void TDescrSheetPainter::DrawCourseTitleRow(
     clearRow(y, x);
     const TCourseTitleTexts texts = CourseTitleTexts(title, teamNo, leg);
     setFont(T);
-    textOutCentred(texts.Title, x + 3 * P, y, H);
-    if (texts.SeveralLegs) {
-        textOutCentred(texts.Length, x + ColumnX(5, 1), y, H);
-        verticalLine(5, y, x);
-    } else {
-        textOutCentred(texts.Length, x + ColumnX(4, 1) + 3 * P, y, H);
-        verticalLine(4, y, x);
-    }
-    textOutCentred(texts.Climb, x + ColumnX(7, 1) + 3 * P, y, H);
+    // Each text keeps to its cell: a long name is cut at the line after it, not drawn on.
+    const int lengthColumn = texts.SeveralLegs ? 5 : 4;
+    textOutInCell(texts.Title, x + 3 * P, y, H, x + ColumnX(1, 0), x + ColumnX(lengthColumn, 0));
+    if (texts.SeveralLegs)
+        textOutInCell(texts.Length, x + ColumnX(5, 1), y, H, x + ColumnX(5, 1), x + ColumnX(7, 0));
+    else
+        textOutInCell(
+            texts.Length, x + ColumnX(4, 1) + 3 * P, y, H, x + ColumnX(4, 1), x + ColumnX(7, 0));
+    verticalLine(lengthColumn, y, x);
+    textOutInCell(texts.Climb, x + ColumnX(7, 1) + 3 * P, y, H, x + ColumnX(7, 1), x + ColumnX(9, 0));
     for (const int k : {1, 7, 9})
         verticalLine(k, y, x);
 }

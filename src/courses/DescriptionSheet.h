@@ -189,6 +189,10 @@ private:
     void textOut(const QString &text, double x, double y);
     // Text in the band [top, top + band] (mm), whatever the font's ascent and descent are.
     void textOutCentred(const QString &text, double x, double top, double band);
+    // The same, clipped to the cell from `left` to `right`: a text too long for its cell is cut
+    // at the cell's edge instead of running into the next one.
+    void textOutInCell(
+        const QString &text, double x, double top, double band, double left, double right);
     void setFont(double heightMM, bool bold = false);
     double textWidth(const QString &text) const;
     double textWidthAt(const QString &text, double heightMM) const;

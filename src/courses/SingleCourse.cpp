@@ -187,4 +187,6 @@ void TSingleCourseEdit::show()
 {
     CourseBuf = FWork;
     if (FHooks.ShowCourseInfo) FHooks.ShowCourseInfo();
+    CourseBuf = FWork;
+    if (FHooks.ShowWorkCourse) FHooks.ShowWorkCourse(true);
 }

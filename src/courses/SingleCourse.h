@@ -26,6 +26,8 @@ struct TCourseDisplayHooks
     // Draws the leg, and a control with its number, in red; `circle` in mm.
     std::function<void(int fromCode, int toCode)> DrawLeg;
     std::function<void(int code, double circle)> DrawCourseControl;
+    // Draws the course buffer on the map over the stored courses (shown) or takes it away.
+    std::function<void(bool shown)> ShowWorkCourse;
 };
 
 class TSingleCourseEdit

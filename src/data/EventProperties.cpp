@@ -53,6 +53,13 @@ int CreateNewStageRuns(int oldCount, int newCount)
             RunBuf.Mistakes = 0;
             RunBuf.TotalMistakes = 0;
             RunBuf.Id_Line = 0;
+            // The places, total, start number and position belong to stage 1: the new stage has
+            // neither ranked nor drawn the run yet.
+            RunBuf.TotalTime = NoTotalTime;
+            RunBuf.Place = 32000;
+            RunBuf.TotalPlace = 32000;
+            RunBuf.StartNo.clear();
+            RunBuf.NoInClass = 0;
             if (!AppendCurrentRecord(rkRun)) break;
             ++made;
         }

@@ -11,6 +11,7 @@
 #include "data/TeamRecords.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool NumericResultMode = false;
 
@@ -38,6 +39,31 @@ QString mistakesMark()
     return LangText("ch", "mp");
 }
 
+// The key that orders score results: more points first, then the shorter time, for any number
+// of points. One number mixing the two (time + 30000 - 30 x points) turns negative past about
+// 1000 points, where text order is no longer number order, and lets half an hour outweigh a
+// point. This key holds both whole instead: points and whole seconds as eight base-36 digits
+// after two blanks, so it sorts as text, before every status ("  31950.00" and on), and never
+// reads as a number, let alone as a status.
+QString scoreKey(TMinSec t, double points)
+{
+    constexpr int64_t MostPoints = 100000;
+    constexpr int64_t FewestPoints = -20000;
+    constexpr int64_t Seconds = 1920000; // every whole second below 32000 minutes
+    const int64_t p = std::clamp<int64_t>(std::llround(points), FewestPoints, MostPoints);
+    const int64_t minSec = std::max<int64_t>(0, std::llround(t * 100));
+    const int64_t seconds = std::min(minSec / 100 * 60 + minSec % 100, Seconds - 1);
+    // At most 120001 x 1920000 < 3 x 36^7: the first digit stays below "3".
+    int64_t value = (MostPoints - p) * Seconds + seconds;
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QString key(10, QLatin1Char(' '));
+    for (int i = 9; i >= 2; --i) {
+        key[i] = QLatin1Char(digits[value % 36]);
+        value /= 36;
+    }
+    return key;
+}
+
 // The result value or text by the class's scoring in the stage.
 QString scoredText(TMinSec t, const TClassRecord &cls, int stage, double mistakes, double points)
 {
@@ -58,7 +84,7 @@ QString scoredText(TMinSec t, const TClassRecord &cls, int stage, double mistake
         if (NumericResultMode) return timeText(scoringResultValue(mode, t, mistakes, 0, 0), 10);
         return RealToStrF(2, 0, mistakes) + mistakesMark() + timeText(t, 6);
     case smScore:
-        if (NumericResultMode) return timeText(scoringResultValue(mode, t, 0, points, 0), 10);
+        if (NumericResultMode) return scoreKey(t, points);
         return RealToStrF(3, 0, points) + QLatin1Char(' ') + timeText(t, 6);
     }
     return QString();

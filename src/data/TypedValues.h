@@ -9,13 +9,14 @@
 #include <optional>
 
 // A typed "minutes.seconds" time with optional tenths after a comma ("10.30,5"); empty text is
-// no time. Seconds 60 and up, and minutes that reach the result statuses, give nothing.
+// no time. A text of other characters than those, seconds 60 and up, and minutes that reach the
+// result statuses give nothing.
 std::optional<TPackedTime> typedPackedTime(const QString &text);
 // The message that refuses a typed time.
 QString typedTimeRefusal(const QString &text);
 
-// A typed card number, rounded as every number cell is; empty text is no card (0). A number
-// the card field cannot hold gives nothing.
+// A typed card number, digits only; empty text is no card (0). Any other text, and a number the
+// card field cannot hold, give nothing.
 std::optional<int32_t> typedCardNumber(const QString &text);
 // The message that refuses a typed card number.
 QString typedCardRefusal(const QString &text);

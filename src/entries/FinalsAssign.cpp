@@ -72,9 +72,11 @@ double assignmentKey(int mode, const TPersonRecord &person)
     switch (mode) {
     case fmSemifinal: {
         if (person.Ranking != 0) return person.Ranking;
-        // Unranked competitors after the ranked ones, by licence, in random order within one.
+        // Unranked competitors after the ranked ones, by licence, in random order within one:
+        // past the largest ranking, so a runner ranked 120 still comes before licence E.
+        constexpr double AfterRanked = 65536;
         const int key = DrawRandom(50) + 50 * person.Lic;
-        return key != 0 ? key : DrawRandom(200);
+        return AfterRanked + (key != 0 ? key : DrawRandom(200));
     }
     case fmRanking:
         return person.Ranking != 0 ? person.Ranking : 10000;

@@ -249,6 +249,27 @@ public:
                     previousClub = club;
             }
         }
+        SeparateLastPair(lines);
+    }
+
+    // The swaps move a clubmate on ahead of them and never look at the last pair, so what they
+    // leave is the last two starting together: the last runner moves back to the latest place
+    // where neither it nor the runner it changes places with starts next to a clubmate.
+    void SeparateLastPair(TClassLines &lines)
+    {
+        const qsizetype n = lines.size();
+        if (n < 3) return;
+        const int last = ClubOfLine(lines.at(n - 1));
+        const int beforeLast = ClubOfLine(lines.at(n - 2));
+        if (last != beforeLast || !isRealClub(last)) return;
+        for (qsizetype j = n - 3; j >= 0; --j) {
+            const int club = ClubOfLine(lines.at(j));
+            if (club == beforeLast && isRealClub(club)) continue;
+            if (j > 0 && ClubOfLine(lines.at(j - 1)) == last) continue;
+            if (ClubOfLine(lines.at(j + 1)) == last) continue;
+            SwapStartPositions(lines, int(j) + 1, int(n));
+            return;
+        }
     }
 
     void Protocol(const TClassLines &lines, QStringList &protocol)
@@ -608,18 +629,19 @@ void RotateStartGroups()
             LangText("Inkrement", "Increment"), text))
         return;
     const int64_t increment = StrToIntRound(text);
-    // No step leaves every run where it is, those without a group among them.
     if (increment == 0) return;
     const int groups = EventSettingsBuf.StartGroupCount;
     TTableBatch batch({rkRun});
     GaugeStart(QString(), RecordCount(rkRun));
     int handled = 0;
     WalkStageRuns(CurrentStage, [&] {
+        GaugeStep(++handled);
+        // A run without a group is drawn freely; a rotation of the groups never gives it one.
+        if (RunBuf.StartGroup == 0) return false;
         // Groups stay 1..n whatever the increment: n steps on is the same group.
         const int64_t shifted = (int64_t(RunBuf.StartGroup) - 1 + increment) % groups;
         RunBuf.StartGroup = uint8_t((shifted + groups) % groups + 1);
         WriteCurrentRecord(rkRun);
-        GaugeStep(++handled);
         return false;
     });
     GaugeStop();

@@ -194,11 +194,16 @@ void WriteClubFeesList(TReportMode mode)
     ClubMoney totals;
     std::array<int64_t, 11> totalCounts {};
     std::array<double, 11> totalAmounts {};
-    int n = 0;
+    // In short-name order in either store: the table walks its rows in the order they came.
+    QList<TClubRecord> clubs;
     for (int32_t id = FirstRecord(rkClub); id > 0 && !RecordsEof(rkClub); id = NextRecord(rkClub)) {
         ReadCurrentRecord(rkClub);
-        if (IsRecordDeleted(rkClub)) continue;
-        const TClubRecord club = ClubBuf;
+        if (!IsRecordDeleted(rkClub)) clubs.append(ClubBuf);
+    }
+    std::stable_sort(clubs.begin(), clubs.end(),
+        [](const TClubRecord &a, const TClubRecord &b) { return a.ShortName < b.ShortName; });
+    int n = 0;
+    for (const TClubRecord &club : std::as_const(clubs)) {
         GaugeStep(++n);
         ClubMoney m;
         m.Count = club.Count;

@@ -3,7 +3,10 @@
 #include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
+#include "data/Competitors.h"
 #include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/Times.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 
@@ -11,6 +14,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QSaveFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +26,32 @@ TAutoResultsClock &installedClock()
 }
 
 const QString TimeFormat = QStringLiteral("HH:mm:ss");
+
+// The class's finishers in the stage. The count in the class record is a byte that stops at
+// 255; past it the runs of the class with a result are counted, once per check for every class.
+class TFinishedCounts
+{
+public:
+    explicit TFinishedCounts(int stage) : stage(stage) { }
+    int Of(const TClassRecord &cls)
+    {
+        const int stored = cls.FinishedCount[stage];
+        if (stored < 255) return stored;
+        if (!walked) {
+            walked = true;
+            WalkStageRuns(stage, [this] {
+                if (RunBuf.RunTime.Minutes != NoTime.Minutes) ++counts[RunBuf.Id_Categ];
+                return false;
+            });
+        }
+        return std::max(stored, counts.value(cls.Header.Id));
+    }
+
+private:
+    int stage;
+    bool walked = false;
+    QHash<int, int> counts;
+};
 
 // An edited state file may hold anything: what is no number counts as 0.
 int number(const QString &text)
@@ -105,12 +136,13 @@ TAutoResultsDue CheckAutoResults(
     const QString nowText = now.toString(TimeFormat);
     TAutoResultsDue due;
     QList<TAutoResultRow> checked;
+    TFinishedCounts finished(stage);
     for (int32_t id = FirstRecord(rkClass); id > 0 && !RecordsEof(rkClass);
          id = NextRecord(rkClass)) {
         ReadCurrentRecord(rkClass);
         if (IsRecordDeleted(rkClass) || !IsWordBitSet(ClassBuf.StageSet, stage)) continue;
         const TClassRecord cls = ClassBuf;
-        const int count = cls.FinishedCount[stage];
+        const int count = finished.Of(cls);
         const bool known = !initial && old.contains(cls.Name);
         TAutoResultRow row = known ? old.value(cls.Name) : TAutoResultRow();
         row.Number = QString::number(checked.size() + 1);

@@ -292,9 +292,11 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
         const TClassRecord cls = *clsOfLine;
         if (templates && byGroup && !useClassTemplate(cls)) return false;
         const int tenths = cls.Tenths[stage];
-        const TMinSec r = StrToMinSec(sortLine.mid(KeyWidth, KeyWidth));
+        TMinSec r = StrToMinSec(sortLine.mid(KeyWidth, KeyWidth));
 
         const TRunRecord *own = records.Run(lastStage, id);
+        // A score class's key is no number: the run's own result says whether it has one.
+        if (r == 0 && own != nullptr) r = PackedToMinSec(stageList ? own->RunTime : own->TotalTime);
         const bool notCompeting = own != nullptr && own->NoOrder;
         QString placeText = Spaces(3);
         QString mark = QStringLiteral(" ");

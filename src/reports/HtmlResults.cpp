@@ -185,8 +185,10 @@ void HtmlWriter::writePage(const NotedPage &page)
                     + id);
         } else if (run.RunTime.Minutes < NoTime.Minutes) {
             RunBuf = run;
+            // In the order of the class's result key, so points, penalties and mistakes rank
+            // as in every list.
             if (run.RunTime.Minutes < rsWrongPunch)
-                timed.append(ResultStatusText(run, cls, stage, false)
+                timed.append(ResultStatusNumber(run, cls, stage, false)
                                  .rightJustified(10, QLatin1Char(' '), true)
                     + id);
             else
@@ -217,35 +219,49 @@ void HtmlWriter::writePage(const NotedPage &page)
     for (const QString &entry : entries) {
         ++row;
         const TRunRecord run = runById.value(entry.mid(10).trimmed().toInt());
-        const QString text = entry.left(10).replace(QLatin1Char(':'), QLatin1Char('.'));
+        const QString key = entry.left(10);
+        const bool finishResult = page.n == 0 && run.RunTime.Minutes < rsWrongPunch;
+        if (finishResult) RunBuf = run;
+        const QString text = finishResult
+            ? ResultStatusText(run, cls, stage, false).rightJustified(10, QLatin1Char(' '), true)
+            : QString(key).replace(QLatin1Char(':'), QLatin1Char('.'));
         // The places of every list: a status or a run not competing has none and is not counted.
         const double value = placeValue(text);
-        const int32_t place
-            = ranker.Next(text, value != 0 && value < double(rsWrongPunch) && !run.NoOrder);
+        const int32_t place = finishResult
+            ? ranker.Next(key, RunTakesPlace(run, false))
+            : ranker.Next(text, value != 0 && value < double(rsWrongPunch) && !run.NoOrder);
         const QString placeShown = PlaceNumberText(place).rightJustified(3);
 
         const TPersonRecord *person = records.Person(run.Id_Comp);
         const TClubRecord *club = person ? records.Club(person->Id_Club) : nullptr;
-        QString line
-            = row % 2 == 1 ? QStringLiteral("<TR BGCOLOR=\"#e1ffe1\">") : QStringLiteral("<TR>");
-        line += QStringLiteral("<TD>") + placeShown + QStringLiteral(" </TD>");
+        // A table row of cells, or in the preformatted page the same columns a blank apart.
+        QStringList cells;
+        cells << placeShown + QLatin1Char(' ');
         if (flags) {
             const QString stem = club ? FlagFileStem(club->Country) : QString();
-            line += stem.isEmpty() ? QStringLiteral("<TD></TD>")
-                                   : QStringLiteral("<TD><IMG src=\"") + stem
-                    + QStringLiteral(".jpg\" height=16 width=24></TD>");
+            cells << (stem.isEmpty() ? QString()
+                                     : QStringLiteral("<IMG src=\"") + stem
+                              + QStringLiteral(".jpg\" height=16 width=24>"));
         }
-        line += QStringLiteral("<TD>")
-            + htmlEscape(PadRight(person ? person->Name.trimmed() : QString(), 25))
-            + QStringLiteral("</TD>");
-        line += QStringLiteral("<TD>")
-            + htmlEscape(PadRight(club ? UpperCaseAscii(club->ShortName.trimmed()) : QString(), 3))
-            + QStringLiteral("</TD>");
-        line += QStringLiteral("<TD>") + htmlEscape(text) + QStringLiteral("</TD></TR>");
-        out.line(line);
+        cells << htmlEscape(PadRight(person ? person->Name.trimmed() : QString(), 25));
+        cells << htmlEscape(PadRight(club ? UpperCaseAscii(club->ShortName.trimmed()) : QString(), 3));
+        cells << htmlEscape(text);
+        if (table) {
+            const QString tr
+                = row % 2 == 1 ? QStringLiteral("<TR BGCOLOR=\"#e1ffe1\">") : QStringLiteral("<TR>");
+            out.line(tr + QStringLiteral("<TD>") + cells.join(QStringLiteral("</TD><TD>"))
+                + QStringLiteral("</TD></TR>"));
+        } else {
+            out.line(cells.join(QLatin1Char(' ')));
+        }
     }
-    out.line(QStringLiteral("<BR>"));
-    out.line(table ? QStringLiteral("</TABLE></BR>") : QStringLiteral("</PRE>"));
+    if (table) {
+        out.line(QStringLiteral("</TABLE>"));
+        out.line(QStringLiteral("<BR>"));
+    } else {
+        out.line(QStringLiteral("<BR>"));
+        out.line(QStringLiteral("</PRE>"));
+    }
     const QDateTime now = htmlClock ? htmlClock() : QDateTime::currentDateTime();
     out.line(DateTimeToStr(now));
     QString home = GetHomePage(true);

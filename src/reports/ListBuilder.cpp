@@ -379,6 +379,9 @@ QStringList SearchClosedClasses(bool total, bool all)
         const TMinSec t = StrToMinSec(line.mid(KeyWidth, KeyWidth));
         const double tDelayed = MinSecToMinutes(t) + ListOptions.Delay;
         if (i != cls.PrizeCount || classId <= 0) continue;
+        // A score result's key tells no time, and a runner still out may yet score more: such a
+        // class is never taken as closed.
+        if (t <= 0) continue;
         if (!total) {
             closed = tDelayed < sinceLastStart;
         } else {

@@ -81,7 +81,7 @@ QStringList ReportExportLines(const QStringList &lines, int width, const QString
                    .arg(escapeHtml(Product::Title + QLatin1Char(' ') + Product::VersionText))
             << QStringLiteral("<title> </title>") << QStringLiteral("</head>")
             << QStringLiteral("<body bgcolor=\"#FFFF99\" text=\"#000000\">")
-            << QStringLiteral("<pre><font face=\"Courier New\">");
+            << QStringLiteral("<pre><font face=\"Courier New, Courier, monospace\">");
     }
 
     const QString stamp = DateTimeToStr(when);

@@ -347,6 +347,12 @@ private Q_SLOTS:
                                                   << "B" << 1 << "" << 0;
         QTest::newRow("longer name ending in the tag") << "<B>x</AB></B>"
                                                        << "B" << 1 << "x</AB>" << 12;
+        QTest::newRow("a tab before the attribute") << "<B>1</B><B\tm=\"Y\">2</B>"
+                                                    << "B" << 2 << "m=\"Y\">2" << 21;
+        QTest::newRow("a line break before the attribute") << "<B\nm=\"Y\">1</B><B>2</B>"
+                                                           << "B" << 1 << "m=\"Y\">1" << 13;
+        QTest::newRow("a longer name beginning with the tag") << "<BC>1</BC><B>2</B>"
+                                                              << "B" << 1 << "2" << 17;
     }
     void xmlElement()
     {

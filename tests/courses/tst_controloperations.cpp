@@ -177,6 +177,20 @@ private Q_SLOTS:
         QCOMPARE(pointAt(31, 2), QPointF(7, 7));
     }
 
+    // A line for a start or a finish the stage lacks makes that start or finish.
+    void txtImportMakesMissingStartAndFinish()
+    {
+        ScriptedDialogs dialogs;
+        const QString name = writeFile(QStringLiteral("sf.txt"), "1 10 20\r\n21 30 40\r\n35 5 5\r\n");
+        QVERIFY(ImportCoordinateFile(name, 0, 0, 0, false));
+        for (const auto &[number, kind] :
+            {std::pair {1, pkStart}, std::pair {21, pkFinish}, std::pair {35, pkControl}}) {
+            QVERIFY(SeekControl(1, number));
+            QCOMPARE(int(ControlBuf.Kind), int(kind));
+        }
+        QCOMPARE(pointAt(21), QPointF(30, 40));
+    }
+
     // A place no record can hold refuses the whole file before the first point is stored.
     void placesBeyondTheRecordChangeNothing_data()
     {

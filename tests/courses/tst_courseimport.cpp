@@ -72,8 +72,10 @@ QStringList stageSnapshot()
     QStringList state = stageCourses();
     for (int32_t id = 1; id <= LastRecordNo(rkControl); ++id) {
         if (ReadRecordById(rkControl, id) && ControlBuf.Stage == CurrentStage)
-            state << QStringLiteral("%1@%2,%3").arg(ControlBuf.Number).arg(ControlBuf.X).arg(
-                ControlBuf.Y);
+            state << QStringLiteral("%1@%2,%3")
+                         .arg(ControlBuf.Number)
+                         .arg(ControlBuf.X)
+                         .arg(ControlBuf.Y);
     }
     state << QStringLiteral("scale %1 corner %2,%3")
                  .arg(EventSettingsBuf.MapScale[CurrentStage])
@@ -119,7 +121,10 @@ class TestCourseImport : public QObject
         return ReadCoursesIofXml(name);
     }
 
-    static QString iofFile(const QString &name) { return IofDir + QStringLiteral("/2.0.3/") + name; }
+    static QString iofFile(const QString &name)
+    {
+        return IofDir + QStringLiteral("/2.0.3/") + name;
+    }
 
 private Q_SLOTS:
     void init()
@@ -319,16 +324,28 @@ private Q_SLOTS:
         QCOMPARE(stageCourses()[0].section('|', 0, 3), QStringLiteral("B|1|1|1 31 21"));
     }
 
-    // An element with attributes before a plain one of the same name is read, not passed over.
+    // An element with attributes before a plain one of the same name is read, not passed over,
+    // whatever white space parts the name from the attribute.
+    void markedRouteControlIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("blank");
+        QTest::newRow("space") << QByteArray(" ");
+        QTest::newRow("tab") << QByteArray("\t");
+        QTest::newRow("line break") << QByteArray("\n");
+        QTest::newRow("CR LF and indent") << QByteArray("\r\n    ");
+    }
     void markedRouteControlIsKept()
     {
+        QFETCH(QByteArray, blank);
         ScriptedDialogs dialogs;
         QVERIFY(importXml("<CourseData><Course><CourseName>M</CourseName><CourseVariation>"
                           "<CourseControl><Sequence>1</Sequence><ControlCode>31</ControlCode>"
-                          "</CourseControl><CourseControl markedRoute=\"Y\"><Sequence>2</Sequence>"
-                          "<ControlCode>32</ControlCode></CourseControl><CourseControl>"
-                          "<Sequence>3</Sequence><ControlCode>33</ControlCode></CourseControl>"
-                          "</CourseVariation></Course></CourseData>"));
+                          "</CourseControl><CourseControl"
+            + blank
+            + "markedRoute=\"Y\"><Sequence>2</Sequence>"
+              "<ControlCode>32</ControlCode></CourseControl><CourseControl>"
+              "<Sequence>3</Sequence><ControlCode>33</ControlCode></CourseControl>"
+              "</CourseVariation></Course></CourseData>"));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(stageCourses().size(), 1);
         QCOMPARE(stageCourses()[0].section('|', 0, 3), QStringLiteral("M|3|3|1 31 32 33 21"));
@@ -359,12 +376,12 @@ private Q_SLOTS:
             "<Course><CourseName>K</CourseName><CourseVariation><CourseControl>"
             "<ControlCode>%1</ControlCode></CourseControl></CourseVariation></Course>"
             "</CourseData>")
-                                .arg(first, second)
-                                .toUtf8()));
+                               .arg(first, second)
+                               .toUtf8()));
         QCOMPARE(messages(dialogs),
             QStringList {QStringLiteral(
                 "Value out of range: <Control> %1: <MapPosition x=\"1e40\" y=\"0\"/>")
-                    .arg(first)});
+                             .arg(first)});
         QCOMPARE(stageSnapshot(), before);
     }
 
@@ -524,7 +541,8 @@ private Q_SLOTS:
                                   "    <DistanceToFinish>120</DistanceToFinish>"));
         QVERIFY(!document.contains("801"));
         // The DTD lets a control say that a marked route leads to it; the reader keeps it.
-        const qsizetype second = document.indexOf("<CourseControl>", document.indexOf("<CourseControl>") + 1);
+        const qsizetype second
+            = document.indexOf("<CourseControl>", document.indexOf("<CourseControl>") + 1);
         QVERIFY(second > 0);
         const QByteArray marked = QByteArray(document).insert(second + 14, " markedRoute=\"Y\"");
         WriteFileBytes(name, marked);
@@ -532,7 +550,8 @@ private Q_SLOTS:
         const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
         QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
         QProcess lint;
-        lint.start(xmllint, {"--noout", "--nonet", "--dtdvalid", iofFile(QStringLiteral("IOFdata.dtd")), name});
+        lint.start(xmllint,
+            {"--noout", "--nonet", "--dtdvalid", iofFile(QStringLiteral("IOFdata.dtd")), name});
         QVERIFY(lint.waitForFinished(60000));
         QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
 

@@ -393,6 +393,22 @@ private Q_SLOTS:
         QCOMPARE(last - first + 1, 118);
     }
 
+    // A name too long for its cell in the title row is cut at the line after it: nothing of it
+    // reaches the length and climb cells.
+    void longTitleKeepsToItsCell()
+    {
+        openFixtureEvent();
+        ImageSurface surface(QSize(px(53), px(6.5)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        const double w = sheet.H;
+        sheet.DrawCourseTitleRow(QString(30, QLatin1Char('M')), -1, 0, 0, 0);
+        const QImage &image = surface.finish();
+        QVERIFY(ink(image, 1, 0.3, ColumnX(4, 0, w, 0.2) - 0.1, w - 0.3) > 0);
+        QCOMPARE(ink(image, ColumnX(4, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3), 0);
+        QCOMPARE(ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(9, 0, w, 0.2) - 0.1, w - 0.3), 0);
+    }
+
     void cellTextInsideTheCell_data()
     {
         QTest::addColumn<double>("mmPerPixel");

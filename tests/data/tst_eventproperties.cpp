@@ -33,6 +33,11 @@ private Q_SLOTS:
             run.Mistakes = 1;
             run.Id_Line = 3;
             run.ChipNo = 123456;
+            run.TotalTime = TPackedTime {45, 30, 0};
+            run.Place = 3;
+            run.TotalPlace = 3;
+            run.StartNo = QStringLiteral("17");
+            run.NoInClass = 4;
         });
         EventStore::addRun(1, 0, 0, bert, 4);
         // Bert already runs in stage 3; relay legs are not copied.
@@ -54,6 +59,12 @@ private Q_SLOTS:
         QCOMPARE(RunBuf.Points, 0.0f);
         QCOMPARE(RunBuf.Mistakes, int16_t(0));
         QCOMPARE(RunBuf.Id_Line, uint16_t(0));
+        // Stage 1's ranking and draw stay in stage 1; the card goes with the competitor.
+        QCOMPARE(RunBuf.TotalTime, NoTotalTime);
+        QCOMPARE(RunBuf.Place, 32000);
+        QCOMPARE(RunBuf.TotalPlace, 32000);
+        QCOMPARE(RunBuf.StartNo.trimmed(), QString());
+        QCOMPARE(RunBuf.NoInClass, uint16_t(0));
         QCOMPARE(RunBuf.ChipNo, 123456);
 
         // Lowering removes nothing; the same number again is no change.

@@ -124,7 +124,7 @@ private Q_SLOTS:
                 << "   3055.30";
             EventStore::modeRow(name, mode, "score")
                 << 3 << 0 << 45.30 << 0 << 12.0 << false << false << " 12  45.30"
-                << "  29685.30";
+                << "  2G6Y4KH6";
             EventStore::modeRow(name, mode, "tenths")
                 << 0 << 1 << 12.3456 << 0 << 0.0 << false << false << "   12.34,5"
                 << "   12.34,5";

@@ -29,6 +29,11 @@ private Q_SLOTS:
         QTest::newRow("70000") << "70000" << false << 0 << 0 << 0;
         QTest::newRow("99999") << "99999" << false << 0 << 0 << 0;
         QTest::newRow("-99999") << "-99999" << false << 0 << 0 << 0;
+        QTest::newRow(".5 is 0.50") << ".5" << true << 0 << 50 << 0;
+        // Malformed numbers: none of them may become 0.00 or a negative start.
+        for (const char *text : {"10..30", "10.3.0", "1-0", "-", ".", "-10.30", "+10.30", "10.30,x",
+                 "10.30,", "1e2", "10 30", "0x10"})
+            QTest::newRow(text) << text << false << 0 << 0 << 0;
     }
     void typedTimes()
     {
@@ -56,6 +61,8 @@ private Q_SLOTS:
         QTest::newRow("the largest") << "2147483647" << true << 2147483647;
         QTest::newRow("one more") << "2147483648" << false << 0;
         QTest::newRow("9999999999") << "9999999999" << false << 0;
+        for (const char *text : {"5-5", "-5", "-", ".", "4711.4", "+5", "1e3"})
+            QTest::newRow(text) << text << false << 0;
     }
     void typedCards()
     {

@@ -310,10 +310,12 @@ private Q_SLOTS:
                               << "10.50";
         QTest::newRow("no time") << int(zfStart) << ""
                                  << "";
-        for (const char *text : {"10.60", "10.75", "99999", "70000"})
+        for (const char *text :
+            {"10.60", "10.75", "99999", "70000", "10..30", "10.3.0", "1-0", "-", ".", "-10.30"})
             QTest::newRow(text) << int(zfStart) << text << "25.30";
-        QTest::newRow("card 9999999999") << int(zfCard) << "9999999999"
-                                         << "4711";
+        for (const char *text : {"9999999999", "5-5", "-5"})
+            QTest::newRow(qPrintable(QStringLiteral("card ") + text))
+                << int(zfCard) << text << "4711";
     }
     void startsAndCardsTheRunCannotHoldAreRefused()
     {

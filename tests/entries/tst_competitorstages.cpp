@@ -97,9 +97,12 @@ private Q_SLOTS:
         QTest::newRow("10.59") << int(scStart) << "10.59" << true;
         QTest::newRow("10.5") << int(scStart) << "10.5" << true;
         QTest::newRow("no time") << int(scStart) << "" << true;
-        for (const char *text : {"10.60", "10.75", "99999", "70000"})
+        for (const char *text :
+            {"10.60", "10.75", "99999", "70000", "10..30", "1-0", "-", ".", "-10.30"})
             QTest::newRow(text) << int(scStart) << text << false;
-        QTest::newRow("card 9999999999") << int(scCard) << "9999999999" << false;
+        for (const char *text : {"9999999999", "5-5", "-5"})
+            QTest::newRow(qPrintable(QStringLiteral("card ") + text))
+                << int(scCard) << text << false;
     }
     void startsAndCardsTheRunCannotHoldAreRefused()
     {

@@ -131,6 +131,28 @@ private Q_SLOTS:
         }
     }
 
+    // A ranked runner, however far down, is dealt before an unranked one of the best licence.
+    void semifinalsDealRankedBeforeUnranked()
+    {
+        openEvent(1);
+        const int32_t source = addGroupClass(QStringLiteral("H21"), 0, 0, 0);
+        const QList<int32_t> classes {addGroupClass(QStringLiteral("H21-A"), 1, 1, 10),
+            addGroupClass(QStringLiteral("H21-B"), 1, 2, 10)};
+        const int32_t first = addCompetitor(QStringLiteral("R1"), 1, source);
+        const int32_t unranked = addCompetitor(QStringLiteral("E"), 0, source);
+        GetRecordById(rkPerson, unranked);
+        PersonBuf.Lic = LicLetterToNumber(QStringLiteral("E"));
+        WriteCurrentRecord(rkPerson);
+        const int32_t far = addCompetitor(QStringLiteral("R120"), 120, source);
+        for (uint64_t seed = 1; seed <= 50; ++seed) {
+            SeedDrawRandom(seed);
+            QVERIFY(AssignClassesForFinals(linesOf({unranked, far, first}), fmSemifinal, 1, false, 1));
+            QCOMPARE(int(runOf(first).Id_Categ), int(classes[0]));
+            QCOMPARE(int(runOf(far).Id_Categ), int(classes[1]));
+            QCOMPARE(int(runOf(unranked).Id_Categ), int(classes[0]));
+        }
+    }
+
     // Ranking classes fill up to their advance counts; a wild card takes no place, a request
     // skips the classes before it.
     void rankingClassesFillUp_data()

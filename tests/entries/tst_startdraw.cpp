@@ -193,17 +193,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("clubSizes");
         QTest::addColumn<double>("neighbourBound");
-        // The bounds are what the draw gave before runners alone were spread fairly.
-        QTest::newRow("4-3-2-1-1-1") << QList<int>({4, 3, 2, 1, 1, 1}) << 0.2;
+        QTest::addColumn<int>("seeds");
+        // The bounds are what the draw gave before runners alone were spread fairly: no
+        // clubmates side by side where an order without them exists, the last pair included.
+        QTest::newRow("4-3-2-1-1-1") << QList<int>({4, 3, 2, 1, 1, 1}) << 0.0 << 3000;
         QTest::newRow("40 runners")
             << QList<int>({4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})
-            << 0.0;
-        QTest::newRow("five clubs of 2") << QList<int>({2, 2, 2, 2, 2}) << 0.0;
+            << 0.0 << 400;
+        QTest::newRow("five clubs of 2") << QList<int>({2, 2, 2, 2, 2}) << 0.0 << 400;
     }
     void separatedDrawIsFair()
     {
         QFETCH(QList<int>, clubSizes);
         QFETCH(double, neighbourBound);
+        QFETCH(int, seeds);
         openEvent();
         const int32_t cls = addDrawClass(QStringLiteral("H21"), 1);
         QHash<int32_t, int32_t> clubOf;
@@ -216,15 +219,16 @@ private Q_SLOTS:
                 if (clubSizes[c] == 1) alone.insert(id);
             }
         }
-        const int seeds = 400;
         const int ends = 3;
         int first = 0;
         int last = 0;
         int neighbours = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
             SeedDrawRandom(uint64_t(seed));
+            // As "Draw class" draws: the keys, then one round of separating the clubs.
             TClassLines lines = linesOf(cls);
-            DrawClassKeys(lines, false);
+            QStringList protocol;
+            draw(lines, protocol);
             const QList<int32_t> ids = order(lines);
             QCOMPARE(ids.size(), clubOf.size());
             for (int i = 0; i < ends; ++i) {
@@ -623,16 +627,19 @@ private Q_SLOTS:
         const int32_t cls = addDrawClass(QStringLiteral("D21"), 2);
         const int32_t club = EventStore::addClub(QStringLiteral("OOB"));
         const QList<int> clubOfSeq {0, 0, VacantClubId, VacantClubId, club, club, club};
+        QList<int32_t> ids;
         for (int seq = 1; seq <= clubOfSeq.size(); ++seq) {
-            addRunner(QStringLiteral("N%1").arg(seq), clubOfSeq[seq - 1], cls,
+            ids << addRunner(QStringLiteral("N%1").arg(seq), clubOfSeq[seq - 1], cls,
                 [seq](TRunRecord &r) { r.StartSeq = seq; });
         }
         TClassLines lines = linesOf(cls);
         QStringList protocol;
         draw(lines, protocol, true, 2);
-        QCOMPARE(protocol,
-            QStringList({QStringLiteral("D21 OOB: N6  15.00 N5  14.00 "),
-                QStringLiteral("D21 OOB: N7  16.00 N6  15.00 ")}));
+        // The last of the three changes places with the first vacant, the latest place where
+        // it starts next to no clubmate; the other two stay together and are listed.
+        QCOMPARE(protocol, QStringList({QStringLiteral("D21 OOB: N6  15.00 N5  14.00 ")}));
+        QCOMPARE(startOf(ids[6]), 12.0);
+        QCOMPARE(startOf(ids[2]), 16.0);
     }
 
     void swapExchangesStartTimes()
@@ -792,8 +799,14 @@ private Q_SLOTS:
             << 4 << "-1" << QList<int>({1, 3, 4}) << QList<int>({4, 2, 3});
         QTest::newRow("3 groups, +300")
             << 3 << "300" << QList<int>({1, 2, 3}) << QList<int>({1, 2, 3});
-        QTest::newRow("4 groups, +0, one without a group")
-            << 4 << "0" << QList<int>({0, 1, 3, 4}) << QList<int>({0, 1, 3, 4});
+        // A run without a group keeps none, whatever the increment.
+        const QList<int> each {0, 1, 2, 3, 4};
+        QTest::newRow("4 groups, +0, one without a group") << 4 << "0" << each << each;
+        QTest::newRow("4 groups, +4, one without a group") << 4 << "4" << each << each;
+        QTest::newRow("4 groups, +8, one without a group") << 4 << "8" << each << each;
+        QTest::newRow("4 groups, -4, one without a group") << 4 << "-4" << each << each;
+        QTest::newRow("4 groups, +1, one without a group")
+            << 4 << "1" << each << QList<int>({0, 2, 3, 4, 1});
     }
     void rotatedGroupsStayInRange()
     {

@@ -327,6 +327,33 @@ private Q_SLOTS:
         QVERIFY(!grid.IsCellValid(1, QStringLiteral(" ")));
     }
 
+    // A time the queue cannot read is refused with a message: no row without a time is added
+    // for it, and a row's stored time stays.
+    void malformedTimeIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char *text : {"10.75", "10..30", "10-30", ".", "-10.30"})
+            QTest::newRow(text) << text;
+    }
+    void malformedTimeIsRefused()
+    {
+        QFETCH(QString, typed);
+        QVERIFY(event.open(StoreMode::OwnFiles));
+        ScriptedDialogs dialogs;
+        TCilFrontaRows grid;
+        grid.Reload();
+        grid.SetCellText(1, 1, typed);
+        QCOMPARE(grid.RowCount(), 0);
+        grid.SetCellText(1, 1, QStringLiteral("35.00"));
+        grid.SetCellText(1, 1, typed);
+        QCOMPARE(grid.RowCount(), 1);
+        QCOMPARE(grid.CellText(1, 1), QStringLiteral("35.00"));
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes.at(0).message,
+            QStringLiteral("Time %1 is not valid: enter minutes.seconds, seconds 0 to 59.")
+                .arg(typed));
+    }
+
     // A deleted row leaves a gap in the stored positions: every row still means the entry
     // listed on it, for the competitor shown, the next card, "Změnit záv." and the tools.
     void deletedRowKeepsRowsTheirEntries_data() { EventStore::modeRows(); }

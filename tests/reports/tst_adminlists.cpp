@@ -13,6 +13,7 @@
 #include "support/ScriptedListPicker.h"
 #include "support/TestFiles.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <functional>
 
@@ -213,6 +214,25 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("Write fees?"));
         QCOMPARE(dialogs.boxes.at(1).message, QStringLiteral("Write counts for fees?"));
         compareGolden(lines, QStringLiteral("club-fees.txt"));
+    }
+
+    // The clubs are listed by short name whatever order they were entered in.
+    void clubFeesListInShortNameOrder_data() { EventStore::modeRows(); }
+    void clubFeesListInShortNameOrder()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.open(mode));
+        for (const char *name : {"ZDR", "LPU", "SKV", "BBA"})
+            EventStore::addClub(QLatin1String(name));
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrNo, mrNo};
+        QStringList listed;
+        static const QRegularExpression row(QStringLiteral("^ +\\d+ (\\S+)"));
+        for (const QString &line : textList([] { WriteClubFeesList(rmTextFile); })) {
+            const QRegularExpressionMatch m = row.match(line);
+            if (m.hasMatch()) listed << m.captured(1);
+        }
+        QCOMPARE(listed, QStringList({"BBA", "LPU", "SKV", "ZDR"}));
     }
 
     // Counts of the stage's starting runs per class with the vacant places and maps; a relay

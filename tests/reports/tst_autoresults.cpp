@@ -1,5 +1,7 @@
 #include "data/ClassRecord.h"
 #include "data/Def_Zav.h"
+#include "data/EntryRecords.h"
+#include "data/Times.h"
 #include "reports/AutoResults.h"
 #include "support/EventStore.h"
 
@@ -94,6 +96,30 @@ private Q_SLOTS:
         QCOMPARE(due.Classes, QStringList {QStringLiteral("H21")});
         QCOMPARE(rowOf(rows, "H21")->LastPrint, QStringLiteral("10:02:00"));
         QCOMPARE(due.Pages, 2);
+    }
+
+    // Past the 255 the class record's count holds, the finishers are still counted: ten more
+    // make the class due.
+    void moreThan255Finishers()
+    {
+        const auto finish = [this](int n) {
+            for (int i = 0; i < n; ++i) {
+                const int32_t person = EventStore::addPerson(QStringLiteral("R"));
+                EventStore::addRun(1, 0, 0, person, h21,
+                    [](TRunRecord &run) { run.RunTime = MinSecToPacked(45.3); });
+            }
+        };
+        finish(300);
+        // Runs without a result are no finishers.
+        EventStore::addRun(1, 0, 0, EventStore::addPerson(QStringLiteral("S")), h21);
+        setFinished(h21, 255);
+        QList<TAutoResultRow> rows;
+        CheckAutoResults(rows, true, at(10, 0), 10, 30);
+        QCOMPARE(rowOf(rows, "H21")->Finished, QStringLiteral("300"));
+        finish(10);
+        const TAutoResultsDue due = CheckAutoResults(rows, false, at(10, 1), 10, 30);
+        QCOMPARE(due.Classes, QStringList {QStringLiteral("H21")});
+        QCOMPARE(rowOf(rows, "H21")->Finished, QStringLiteral("310"));
     }
 
     // A few new finishers print once the minutes since the last print have passed, counted

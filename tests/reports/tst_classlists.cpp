@@ -293,7 +293,8 @@ private Q_SLOTS:
                 if (line.contains(QStringLiteral("Adam Novák"))) return line;
             return QString();
         };
-        const QString stage = adam(writeList(0, 1, {QStringLiteral("H21")}));
+        const QStringList stageLines = writeList(0, 1, {QStringLiteral("H21")});
+        const QString stage = adam(stageLines);
         const QString total = adam(writeList(1, 1, {QStringLiteral("H21")}));
         const QString start = adam(writeList(0, 0, {QStringLiteral("H21")}));
         const QString totalStart = adam(writeList(1, 0, {QStringLiteral("H21")}));
@@ -301,6 +302,13 @@ private Q_SLOTS:
         QVERIFY2(stage.startsWith(QStringLiteral("  1")), qPrintable(stage));
         QVERIFY2(stage.contains(QStringLiteral(" 45.10")), qPrintable(stage));
         QVERIFY2(stage.contains(QStringLiteral("LPU")), qPrintable(stage));
+        // The club's name and short name stay apart; the runners behind show their time behind.
+        QVERIFY2(stage.contains(QStringLiteral(" LPU ")), qPrintable(stage));
+        QVERIFY2(stage.contains(QStringLiteral(" OK Lokomotiva")), qPrintable(stage));
+        const QStringList behind = stageLines.filter(QRegularExpression(QStringLiteral("^  3")));
+        QCOMPARE(behind.size(), 1);
+        QVERIFY2(behind[0].contains(QRegularExpression(QStringLiteral("  \\+ +1\\.50"))),
+            qPrintable(behind[0]));
         // Stage 1 44.00 place 2; stage 2 45.10 place 1, total 89.10 place 2.
         QVERIFY2(total.startsWith(QStringLiteral("  2")), qPrintable(total));
         QVERIFY2(total.contains(

@@ -94,6 +94,23 @@ private Q_SLOTS:
         QCOMPARE(SearchClosedClasses(false, true), expected);
     }
 
+    // Points decide a score class, and a runner still out may score more: however long ago the
+    // last start was, the class is not closed.
+    void scoreClassNeverClosed_data() { EventStore::modeRows(); }
+    void scoreClassNeverClosed()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 1));
+        EventSettingsBuf.StageTimes[1][1] = {10, 0, 0, 0};
+        ListOptions.Delay = 0;
+        const int32_t cls = classWithTimes({50.00, 55.00, 61.00, 70.00});
+        GetRecordById(rkClass, cls);
+        ClassBuf.ScoringMode[1] = smScore;
+        WriteRecord(rkClass);
+        SetListClock([] { return QTime(18, 0); });
+        QCOMPARE(SearchClosedClasses(false, false), QStringList());
+    }
+
     // Relay runs give the run key as their last part; teams sort by start or by their total.
     void runAndTeamLines_data() { EventStore::modeRows(); }
     void runAndTeamLines()

@@ -8,6 +8,7 @@
 #include "data/Times.h"
 #include "reports/ClassLists.h"
 #include "reports/ExportRuns.h"
+#include "reports/HtmlResults.h"
 #include "reports/IofResults.h"
 #include "reports/PlaceCalc.h"
 #include "reports/RankingExports.h"
@@ -390,11 +391,82 @@ private Q_SLOTS:
         SetReportWindowUi(nullptr);
         ResetReportSink();
 
+        // The web pages rank by the class's result too: points first, penalties tie.
+        const QString web = dir.filePath(QStringLiteral("web"));
+        QVERIFY(WriteHtmlResults(1, 1, web, true, false));
+        const auto webPlaces = [&web](const char *page) {
+            static const QRegularExpression row(
+                QStringLiteral("<TR[^>]*><TD> *(\\d*) </TD>.*<TD>([^<]*)</TD></TR>"));
+            QStringList shown;
+            const QString text
+                = QString::fromLatin1(ReadFileBytes(web + QLatin1Char('/') + QLatin1String(page)));
+            for (const auto &m : row.globalMatch(text))
+                shown << m.captured(1) + QLatin1Char(' ') + m.captured(2).trimmed();
+            return shown;
+        };
+        QCOMPARE(webPlaces("S.htm"), QStringList({"1 30  59.00", "2 25  59.00", "3 20  40.00"}));
+        QCOMPARE(webPlaces("P.htm"), QStringList({"1 50.00 0mp", "1 50.00 1mp", "3 51.00 0mp"}));
+
         // The points by place: the second of the score class is second, not a winner.
         CalculatePoints(100, 0, 0, 0);
         QCOMPARE(runOf(runs[0]).Points, 100.0f);
         QCOMPARE(runOf(runs[1]).Points, 99.0f);
         QCOMPARE(runOf(nc).Points, 0.0f);
+    }
+
+    // A score class ranks by points, then by time, for any number of points: the stored places,
+    // the class list and the web page agree.
+    void scoreClassRanksByPointsThenTime_data() { EventStore::modeRows(); }
+    void scoreClassRanksByPointsThenTime()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.open(mode, 1));
+        CurrentStage = 1;
+        const int32_t cls = EventStore::addClass(QStringLiteral("ROGAINE"));
+        GetRecordById(rkClass, cls);
+        ClassBuf.ScoringMode[1] = smScore;
+        ClassBuf.ValidStage[1] = 1;
+        WriteRecord(rkClass);
+        struct Score
+        {
+            float points;
+            double time;
+            int32_t place;
+        };
+        // More points always win, however much slower; equal points and time tie.
+        const QList<Score> scores {{1001, 60.00, 5}, {1000, 59.00, 6}, {900, 50.00, 7},
+            {1100, 59.00, 3}, {1200, 59.00, 2}, {1300, 70.00, 1}, {1100, 59.00, 3},
+            {10, 100.00, 8}, {9, 50.00, 9}};
+        QList<int32_t> runs;
+        for (const Score &s : scores) {
+            const int32_t person = EventStore::addPerson(QStringLiteral("R"));
+            runs << EventStore::addRun(1, 0, 0, person, cls, [&](TRunRecord &run) {
+                run.Run = true;
+                run.StartTime = t(10);
+                run.RunTime = t(s.time);
+                run.Points = s.points;
+            });
+        }
+        CalculateStageTotals(1, 1, 0);
+        for (int i = 0; i < scores.size(); ++i)
+            QCOMPARE(runOf(runs[i]).Place, scores[i].place);
+
+        RecordingWindow window;
+        SetReportWindowUi(&window);
+        QVERIFY(WriteClassLists(rmScreen, 0, 1, {QStringLiteral("ROGAINE")}, false));
+        SetReportWindowUi(nullptr);
+        ResetReportSink();
+        QStringList listed;
+        for (const QString &line : std::as_const(window.lines)) {
+            if (line.startsWith(QLatin1Char('<')) || line.startsWith(QLatin1Char('-'))
+                || line.trimmed().isEmpty())
+                continue;
+            listed << line.left(3).trimmed() + QLatin1Char(' ')
+                    + line.mid(3).section(QLatin1Char(' '), -2, -2, QString::SectionSkipEmpty);
+        }
+        QCOMPARE(listed,
+            QStringList({"1 1300", "2 1200", "3 1100", "3 1100", "5 1001", "6 1000", "7 900",
+                "8 10", "9 9"}));
     }
 
     // Class ids of any size are ranked: the id has room in the sort lines and reads back whole.

@@ -559,12 +559,13 @@ private Q_SLOTS:
         const QString folder = dir.filePath(QStringLiteral("web/nc"));
         QVERIFY(WriteHtmlResults(1, 2, folder, false, false));
         const QStringList rows = linesOf(ReadFileBytes(folder + QStringLiteral("/H21-3.htm")))
-                                     .filter(QStringLiteral("<TR"));
-        QCOMPARE(rows.size(), 2);
-        QVERIFY2(
-            rows[0].contains(QStringLiteral("<TD>    </TD><TD>Olga Šedá")), qPrintable(rows[0]));
-        QVERIFY2(
-            rows[1].contains(QStringLiteral("<TD>  1 </TD><TD>Adam Novák")), qPrintable(rows[1]));
+                                     .filter(QStringLiteral("19.00"));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows[0].startsWith(QStringLiteral("     Olga Šedá")), qPrintable(rows[0]));
+        QVERIFY(linesOf(ReadFileBytes(folder + QStringLiteral("/H21-3.htm")))
+                    .filter(QStringLiteral("  1  Adam Novák"))
+                    .size()
+            == 1);
     }
 
     // Names that would clash with index.htm, another class or leave the folder get their own
@@ -616,10 +617,40 @@ private Q_SLOTS:
         QCOMPARE(jpeg.size(), QSize(24, 16));
         const QStringList page = linesOf(ReadFileBytes(folder + QStringLiteral("/H21.htm")));
         QVERIFY(page.contains(QStringLiteral("<TABLE width=100%>")));
-        QVERIFY(page.contains(QStringLiteral("</TABLE></BR>")));
+        QVERIFY(page.contains(QStringLiteral("</TABLE>")));
         QVERIFY(page.contains(QStringLiteral(
             "<TR BGCOLOR=\"#e1ffe1\"><TD>  1 </TD><TD><IMG src=\"CZE.jpg\" height=16 width=24></TD>"
             "<TD>Adam Novák               </TD><TD>LPU</TD><TD>     45.10</TD></TR>")));
+    }
+
+    // Both kinds of page are HTML a browser reads without repair: no stray end tags, and in the
+    // preformatted page the columns stay apart.
+    void htmlPagesAreValid_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::newRow("table") << true;
+        QTest::newRow("preformatted") << false;
+    }
+    void htmlPagesAreValid()
+    {
+        QFETCH(bool, table);
+        buildEvent(StoreMode::OwnFiles);
+        const QString folder = dir.filePath(table ? QStringLiteral("valid-t") : QStringLiteral("valid-p"));
+        QVERIFY(WriteHtmlResults(1, 1, folder, table, false));
+        for (const QString &page : QDir(folder).entryList({QStringLiteral("*.htm")})) {
+            QProcess lint;
+            lint.start(QStringLiteral("xmllint"),
+                {QStringLiteral("--html"), QStringLiteral("--noout"), folder + QLatin1Char('/') + page});
+            QVERIFY(lint.waitForFinished(60000));
+            const QString messages = QString::fromLocal8Bit(lint.readAllStandardError());
+            QVERIFY2(!messages.contains(QStringLiteral("Unexpected end tag")), qPrintable(page + messages));
+            QVERIFY2(!messages.contains(QStringLiteral("Tag tr invalid")), qPrintable(page + messages));
+        }
+        if (!table) {
+            const QStringList lines = linesOf(ReadFileBytes(folder + QStringLiteral("/H21.htm")));
+            QVERIFY(lines.contains(QStringLiteral("     Olga Šedá                 SKV nC   44.00")));
+            QVERIFY(lines.contains(QStringLiteral("     Cyril Bílý                A&amp;B DQ        ")));
+        }
     }
 
     // A folder that cannot be created ends the pages with a message, not a crash.

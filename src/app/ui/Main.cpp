@@ -27,6 +27,7 @@
 #include "courses/ui/ImportStage.h"
 #include "courses/ui/OptCourses.h"
 #include "courses/ui/PunchEditDlg.h"
+#include "data/CourseRecord.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/ui/OptApp.h"
@@ -877,8 +878,19 @@ void TMainForm::RefreshCourseBar(bool)
 {
     // The bar takes no notice of the first refresh after opening: it reads everything anew.
     if (!ToolMap) return;
+    const QString selected = ToolMap->GetSelectedCourseName();
     ToolMap->RefreshCourseList();
     ToolMap->RefreshFromEvent();
+    // The figures are read again: those of the course selected before when the list still has
+    // it, else none, never those of a course as it was or of the event before.
+    if (!selected.isEmpty()) ToolMap->SelectCourse(selected);
+    if (ToolMap->GetSelectedCourseName().isEmpty()) {
+        // A new course object clears the buffer, which is kept.
+        const TCourseRecord kept = CourseBuf;
+        const TTrate none;
+        CourseBuf = kept;
+        ToolMap->FillCourseInfo(none);
+    }
 }
 
 // ---- The test bar: its buttons press those of the course-setting bar, once it is docked in

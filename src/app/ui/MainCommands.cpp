@@ -14,11 +14,11 @@
 #include "analysis/ui/AnalWWW.h"
 #include "analysis/ui/ImportSim.h"
 #include "analysis/ui/Simulation.h"
-#include "archive/ui/ArchiveUpdate.h"
 #include "app/MainMenus.h"
 #include "app/MenuTargets.h"
 #include "app/MyApp.h"
 #include "app/ui/Main.h"
+#include "archive/ui/ArchiveUpdate.h"
 #include "common/CommandGuard.h"
 #include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
@@ -626,6 +626,9 @@ void TMainForm::buildMenuCommands()
         RunMenuTarget("TFOptEvent", [this] {
             // Stage count and relay flags change what the menus and the course bar offer.
             TFOptEvent dialog(this, [this] {
+                // With fewer stages the current one may be gone: work goes on in the last left.
+                if (CurrentStage > EventSettingsBuf.StageCount)
+                    SwitchStage(EventSettingsBuf.StageCount, false);
                 ShowCaption();
                 ApplyMenuCaptions();
                 RefreshCourseBar(true);

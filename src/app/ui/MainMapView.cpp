@@ -20,6 +20,7 @@
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "maps/CourseOverprint.h"
+#include "maps/CourseOverprintCourse.h"
 #include "maps/MapEditState.h"
 #include "maps/PrintOutput.h"
 #include "maps/ui/BMPViewForm.h"
@@ -209,9 +210,27 @@ TCourseDisplayHooks TMainForm::courseDisplayHooks()
     };
     hooks.ShowCourseInfo = [] {
         if (!ToolMap) return;
+        // A new course object clears the buffer: the course shown is taken before, and put back.
+        const TCourseRecord shown = CourseBuf;
         TTrate course;
-        course.LoadFromBuffer();
+        course.Rec = shown;
+        CourseBuf = shown;
         ToolMap->FillCourseInfo(course);
+    };
+    hooks.ShowWorkCourse = [this](bool shown) {
+        TMapForm *map = asMapForm(TemplateView);
+        if (!map) return;
+        if (!shown) {
+            map->PaintEditorMarks = nullptr;
+            map->Redraw();
+            return;
+        }
+        map->PaintEditorMarks = [work = CourseBuf] {
+            const TEventSettings &s = EventSettingsBuf;
+            SetOverprintStyle(EditorMarkColor, s.LineWidth, s.CourseFontHeight);
+            DrawCourseSection(work, 0, 1, EditorMarkColor);
+        };
+        map->Redraw();
     };
     hooks.SelectCourse = [](const QString &name) {
         if (ToolMap) ToolMap->SelectCourse(name);

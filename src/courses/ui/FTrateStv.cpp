@@ -285,9 +285,14 @@ void ShowSetCourse(const TCourseDisplayHooks &hooks, QWidget *parent)
             mtInformation, mbOK, 0);
         return;
     }
+    QString name;
     {
         TFTrateStv window(SelCourseId, hooks, parent);
         window.exec();
+        name = window.Edit.Work().Name;
     }
+    if (hooks.ShowWorkCourse) hooks.ShowWorkCourse(false);
+    // The bar goes on showing the course just set, as it is stored now.
+    if (hooks.SelectCourse) hooks.SelectCourse(name);
     if (hooks.RepaintMap) hooks.RepaintMap();
 }

@@ -169,6 +169,12 @@ TfEditZavodnik::TfEditZavodnik(QWidget *parent) : TKBXForm(parent)
     connect(PageControl2, &QTabWidget::currentChanged, this, &TfEditZavodnik::PageControl2Change);
     connect(btAdd, &QPushButton::clicked, this, &TfEditZavodnik::btAddClick);
     connect(btDelete, &QPushButton::clicked, this, &TfEditZavodnik::btDeleteClick);
+    // No button of the window is a default one: Enter in an edit (a spin edit passes it on)
+    // would press it, opening Find or drawing a class where a value was meant to be taken.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(btFind, &QPushButton::clicked, this, &TfEditZavodnik::btFindClick);
     connect(btFindNext, &QPushButton::clicked, this, &TfEditZavodnik::btFindNextClick);
     connect(btCompId, &QPushButton::clicked, this, &TfEditZavodnik::btCompIdClick);
@@ -553,20 +559,22 @@ void TfEditZavodnik::PageControl1Change()
     } else {
         cbFilter->setCurrentIndex(FilterClass);
         cbSort->setCurrentIndex(1);
-        if (FPageState == PageDrawing) ShowClassDrawSettings();
     }
     cbSortChange();
     FSortRefresh = true;
-    if (!FTeamPage) {
+    if (!FTeamPage)
         Single->SetupColumns(FPageState);
+    else if (Legs && Teams)
+        Legs->SetupColumns(ColumnsLegs);
+    cbFilterChange();
+    // The counts are those of the grids as the page lists them, read once they are refilled.
+    if (FPageState == PageDrawing) ShowClassDrawSettings();
+    if (!FTeamPage)
         lbCompet->setText(LangText("Závodníků", "Competitors") + QLatin1Char(':')
             + QString::number(Single->Rows.Count()));
-    } else if (Legs && Teams) {
-        Legs->SetupColumns(ColumnsLegs);
+    else if (Legs && Teams)
         lbCompet->setText(LangText("Štafet", "Teams") + QLatin1Char(':')
             + QString::number(Teams->Rows.Count()));
-    }
-    cbFilterChange();
     if (FPageState == PageRegistration) ShowClassDrawSettings();
     btDalsiVakant->setEnabled(false);
     chbSI->setChecked(false);

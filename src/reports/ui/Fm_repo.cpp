@@ -153,7 +153,8 @@ Tfm_repo::Tfm_repo(QWidget *owner)
 
 bool ExportReport(TViewRepo *view, int kind, const QString &caption)
 {
-    if (!view) return false;
+    // A file export is no list: its window offers no HTML page of it.
+    if (!view || (view->FileExport && kind == ekHtml)) return false;
     const TReportExportKind exportKind = kind == ekHtml ? ekHtml : ekText;
     QString fileName;
     if (!ExecuteFileDialog(LangText("Export do", "Export to"), fileName,
@@ -206,6 +207,7 @@ private:
         auto *window = new Tfm_repo(owner);
         window->setWindowTitle(caption);
         window->Repo()->FileExport = fileExport;
+        window->btExportHtm->setVisible(!fileExport);
         if (fileExport) window->Repo()->ExportLines = lines;
         window->Repo()->LoadLines(lines, title);
         if (print) {

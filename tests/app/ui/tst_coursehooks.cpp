@@ -12,6 +12,7 @@
 #include "courses/SymbolFiles.h"
 #include "courses/ui/EditStoupani.h"
 #include "courses/ui/FTrateStv.h"
+#include "data/ControlRecord.h"
 #include "data/CourseRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
@@ -146,24 +147,68 @@ private Q_SLOTS:
         EventSettingsBuf.MapFileName[1].clear();
     }
 
+    // Every change of Set course shows the course being set in the bar, with its own figures,
+    // and on the map at once; closing the window takes the copy off the map.
     void setCourseShowsTheCourseInTheBar()
     {
         ScriptedDialogs dialogs;
         TMainForm form;
-        QVERIFY(startUp(form));
+        TMapForm *map = startUp(form);
+        QVERIFY(map);
         QVERIFY(ToolMap);
         const int32_t id = FindCourse(1, QStringLiteral("MAP-PLAIN"));
         QVERIFY(id > 0);
+        QVERIFY(ReadRecordById(rkCourse, id));
+        const int controlsBefore = CourseBuf.Controls;
         ToolMap->edControls->clear();
         TFTrateStv window(id, form.courseDisplayHooks());
         dialogs.defaultAnswer = mrYes;
         window.DstList->setCurrentRow(1);
         window.Edit1->setText(QStringLiteral("34"));
         QTest::keyClick(window.Edit1, Qt::Key_Return);
-        // The bar, blank before, shows the working copy.
-        QVERIFY(!ToolMap->edControls->text().isEmpty());
-        QCOMPARE(ToolMap->edLength->text(), CourseInfoTexts(CourseBuf).Length);
-        QCOMPARE(ToolMap->edControls->text(), CourseInfoTexts(CourseBuf).Controls);
+        const TCourseRecord work = window.Edit.Work();
+        QCOMPARE(int(work.Controls), controlsBefore + 1);
+        QCOMPARE(ToolMap->edControls->text(), QString::number(work.Controls));
+        QCOMPARE(ToolMap->edLength->text(), CourseInfoTexts(work).Length);
+        QVERIFY(work.Length > 0);
+        QCOMPARE(ToolMap->edClimb->text(), CourseInfoTexts(work).Climb);
+
+        // The new control 34 is drawn in red on the map before OK.
+        QVERIFY(SeekControl(1, 34));
+        const double x = ControlBuf.X;
+        const double y = ControlBuf.Y;
+        map->SetSelection(skNone, 0);
+        map->Redraw();
+        QVERIFY(map->PaintEditorMarks);
+        QVERIFY(redNear(*map, x - EventSettingsBuf.CourseCircle / 2, y) > 0);
+        window.reject();
+        form.courseDisplayHooks().ShowWorkCourse(false);
+        QVERIFY(!map->PaintEditorMarks);
+    }
+
+    // The bar's figures follow a refresh, as after opening another event: none stay from the
+    // course shown before.
+    void refreshedBarShowsNoFiguresOfBefore()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        QVERIFY(startUp(form));
+        QVERIFY(ToolMap);
+        ToolMap->edLength->setText(QStringLiteral("8.577"));
+        ToolMap->edControls->setText(QStringLiteral("17"));
+        form.courseMapHooks().RefreshCourseList();
+        const TCourseInfoTexts none = CourseInfoTexts(TCourseRecord());
+        QCOMPARE(ToolMap->edLength->text(), none.Length);
+        QCOMPARE(ToolMap->edControls->text(), none.Controls);
+
+        // A course selected before keeps its place and shows its figures as stored now.
+        ToolMap->SelectCourse(QStringLiteral("MAP-PLAIN"));
+        QVERIFY(GetRecordById(rkCourse, FindCourse(1, QStringLiteral("MAP-PLAIN"))));
+        CourseBuf.Controls = 17;
+        WriteRecord(rkCourse);
+        form.courseMapHooks().RefreshCourseList();
+        QCOMPARE(ToolMap->GetSelectedCourseName().trimmed(), QStringLiteral("MAP-PLAIN"));
+        QCOMPARE(ToolMap->edControls->text(), QStringLiteral("17"));
     }
 
     void climbEditorSelectsZoomsAndMarksTheLeg()

@@ -1054,6 +1054,19 @@ private Q_SLOTS:
             MenuCommandBuilt(QStringLiteral("Calculatestages1")));
         QCOMPARE(form.MenuItem(QStringLiteral("Forclassrelay1"))->isEnabled(),
             MenuCommandBuilt(QStringLiteral("Forclassrelay1")));
+
+        // Fewer stages than the current one: work goes on in the last stage left.
+        QVERIFY(form.SwitchStage(3, false));
+        QVERIFY(WithModal<TFOptEvent>(
+            [&form] { form.MenuItem(QStringLiteral("OptEvent1"))->trigger(); },
+            [](TFOptEvent &dialog) {
+                dialog.seStages->SetValue(1);
+                dialog.btOKClick();
+            }));
+        QCOMPARE(EventSettingsBuf.StageCount, int16_t(1));
+        QCOMPARE(int(CurrentStage), 1);
+        QCOMPARE(ToolMap->tcStages->currentIndex(), 0);
+        QVERIFY(!ToolMap->StageButtons[1]->isEnabled());
         form.FormClose();
     }
 

@@ -184,6 +184,27 @@ private Q_SLOTS:
         QCOMPARE(fresh.CellText(col, 2), shown);
     }
 
+    // A pasted value no course can hold is refused with a box naming the field; the cell shows
+    // the stored length again.
+    void lengthNoRecordHoldsIsRefused_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        for (const char *text : {"1e40", "-1e39", "inf", "nan"})
+            QTest::newRow(text) << text;
+    }
+    void lengthNoRecordHoldsIsRefused()
+    {
+        QFETCH(QString, pasted);
+        const int length = TCourseRows::ColLength;
+        TfEditTrati window(refreshHook());
+        window.Grid->SetCellText(length, 2, QStringLiteral("5"));
+        ScriptedDialogs dialogs;
+        window.Grid->SetCellText(length, 2, pasted);
+        QCOMPARE(window.Grid->CellText(length, 2), QStringLiteral("5.0"));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, QStringLiteral("Value out of range: Length: ") + pasted);
+    }
+
     void readOnlyColumns()
     {
         EventSettingsBuf.AutoLength = 0;

@@ -8,6 +8,7 @@
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QTabWidget>
@@ -177,6 +178,38 @@ private Q_SLOTS:
         QCOMPARE(cellInStage(2, 45, col, description), before);
         QVERIFY(SeekControl(3, 45));
         QCOMPARE(int(ControlBuf.Stage), 3);
+    }
+
+    // A pasted coordinate no point can hold is refused with a box naming the field; the cell
+    // shows the stored one again.
+    void coordinateNoRecordHoldsIsRefused_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("x 1e40") << int(TControlRows::ColX) << "1e40"
+                                << "X";
+        QTest::newRow("x inf") << int(TControlRows::ColX) << "inf"
+                               << "X";
+        QTest::newRow("y -1e39") << int(TControlRows::ColY) << "-1e39"
+                                 << "Y";
+        QTest::newRow("y nan") << int(TControlRows::ColY) << "nan"
+                               << "Y";
+    }
+    void coordinateNoRecordHoldsIsRefused()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, pasted);
+        QFETCH(QString, field);
+        TfEditKontrol window;
+        const QString before = window.KontrolGrid->CellText(col, 4);
+        ScriptedDialogs dialogs;
+        window.KontrolGrid->SetCellText(col, 4, pasted);
+        QCOMPARE(window.KontrolGrid->CellText(col, 4), before);
+        QCOMPARE(cellInStage(1, 45, col, false), before);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Value out of range: %1: %2").arg(field, pasted));
     }
 
     void punchPatternFromThePicker_data()

@@ -6,6 +6,7 @@
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "common/ui/MySpin.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/Competitors.h"
@@ -451,6 +452,51 @@ private Q_SLOTS:
         w->close();
         QCOMPARE(
             grid->Rows.CellText(grid->Rows.FieldColumn(zfUser), 1).trimmed(), QStringLiteral("AB"));
+    }
+
+    // Turning to the Drawing page counts the competitors of the class it shows, not those the
+    // page before listed.
+    void drawingPageCountsItsClass_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty class") << "D21" << 0;
+        QTest::newRow("class of three") << "H21" << 3;
+    }
+    void drawingPageCountsItsClass()
+    {
+        QFETCH(QString, className);
+        QFETCH(int, count);
+        QVERIFY(openEvent());
+        ScriptedDialogs dialogs;
+        auto w = openWindow();
+        QCOMPARE(w->lbCompet->text(), QStringLiteral("Competitors:3"));
+        w->cbClass->setCurrentText(className);
+        w->PageControl1->setCurrentIndex(PageDrawing);
+        QCOMPARE(w->Single->Rows.Count(), count);
+        QCOMPARE(w->lbCompet->text(), QStringLiteral("Competitors:%1").arg(count));
+        w->close();
+    }
+
+    // Enter in an edit of the Drawing page presses no button: neither Find nor a draw.
+    void enterInAnEditPressesNoButton()
+    {
+        QVERIFY(openEvent());
+        ScriptedDialogs dialogs;
+        auto w = openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->PageControl1->setCurrentWidget(w->tsLosovani);
+        for (TMySpinEdit *edit : {w->seFirstStart, w->seInterval, w->seFirstNo, w->seVacants}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        QVERIFY(w->isVisible());
+        QVERIFY(dialogs.boxes.isEmpty());
+        QVERIFY(dialogs.queries.isEmpty());
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+        w->close();
     }
 
     void anEmptyEventGetsOneRowAndOneTeam()

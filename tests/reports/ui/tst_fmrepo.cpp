@@ -167,6 +167,7 @@ private Q_SLOTS:
         const QString txt = dir.filePath(QStringLiteral("r.txt"));
         const QString htm = dir.filePath(QStringLiteral("r.htm"));
         files.answers << txt << htm;
+        QVERIFY(!window->btExportHtm->isHidden());
         window->btExport->click();
         window->btExportHtm->click();
         QCOMPARE(files.requests.size(), 2);
@@ -221,8 +222,12 @@ private Q_SLOTS:
             BuildResultList(0, type, classes, false);
         }
         QCOMPARE(reportWindows().size(), 1);
+        // The export is no list to make a page of.
+        QVERIFY(reportWindows().first()->btExportHtm->isHidden());
         ScriptedFileDialog files;
         files.answers << saved;
+        QVERIFY(!ExportReport(reportWindows().first()->Repo(), ekHtml, QString()));
+        QVERIFY(files.requests.isEmpty());
         reportWindows().first()->btExport->click();
         QCOMPARE(files.requests.size(), 1);
         {
