@@ -1,0 +1,81 @@
+#include "platform/WholeFile.h"
+
+#include "platform/InOutError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+WholeFile::WholeFile(const QString &name) : QSaveFile(name) { }
+
+WholeFile::~WholeFile()
+{
+    if (isOpen()) discard();
+}
+
+bool WholeFile::open(OpenMode mode)
+{
+    failure.clear();
+    return QSaveFile::open(mode);
+}
+
+qint64 WholeFile::writeData(const char *data, qint64 length)
+{
+    if (!failure.isEmpty()) return -1;
+    // A short write is retried, so that a second attempt names the system's reason.
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 written = QSaveFile::writeData(data + done, length - done);
+        if (written <= 0) break;
+        done += written;
+    }
+    if (done < length) {
+        fail(error() != NoError ? errorString()
+                                : QStringLiteral("only %1 of %2 bytes could be written")
+                                      .arg(done)
+                                      .arg(length));
+        return -1;
+    }
+    return length;
+}
+
+void WholeFile::fail(const QString &reason)
+{
+    if (failure.isEmpty()) failure = reason.isEmpty() ? QStringLiteral("write error") : reason;
+}
+
+bool WholeFile::finish()
+{
+    if (!isOpen()) {
+        if (failure.isEmpty()) fail(QStringLiteral("the file is not open"));
+        setErrorString(failure);
+        return false;
+    }
+    // The block still in the buffer is written here, where its failure is seen.
+    if (failure.isEmpty() && !flush()) fail(errorString());
+    if (failure.isEmpty() && ::fsync(handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!failure.isEmpty()) {
+        discard();
+        setErrorString(failure);
+        return false;
+    }
+    if (!commit()) {
+        fail(errorString());
+        setErrorString(failure);
+        return false;
+    }
+    return true;
+}
+
+void WholeFile::finishOrThrow()
+{
+    if (!finish()) throw EInOutError(fileName(), errorString());
+}
+
+void WholeFile::discard()
+{
+    if (!isOpen()) return;
+    cancelWriting();
+    commit(); // with writing cancelled this only removes the temporary file
+}

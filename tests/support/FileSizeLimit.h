@@ -1,0 +1,69 @@
+#pragma once
+// Runs a piece of the program in a child process whose files cannot grow beyond a limit, which
+// makes writes fail as they do on a full disk: the system cuts a write short at the limit and
+// refuses the next one. The child reports a text through a pipe (pipes have no size limit) and
+// leaves with _exit, so nothing of the parent's state is torn down twice.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <csignal>
+#include <exception>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+struct LimitedRun
+{
+    bool Exited = false; // the child ended by _exit, not by a signal
+    int Status = -1;     // 0 when the piece returned, 1 when it threw
+    QString Report;      // what the piece returned, or the exception's text
+};
+
+inline LimitedRun RunWithFileSizeLimit(rlim_t limit, const std::function<QString()> &piece)
+{
+    LimitedRun run;
+    int channel[2];
+    if (pipe(channel) != 0) return run;
+    const pid_t child = fork();
+    if (child < 0) return run;
+    if (child == 0) {
+        close(channel[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit bytes {limit, limit};
+        int status = setrlimit(RLIMIT_FSIZE, &bytes) == 0 ? 0 : 2;
+        QByteArray report;
+        if (status == 0) {
+            try {
+                report = piece().toUtf8();
+            } catch (const std::exception &e) {
+                report = e.what();
+                status = 1;
+            }
+        }
+        for (qsizetype sent = 0; sent < report.size();) {
+            const ssize_t n = write(channel[1], report.constData() + sent, report.size() - sent);
+            if (n <= 0) break;
+            sent += n;
+        }
+        close(channel[1]);
+        _exit(status);
+    }
+    close(channel[1]);
+    QByteArray report;
+    char block[4096];
+    for (ssize_t n; (n = read(channel[0], block, sizeof block)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        report.append(block, n);
+    }
+    close(channel[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    run.Exited = WIFEXITED(status);
+    run.Status = run.Exited ? WEXITSTATUS(status) : -1;
+    run.Report = QString::fromUtf8(report);
+    return run;
+}
