@@ -3,6 +3,7 @@
 #include "common/SubLan.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -703,12 +704,10 @@ void AppendFileText(const QString &name, QString &text)
 
 void SaveStringToFile(const QString &text, const QString &name)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(name, file.errorString());
-    const QByteArray bytes = ToAnsi(text) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EInOutError(name, file.errorString());
+    WholeFile file(name);
+    if (!file.open()) throw EInOutError(name, file.errorString());
+    file.write(ToAnsi(text) + "\r\n");
+    file.finishOrThrow();
 }
 
 qint64 CountFileBytes(const QString &name, bool shared)

@@ -11,6 +11,7 @@
 #include "finish/SIDefs.h"
 #include "finish/SplitSender.h"
 #include "platform/Folders.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -271,9 +272,11 @@ QString TRadioFilePoll::Tick(bool *missing)
     // The radio system may be writing the line right now: take it when its end is there.
     if (!complete || consumed <= 0) return QString();
     Offset += consumed;
-    QFile file(OffsetFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    WholeFile file(OffsetFile);
+    if (file.open()) {
         file.write(QByteArray::number(Offset));
+        file.finish();
+    }
     return line.isEmpty() ? QStringLiteral(" ") : line;
 }
 

@@ -16,7 +16,9 @@ WholeFile::~WholeFile()
 bool WholeFile::open(OpenMode mode)
 {
     failure.clear();
-    return QSaveFile::open(mode);
+    if (QSaveFile::open(mode)) return true;
+    fail(errorString());
+    return false;
 }
 
 qint64 WholeFile::writeData(const char *data, qint64 length)
@@ -42,27 +44,30 @@ qint64 WholeFile::writeData(const char *data, qint64 length)
 void WholeFile::fail(const QString &reason)
 {
     if (failure.isEmpty()) failure = reason.isEmpty() ? QStringLiteral("write error") : reason;
+    setErrorString(failure);
 }
 
-bool WholeFile::finish()
+bool WholeFile::prepare()
 {
     if (!isOpen()) {
-        if (failure.isEmpty()) fail(QStringLiteral("the file is not open"));
-        setErrorString(failure);
+        fail(QStringLiteral("the file is not open"));
         return false;
     }
     // The block still in the buffer is written here, where its failure is seen.
     if (failure.isEmpty() && !flush()) fail(errorString());
     if (failure.isEmpty() && ::fsync(handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
         fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!failure.isEmpty()) {
-        discard();
-        setErrorString(failure);
-        return false;
-    }
+    if (failure.isEmpty()) return true;
+    discard();
+    setErrorString(failure);
+    return false;
+}
+
+bool WholeFile::finish()
+{
+    if (!prepare()) return false;
     if (!commit()) {
         fail(errorString());
-        setErrorString(failure);
         return false;
     }
     return true;

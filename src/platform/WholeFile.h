@@ -17,6 +17,10 @@ public:
 
     // Opens for writing; false with errorString() when the temporary file cannot be created.
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
+    // Writes out what is still buffered and makes sure every write reached the disk; otherwise
+    // removes the new file and answers false. Lets several files be checked before any of them
+    // replaces its earlier file (commit()).
+    bool prepare();
     // Puts the file in place when every write reached the disk; otherwise removes the new file
     // and answers false, errorString() saying why.
     bool finish();

@@ -6,11 +6,11 @@
 #include "data/Def_Zav.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 
 namespace {
 
@@ -88,10 +88,10 @@ bool WriteAutoResultsState(const QString &fileName, const QList<TAutoResultRow> 
             text += field + QLatin1Char(';');
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    WholeFile file(fileName);
+    if (!file.open()) return false;
     file.write(ToAnsi(text));
-    return file.commit();
+    return file.finish();
 }
 
 TAutoResultsDue CheckAutoResults(

@@ -5,6 +5,7 @@
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "platform/FileCase.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
@@ -17,7 +18,8 @@ bool ConvertBmpToJpeg(const QString &source, const QString &target)
     if (!picture.load(source, "BMP") && !picture.load(source)) return false;
     // JPEG holds no transparency or palette: every pixel copied into a plain colour picture.
     const QImage copy = picture.convertToFormat(QImage::Format_RGB32);
-    return copy.save(target, "JPG");
+    WholeFile file(target);
+    return file.open() && copy.save(&file, "JPG") && file.finish();
 }
 
 QString FlagFileStem(const QString &country)
