@@ -5,6 +5,9 @@
 // leaves with _exit, so nothing of the parent's state is torn down twice.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <csignal>
 #include <exception>
@@ -66,4 +69,45 @@ inline LimitedRun RunWithFileSizeLimit(rlim_t limit, const std::function<QString
     run.Status = run.Exited ? WEXITSTATUS(status) : -1;
     run.Report = QString::fromUtf8(report);
     return run;
+}
+
+// The plain files of a folder, hidden ones included, by name with their bytes.
+inline QMap<QString, QByteArray> FolderFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(dir.filePath(name));
+        files.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)"));
+    }
+    return files;
+}
+
+// What is wrong with a folder that a writing under a size limit left: every file must be as the
+// same writing without a limit left it (`whole`) or as it was before (`earlier`), never cut;
+// a writing that reported a failure must name a file that is not written (kept or missing),
+// and one that reported none must have written everything. Empty when all holds.
+inline QString CutOrUnreportedFiles(const QString &folder, const QMap<QString, QByteArray> &whole,
+    const QMap<QString, QByteArray> &earlier, const QString &report)
+{
+    const QMap<QString, QByteArray> files = FolderFiles(folder);
+    for (auto f = files.cbegin(); f != files.cend(); ++f) {
+        if (whole.value(f.key()) == f.value() && whole.contains(f.key())) continue;
+        if (earlier.value(f.key()) == f.value() && earlier.contains(f.key())) continue;
+        return QStringLiteral("%1 is cut: %2 of %3 bytes")
+            .arg(f.key())
+            .arg(f.value().size())
+            .arg(whole.value(f.key()).size());
+    }
+    if (report.isEmpty()) {
+        for (auto w = whole.cbegin(); w != whole.cend(); ++w) {
+            if (files.value(w.key()) != w.value())
+                return w.key() + QStringLiteral(" is not written and no failure was reported");
+        }
+        return QString();
+    }
+    for (auto w = whole.cbegin(); w != whole.cend(); ++w) {
+        if (files.value(w.key()) != w.value() && report.contains(w.key())) return QString();
+    }
+    return QStringLiteral("the report names no file that failed: ") + report;
 }
