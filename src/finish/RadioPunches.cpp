@@ -221,11 +221,10 @@ QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received
 
 void WriteRadioLog(const QString &text)
 {
-    QFile file(SettingsFolder + QStringLiteral("/trkn-radio.log"));
-    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
     const QString stamp
         = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    file.write((PadRight(stamp, 20) + text + QLatin1Char('\n')).toUtf8());
+    AppendToFile(SettingsFolder + QStringLiteral("/trkn-radio.log"),
+        (PadRight(stamp, 20) + text + QLatin1Char('\n')).toUtf8());
 }
 
 QString RadioOffsetFileName()

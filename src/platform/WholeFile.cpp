@@ -2,6 +2,9 @@
 
 #include "platform/InOutError.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -83,4 +86,58 @@ void WholeFile::discard()
     if (!isOpen()) return;
     cancelWriting();
     commit(); // with writing cancelled this only removes the temporary file
+}
+
+namespace {
+
+QMutex &appendLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// The bytes each file refused, in the order they were appended.
+QHash<QString, QByteArray> &pendingAppends()
+{
+    static QHash<QString, QByteArray> pending;
+    return pending;
+}
+
+} // namespace
+
+TAppendResult AppendToFile(const QString &fileName, const QByteArray &bytes, QString *reason)
+{
+    // Logs are written from worker threads too.
+    const QMutexLocker locked(&appendLock());
+    QHash<QString, QByteArray> &pending = pendingAppends();
+    const auto waiting = pending.constFind(fileName);
+    const bool failing = waiting != pending.cend();
+    const QByteArray all = failing ? *waiting + bytes : bytes;
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        const qint64 before = file.size();
+        qint64 done = 0;
+        while (done < all.size()) {
+            const qint64 written = file.write(all.constData() + done, all.size() - done);
+            if (written <= 0) break;
+            done += written;
+        }
+        if (done == all.size()) {
+            pending.remove(fileName);
+            return TAppendResult::Written;
+        }
+        if (reason) *reason = file.errorString();
+        // A cut line would read as another one (a shorter number, a card's first punches).
+        file.resize(before);
+    } else if (reason) {
+        *reason = file.errorString();
+    }
+    pending.insert(fileName, all);
+    return failing ? TAppendResult::StillFailing : TAppendResult::Failed;
+}
+
+void ResetPendingAppends()
+{
+    const QMutexLocker locked(&appendLock());
+    pendingAppends().clear();
 }

@@ -36,3 +36,16 @@ private:
     void fail(const QString &reason);
     QString failure;
 };
+
+// Appending to a file that grows (logs, card logs, buffers). Bytes the disk refuses stay in
+// memory and go out, in order, before the next bytes appended to the same file, so nothing is
+// lost while the disk is full; the file never keeps part of a refused piece.
+enum class TAppendResult {
+    Written,      // the file holds everything appended to it
+    Failed,       // the first failure since the file last took everything: tell the user
+    StillFailing, // the bytes wait with the earlier ones; told already
+};
+TAppendResult AppendToFile(const QString &fileName, const QByteArray &bytes,
+    QString *reason = nullptr);
+// Forgets the bytes waiting for every file (tests).
+void ResetPendingAppends();

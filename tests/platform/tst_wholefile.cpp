@@ -67,6 +67,35 @@ private Q_SLOTS:
                                                : QStringList());
     }
 
+    // Appends the disk refuses leave the file as it was, wait in memory, and go out in order
+    // once the disk takes them again; only the first failure after a success asks to be told.
+    void refusedAppendsWaitAndGoOutInOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CARDS.LOG"));
+        WriteFileBytes(path, "old\r\n");
+        const LimitedRun run = RunWithFileSizeLimit(12, [&] {
+            QStringList steps;
+            const auto append = [&](const QByteArray &bytes) {
+                const TAppendResult result = AppendToFile(path, bytes);
+                steps << QString::number(int(result)) + QLatin1Char(':')
+                        + QString::number(QFileInfo(path).size());
+            };
+            append("first line\r\n"); // 5 + 12 bytes: beyond the limit
+            append("second\r\n");
+            SetFileSizeLimit(RLIM_INFINITY);
+            append("third\r\n");
+            SetFileSizeLimit(40);
+            append("fourth and a much longer line\r\n");
+            return steps.join(QLatin1Char(' '));
+        });
+        QVERIFY(run.Exited);
+        QCOMPARE(run.Status, 0);
+        // Written 0, Failed 1, StillFailing 2, each with the file's size after it.
+        QCOMPARE(run.Report, QStringLiteral("1:5 2:5 0:32 1:32"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("old\r\nfirst line\r\nsecond\r\nthird\r\n"));
+    }
+
     void discardKeepsEarlierFile()
     {
         QTemporaryDir dir;

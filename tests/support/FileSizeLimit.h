@@ -23,6 +23,15 @@ struct LimitedRun
     QString Report;      // what the piece returned, or the exception's text
 };
 
+// Sets the limit of the calling process's files (RLIM_INFINITY: none); false when refused.
+inline bool SetFileSizeLimit(rlim_t limit)
+{
+    rlimit bytes {};
+    if (getrlimit(RLIMIT_FSIZE, &bytes) != 0) return false;
+    bytes.rlim_cur = limit;
+    return setrlimit(RLIMIT_FSIZE, &bytes) == 0;
+}
+
 inline LimitedRun RunWithFileSizeLimit(rlim_t limit, const std::function<QString()> &piece)
 {
     LimitedRun run;
@@ -33,8 +42,8 @@ inline LimitedRun RunWithFileSizeLimit(rlim_t limit, const std::function<QString
     if (child == 0) {
         close(channel[0]);
         signal(SIGXFSZ, SIG_IGN);
-        const rlimit bytes {limit, limit};
-        int status = setrlimit(RLIMIT_FSIZE, &bytes) == 0 ? 0 : 2;
+        // Only the soft limit: the piece may raise it again, as a disk that was freed.
+        int status = SetFileSizeLimit(limit) ? 0 : 2;
         QByteArray report;
         if (status == 0) {
             try {
