@@ -281,8 +281,13 @@ QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewSta
     QString folder;
     if (!chooseFolder(folder)) return QString();
     TBusyCursor busy;
-    if (options.Flags) ExportClubFlagsJpeg(folder);
-    if (options.Photos) exportPhotos(folder);
+    try {
+        if (options.Flags) ExportClubFlagsJpeg(folder);
+        if (options.Photos) exportPhotos(folder);
+    } catch (const EInOutError &e) {
+        fileError(e.FileName);
+        return QString();
+    }
     if (options.Animation) {
         if (!writeAnimation(folder, options.Player, view)) return QString();
         // No browser runs the old applet: the script player goes where it went.

@@ -5,6 +5,7 @@
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "platform/FileCase.h"
+#include "platform/InOutError.h"
 #include "platform/WholeFile.h"
 
 #include <QtCore/QFileInfo>
@@ -19,7 +20,13 @@ bool ConvertBmpToJpeg(const QString &source, const QString &target)
     // JPEG holds no transparency or palette: every pixel copied into a plain colour picture.
     const QImage copy = picture.convertToFormat(QImage::Format_RGB32);
     WholeFile file(target);
-    return file.open() && copy.save(&file, "JPG") && file.finish();
+    if (!file.open()) throw EInOutError(target, file.errorString());
+    if (!copy.save(&file, "JPG")) {
+        file.discard();
+        throw EInOutError(target, file.errorString());
+    }
+    file.finishOrThrow();
+    return true;
 }
 
 QString FlagFileStem(const QString &country)

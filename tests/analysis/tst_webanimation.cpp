@@ -697,6 +697,27 @@ private Q_SLOTS:
         }
     }
 
+    // A flag that cannot be written is named and stops the export, as every other file does.
+    void flagThatCannotBeWrittenStopsTheExport()
+    {
+        QVERIFY(build(StoreMode::OwnFiles, true));
+        GetRecordById(rkClub, event.skv);
+        ClubBuf.Country = QStringLiteral("CZE");
+        WriteRecord(rkClub);
+        WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        const QString flag = QDir(out()).filePath(QStringLiteral("CZE.jpg"));
+        QVERIFY(QDir().mkpath(flag));
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        files.folderAnswers = {out()};
+        TWebExportOptions o;
+        o.Player = playerOptions(QStringLiteral("E1"), QString());
+        o.Flags = true;
+        QCOMPARE(ExportAnalysisForWeb(o, view.get()), QString());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message, FileError.arg(flag));
+    }
+
     // Without "Animace" the export writes the statistics pages and the guide they link: no player
     // data, tiles or player, and pages that neither start the player nor load its script, which
     // is not there; no question about a security code that goes nowhere.
