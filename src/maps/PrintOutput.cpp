@@ -360,8 +360,7 @@ bool PrintItemToBitmap(
 
     outputBitmap->Painter->end();
     WholeFile bitmap(fileName);
-    const bool saved
-        = bitmap.open() && outputBitmap->Image.save(&bitmap, "BMP") && bitmap.finish();
+    const bool saved = bitmap.open() && outputBitmap->Image.save(&bitmap, "BMP") && bitmap.finish();
     FreeOutputBitmap();
     bool ok = saved;
     if (saved) {

@@ -35,10 +35,9 @@ qint64 WholeFile::writeData(const char *data, qint64 length)
         done += written;
     }
     if (done < length) {
-        fail(error() != NoError ? errorString()
-                                : QStringLiteral("only %1 of %2 bytes could be written")
-                                      .arg(done)
-                                      .arg(length));
+        fail(error() != NoError
+                ? errorString()
+                : QStringLiteral("only %1 of %2 bytes could be written").arg(done).arg(length));
         return -1;
     }
     return length;

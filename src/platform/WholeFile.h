@@ -41,11 +41,11 @@ private:
 // memory and go out, in order, before the next bytes appended to the same file, so nothing is
 // lost while the disk is full; the file never keeps part of a refused piece.
 enum class TAppendResult {
-    Written,      // the file holds everything appended to it
-    Failed,       // the first failure since the file last took everything: tell the user
+    Written, // the file holds everything appended to it
+    Failed, // the first failure since the file last took everything: tell the user
     StillFailing, // the bytes wait with the earlier ones; told already
 };
-TAppendResult AppendToFile(const QString &fileName, const QByteArray &bytes,
-    QString *reason = nullptr);
+TAppendResult AppendToFile(
+    const QString &fileName, const QByteArray &bytes, QString *reason = nullptr);
 // Forgets the bytes waiting for every file (tests).
 void ResetPendingAppends();

@@ -63,8 +63,8 @@ private Q_SLOTS:
         }
         // No temporary file is left behind.
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, QFileInfo::exists(path) ? QStringList {QStringLiteral("RESULTS.TXT")}
-                                               : QStringList());
+        QCOMPARE(left,
+            QFileInfo::exists(path) ? QStringList {QStringLiteral("RESULTS.TXT")} : QStringList());
     }
 
     // Appends the disk refuses leave the file as it was, wait in memory, and go out in order

@@ -676,7 +676,8 @@ private Q_SLOTS:
                 QCOMPARE(run.Status, 0);
                 QVERIFY2(!run.Report.isEmpty(), qPrintable(QString::number(limit)));
                 const QString fault = CutOrUnreportedFiles(folder, whole, earlier, run.Report);
-                QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("limit %1: ").arg(limit) + fault));
+                QVERIFY2(
+                    fault.isEmpty(), qPrintable(QStringLiteral("limit %1: ").arg(limit) + fault));
             }
         }
     }

@@ -19,8 +19,8 @@
 struct LimitedRun
 {
     bool Exited = false; // the child ended by _exit, not by a signal
-    int Status = -1;     // 0 when the piece returned, 1 when it threw
-    QString Report;      // what the piece returned, or the exception's text
+    int Status = -1; // 0 when the piece returned, 1 when it threw
+    QString Report; // what the piece returned, or the exception's text
 };
 
 // Sets the limit of the calling process's files (RLIM_INFINITY: none); false when refused.
