@@ -18,6 +18,7 @@
 #include "platform/FileCase.h"
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
+#include "platform/WholeFile.h"
 #include "reports/ClubFlags.h"
 #include "reports/ListBuilder.h"
 #include "reports/SplitLists.h"
@@ -26,7 +27,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -137,8 +137,8 @@ bool writeTileColumn(const TBMPViewState &view, const QString &folder, int i, QS
             = picture.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1).convertToFormat(QImage::Format_RGB32);
         const QString file = QDir(folder).filePath(
             QString::number(i) + QString::number(j) + QStringLiteral(".jpg"));
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || !tile.save(&out, "JPG") || !out.commit()) {
+        WholeFile out(file);
+        if (!out.open() || !tile.save(&out, "JPG") || !out.finish()) {
             fileError(file);
             return false;
         }
@@ -281,8 +281,13 @@ QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewSta
     QString folder;
     if (!chooseFolder(folder)) return QString();
     TBusyCursor busy;
-    if (options.Flags) ExportClubFlagsJpeg(folder);
-    if (options.Photos) exportPhotos(folder);
+    try {
+        if (options.Flags) ExportClubFlagsJpeg(folder);
+        if (options.Photos) exportPhotos(folder);
+    } catch (const EInOutError &e) {
+        fileError(e.FileName);
+        return QString();
+    }
     if (options.Animation) {
         if (!writeAnimation(folder, options.Player, view)) return QString();
         // No browser runs the old applet: the script player goes where it went.

@@ -4,9 +4,9 @@
 #include "common/SubUtil.h"
 #include "platform/FileCase.h"
 #include "platform/RecordCodec.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringList>
 
 using namespace RecordCodec;
@@ -346,14 +346,10 @@ bool SavePlotterDefinition(const QString &name)
     const QString base = PlotterFileBaseName(name);
     const QString folder = GetDriversFolder();
     if (base.isEmpty() || base == QLatin1String("..") || folder.isEmpty()) return false;
-    QSaveFile file(ResolveNoCase(folder + QLatin1Char('/') + base + QStringLiteral(".PLT")));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray record = PlotterFileRecord(CurrentPlotterDefinition());
-    if (file.write(record) != record.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    WholeFile file(ResolveNoCase(folder + QLatin1Char('/') + base + QStringLiteral(".PLT")));
+    if (!file.open()) return false;
+    file.write(PlotterFileRecord(CurrentPlotterDefinition()));
+    return file.finish();
 }
 
 QString CodesToText(const QByteArray &command)

@@ -7,13 +7,13 @@
 #include "platform/FileCase.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
@@ -154,10 +154,10 @@ void PrepareProgramIniForWriting()
     if (!source.open(QIODevice::ReadOnly)) return;
     // Written afresh rather than copied, so the copy never takes a read-only mode from the
     // installation.
-    QSaveFile target(settings);
-    if (target.open(QIODevice::WriteOnly)) {
+    WholeFile target(settings);
+    if (target.open()) {
         target.write(source.readAll());
-        target.commit();
+        target.finish();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/SubLan.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -135,6 +136,27 @@ QFile &runLogFile()
 {
     static QFile file;
     return file;
+}
+
+// Lines the disk refused: they go out before the next line, so a full disk loses none of them.
+QByteArray &runLogWaiting()
+{
+    static QByteArray waiting;
+    return waiting;
+}
+
+// Writes what waits; true when all of it is in the file.
+bool writeRunLogWaiting()
+{
+    QFile &file = runLogFile();
+    QByteArray &waiting = runLogWaiting();
+    // A short write is tried again, so that the second attempt gives the system's reason.
+    while (file.isOpen() && !waiting.isEmpty()) {
+        const qint64 written = file.write(waiting);
+        if (written <= 0) break;
+        waiting.remove(0, written);
+    }
+    return waiting.isEmpty();
 }
 
 } // namespace
@@ -703,12 +725,10 @@ void AppendFileText(const QString &name, QString &text)
 
 void SaveStringToFile(const QString &text, const QString &name)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(name, file.errorString());
-    const QByteArray bytes = ToAnsi(text) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EInOutError(name, file.errorString());
+    WholeFile file(name);
+    if (!file.open()) throw EInOutError(name, file.errorString());
+    file.write(ToAnsi(text) + "\r\n");
+    file.finishOrThrow();
 }
 
 qint64 CountFileBytes(const QString &name, bool shared)
@@ -771,9 +791,11 @@ void OpenRunLog(const QString &basePath)
 {
     if (LogLevel == 0) return;
     QFile &file = runLogFile();
+    writeRunLogWaiting();
+    runLogWaiting().clear();
     file.close();
     file.setFileName(basePath + QStringLiteral(".LOG"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         qWarning("run log %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
         return;
     }
@@ -789,13 +811,18 @@ void WriteLog(const QString &text, int level)
     if (LogLevel == 0 || level > LogLevel || !file.isOpen()) return;
     const QString stamp
         = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    file.write(ToAnsi(stamp + QLatin1Char(' ') + text) + "\r\n");
-    file.flush();
+    QByteArray &waiting = runLogWaiting();
+    const bool told = !waiting.isEmpty();
+    waiting += ToAnsi(stamp + QLatin1Char(' ') + text) + "\r\n";
+    if (!writeRunLogWaiting() && !told)
+        qWarning("run log %s: %s (its lines are kept until it can be written)",
+            qPrintable(file.fileName()), qPrintable(file.errorString()));
 }
 
 void CloseRunLog()
 {
     if (LogLevel != 0) WriteLog(QStringLiteral("END"), 0);
+    runLogWaiting().clear();
     runLogFile().close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/SubUtil.h"
 #include "platform/InOutError.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -11,7 +12,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -328,9 +328,10 @@ void WaitSeconds(double seconds)
 
 void WriteWholeFile(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(fileName, file.errorString());
+    WholeFile file(fileName);
+    if (!file.open()) throw EInOutError(fileName, file.errorString());
+    file.write(bytes);
+    file.finishOrThrow();
 }
 
 void CopyFileData(const QString &source, const QString &destination)

@@ -17,13 +17,13 @@
 #include "data/Times.h"
 #include "data/WorkCourse.h"
 #include "platform/CodePage.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 
 #include <algorithm>
@@ -865,9 +865,8 @@ QByteArray CoursesIofXmlDocument()
 bool WriteCoursesIofXml(const QString &fileName)
 {
     const QByteArray document = CoursesIofXmlDocument();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()
-        || !file.commit()) {
+    WholeFile file(fileName);
+    if (!file.open() || file.write(document) != document.size() || !file.finish()) {
         showFileError(fileName, file.errorString());
         return false;
     }

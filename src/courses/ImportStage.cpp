@@ -15,12 +15,12 @@
 #include "data/TeamRecords.h"
 #include "platform/InOutError.h"
 #include "platform/TableEngine.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
@@ -435,7 +435,7 @@ void renumberBuffer(TRecordKind kind, int32_t newId, const IdMaps &maps)
     }
 }
 
-void writeBlock(QSaveFile &file, QByteArray &block)
+void writeBlock(WholeFile &file, QByteArray &block)
 {
     if (block.isEmpty()) return;
     if (file.write(block) != block.size()) throw EInOutError(file.fileName(), file.errorString());
@@ -443,9 +443,9 @@ void writeBlock(QSaveFile &file, QByteArray &block)
 }
 
 // The kind's live records, renumbered, into a new file beside its working file.
-std::unique_ptr<QSaveFile> writeCompressed(TRecordKind kind, IdMaps &maps)
+std::unique_ptr<WholeFile> writeCompressed(TRecordKind kind, IdMaps &maps)
 {
-    auto file = std::make_unique<QSaveFile>(RecordFileName(kind));
+    auto file = std::make_unique<WholeFile>(RecordFileName(kind));
     if (!file->open(QIODevice::WriteOnly)) throw EInOutError(file->fileName(), file->errorString());
     IdMap &map = maps[kind];
     map.assign(size_t(LastRecordNo(kind)) + 1, 0);
@@ -602,11 +602,14 @@ bool CompressData()
     IdMaps maps;
     bool compressed = false;
     try {
-        std::vector<std::unique_ptr<QSaveFile>> files;
+        std::vector<std::unique_ptr<WholeFile>> files;
         int step = 0;
         for (TRecordKind kind : CompressOrder) {
             files.push_back(writeCompressed(kind, maps));
             GaugeStep(++step);
+        }
+        for (const auto &file : files) {
+            if (!file->prepare()) throw EInOutError(file->fileName(), file->errorString());
         }
         // Every new file is whole: now each replaces its working file.
         for (size_t i = 0; i < files.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
 #include "platform/RecordCodec.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
@@ -169,11 +170,10 @@ void WriteControlPunches(const QString &fileName)
             + PadRight(ControlBuf.PunchPattern, 3) + QStringLiteral("\r\n"));
     }
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(fileName, file.errorString());
-    if (file.write(text) != text.size() || !file.flush())
-        throw EInOutError(fileName, file.errorString());
+    WholeFile file(fileName);
+    if (!file.open()) throw EInOutError(fileName, file.errorString());
+    file.write(text);
+    file.finishOrThrow();
 }
 
 void ReadControlPunches(const QString &fileName)

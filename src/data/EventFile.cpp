@@ -13,11 +13,11 @@
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
 #include "platform/SideBySide.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
@@ -525,7 +525,7 @@ bool PackEventFile(const QString &base)
     const QString target = EventFileName(base);
     bool saved = false;
     bool heldTables = false;
-    QSaveFile out(target);
+    WholeFile out(target);
     try {
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw EInOutError(target, out.errorString());
@@ -572,11 +572,11 @@ bool PackEventFile(const QString &base)
         }
         if (!out.seek(0) || out.write(header.encode()) != EventFileHeaderSize)
             throw EInOutError(target, out.errorString());
-        if (!out.commit()) throw EInOutError(target, out.errorString());
+        out.finishOrThrow();
         saved = true;
     } catch (const EInOutError &e) {
         if (heldTables) TableStore()->ReleaseTableFiles();
-        out.cancelWriting();
+        out.discard();
         WriteLog(
             QStringLiteral("error pack files (1) ") + e.FileName + QStringLiteral(": ") + e.Reason,
             1);

@@ -15,6 +15,7 @@
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
 #include "platform/SideBySide.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -1416,11 +1417,10 @@ void LogKeyViolation(const QString &text)
     QString folder = GetDataFolder();
     if (folder.isEmpty()) folder = SettingsFolder;
     if (folder.isEmpty()) return;
-    QFile log(folder + QStringLiteral("/COLISION.LOG"));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString stamp
         = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    log.write(ToAnsi(PadRight(stamp, 18) + QLatin1Char(' ') + text) + "\r\n");
+    AppendToFile(folder + QStringLiteral("/COLISION.LOG"),
+        ToAnsi(PadRight(stamp, 18) + QLatin1Char(' ') + text) + "\r\n");
 }
 
 TDbEditAction MyEditError(TDbTable &table, const TDbError &error)

@@ -6,9 +6,11 @@
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
 #include "data/Def_Zav.h"
+#include "data/FormatS.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -230,12 +232,16 @@ QString LogBackupFileName(const QString &logName)
 bool AppendLogLines(const QString &fileName, const QStringList &lines)
 {
     if (fileName.isEmpty()) return false;
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder)) return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    const QByteArray bytes = AnsiLines(lines);
-    return file.write(bytes) == bytes.size() && file.flush();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QString reason;
+    const TAppendResult result = AppendToFile(fileName, AnsiLines(lines), &reason);
+    // The lines wait in memory for the next append; the user hears of it once.
+    if (result == TAppendResult::Failed)
+        MyMessageDlg(QString(),
+            FormatS(LangText("Soubor %s nelze zapsat: %s", "File %s cannot be written: %s"),
+                {fileName, reason}),
+            mtError, mbOK, 0);
+    return result == TAppendResult::Written;
 }
 
 // ---- Lines

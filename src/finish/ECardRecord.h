@@ -120,7 +120,8 @@ bool EventWantsLogBackup();
 // The backup copy of a log (given by its name without folder); empty when no copy is to be made.
 QString LogBackupFileName(const QString &logName);
 // Appends lines (each ended with CR LF) to a file, creating it and its folder when missing; false
-// when it cannot be written.
+// when it cannot be written. Lines the disk refused are kept and go out before the next ones;
+// the first failure is shown to the user.
 bool AppendLogLines(const QString &fileName, const QStringList &lines);
 
 // ---- Lines

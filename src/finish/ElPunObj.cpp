@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -465,9 +466,7 @@ void TElPunObj::writeCardDataLine() const
     for (int i = 1; i <= CardDataLineBytes; ++i)
         line += QString::number(i) + QLatin1Char(':')
             + PadRight(QString::number(CardData.At(i, 1)), 3) + QLatin1Char(' ');
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    file.write(ToAnsi(line) + "\r\n");
+    AppendToFile(name, ToAnsi(line) + "\r\n");
 }
 
 void TElPunObj::writeBlockDump(const QList<int> &slots) const

@@ -12,6 +12,7 @@
 #include "finish/SplitSender.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -232,11 +233,10 @@ QString HandleRadioRecord(const TRadioRecord &record, const QByteArray &received
 
 void WriteRadioLog(const QString &text)
 {
-    QFile file(SettingsFolder + QStringLiteral("/trkn-radio.log"));
-    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
     const QString stamp
         = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    file.write((PadRight(stamp, 20) + text + QLatin1Char('\n')).toUtf8());
+    AppendToFile(SettingsFolder + QStringLiteral("/trkn-radio.log"),
+        (PadRight(stamp, 20) + text + QLatin1Char('\n')).toUtf8());
 }
 
 QString RadioOffsetFileName()
@@ -262,9 +262,11 @@ void TRadioFilePoll::LoadOffset()
 void TRadioFilePoll::saveOffset(qint64 offset)
 {
     Offset = offset;
-    QFile file(OffsetFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    WholeFile file(OffsetFile);
+    if (file.open()) {
         file.write(QByteArray::number(Offset));
+        file.finish();
+    }
 }
 
 QString TRadioFilePoll::Tick(bool *missing)

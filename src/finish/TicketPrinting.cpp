@@ -24,6 +24,7 @@
 #include "platform/ComPort.h"
 #include "platform/FileCase.h"
 #include "platform/Folders.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -269,10 +270,10 @@ void sendTicketLines(const QStringList &lines, const QStringList &marks)
 void dumpTicketLines(const QStringList &lines)
 {
     if (!DevelopmentMachine()) return;
-    QFile file(CurrentEventName + QStringLiteral(".card"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    QByteArray bytes;
     for (const QString &line : lines)
-        file.write(ToAnsi(line) + CRLF);
+        bytes += ToAnsi(line) + CRLF;
+    AppendToFile(CurrentEventName + QStringLiteral(".card"), bytes);
 }
 
 void endBatch(int stage)
@@ -593,15 +594,15 @@ QString TicketBufferFileName()
 
 bool AppendTicketBufferEntry(int32_t runId)
 {
-    QFile file(TicketBufferFileName());
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) return false;
     QByteArray line = QByteArray::number(runId) + CRLF;
     // A line cut short by a crash must not run into the next one.
-    if (file.size() > 0) {
+    QFile file(TicketBufferFileName());
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
         file.seek(file.size() - 1);
         if (file.read(1) != "\n") line.prepend(CRLF);
     }
-    return file.write(line) == line.size() && file.flush();
+    file.close();
+    return AppendToFile(TicketBufferFileName(), line) == TAppendResult::Written;
 }
 
 int32_t ReadTicketBufferEntry(int n)

@@ -9,6 +9,7 @@
 #include "maps/BMPViewState.h"
 #include "maps/OutputDevices.h"
 #include "platform/InOutError.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QtEndian>
 #include <QtGui/QFont>
@@ -358,7 +359,8 @@ bool PrintItemToBitmap(
     if (!item.LastOnSheet) return true;
 
     outputBitmap->Painter->end();
-    const bool saved = outputBitmap->Image.save(fileName, "BMP");
+    WholeFile bitmap(fileName);
+    const bool saved = bitmap.open() && outputBitmap->Image.save(&bitmap, "BMP") && bitmap.finish();
     FreeOutputBitmap();
     bool ok = saved;
     if (saved) {

@@ -6,6 +6,7 @@
 #include "finish/SplitSender.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -339,8 +340,7 @@ void TAppServer::WriteServerLog(const QString &line)
 {
     const QString name = ServerLogFileName(FPort);
     if (name.isEmpty()) return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    file.write(ToAnsi(DateTimeToStr(QDateTime::currentDateTime()).leftJustified(20) + line)
-        + QByteArrayLiteral("\r\n"));
+    AppendToFile(name,
+        ToAnsi(DateTimeToStr(QDateTime::currentDateTime()).leftJustified(20) + line)
+            + QByteArrayLiteral("\r\n"));
 }

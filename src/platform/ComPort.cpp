@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/PlatformText.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -484,9 +485,7 @@ void AppendComPortErrLog(const QString &text)
 {
     const QString name = ComPortErrLogFileName();
     if (name.isEmpty()) return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString stamp
         = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    file.write(ToAnsi(stamp + QLatin1Char(' ') + text) + "\r\n");
+    AppendToFile(name, ToAnsi(stamp + QLatin1Char(' ') + text) + "\r\n");
 }

@@ -1,10 +1,10 @@
 #include "platform/MyIniFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
 #include <vector>
@@ -306,10 +306,10 @@ bool TMyIniFile::UpdateFile()
     if (!load(d->fileName, current)) return false;
     for (const Op &op : d->pending)
         apply(current, op);
-    QSaveFile file(d->fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    WholeFile file(d->fileName);
+    if (!file.open()) return false;
     file.write(serialize(current));
-    if (!file.commit()) return false;
+    if (!file.finish()) return false;
     d->model = std::move(current);
     d->pending.clear();
     return true;

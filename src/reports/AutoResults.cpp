@@ -9,11 +9,11 @@
 #include "data/Times.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 
 #include <algorithm>
 
@@ -119,10 +119,10 @@ bool WriteAutoResultsState(const QString &fileName, const QList<TAutoResultRow> 
             text += field + QLatin1Char(';');
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    WholeFile file(fileName);
+    if (!file.open()) return false;
     file.write(ToAnsi(text));
-    return file.commit();
+    return file.finish();
 }
 
 TAutoResultsDue CheckAutoResults(

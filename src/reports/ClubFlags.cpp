@@ -5,6 +5,8 @@
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
 #include "platform/FileCase.h"
+#include "platform/InOutError.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
@@ -17,7 +19,14 @@ bool ConvertBmpToJpeg(const QString &source, const QString &target)
     if (!picture.load(source, "BMP") && !picture.load(source)) return false;
     // JPEG holds no transparency or palette: every pixel copied into a plain colour picture.
     const QImage copy = picture.convertToFormat(QImage::Format_RGB32);
-    return copy.save(target, "JPG");
+    WholeFile file(target);
+    if (!file.open()) throw EInOutError(target, file.errorString());
+    if (!copy.save(&file, "JPG")) {
+        file.discard();
+        throw EInOutError(target, file.errorString());
+    }
+    file.finishOrThrow();
+    return true;
 }
 
 QString FlagFileStem(const QString &country)

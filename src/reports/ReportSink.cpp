@@ -6,6 +6,7 @@
 #include "common/SubUtil.h"
 #include "data/FormatS.h"
 #include "platform/CodePage.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,7 +22,7 @@ TReportWindowUi *reportWindow = nullptr;
 QString reportFileName = QStringLiteral("report.txt");
 
 // The one report text file; a failed write is remembered until the file is closed.
-std::unique_ptr<QFile> reportFile;
+std::unique_ptr<WholeFile> reportFile;
 bool reportFileFailed = false;
 // The report being built is a file export.
 bool fileExportOpen = false;
@@ -59,8 +60,8 @@ bool OpenReportFile(const QString &fileName)
 {
     CloseReportFile();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    auto file = std::make_unique<WholeFile>(fileName);
+    if (!file->open()) {
         WriteLog(QStringLiteral("Report file %1: %2").arg(fileName, file->errorString()), 1);
         tellFileError(LangText("Soubor %s nelze vytvořit", "File %s cannot be created"), fileName);
         return false;
@@ -73,13 +74,14 @@ bool OpenReportFile(const QString &fileName)
 bool CloseReportFile()
 {
     if (!reportFile) return true;
-    reportFile->close();
-    const bool written = !reportFileFailed && reportFile->error() == QFileDevice::NoError;
+    if (reportFileFailed) reportFile->discard();
+    const bool written = !reportFileFailed && reportFile->finish();
     const QString name = reportFile->fileName();
+    const QString reason = reportFile->errorString();
     reportFile.reset();
     reportFileFailed = false;
     if (!written) {
-        WriteLog(QStringLiteral("Report file %1 not written whole").arg(name), 1);
+        WriteLog(QStringLiteral("Report file %1 not written whole: %2").arg(name, reason), 1);
         tellFileError(
             LangText("Soubor %s se nepodařilo zapsat celý", "File %s could not be written whole"),
             name);
@@ -214,7 +216,7 @@ void ReportTextFile(const QString &fileName, const QString &caption, int width, 
 void ResetReportSink()
 {
     if (reportFile) {
-        reportFile->close();
+        reportFile->finish();
         reportFile.reset();
     }
     reportFileFailed = false;

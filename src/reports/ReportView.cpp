@@ -5,6 +5,7 @@
 #include "common/SubUtil.h"
 #include "platform/CodePage.h"
 #include "reports/ReportSink.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QFile>
 
@@ -119,18 +120,19 @@ QStringList ReportExportLines(const QStringList &lines, int width, const QString
 
 bool WriteReportExport(const QString &fileName, const QStringList &exportLines)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    WholeFile file(fileName);
+    if (!file.open()) {
         WriteLog(QStringLiteral("Report export %1: %2").arg(fileName, file.errorString()), 1);
         return false;
     }
     QByteArray bytes;
     for (const QString &line : exportLines)
         bytes += ToAnsi(line) + QByteArrayLiteral("\r\n");
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        WriteLog(QStringLiteral("Report export %1 not written whole").arg(fileName), 1);
+    file.write(bytes);
+    if (!file.finish()) {
+        WriteLog(QStringLiteral("Report export %1 not written whole: %2")
+                     .arg(fileName, file.errorString()),
+            1);
         return false;
     }
     return true;

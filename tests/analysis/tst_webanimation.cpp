@@ -20,6 +20,7 @@
 #include "reports/SplitLists.h"
 #include "reports/WebNames.h"
 #include "support/AnalysisEvent.h"
+#include "support/FileSizeLimit.h"
 #include "support/GoldenFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
@@ -682,6 +683,78 @@ private Q_SLOTS:
         QVERIFY(lint.waitForFinished(60000));
         QCOMPARE(QString::fromLocal8Bit(lint.readAllStandardError()), QString());
         QCOMPARE(TrknConfig.Exports, out() + QLatin1Char('/'));
+    }
+
+    // On a full disk (a file-size limit here) every file of the export is whole or as it was
+    // before, never cut, and the failure names a file that was not written.
+    void fullDiskLeavesNoCutFile()
+    {
+        QVERIFY(build(StoreMode::OwnFiles, true));
+        GetRecordById(rkClub, event.skv);
+        ClubBuf.Country = QStringLiteral("CZE");
+        WriteRecord(rkClub);
+        WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        const auto write = [&](const QString &folder) {
+            ScriptedDialogs dialogs;
+            ScriptedFileDialog files;
+            files.folderAnswers = {folder};
+            TWebExportOptions o;
+            o.Player = playerOptions(QStringLiteral("E1"), QString());
+            o.Flags = true;
+            ExportAnalysisForWeb(o, view.get());
+            QStringList errors;
+            for (const ScriptedDialogs::Box &box : std::as_const(dialogs.boxes))
+                errors.append(box.message);
+            return errors.join(QLatin1Char('\n'));
+        };
+        const QString wholeFolder = dir.filePath(QStringLiteral("whole"));
+        QVERIFY(QDir().mkpath(wholeFolder));
+        QCOMPARE(write(wholeFolder), QString());
+        const QMap<QString, QByteArray> whole = FolderFiles(wholeFolder);
+        QVERIFY(whole.contains(QStringLiteral("class_H21.dat")));
+        qsizetype largest = 0;
+        for (const QByteArray &bytes : whole)
+            largest = std::max(largest, bytes.size());
+        for (const bool withEarlier : {true, false}) {
+            for (const rlim_t limit : {rlim_t(0), rlim_t(largest / 2), rlim_t(largest - 1)}) {
+                QDir(out()).removeRecursively();
+                QVERIFY(QDir().mkpath(out()));
+                QMap<QString, QByteArray> earlier;
+                for (const QString &name : whole.keys()) {
+                    if (!withEarlier) break;
+                    earlier.insert(name, "earlier " + name.toUtf8());
+                    WriteFileBytes(QDir(out()).filePath(name), earlier.value(name));
+                }
+                const LimitedRun run = RunWithFileSizeLimit(limit, [&] { return write(out()); });
+                QVERIFY(run.Exited);
+                QCOMPARE(run.Status, 0);
+                QVERIFY2(!run.Report.isEmpty(), qPrintable(QString::number(limit)));
+                const QString fault = CutOrUnreportedFiles(out(), whole, earlier, run.Report);
+                QVERIFY2(
+                    fault.isEmpty(), qPrintable(QStringLiteral("limit %1: ").arg(limit) + fault));
+            }
+        }
+    }
+
+    // A flag that cannot be written is named and stops the export, as every other file does.
+    void flagThatCannotBeWrittenStopsTheExport()
+    {
+        QVERIFY(build(StoreMode::OwnFiles, true));
+        GetRecordById(rkClub, event.skv);
+        ClubBuf.Country = QStringLiteral("CZE");
+        WriteRecord(rkClub);
+        WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        const QString flag = QDir(out()).filePath(QStringLiteral("CZE.jpg"));
+        QVERIFY(QDir().mkpath(flag));
+        ScriptedDialogs dialogs;
+        ScriptedFileDialog files;
+        files.folderAnswers = {out()};
+        TWebExportOptions o;
+        o.Player = playerOptions(QStringLiteral("E1"), QString());
+        o.Flags = true;
+        QCOMPARE(ExportAnalysisForWeb(o, view.get()), QString());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message, FileError.arg(flag));
     }
 
     // Without "Animace" the export writes the statistics pages and the guide they link: no player

@@ -7,6 +7,7 @@
 #include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
 #include "support/FailingCommits.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"
@@ -374,6 +375,46 @@ private Q_SLOTS:
                 qPrintable(boxes.boxes[0].message));
         QCOMPARE(readBytes(file), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"CLUBS.CSV"}));
+    }
+
+    // On a full disk (a file-size limit here) the merge names the archive and leaves it as it
+    // was, with no new file beside it.
+    void mergeOnFullDiskLeavesTheArchive_data()
+    {
+        QTest::addColumn<bool>("nothingFits"); // else half the archive fits
+        QTest::newRow("nothing fits") << true;
+        QTest::newRow("half fits") << false;
+    }
+    void mergeOnFullDiskLeavesTheArchive()
+    {
+        QFETCH(bool, nothingFits);
+        EventStore event;
+        QVERIFY(event.open(StoreMode::OwnFiles));
+        QVERIFY(installClubFormat());
+        const QString folder = event.dataFolder() + QStringLiteral("/register");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(event.copyFixture(
+            QStringLiteral("clubs/CLUBS.CSV"), folder, QStringLiteral("CLUBS.CSV")));
+        const QString file = folder + QStringLiteral("/CLUBS.CSV");
+        const QByteArray before = readBytes(file);
+        addClub({"OK3", "OK Three"});
+        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        const LimitedRun run
+            = RunWithFileSizeLimit(nothingFits ? 0 : rlim_t(before.size() / 2), [&] {
+                  ScriptedDialogs boxes;
+                  const bool merged = UpdateClubArchive(file, 0);
+                  QStringList texts;
+                  for (const ScriptedDialogs::Box &box : std::as_const(boxes.boxes))
+                      texts.append(box.message);
+                  return (merged ? QStringLiteral("merged ") : QString())
+                      + texts.join(QLatin1Char('\n'));
+              });
+        QVERIFY(run.Exited);
+        QCOMPARE(run.Status, 0);
+        QVERIFY2(!run.Report.startsWith(QStringLiteral("merged")), qPrintable(run.Report));
+        QVERIFY2(run.Report.contains(file), qPrintable(run.Report));
+        QCOMPARE(readBytes(file), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"CLUBS.CSV"}));
     }
 
     void brokenDefinitionIsOneErrorBox()

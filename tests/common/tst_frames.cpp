@@ -1,7 +1,9 @@
 // Run log, checksum frames and the XML text look-ups.
 #include "common/SubUtil.h"
+#include "support/FileSizeLimit.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -80,6 +82,31 @@ private Q_SLOTS:
         WriteLog(QStringLiteral("x"), 0);
         CloseRunLog();
         QVERIFY(!QFile::exists(base + QStringLiteral(".LOG")));
+    }
+
+    // Lines the disk refuses wait and reach the log in their order once it takes them again.
+    void runLogKeepsLinesOnFullDisk()
+    {
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("TRKNTEAM"));
+        const LimitedRun run = RunWithFileSizeLimit(RLIM_INFINITY, [&] {
+            LogLevel = 2;
+            OpenRunLog(base);
+            SetFileSizeLimit(QFileInfo(base + QStringLiteral(".LOG")).size() + 10);
+            WriteLog(QStringLiteral("first of the waiting lines"), 1);
+            WriteLog(QStringLiteral("second"), 1);
+            SetFileSizeLimit(RLIM_INFINITY);
+            WriteLog(QStringLiteral("third"), 1);
+            return QString();
+        });
+        QVERIFY(run.Exited);
+        QCOMPARE(run.Status, 0);
+        const QStringList lines = logLines(base + QStringLiteral(".LOG"));
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].endsWith(QStringLiteral(" START")));
+        QVERIFY(lines[1].endsWith(QStringLiteral(" first of the waiting lines")));
+        QVERIFY(lines[2].endsWith(QStringLiteral(" second")));
+        QVERIFY(lines[3].endsWith(QStringLiteral(" third")));
     }
 
     void runLogUnwritable()

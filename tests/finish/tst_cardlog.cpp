@@ -3,6 +3,7 @@
 #include "finish/ECardRecord.h"
 #include "platform/Folders.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
@@ -451,6 +452,49 @@ private Q_SLOTS:
         } else {
             QCOMPARE(ReadFileBytes(dir->filePath(copy)), log);
         }
+    }
+
+    // On a full disk the cards wait in memory, the user is told once, and they reach the log in
+    // their order when the disk takes them again; no card line is ever cut.
+    void fullDiskKeepsCardsUntilTheyFit()
+    {
+        EventSettingsBuf.BackupDrive = QString();
+        QVERIFY(WriteReadoutLogLine(event, 1, 5, cardWith(3, 24)));
+        const QString name = ReadoutLogFileName(event, 1, 5, true, true);
+        const qint64 size = QFileInfo(name).size();
+        const LimitedRun run = RunWithFileSizeLimit(rlim_t(size + 20), [&] {
+            ScriptedDialogs dialogs;
+            QStringList steps;
+            for (int punches : {4, 5}) {
+                TECardRecord card = cardWith(punches, 24);
+                card.CardNo = 100 + punches;
+                steps << (WriteReadoutLogLine(event, 1, 5, card) ? "written" : "waits");
+            }
+            SetFileSizeLimit(RLIM_INFINITY);
+            TECardRecord card = cardWith(6, 24);
+            card.CardNo = 106;
+            steps << (WriteReadoutLogLine(event, 1, 5, card) ? "written" : "waits");
+            for (const ScriptedDialogs::Box &box : std::as_const(dialogs.boxes))
+                steps << box.message;
+            return steps.join(QLatin1Char('|'));
+        });
+        QVERIFY(run.Exited);
+        QCOMPARE(run.Status, 0);
+        const QStringList steps = run.Report.split(QLatin1Char('|'));
+        QCOMPARE(steps.mid(0, 3), QStringList({"waits", "waits", "written"}));
+        QCOMPARE(steps.size(), 4);
+        QVERIFY2(steps[3].startsWith(QStringLiteral("File %1 cannot be written: ").arg(name)),
+            qPrintable(steps[3]));
+        const QList<QByteArray> lines = ReadFileBytes(name).split('\n');
+        QCOMPARE(lines.size(), 5);
+        QList<int> cards;
+        for (const QByteArray &line : lines.mid(0, 4)) {
+            TECardRecord back;
+            QVERIFY(line.endsWith('\r'));
+            QVERIFY(ParseReadOutLogLine(QString::fromLatin1(line.chopped(1)), back, true));
+            cards << int(back.CardNo);
+        }
+        QCOMPARE(cards, QList<int>({2001234, 104, 105, 106}));
     }
 
     void unwritableLogIsReported()

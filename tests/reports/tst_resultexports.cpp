@@ -14,6 +14,7 @@
 #include "reports/RankingExports.h"
 #include "reports/ReportSink.h"
 #include "support/EventStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 
@@ -650,6 +651,65 @@ private Q_SLOTS:
             const QStringList lines = linesOf(ReadFileBytes(folder + QStringLiteral("/H21.htm")));
             QVERIFY(lines.contains(QStringLiteral("     Olga Šedá                 SKV nC   44.00")));
             QVERIFY(lines.contains(QStringLiteral("     Cyril Bílý                A&amp;B DQ        ")));
+        }
+    }
+
+    // On a full disk (a file-size limit here) the IOF export and the HTML pages leave every file
+    // whole or as it was before, and the failure names a file that was not written.
+    void fullDiskLeavesNoCutFile_data()
+    {
+        QTest::addColumn<bool>("iof"); // else the HTML pages
+        QTest::newRow("IOF XML") << true;
+        QTest::newRow("HTML pages") << false;
+    }
+    void fullDiskLeavesNoCutFile()
+    {
+        QFETCH(bool, iof);
+        buildEvent(StoreMode::OwnFiles);
+        const auto write = [&](const QString &folder) {
+            QDir().mkpath(folder);
+            ScriptedDialogs dialogs;
+            dialogs.answers = {mrNo, mrNo};
+            if (iof) {
+                SetReportFileName(folder + QStringLiteral("/results.xml"));
+                ExportResultsIofXml(rmTextFile,
+                    {QStringLiteral("H21"), QStringLiteral("H2"), QStringLiteral("D21/A"),
+                        QStringLiteral("D10")});
+            } else {
+                WriteHtmlResults(1, 2, folder, false, false);
+            }
+            QStringList errors;
+            for (const ScriptedDialogs::Box &box : std::as_const(dialogs.boxes))
+                if (box.type == mtError) errors.append(box.message);
+            return errors.join(QLatin1Char('\n'));
+        };
+        const QString wholeFolder = dir.filePath(QStringLiteral("whole"));
+        QDir(wholeFolder).removeRecursively();
+        QCOMPARE(write(wholeFolder), QString());
+        const QMap<QString, QByteArray> whole = FolderFiles(wholeFolder);
+        QVERIFY(!whole.isEmpty());
+        qsizetype largest = 0;
+        for (const QByteArray &bytes : whole)
+            largest = std::max(largest, bytes.size());
+        const QString folder = dir.filePath(QStringLiteral("full"));
+        for (const bool withEarlier : {true, false}) {
+            for (const rlim_t limit : {rlim_t(0), rlim_t(largest / 2), rlim_t(largest - 1)}) {
+                QDir(folder).removeRecursively();
+                QDir().mkpath(folder);
+                QMap<QString, QByteArray> earlier;
+                for (const QString &name : whole.keys()) {
+                    if (!withEarlier) break;
+                    earlier.insert(name, "earlier " + name.toUtf8());
+                    WriteFileBytes(folder + QLatin1Char('/') + name, earlier.value(name));
+                }
+                const LimitedRun run = RunWithFileSizeLimit(limit, [&] { return write(folder); });
+                QVERIFY(run.Exited);
+                QCOMPARE(run.Status, 0);
+                QVERIFY2(!run.Report.isEmpty(), qPrintable(QString::number(limit)));
+                const QString fault = CutOrUnreportedFiles(folder, whole, earlier, run.Report);
+                QVERIFY2(
+                    fault.isEmpty(), qPrintable(QStringLiteral("limit %1: ").arg(limit) + fault));
+            }
         }
     }
 

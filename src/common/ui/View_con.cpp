@@ -12,6 +12,7 @@
 #include "common/ui/PageRangeDialog.h"
 #include "common/ui/PrinterPage.h"
 #include "platform/FileCase.h"
+#include "platform/WholeFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -601,7 +602,8 @@ bool TViewControl::PrintViewer(int kind, bool withDialog)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         for (int page = from; page <= to && done; ++page) {
             const QString &name = names.at(page - from);
-            if (!RenderPage(page).save(name, "BMP")) {
+            WholeFile bitmap(name);
+            if (!bitmap.open() || !RenderPage(page).save(&bitmap, "BMP") || !bitmap.finish()) {
                 done = false;
                 MyMessageDlg(QString(),
                     LangText("Soubor %s nelze vytvořit", "File %s cannot be created")
