@@ -102,9 +102,8 @@ void BM_ShowLiveRecord(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const int32_t run = runs.at(next++ % runs.size());
-        w.Lines.removeIf([run](const QString &line) {
-            return line.right(LiveRunIdWidth).trimmed().toInt() == run;
-        });
+        w.Entries.removeIf([run](const TLiveEntry &e) { return e.RunId == run; });
+        w.Lines = LiveLines(w.Entries);
         const QByteArray payload = FormatSplitPayload(run, 20, 50);
         state.ResumeTiming();
         ShowLiveRecord(payload);

@@ -10,7 +10,9 @@
 #include "maps/CourseOverprintCourse.h"
 #include "maps/ui/Map_form.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -19,7 +21,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -95,7 +99,27 @@ TFShowSplits::TFShowSplits(const TLiveRequest &request, QWidget *parent)
     lbClub->hide();
     layout->addWidget(lbClub, 3, 3, 1, 2);
 
+    FMarkTimer = new QTimer(this);
+    FMarkTimer->setSingleShot(true);
+    connect(FMarkTimer, &QTimer::timeout, this, &TFShowSplits::paintMarks);
+
     FormCreate();
+    // Wide enough for a whole line beside the photo: a place of four digits, a club text of
+    // three letters, the name and the run id.
+    // Measured in bold, as the lines of the latest records are marked.
+    QFont lineFont = ListBox1->font();
+    lineFont.setBold(true);
+    const QFontMetrics metrics(lineFont);
+    const int lineWidth
+        = metrics.horizontalAdvance(QString(4 + 1 + 6 + 1 + 3 + 1 + 40 + 2 + 6 + 1, u'0'));
+    const int frame = 2 * ListBox1->frameWidth()
+        + ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < 3; ++column)
+        layout->setColumnStretch(column, 1);
+    resize(lineWidth + frame + Image1->width() + 3 * layout->horizontalSpacing()
+            + layout->contentsMargins().left() + layout->contentsMargins().right(),
+        qMax(sizeHint().height(), 400));
+
     connect(seLimit, &QSpinBox::valueChanged, this, [this](int value) { Limit = value; });
     connect(chbAlwaysTop, &QCheckBox::toggled, this, [this](bool on) { AlwaysOnTop = on; });
     LoadLiveResults();
@@ -105,7 +129,35 @@ void TFShowSplits::LinesChanged()
 {
     ListBox1->clear();
     ListBox1->addItems(Lines);
+    paintMarks();
     if (Selected >= 0) ListBox1->setCurrentRow(Selected);
+}
+
+void TFShowSplits::paintMarks()
+{
+    const qint64 now = LiveClockMs();
+    const QList<int> rows = MarkedRows(now);
+    QFont plain = ListBox1->font();
+    QFont bold = plain;
+    bold.setBold(true);
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        QListWidgetItem *item = ListBox1->item(i);
+        if (item->font().bold()) {
+            item->setFont(plain);
+            item->setBackground(QBrush());
+        }
+    }
+    for (int row : rows) {
+        if (QListWidgetItem *item = ListBox1->item(row)) {
+            item->setFont(bold);
+            item->setBackground(QColor(255, 255, 160));
+        }
+    }
+    const qint64 next = NextMarkEnd();
+    if (next > 0)
+        FMarkTimer->start(int(std::clamp<qint64>(next - now, 1, 60000)));
+    else
+        FMarkTimer->stop();
 }
 
 void TFShowSplits::RecordShown(const TLiveShown &shown)
