@@ -173,6 +173,7 @@ void TAppServer::Stop()
     const QList<QTcpSocket *> open = FConnections;
     FConnections.clear();
     FBuffers.clear();
+    FReceived.clear();
     for (QTcpSocket *socket : open) {
         socket->disconnect(this);
         socket->abort();
@@ -236,7 +237,8 @@ void TAppServer::clientDisconnect(QTcpSocket *socket)
 {
     if (!FConnections.removeOne(socket)) return;
     FBuffers.remove(socket);
-    report(QStringLiteral("disconnect:"), socket);
+    report(QStringLiteral("disconnect:"), socket,
+        QStringLiteral(", %1 bytes received").arg(FReceived.take(socket)));
     socket->disconnect(this);
     socket->deleteLater();
 }
@@ -247,7 +249,10 @@ void TAppServer::clientRead(QTcpSocket *socket)
     while (socket->bytesAvailable() > 0 && FBuffers.contains(socket)) {
         const QByteArray chunk = socket->read(MaxFrameBuffer);
         if (chunk.isEmpty()) break;
-        Q_EMIT ListLine(QStringLiteral("receive:") + FromAnsi(chunk));
+        qint64 &received = FReceived[socket];
+        if (received == 0)
+            Q_EMIT ListLine(QStringLiteral("receive:") + FromAnsi(chunk.left(ReceiveLineLength)));
+        received += chunk.size();
         QByteArray &buffer = FBuffers[socket];
         buffer.append(chunk);
         const QList<QByteArray> payloads = ExtractSumFrames(buffer, FinishStart, FinishEnd);

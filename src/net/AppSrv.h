@@ -25,6 +25,7 @@ class QTcpSocket;
 inline constexpr int AppServerPort = 8888;
 // Unsent bytes a connection may hold before further frames to it are skipped.
 inline constexpr qint64 MaxSendBacklog = 1024 * 1024;
+inline constexpr int ReceiveLineLength = 64;
 
 // The three numbers of a split record.
 struct TSplitFields
@@ -83,7 +84,8 @@ public:
     void WriteServerLog(const QString &line);
 
 Q_SIGNALS:
-    // A line of the running list: connections, received texts, errors.
+    // A line of the running list: connections, the first text a connection sends ("receive:",
+    // at most ReceiveLineLength characters), errors, and at a disconnect the bytes received.
     void ListLine(const QString &text);
 
 private:
@@ -97,4 +99,7 @@ private:
     int FPort = AppServerPort;
     QList<QTcpSocket *> FConnections;
     QHash<QTcpSocket *, QByteArray> FBuffers;
+    // Bytes received on each connection: the list shows the first read of a connection and its
+    // disconnect line the count, so a flood adds no line per read.
+    QHash<QTcpSocket *, qint64> FReceived;
 };
