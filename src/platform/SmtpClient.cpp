@@ -106,7 +106,7 @@ bool TSmtpClient::Connect()
     if (!prepare()) return false;
     // The greeting, TLS and the login, then nothing more.
     curl_easy_setopt(FCurl->get(), CURLOPT_CONNECT_ONLY, 1L);
-    const bool loggedIn = noteResult(FCurl->Perform());
+    const bool loggedIn = noteResult(perform());
     FCurl->Close();
     if (!loggedIn) {
         forgetPassword();
@@ -178,7 +178,7 @@ bool TSmtpClient::Send(const TMailMessage &message)
     }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, data.mime);
 
-    if (noteResult(FCurl->Perform())) return true;
+    if (noteResult(perform())) return true;
     Disconnect();
     return false;
 }
