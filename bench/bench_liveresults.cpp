@@ -28,6 +28,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -156,6 +158,14 @@ constexpr int Clients = 30;
 constexpr int Cards = 300;
 constexpr int CardEveryMs = 100;
 
+// Milliseconds on the system's monotonic clock, which every process of the machine shares.
+qint64 monotonicMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // The runs in the order of their cards, with their running times (minutes.seconds).
 struct Card
 {
@@ -225,7 +235,10 @@ void writeParts(const QString &base)
 // folder of every process.
 struct Event
 {
-    QTemporaryDir dir;
+    // TRELKIN_BENCH_FOLDER puts it on another file system (a RAM disk, a network share).
+    QTemporaryDir dir {qEnvironmentVariableIsEmpty("TRELKIN_BENCH_FOLDER")
+            ? QDir::tempPath() + QStringLiteral("/bench-lan-XXXXXX")
+            : qEnvironmentVariable("TRELKIN_BENCH_FOLDER") + QStringLiteral("/bench-lan-XXXXXX")};
     QString own() const { return dir.filePath(QStringLiteral("OWN")); }
     QString lan() const { return dir.filePath(QStringLiteral("LAN")); }
 
@@ -278,7 +291,7 @@ protected:
     void LinesChanged() override
     {
         TFShowSplits::LinesChanged();
-        const qint64 now = QElapsedTimer::msecsSinceReference();
+        const qint64 now = monotonicMs();
         for (const TLiveEntry &e : std::as_const(Entries)) {
             if (seen.contains(e.RunId)) continue;
             seen.insert(e.RunId);
@@ -293,6 +306,8 @@ protected:
 int runClient(const QString &base, int port, const QString &out)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen windows cannot be raised, and would say so for every record.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) { });
     int argc = 1;
     char name[] = "bench_liveresults";
     char *argv[] = {name, nullptr};
@@ -337,7 +352,10 @@ int runClient(const QString &base, int port, const QString &out)
     });
 
     TSplitClient client;
-    QObject::connect(&client, &TSplitClient::Connected, [&heart] { heart.start(); });
+    // Measured once the windows have been drawn the first time (fonts loaded), as the station
+    // starts only when every client is connected.
+    QObject::connect(&client, &TSplitClient::Connected,
+        [&heart] { QTimer::singleShot(1000, &heart, qOverload<>(&QTimer::start)); });
     QObject::connect(&client, &TSplitClient::Disconnected, [&] {
         // What arrived before the end is still shown.
         TimerSplitsTick();
@@ -420,7 +438,7 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
 
         std::vector<Card> cards;
         std::mt19937 random(7);
-        std::vector<int32_t> runs(Competitors);
+        std::vector<int32_t> runs(Lan::Competitors);
         std::iota(runs.begin(), runs.end(), 1);
         std::shuffle(runs.begin(), runs.end(), random);
         for (int n = 0; n < Cards; ++n) {
@@ -435,10 +453,12 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
         run.start();
         for (int n = 0; n < Cards; ++n) {
             // Paced as a finish: card n is due at n x 100 ms; a late one goes at once.
-            while (run.elapsed() < qint64(n) * CardEveryMs)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            while (run.elapsed() < qint64(n) * CardEveryMs) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
             writes.push_back(writeCard(cards[size_t(n)], server));
-            sentAt.insert(cards[size_t(n)].Run, QElapsedTimer::msecsSinceReference());
+            sentAt.insert(cards[size_t(n)].Run, monotonicMs());
             QCoreApplication::processEvents();
         }
         const double seconds = run.elapsed() / 1000.0;

@@ -459,13 +459,11 @@ bool ShowLiveRecords(const QList<QByteArray> &payloads)
     if (payloads.isEmpty()) return false;
     if (LiveResultsWindows().isEmpty() && SpectatorWindows().isEmpty()) return false;
 
-    // What each list took, drawn once the read below has ended.
-    struct TTaken
-    {
-        TLiveShown last;
-        bool forward = false;
-    };
-    QHash<TLiveResults *, TTaken> taken;
+    // The latest record each list took, drawn once the read below has ended. Of the lists
+    // that a record brought forward, the one of the latest record comes forward: shown one by
+    // one, each would have hidden the one before.
+    QHash<TLiveResults *, TLiveShown> taken;
+    TLiveResults *lastForward = nullptr;
     QHash<TSpectatorControl *, QStringList> added;
     QStringList traces;
     bool any = false;
@@ -496,9 +494,8 @@ bool ShowLiveRecords(const QList<QByteArray> &payloads)
                     continue;
                 TLiveShown shown;
                 if (!w->ShowRun(run, shown)) break;
-                TTaken &t = taken[w];
-                t.forward = t.forward || shown.BringForward;
-                t.last = shown;
+                taken[w] = shown;
+                if (shown.BringForward) lastForward = w;
                 any = true;
                 break;
             }
@@ -539,8 +536,8 @@ bool ShowLiveRecords(const QList<QByteArray> &payloads)
     for (TLiveResults *w : windows) {
         const auto it = taken.constFind(w);
         if (it == taken.cend() || !LiveResultsWindows().contains(w)) continue;
-        TLiveShown shown = it.value().last;
-        shown.BringForward = it.value().forward;
+        TLiveShown shown = it.value();
+        shown.BringForward = w == lastForward;
         forward = forward || shown.BringForward;
         // A window that fails to draw keeps the others from nothing; its lines are kept.
         try {

@@ -432,7 +432,8 @@ private Q_SLOTS:
     void recordsOfOneTick_data() { EventStore::modeRows(); }
     // Every record of a tick is shown in the same tick, each in its place; the window draws once,
     // after the tables are no longer held for reading, with the latest record's picture; every
-    // new line is marked for the minimum display time, which limits nothing else.
+    // new line is marked for the minimum display time, which limits nothing else. Of two
+    // windows, the one with the latest record comes forward.
     void recordsOfOneTick()
     {
         QFETCH(StoreMode, mode);
@@ -444,16 +445,24 @@ private Q_SLOTS:
         const int32_t david = RunIdOf(QStringLiteral("David Král"));
         for (int32_t run : {adam, bedrich, david})
             StoreSplit(1, run, 3, 0, 0);
+        const int32_t jana = RunIdOf(QStringLiteral("Jana Veselá"));
+        StoreSplit(1, jana, 3, 0, 0);
         RecordingList w(byOrder(event.h21, 3, 3));
         w.LoadLiveResults();
+        RecordingList d(byOrder(event.d21, 3, 3));
+        d.LoadLiveResults();
         TSpectatorControl s(33);
         w.drawn = 0;
         StoreSplit(1, adam, 3, 27.14, 0);
         StoreSplit(1, bedrich, 3, 26.36, 0);
         StoreSplit(1, david, 3, 28.00, 0);
+        StoreSplit(1, jana, 3, 30.00, 0);
         const qint64 before = LiveClockMs();
-        QVERIFY(ShowLiveRecords({record(adam, 3, 33), record(david, 3, 33),
+        QVERIFY(ShowLiveRecords({record(adam, 3, 33), record(jana, 3, 33), record(david, 3, 33),
             record(bedrich, 3, 33)}));
+        QCOMPARE(d.shown.size(), 1);
+        QVERIFY(!d.shown.first().BringForward);
+        QVERIFY(w.shown.first().BringForward);
         QCOMPARE(names(w.Lines),
             (QStringList {QStringLiteral("Bedřich Malý"), QStringLiteral("Adam Novák"),
                 QStringLiteral("David Král")}));
@@ -462,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(w.shown.size(), 1);
         QCOMPARE(w.shown.first().RunId, bedrich);
         QCOMPARE(w.Selected, 0);
-        QCOMPARE(s.Lines.size(), 3);
+        QCOMPARE(s.Lines.size(), 4);
         QCOMPARE(w.MarkedRows(before), (QList<int> {0, 1, 2}));
         QVERIFY(w.NextMarkEnd() >= before + 30000);
         QVERIFY(w.MarkedRows(before + 60000).isEmpty());

@@ -35,6 +35,9 @@ QFont listFont()
     return font;
 }
 
+// The background of the lines of the latest records.
+const QColor NewLineColor(255, 255, 160);
+
 void installBeep()
 {
     SetLiveBeep([] { QApplication::beep(); });
@@ -83,6 +86,8 @@ TFShowSplits::TFShowSplits(const TLiveRequest &request, QWidget *parent)
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFont(listFont());
+    // Every line has the same font: the list need not measure each one.
+    ListBox1->setUniformItemSizes(true);
     layout->addWidget(ListBox1, 1, 0, 3, 3);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -106,10 +111,7 @@ TFShowSplits::TFShowSplits(const TLiveRequest &request, QWidget *parent)
     FormCreate();
     // Wide enough for a whole line beside the photo: a place of four digits, a club text of
     // three letters, the name and the run id.
-    // Measured in bold, as the lines of the latest records are marked.
-    QFont lineFont = ListBox1->font();
-    lineFont.setBold(true);
-    const QFontMetrics metrics(lineFont);
+    const QFontMetrics metrics(ListBox1->font());
     const int lineWidth
         = metrics.horizontalAdvance(QString(4 + 1 + 6 + 1 + 3 + 1 + 40 + 2 + 6 + 1, u'0'));
     const int frame = 2 * ListBox1->frameWidth()
@@ -128,6 +130,7 @@ TFShowSplits::TFShowSplits(const TLiveRequest &request, QWidget *parent)
 void TFShowSplits::LinesChanged()
 {
     ListBox1->clear();
+    FMarkedRows.clear();
     ListBox1->addItems(Lines);
     paintMarks();
     if (Selected >= 0) ListBox1->setCurrentRow(Selected);
@@ -137,22 +140,15 @@ void TFShowSplits::paintMarks()
 {
     const qint64 now = LiveClockMs();
     const QList<int> rows = MarkedRows(now);
-    QFont plain = ListBox1->font();
-    QFont bold = plain;
-    bold.setBold(true);
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        QListWidgetItem *item = ListBox1->item(i);
-        if (item->font().bold()) {
-            item->setFont(plain);
-            item->setBackground(QBrush());
-        }
+    // A background only: the lines keep one size, so the list lays them out without measuring
+    // each one.
+    for (int row : std::as_const(FMarkedRows)) {
+        if (QListWidgetItem *item = ListBox1->item(row)) item->setBackground(QBrush());
     }
     for (int row : rows) {
-        if (QListWidgetItem *item = ListBox1->item(row)) {
-            item->setFont(bold);
-            item->setBackground(QColor(255, 255, 160));
-        }
+        if (QListWidgetItem *item = ListBox1->item(row)) item->setBackground(NewLineColor);
     }
+    FMarkedRows = rows;
     const qint64 next = NextMarkEnd();
     if (next > 0)
         FMarkTimer->start(int(std::clamp<qint64>(next - now, 1, 60000)));

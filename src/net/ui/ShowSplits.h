@@ -40,6 +40,7 @@ private:
     void paintMarks();
 
     QTimer *FMarkTimer;
+    QList<int> FMarkedRows;
 };
 
 class TFSpectControl : public TKBXForm, public TSpectatorControl

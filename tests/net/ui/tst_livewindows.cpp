@@ -132,10 +132,10 @@ private Q_SLOTS:
         QCOMPARE(w->ListBox1->currentRow(), 0);
         // The window comes up wide enough for a whole line; the new line is marked.
         QVERIFY2(w->ListBox1->viewport()->width()
-                >= QFontMetrics(w->ListBox1->item(0)->font())
+                >= QFontMetrics(w->ListBox1->font())
                        .horizontalAdvance(w->ListBox1->item(0)->text()),
             qPrintable(QString::number(w->ListBox1->viewport()->width())));
-        QVERIFY(w->ListBox1->item(0)->font().bold());
+        QVERIFY(w->ListBox1->item(0)->background() != QBrush());
         QVERIFY(w->lbClub->isVisible());
         QCOMPARE(w->lbClub->text(), QStringLiteral("LPU"));
         QVERIFY(w->Image1->pixmap().isNull());
