@@ -33,11 +33,9 @@ QString FtpFailureMessage(const TFtpClient &client)
         return LangText("K FTP serveru se nelze připojit", "Cannot connect to the FTP server")
             + QStringLiteral(": ") + detail;
     case TLinkFailure::Timeout:
-        return FormatS(LangText("FTP server přestal odpovídat: %s s bez odpovědi, spojení bylo "
-                                "ukončeno.",
-                           "The FTP server stopped answering: no answer for %s s, the connection "
-                           "was ended."),
-            {QString::number(client.WaitLimitS)});
+        return LangText("FTP server neodpovídá, spojení bylo ukončeno",
+                   "The FTP server does not answer, the connection was ended")
+            + QStringLiteral(": ") + detail;
     case TLinkFailure::Cancelled:
         return LangText("Čekání na FTP server bylo přerušeno, spojení bylo ukončeno.",
             "Waiting for the FTP server was cancelled, the connection was ended.");

@@ -240,8 +240,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("message");
         QTest::newRow("limit") << false
-                               << "The FTP server stopped answering: no answer for 3 s, the "
-                                  "connection was ended.";
+                               << "The FTP server does not answer, the connection was ended: No "
+                                  "answer from the server for 3 s";
         QTest::newRow("cancel") << true
                                 << "Waiting for the FTP server was cancelled, the connection was "
                                    "ended.";

@@ -140,6 +140,20 @@ private Q_SLOTS:
         QVERIFY(!ini.contains(Password.toUtf8()));
     }
 
+    // Without a password store, ticking "Remember password" says once that the password lasts
+    // for this run only.
+    void rememberingWithoutAStore()
+    {
+        ScriptedDialogs dialogs;
+        TFPostOffice w;
+        w.chbStorePassword->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, PasswordNotKeptText());
+        w.chbStorePassword->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        w.reject();
+    }
+
     // Files chosen in the open dialog gather in the list; Delete removes the selected one and
     // nothing without a selection. The stage choice follows "Attach club start lists".
     void attachmentsAndTheStageChoice()
