@@ -89,6 +89,7 @@ bool AskLiveRequest(TLiveRequest &request);
 struct TLiveShown
 {
     int32_t RunId = 0;
+    // 0 for a run with a status, which takes no place.
     int Place = 0;
     QString ClubText;
     TLivePictures Pictures;
@@ -192,8 +193,9 @@ QList<TSpectatorControl *> &SpectatorWindows();
 // timer, every one of them: each in the first live-results list whose class, code and run fit,
 // and in every spectator list of the code. What the records need is read first, in one read of
 // the event's tables for the whole tick, and the windows draw only after that read has ended,
-// so a station writing to the shared event is held up once per tick at most. True when a
-// live-results list took a record and was brought forward. Nothing while LiveSplitBusy is set.
+// so a station writing to the shared event is held up once per tick at most. Of the lists that
+// a record brings forward, the one with the latest record comes forward. True when one did.
+// Nothing while LiveSplitBusy is set.
 bool ShowLiveRecords(const QList<QByteArray> &payloads);
 bool ShowLiveRecord(const QByteArray &payload);
 // The display that the split timer hands its records to (ShowLiveRecords); the main window
