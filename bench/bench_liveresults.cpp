@@ -166,6 +166,14 @@ qint64 monotonicMs()
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Milliseconds of processor time this process has taken.
+qint64 processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // The runs in the order of their cards, with their running times (minutes.seconds).
 struct Card
 {
@@ -342,12 +350,22 @@ int runClient(const QString &base, int port, const QString &out)
         if (next > 0) tick.setInterval(next);
     });
     tick.start();
+    // The longest gap between two beats, and the most processor time the process took within
+    // one gap: the 30 clients share the few processors of this machine, where each screen of a
+    // LAN has its own, so the gap holds time spent waiting for a processor as well.
     qint64 stall = 0;
+    qint64 busy = 0;
+    qint64 cpuAtBeat = 0;
     QElapsedTimer beat;
     QTimer heart;
     heart.setInterval(10);
     QObject::connect(&heart, &QTimer::timeout, [&] {
-        if (beat.isValid()) stall = std::max(stall, beat.elapsed() - 10);
+        const qint64 cpu = processCpuMs();
+        if (beat.isValid()) {
+            stall = std::max(stall, beat.elapsed() - 10);
+            busy = std::max(busy, cpu - cpuAtBeat);
+        }
+        cpuAtBeat = cpu;
         beat.start();
     });
 
@@ -365,6 +383,7 @@ int runClient(const QString &base, int port, const QString &out)
             for (const auto &[run, at] : shown)
                 text += QByteArray::number(run) + ' ' + QByteArray::number(at) + '\n';
             text += "stall " + QByteArray::number(stall) + '\n';
+            text += "busy " + QByteArray::number(busy) + '\n';
             file.write(text);
         }
         app.quit();
@@ -472,6 +491,7 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
 
         std::vector<qint64> latencies;
         std::vector<qint64> stalls;
+        std::vector<qint64> busy;
         int missing = 0;
         for (int n = 0; n < Clients; ++n) {
             QFile f(e.dir.filePath(QStringLiteral("client%1.txt").arg(n)));
@@ -487,6 +507,10 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
                     stalls.push_back(parts[1].toLongLong());
                     continue;
                 }
+                if (parts[0] == "busy") {
+                    busy.push_back(parts[1].toLongLong());
+                    continue;
+                }
                 ++shown;
                 latencies.push_back(parts[1].toLongLong() - sentAt.value(parts[0].toInt()));
             }
@@ -498,6 +522,7 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
         }
         std::sort(latencies.begin(), latencies.end());
         std::sort(stalls.begin(), stalls.end());
+        std::sort(busy.begin(), busy.end());
         std::sort(writes.begin(), writes.end());
         const auto at = [](const std::vector<qint64> &v, double q) {
             return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(q * double(v.size())))]);
@@ -512,6 +537,8 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
         state.counters["station_write_ms_max"] = writes.empty() ? 0.0 : double(writes.back());
         state.counters["client_stall_ms_median"] = at(stalls, 0.5);
         state.counters["client_stall_ms_max"] = stalls.empty() ? 0.0 : double(stalls.back());
+        state.counters["client_busy_ms_max"] = busy.empty() ? 0.0 : double(busy.back());
+        state.counters["client_busy_ms_median"] = at(busy, 0.5);
         main.DoneData(false);
         CloseEventDatabase();
         NetworkMode = false;
