@@ -120,15 +120,15 @@ const Option OptionTable[] = {
     {"Analysis", "AnimPartialMoveBorder", Number {&C::AnimPartialMoveBorder}},
     {"Analysis", "AnimChangeFocusDelay", Hundredths {&C::AnimChangeFocusDelay}},
     {"Options", "AppServerIP", Text {&C::AppServerIP, 25}},
-    {"Internet", "SMTPServer", Text {&C::SMTPServer, 30}},
-    {"Internet", "SMTPUser", Text {&C::SMTPUser, 30}},
+    {"Internet", "SMTPServer", Text {&C::SMTPServer, 0}},
+    {"Internet", "SMTPUser", Text {&C::SMTPUser, 0}},
     {"Internet", "SMTPPasX", Password {&C::SMTPPasX}},
-    {"Internet", "EmailAddress", Text {&C::EmailAddress, 30}},
-    {"Internet", "FTPServer", Text {&C::FTPServer, 30}},
-    {"Internet", "FTPUser", Text {&C::FTPUser, 30}},
+    {"Internet", "EmailAddress", Text {&C::EmailAddress, 0}},
+    {"Internet", "FTPServer", Text {&C::FTPServer, 0}},
+    {"Internet", "FTPUser", Text {&C::FTPUser, 0}},
     {"Internet", "FTPPasX", Password {&C::FTPPasX}},
-    {"Internet", "FTPFolder", Text {&C::FTPFolder, 50}},
-    {"Internet", "FTPLocalFolder", Text {&C::FTPLocalFolder, 128}},
+    {"Internet", "FTPFolder", Text {&C::FTPFolder, 0}},
+    {"Internet", "FTPLocalFolder", Text {&C::FTPLocalFolder, 0}},
     {"Internet", "FTPAllowPlain", Flag {&C::FTPAllowPlain}},
     {"Internet", "SMTPAllowPlain", Flag {&C::SMTPAllowPlain}},
     {"SPORTIDENT", "SITimeOutPage", Number {&C::SITimeOutPage}},
@@ -141,8 +141,6 @@ const Option OptionTable[] = {
     {"SPORTIDENT", "SplitTimePrinter", Number {&C::SplitTimePrinter}},
     {"Reports", "ClubListDrawGroup", Flag {&C::ClubListDrawGroup}},
 };
-
-constexpr int PasswordCapacity = 30;
 
 // What the secret store holds, as far as this run knows; saves write only what changed.
 struct KnownSecret
@@ -166,7 +164,7 @@ TSecretStore *reachableStore()
 QString loadPassword(const QString &key, TMyIniFile &ini, bool iniIsSettingsFile)
 {
     const QString section = QStringLiteral("Internet");
-    const QString clear = ini.ReadString(section, key, QString()).left(PasswordCapacity);
+    const QString clear = ini.ReadString(section, key, QString());
     TSecretStore *store = reachableStore();
     if (!store) return clear;
     std::optional<QString> kept = store->ReadSecret(key);
@@ -269,6 +267,19 @@ void LoadProgramOptions()
         if (reader.load) reader.load(ini);
     // Only a clear password that moved into the store changes the file here.
     if (isSettingsFile) ini.UpdateFile();
+}
+
+bool PasswordsCanBeKept()
+{
+    return reachableStore() != nullptr;
+}
+
+QString PasswordNotKeptText()
+{
+    return LangText("Heslo nelze zapamatovat: počítač nenabízí úložiště hesel. Heslo platí jen do "
+                    "ukončení programu.",
+        "The password cannot be remembered: this computer offers no password store. The "
+        "password lasts until the program ends.");
 }
 
 void SaveProgramOptions()

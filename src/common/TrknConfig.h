@@ -77,7 +77,7 @@ struct TTrknConfig
     int32_t ShowFace = 1;
     // [Options]
     QString AppServerIP; // 25
-    // [Internet]; 30 characters each unless noted
+    // [Internet]; kept whole, as long as typed
     QString SMTPServer;
     QString SMTPUser;
     QString SMTPPasX; // kept in the secret store
@@ -85,8 +85,8 @@ struct TTrknConfig
     QString FTPServer;
     QString FTPUser;
     QString FTPPasX; // kept in the secret store
-    QString FTPFolder; // 50
-    QString FTPLocalFolder; // 128
+    QString FTPFolder;
+    QString FTPLocalFolder;
     // Plain FTP on a LAN: without it the upload refuses a server that offers no TLS.
     bool FTPAllowPlain = false;
     // Plain SMTP on a LAN: without it the mail refuses a server that offers no TLS.
@@ -120,6 +120,10 @@ void LoadProgramOptions();
 void SaveProgramOptions();
 // Defaults, as at program start (for tests).
 void ResetProgramOptions();
+// Whether a remembered password can be kept beyond this run (a secret store is reachable), and
+// what the user is told when it cannot.
+bool PasswordsCanBeKept();
+QString PasswordNotKeptText();
 
 // A subsystem that keeps settings of its own in the settings file adds their reader and their
 // reset here, from the unit that holds those settings, so they come with it wherever it is

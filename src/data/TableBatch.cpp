@@ -22,6 +22,24 @@ TTableBatch::~TTableBatch()
     Commit();
 }
 
+TTableReadHold::TTableReadHold(std::initializer_list<TRecordKind> kinds)
+{
+    for (TRecordKind kind : kinds) {
+        if (!KindUsesTable[kind]) continue;
+        TDbDatabase &db = TableDatabase(kind);
+        if (begun.contains(&db) || !db.IsOpen() || db.InTransaction()) continue;
+        if (db.Begin()) begun.append(&db);
+    }
+}
+
+TTableReadHold::~TTableReadHold()
+{
+    // Nothing was written: ending the transaction only gives the shared lock back.
+    for (TDbDatabase *db : std::as_const(begun)) {
+        if (db->InTransaction() && !db->Commit()) db->Rollback();
+    }
+}
+
 QString TableBatchFailureText()
 {
     return LangText("Změny se nepodařilo uložit do tabulek závodu.",

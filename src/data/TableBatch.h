@@ -29,5 +29,22 @@ private:
     QList<TDbDatabase *> begun;
 };
 
+// Many reads of the tables of some kinds as one read transaction per table file, for as long as
+// the object lives, also in LAN mode: each single read would otherwise take and give back the
+// file's shared lock and check anew what another computer changed. A computer that writes to
+// the shared file waits for the hold to end, so hold it only for reading, never while a window
+// draws or a box waits for the user. Tables already in a transaction are left as they are.
+class TTableReadHold
+{
+public:
+    explicit TTableReadHold(std::initializer_list<TRecordKind> kinds);
+    ~TTableReadHold();
+    TTableReadHold(const TTableReadHold &) = delete;
+    TTableReadHold &operator=(const TTableReadHold &) = delete;
+
+private:
+    QList<TDbDatabase *> begun;
+};
+
 // What the user is told when a batch could not commit.
 QString TableBatchFailureText();

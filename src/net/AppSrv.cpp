@@ -190,6 +190,7 @@ void TAppServer::Stop()
     FBuffers.clear();
     FAddresses.clear();
     FWaiting.clear();
+    FReceived.clear();
     for (QTcpSocket *socket : open) {
         socket->disconnect(this);
         socket->abort();
@@ -262,7 +263,8 @@ void TAppServer::clientDisconnect(QTcpSocket *socket)
     FAddresses.remove(socket);
     FWaiting.removeOne(socket);
     sendToAll(frames);
-    report(QStringLiteral("disconnect:"), socket);
+    report(QStringLiteral("disconnect:"), socket,
+        QStringLiteral(", %1 bytes received").arg(FReceived.take(socket)));
     socket->disconnect(this);
     socket->deleteLater();
 }
@@ -278,9 +280,14 @@ bool TAppServer::readSlice(QTcpSocket *socket, QByteArray &frames)
 {
     const QByteArray chunk = socket->read(RelaySliceBytes);
     if (chunk.isEmpty()) return false;
-    Q_EMIT ListLine(QStringLiteral("receive:") + FromAnsi(chunk));
-    // The line's slot may have dropped the connection.
-    if (!FBuffers.contains(socket)) return false;
+    qint64 &received = FReceived[socket];
+    const bool first = received == 0;
+    received += chunk.size();
+    if (first) {
+        Q_EMIT ListLine(QStringLiteral("receive:") + FromAnsi(chunk.left(ReceiveLineLength)));
+        // The line's slot may have dropped the connection.
+        if (!FBuffers.contains(socket)) return false;
+    }
     QByteArray &buffer = FBuffers[socket];
     buffer.append(chunk);
     const QList<QByteArray> payloads = ExtractSumFrames(buffer, FinishStart, FinishEnd);

@@ -32,6 +32,7 @@ inline constexpr qint64 MaxSendBacklog = 1024 * 1024;
 // Bytes read from one connection in one turn, and read from all of them in one round.
 inline constexpr qint64 RelaySliceBytes = 4096;
 inline constexpr qint64 RelayRoundBytes = 16 * 1024;
+inline constexpr int ReceiveLineLength = 64;
 
 // The three numbers of a split record.
 struct TSplitFields
@@ -91,7 +92,8 @@ public:
     void WriteServerLog(const QString &line);
 
 Q_SIGNALS:
-    // A line of the running list: connections, received texts, errors.
+    // A line of the running list: connections, the first text a connection sends ("receive:",
+    // at most ReceiveLineLength characters), errors, and at a disconnect the bytes received.
     void ListLine(const QString &text);
 
 private:
@@ -118,4 +120,7 @@ private:
     QHash<QTcpSocket *, QString> FAddresses;
     // Connections with bytes waiting, in the order of their turns.
     QList<QTcpSocket *> FWaiting;
+    // Bytes received on each connection: the list shows the first read of a connection and its
+    // disconnect line the count, so a flood adds no line per read.
+    QHash<QTcpSocket *, qint64> FReceived;
 };

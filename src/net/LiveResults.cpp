@@ -17,14 +17,18 @@
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
 #include "data/FormatS.h"
+#include "data/TableBatch.h"
 #include "data/TeamRecords.h"
 #include "data/WorkCourse.h"
 #include "net/AppSrv.h"
 #include "net/SplitClient.h"
+#include "platform/CodePage.h"
 #include "platform/FileCase.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -84,12 +88,12 @@ int positionOfCode(int code)
     return -1;
 }
 
-// The time characters 5-10 of a line as a number.
-double lineTime(const QString &line)
+// A status (missing punch, disqualified, did not finish, ...) or not competing: such a run
+// never takes a place, whatever its time at the control.
+bool hasStatus(const TRunRecord &run)
 {
-    bool ok = false;
-    const double v = line.mid(4, 6).trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    return run.NoOrder
+        || (run.RunTime.Minutes >= rsWrongPunch && run.RunTime.Minutes < NoTime.Minutes);
 }
 
 // The club's short name or its country, as the photos are chosen.
@@ -108,8 +112,10 @@ bool readClub(int id)
 class TLiveDisplay : public TLiveSplitDisplay
 {
 public:
-    bool ShowLiveSplitRecord(const QByteArray &payload) override { return ShowLiveRecord(payload); }
-    int MinDisplaySeconds() const override { return EventSettingsBuf.MinDisplaySeconds; }
+    bool ShowLiveSplitRecords(const QList<QByteArray> &payloads) override
+    {
+        return ShowLiveRecords(payloads);
+    }
 };
 
 } // namespace
@@ -134,14 +140,6 @@ QString LiveControlCaption(int order, int previousOrder, int code, int previousC
     return caption;
 }
 
-int FindLivePlace(const QStringList &lines, TMinSec time)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lineTime(lines.at(i)) > time) return int(i) + 1;
-    }
-    return int(lines.size()) + 1;
-}
-
 bool IsRunListed(const QStringList &lines, int32_t runId)
 {
     // Read from the end: a club text of other than three characters shifts the fixed column.
@@ -152,25 +150,44 @@ bool IsRunListed(const QStringList &lines, int32_t runId)
     });
 }
 
-void AddLiveLine(QStringList &lines, int place, int32_t runId, const QString &clubText,
-    TMinSec time, const QString &name)
+QString LiveLineBody(int32_t runId, const QString &clubText, TMinSec time, const QString &name)
 {
-    const QString line = QStringLiteral("    ") + MinSecToStr(time) + QLatin1Char(' ')
-        + clubText.leftJustified(3) + QLatin1Char(' ') + name.leftJustified(40)
-        + QStringLiteral("  ") + QString::number(runId).rightJustified(LiveRunIdWidth);
-    if (place <= 0 || place > lines.size())
-        lines.append(line);
-    else
-        lines.insert(place - 1, line);
+    return MinSecToStr(time) + QLatin1Char(' ') + clubText.leftJustified(3) + QLatin1Char(' ')
+        + name.leftJustified(40) + QStringLiteral("  ")
+        + QString::number(runId).rightJustified(LiveRunIdWidth);
 }
 
-int RenumberLiveLines(QStringList &lines, int select)
+int LiveEntryIndex(const QList<TLiveEntry> &entries, TMinSec time, bool placed)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString &line = lines[i];
-        line = QString::number(i + 1).rightJustified(3) + line.mid(3);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const TLiveEntry &e = entries.at(i);
+        if (placed && !e.Placed) return int(i);
+        if (placed == e.Placed && e.Time > time) return int(i);
     }
-    return select >= 1 && select <= lines.size() ? select - 1 : -1;
+    return int(entries.size());
+}
+
+QStringList LiveLines(const QList<TLiveEntry> &entries)
+{
+    const auto placed = std::count_if(
+        entries.begin(), entries.end(), [](const TLiveEntry &e) { return e.Placed; });
+    const int width = std::max(3, int(QString::number(placed).size()));
+    QStringList lines;
+    lines.reserve(entries.size());
+    int place = 0;
+    for (const TLiveEntry &e : entries) {
+        const QString column
+            = e.Placed ? QString::number(++place).rightJustified(width) : QString(width, u' ');
+        lines.append(column + QLatin1Char(' ') + e.Body);
+    }
+    return lines;
+}
+
+qint64 LiveClockMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
 }
 
 // ---- Pictures
@@ -314,9 +331,33 @@ bool TLiveResults::TimeOfRun(const TRunRecord &run, TMinSec &time) const
     return true;
 }
 
+QList<int> TLiveResults::MarkedRows(qint64 now)
+{
+    for (auto it = Marks.begin(); it != Marks.end();) {
+        if (it.value() <= now)
+            it = Marks.erase(it);
+        else
+            ++it;
+    }
+    QList<int> rows;
+    if (Marks.isEmpty()) return rows;
+    for (qsizetype i = 0; i < Entries.size(); ++i)
+        if (Marks.contains(Entries.at(i).RunId)) rows.append(int(i));
+    return rows;
+}
+
+qint64 TLiveResults::NextMarkEnd() const
+{
+    qint64 next = 0;
+    for (const qint64 end : Marks)
+        if (next == 0 || end < next) next = end;
+    return next;
+}
+
 void TLiveResults::LoadLiveResults()
 {
-    Lines.clear();
+    Entries.clear();
+    Marks.clear();
     Selected = -1;
     if (HasCourse) {
         WalkClassRuns(CurrentStage, ClassId, [this] {
@@ -324,16 +365,21 @@ void TLiveResults::LoadLiveResults()
             TMinSec time = 0;
             if (!TimeOfRun(run, time)) return false;
             LoadCompetitor(run.Id_Comp, false);
-            Lines.append(QStringLiteral("    ") + MinSecToStr(time) + QLatin1Char(' ')
-                + ClubShortNameById(PersonBuf.Id_Club) + QLatin1Char(' ')
-                + PersonBuf.Name.leftJustified(40) + QStringLiteral("  ")
-                + QString::number(run.Header.Id).rightJustified(LiveRunIdWidth));
+            // The club's short name as it is, unlike the padded club text of a new record.
+            Entries.append({run.Header.Id, time, !hasStatus(run),
+                MinSecToStr(time) + QLatin1Char(' ') + ClubShortNameById(PersonBuf.Id_Club)
+                    + QLatin1Char(' ') + PersonBuf.Name.leftJustified(40) + QStringLiteral("  ")
+                    + QString::number(run.Header.Id).rightJustified(LiveRunIdWidth)});
             return false;
         });
-        // The lines begin with their times, right-aligned: their text order is the time order.
-        std::sort(Lines.begin(), Lines.end());
+        // Equal times in the order of their text, as a sorted list of the lines would give.
+        std::sort(Entries.begin(), Entries.end(), [](const TLiveEntry &a, const TLiveEntry &b) {
+            if (a.Placed != b.Placed) return a.Placed;
+            if (a.Time != b.Time) return a.Time < b.Time;
+            return a.Body < b.Body;
+        });
     }
-    RenumberLiveLines(Lines, 0);
+    Lines = LiveLines(Entries);
     LinesChanged();
 }
 
@@ -342,15 +388,22 @@ bool TLiveResults::ShowRun(const TRunRecord &run, TLiveShown &shown)
     TMinSec time = 0;
     if (!TimeOfRun(run, time)) return false;
     shown.RunId = run.Header.Id;
-    shown.Place = FindLivePlace(Lines, time);
+    const bool placed = !hasStatus(run);
+    const int index = LiveEntryIndex(Entries, time, placed);
     LoadCompetitor(run.Id_Comp, false);
     readClub(PersonBuf.Id_Club);
     shown.ClubText = clubText();
-    AddLiveLine(Lines, shown.Place, shown.RunId, shown.ClubText, time, PersonBuf.Name);
-    Selected = RenumberLiveLines(Lines, shown.Place);
+    Entries.insert(index,
+        TLiveEntry {shown.RunId, time, placed,
+            LiveLineBody(shown.RunId, shown.ClubText, time, PersonBuf.Name)});
+    shown.Place = placed ? index + 1 : 0;
+    Lines = LiveLines(Entries);
+    Selected = index;
+    Marks.insert(shown.RunId,
+        LiveClockMs() + qint64(std::max(1, int(EventSettingsBuf.MinDisplaySeconds))) * 1000);
     shown.Pictures = FindLivePictures(shown.ClubText, PersonBuf.NatCode, ClubBuf.Country);
-    shown.BringForward = Limit == 0 || shown.Place <= Limit || AlwaysOnTop;
-    LinesChanged();
+    shown.BringForward
+        = Limit == 0 || (placed && shown.Place <= Limit) || AlwaysOnTop;
     return true;
 }
 
@@ -399,61 +452,115 @@ QList<TSpectatorControl *> &SpectatorWindows()
     return windows;
 }
 
-bool ShowLiveRecord(const QByteArray &payload)
+bool ShowLiveRecords(const QList<QByteArray> &payloads)
 {
     if (LiveSplitBusy) return false;
     const TLiveSplitBusyGuard busy;
-    beep();
+    if (payloads.isEmpty()) return false;
     if (LiveResultsWindows().isEmpty() && SpectatorWindows().isEmpty()) return false;
-    const std::optional<TSplitFields> f = ReadSplitPayload(payload);
-    if (!f) return false;
-    // Splits written by other stations are seen: once per record, not once per window.
-    if (UseDBTables) SplitTable().Refresh();
-    if (!LoadRun(f->RunId, false, false)) return false;
-    const TRunRecord run = RunBuf;
-    TMinSec splitTime = 0;
-    if (!splitTimeAt(run.Header.Id, f->ControlOrder, splitTime)) return false;
 
-    bool forward = false;
-    // Copied: a hook may close a window, which leaves the list.
+    // The latest record each list took, drawn once the read below has ended. Of the lists
+    // that a record brought forward, the one of the latest record comes forward: shown one by
+    // one, each would have hidden the one before.
+    QHash<TLiveResults *, TLiveShown> taken;
+    TLiveResults *lastForward = nullptr;
+    QHash<TSpectatorControl *, QStringList> added;
+    QStringList traces;
+    bool any = false;
     const QList<TLiveResults *> windows = LiveResultsWindows();
-    for (TLiveResults *w : windows) {
-        if (!LiveResultsWindows().contains(w)) continue;
-        if (StartupOptions.ShowTCPIPRead) {
-            MyMessageDlg(QString(),
-                QStringLiteral("por:%1 %2 okno:%3")
-                    .arg(f->ControlOrder)
-                    .arg(f->ControlCode)
-                    .arg(w->ControlCode),
-                mtInformation, mbOK, 0);
+    const QList<TSpectatorControl *> spectators = SpectatorWindows();
+    {
+        // One read of the tables for the whole tick: splits written by other stations are seen,
+        // and the shared event is held for reading once, not once per record or window.
+        const TTableReadHold hold({rkRun, rkSplit, rkPerson, rkClub, rkTeam});
+        if (UseDBTables) SplitTable().Refresh();
+        const auto showOne = [&](const QByteArray &payload) {
+            const std::optional<TSplitFields> f = ReadSplitPayload(payload);
+            if (!f) return;
+            if (!LoadRun(f->RunId, false, false)) return;
+            const TRunRecord run = RunBuf;
+            TMinSec splitTime = 0;
+            if (!splitTimeAt(run.Header.Id, f->ControlOrder, splitTime)) return;
+            for (TLiveResults *w : windows) {
+                if (!LiveResultsWindows().contains(w)) continue;
+                if (StartupOptions.ShowTCPIPRead) {
+                    traces << QStringLiteral("por:%1 %2 okno:%3")
+                                  .arg(f->ControlOrder)
+                                  .arg(f->ControlCode)
+                                  .arg(w->ControlCode);
+                }
+                if (w->ClassId != run.Id_Categ || w->ControlCode != f->ControlCode
+                    || IsRunListed(w->Lines, run.Header.Id))
+                    continue;
+                TLiveShown shown;
+                if (!w->ShowRun(run, shown)) break;
+                taken[w] = shown;
+                if (shown.BringForward) lastForward = w;
+                any = true;
+                break;
+            }
+
+            for (TSpectatorControl *s : spectators) {
+                if (!SpectatorWindows().contains(s)) continue;
+                if (s->Code != f->ControlCode && !s->AllControls) continue;
+                LoadCompetitor(run.Id_Comp, false);
+                if (!ReadRecordById(rkClass, run.Id_Categ)) InitClassBuffer();
+                readClub(PersonBuf.Id_Club);
+                TMinSec time = splitTime;
+                if (TrknConfig.ShowRelayCourse == 1
+                    && EventSettingsBuf.TeamStage[CurrentStage] != 0
+                    && run.StartTime.Minutes < rsWrongPunch)
+                    time = AddMinSec(time, PackedToMinSec(run.StartTime));
+                const QString line = s->SpectatorLine(run, f->ControlCode, time);
+                s->Lines.append(line);
+                added[s].append(line);
+            }
+        };
+        for (const QByteArray &payload : payloads) {
+            // A record that cannot be shown keeps none of the others from being shown.
+            try {
+                showOne(payload);
+            } catch (const std::exception &e) {
+                WriteLog(QStringLiteral("Live split record not shown: ") + FromAnsi(payload)
+                        + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()),
+                    1);
+            }
         }
-        if (w->ClassId != run.Id_Categ || w->ControlCode != f->ControlCode
-            || IsRunListed(w->Lines, run.Header.Id))
-            continue;
-        TLiveShown shown;
-        if (!w->ShowRun(run, shown)) break;
-        forward = shown.BringForward;
-        w->RecordShown(shown);
-        beep();
-        break;
     }
 
-    const QList<TSpectatorControl *> spectators = SpectatorWindows();
+    for (const QString &trace : std::as_const(traces))
+        MyMessageDlg(QString(), trace, mtInformation, mbOK, 0);
+    if (any) beep();
+    bool forward = false;
+    // A hook may close a window, which leaves its list: each is looked for before it draws.
+    for (TLiveResults *w : windows) {
+        const auto it = taken.constFind(w);
+        if (it == taken.cend() || !LiveResultsWindows().contains(w)) continue;
+        TLiveShown shown = it.value();
+        shown.BringForward = w == lastForward;
+        forward = forward || shown.BringForward;
+        // A window that fails to draw keeps the others from nothing; its lines are kept.
+        try {
+            w->LinesChanged();
+            if (LiveResultsWindows().contains(w)) w->RecordShown(shown);
+        } catch (const std::exception &e) {
+            WriteLog(QStringLiteral("Live results window not drawn: ")
+                    + QString::fromLocal8Bit(e.what()),
+                1);
+        }
+    }
     for (TSpectatorControl *s : spectators) {
-        if (!SpectatorWindows().contains(s)) continue;
-        if (s->Code != f->ControlCode && !s->AllControls) continue;
-        LoadCompetitor(run.Id_Comp, false);
-        if (!ReadRecordById(rkClass, run.Id_Categ)) InitClassBuffer();
-        readClub(PersonBuf.Id_Club);
-        TMinSec time = splitTime;
-        if (TrknConfig.ShowRelayCourse == 1 && EventSettingsBuf.TeamStage[CurrentStage] != 0
-            && run.StartTime.Minutes < rsWrongPunch)
-            time = AddMinSec(time, PackedToMinSec(run.StartTime));
-        const QString line = s->SpectatorLine(run, f->ControlCode, time);
-        s->Lines.append(line);
-        s->LineAdded(line);
+        for (const QString &line : added.value(s)) {
+            if (!SpectatorWindows().contains(s)) break;
+            s->LineAdded(line);
+        }
     }
     return forward;
+}
+
+bool ShowLiveRecord(const QByteArray &payload)
+{
+    return ShowLiveRecords({payload});
 }
 
 TLiveSplitDisplay *LiveResultsDisplay()

@@ -1,17 +1,18 @@
 #pragma once
 // Live results at a control and spectator controls, without their windows. A live-results
 // list shows the runs of one class at one control, sorted by their time there, one fixed-column
-// line each; a spectator list collects everyone who passes one control code. Both are fed one
-// split record at a time by the main window's split timer through ShowLiveSplitRecord.
+// line each; a spectator list collects everyone who passes one control code. Both are fed by
+// the main window's split timer: at each tick every record that has arrived is shown.
 //
 // The lists live in the window lists below from their construction to their destruction; the
 // windows derive from them and draw what the hooks hand them. Every time shown at a control
 // comes from one rule (TLiveResults::TimeOfRun), in the initial fill and for new records alike.
-// A record is shown under LiveSplitBusy, which is cleared however the showing ends.
+// The records of a tick are shown under LiveSplitBusy, which is cleared however the showing ends.
 
 #include "data/Times.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -28,17 +29,27 @@ inline constexpr int LiveRunIdWidth = 6;
 // "5-3.control 45", "Finish", "Start" (English) for a window by order; by code the code, or
 // "Cíl" / "Finish", and "-" + the previous code when it differs.
 QString LiveControlCaption(int order, int previousOrder, int code, int previousCode, bool byCode);
-// The 1-based place of a new time: before the first line whose time (characters 5-10) is
-// greater; an equal time goes after the lines that have it. count + 1 when there is none.
-int FindLivePlace(const QStringList &lines, TMinSec time);
 // Whether a line carries the run id; the id ends every line, right-aligned in 6.
 bool IsRunListed(const QStringList &lines, int32_t runId);
-// Inserts the line of a new time before the line at `place` (0 or beyond the end appends).
-void AddLiveLine(QStringList &lines, int place, int32_t runId, const QString &clubText,
-    TMinSec time, const QString &name);
-// Puts the 1-based list position, right-aligned in 3, over each line's first three characters;
-// answers the 0-based index of the line to select, or -1 when `select` is not within 1..count.
-int RenumberLiveLines(QStringList &lines, int select);
+
+// One run of a live-results list. Runs with a time come first, in the order of their times (an
+// equal time after the runs that have it), and take the places 1..n; a run with a status
+// (missing punch, disqualified, not competing, ...) follows them without a place.
+struct TLiveEntry
+{
+    int32_t RunId = 0;
+    TMinSec Time = 0;
+    bool Placed = true;
+    // The line after its place column: the time, the club text, the name and the run id.
+    QString Body;
+};
+// The line after the place column: time, club text (a longer one is not cut), name in 40, run id.
+QString LiveLineBody(int32_t runId, const QString &clubText, TMinSec time, const QString &name);
+// The 0-based index where a new entry goes.
+int LiveEntryIndex(const QList<TLiveEntry> &entries, TMinSec time, bool placed);
+// The lines: a place column as wide as the largest place (at least 3) before every body, blank
+// for a run without a place.
+QStringList LiveLines(const QList<TLiveEntry> &entries);
 
 // ---- Pictures
 
@@ -78,12 +89,16 @@ bool AskLiveRequest(TLiveRequest &request);
 struct TLiveShown
 {
     int32_t RunId = 0;
+    // 0 for a run with a status, which takes no place.
     int Place = 0;
     QString ClubText;
     TLivePictures Pictures;
     // The place is within the limit (or no limit, or always on top).
     bool BringForward = false;
 };
+
+// Milliseconds on a monotonic clock, for how long new lines stay marked.
+qint64 LiveClockMs();
 
 class TLiveResults
 {
@@ -111,8 +126,17 @@ public:
     // False when the class had no course: the window stays empty.
     bool HasCourse = false;
 
+    QList<TLiveEntry> Entries;
+    // The entries as the window shows them.
     QStringList Lines;
     int Selected = -1;
+    // Runs whose lines are marked as new, with the LiveClockMs at which the mark ends: every
+    // line shown by a tick stays marked for the event's minimum display time.
+    QHash<int32_t, qint64> Marks;
+    // The rows marked at `now`; marks that have ended are forgotten.
+    QList<int> MarkedRows(qint64 now);
+    // When the next mark ends; 0 when none is left.
+    qint64 NextMarkEnd() const;
 
     // The initial fill from the runs of the class in the current stage.
     void LoadLiveResults();
@@ -121,7 +145,8 @@ public:
     // that differs, the start time added for a start control or, with "Passing time", a
     // window by code. False when there is none.
     bool TimeOfRun(const TRunRecord &run, TMinSec &time) const;
-    // Shows a new record; false when the run has no time here (nothing changes).
+    // Puts a new record into the lines; false when the run has no time here (nothing
+    // changes). The hooks are not called: the caller draws once it has read all it needs.
     bool ShowRun(const TRunRecord &run, TLiveShown &shown);
 
 protected:
@@ -130,7 +155,7 @@ protected:
     // A new record is in the lines: pictures, club, bringing forward and the map.
     virtual void RecordShown(const TLiveShown &) { }
 
-    friend bool ShowLiveRecord(const QByteArray &payload);
+    friend bool ShowLiveRecords(const QList<QByteArray> &payloads);
 };
 
 // ---- A spectator list
@@ -155,7 +180,7 @@ public:
 protected:
     virtual void LineAdded(const QString &) { }
 
-    friend bool ShowLiveRecord(const QByteArray &payload);
+    friend bool ShowLiveRecords(const QList<QByteArray> &payloads);
 };
 
 // ---- The windows and the records
@@ -164,12 +189,17 @@ protected:
 QList<TLiveResults *> &LiveResultsWindows();
 QList<TSpectatorControl *> &SpectatorWindows();
 
-// Shows one split record (run id, control order, control code): in the first live-results
-// list whose class, code and run fit, and in every spectator list of the code. True when a
-// live-results list took it and was brought forward. Nothing while LiveSplitBusy is set.
+// Shows the split records (run id, control order, control code) of one tick of the split
+// timer, every one of them: each in the first live-results list whose class, code and run fit,
+// and in every spectator list of the code. What the records need is read first, in one read of
+// the event's tables for the whole tick, and the windows draw only after that read has ended,
+// so a station writing to the shared event is held up once per tick at most. Of the lists that
+// a record brings forward, the one with the latest record comes forward. True when one did.
+// Nothing while LiveSplitBusy is set.
+bool ShowLiveRecords(const QList<QByteArray> &payloads);
 bool ShowLiveRecord(const QByteArray &payload);
-// The display that the split timer hands its records to (ShowLiveRecord, and the event's
-// minimum display time); the main window installs it with SetLiveSplitDisplay.
+// The display that the split timer hands its records to (ShowLiveRecords); the main window
+// installs it with SetLiveSplitDisplay.
 TLiveSplitDisplay *LiveResultsDisplay();
 // The beep of a shown record; the windows install the system beep, nullptr silences it.
 void SetLiveBeep(std::function<void()> beep);

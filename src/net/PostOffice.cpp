@@ -180,6 +180,25 @@ bool SendMailToClubs(const TClubMailing &mailing, TMailLists &lists)
     lists.Sent.clear();
     lists.Unknown.clear();
     if (lists.Changed) lists.Changed();
+    // The chosen clubs in key order; those without a usable address are listed at once.
+    QList<TClubRecord> recipients;
+    for (int32_t id = FirstRecord(rkClub); id > 0 && !RecordsEof(rkClub); id = NextRecord(rkClub)) {
+        ReadCurrentRecord(rkClub);
+        if (IsRecordDeleted(rkClub) || !chosen.contains(ClubBuf.ShortName)) continue;
+        if (IsUsableMailAddress(ClubBuf.AddrEmail.trimmed()))
+            recipients << ClubBuf;
+        else
+            lists.Unknown << ClubBuf.ShortName;
+    }
+    if (lists.Changed) lists.Changed();
+    if (recipients.isEmpty()) {
+        MyMessageDlg(QString(),
+            LangText("Nic nebylo odesláno: žádný zvolený oddíl nemá použitelnou e-mailovou adresu.",
+                "Nothing was sent: no chosen club has a usable e-mail address."),
+            mtWarning, mbOK, 0);
+        return false;
+    }
+
     TSmtpClient client;
     client.Host = mailing.Server;
     client.Username = mailing.User;
@@ -193,45 +212,61 @@ bool SendMailToClubs(const TClubMailing &mailing, TMailLists &lists)
         return false;
     }
 
-    bool ok = true;
+    // A message the server refuses (a recipient it does not take, a message it will not
+    // carry) is named at the end and the next club is mailed on a new session; a server that
+    // fails as a whole ends the sending at once.
+    QStringList refused;
+    bool ended = false;
     {
-        GaugeRun gauge(LangText("Odesílání pošty", "Sending mail"), RecordCount(rkClub));
+        GaugeRun gauge(LangText("Odesílání pošty", "Sending mail"), int(recipients.size()));
         int n = 0;
-        for (int32_t id = FirstRecord(rkClub); id > 0 && !RecordsEof(rkClub);
-             id = NextRecord(rkClub)) {
-            ReadCurrentRecord(rkClub);
-            if (IsRecordDeleted(rkClub)) continue;
-            const TClubRecord club = ClubBuf;
+        for (const TClubRecord &club : std::as_const(recipients)) {
             GaugeStep(++n);
-            if (!chosen.contains(club.ShortName)) continue;
             const QString address = club.AddrEmail.trimmed();
-            if (!IsUsableMailAddress(address)) {
-                lists.Unknown << club.ShortName;
-                if (lists.Changed) lists.Changed();
-                continue;
-            }
+            const QString who = club.ShortName + QStringLiteral(" <") + address + QLatin1Char('>');
             TMailMessage message;
             const QString startList
                 = mailing.AttachStartLists ? ClubMailFileName(club.ShortName) : QString();
             if (!BuildClubMessage(mailing, address, startList, message)) {
-                ok = false;
+                ended = true;
                 break;
             }
-            if (!client.Send(message)) {
-                WriteLog(QStringLiteral("SMTP: ") + club.ShortName + QStringLiteral(": ")
-                        + client.LastErrorText(),
-                    2);
+            if (client.Send(message)) {
+                lists.Sent << club.ShortName;
+                if (lists.Changed) lists.Changed();
+                continue;
+            }
+            WriteLog(QStringLiteral("SMTP: ") + club.ShortName + QStringLiteral(": ")
+                    + client.LastErrorText(),
+                2);
+            if (client.LastFailure() == TLinkFailure::Transfer) {
+                refused << who + QStringLiteral(": ") + client.LastErrorText();
+                lists.Unknown << club.ShortName;
+                if (lists.Changed) lists.Changed();
+                if (client.Connect()) continue;
                 MyMessageDlg(QString(), SmtpFailureMessage(client), mtError, mbOK, 0);
-                ok = false;
-                break;
+            } else {
+                MyMessageDlg(QString(),
+                    SmtpFailureMessage(client) + QLatin1Char('\n') + LangText("Oddíl", "Club")
+                        + QStringLiteral(": ") + who,
+                    mtError, mbOK, 0);
             }
-            lists.Sent << club.ShortName;
-            if (lists.Changed) lists.Changed();
+            ended = true;
+            break;
         }
     }
     client.Disconnect();
-    if (ok) MyMessageDlg(QString(), LangText("Odesláno", "Sent"), mtInformation, mbOK, 0);
-    return ok;
+    if (!refused.isEmpty()) {
+        MyMessageDlg(QString(),
+            LangText("Server nepřijal zprávu pro tyto oddíly:",
+                "The server refused the message to these clubs:")
+                + QLatin1Char('\n') + refused.join(QLatin1Char('\n')),
+            mtError, mbOK, 0);
+    }
+    // "Sent" says that mail went out, and to every club it could go to.
+    if (!ended && refused.isEmpty())
+        MyMessageDlg(QString(), LangText("Odesláno", "Sent"), mtInformation, mbOK, 0);
+    return !ended && refused.isEmpty();
 }
 
 bool WriteClubLabels(const QString &fileName)
@@ -256,8 +291,13 @@ bool WriteClubLabels(const QString &fileName)
                     + labelField(c.AddrZip) + labelField(c.AddrTown) + labelField(c.AddrCountry);
         }
     }
+    // The code page of the program's text files when it holds every letter; else UTF-8, marked
+    // as such, so that no name loses a letter.
+    QByteArray bytes = AnsiLines(lines);
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    if (FromAnsi(bytes) != text) bytes = QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
     try {
-        WriteWholeFile(fileName, AnsiLines(lines));
+        WriteWholeFile(fileName, bytes);
     } catch (const EInOutError &e) {
         MyMessageDlg(QString(),
             fileMessage("Soubor %s nelze zapsat.", "File %s cannot be written.", fileName)

@@ -51,11 +51,16 @@ QString SmtpFailureMessage(const TSmtpClient &client);
 
 // The sending: checks the subject, the sender and the attached files, lets the user choose the
 // clubs, writes their start lists into the emptied mail folder when asked, logs in and mails
-// every chosen club of the event in key order. A failure of the server is shown and ends the
-// sending; the clubs already mailed stay in `lists`. False when nothing was sent to the end.
+// every chosen club of the event with a usable address in key order; with none, nothing is
+// sent and the user is told so. A message the server refuses goes to `lists.Unknown`, is named
+// with its club and address in one box at the end, and the next club is mailed on a new
+// session; a failure of the server as a whole is shown with the club and ends the sending. The
+// clubs mailed stay in `lists`. "Sent" is shown, and true answered, only when every club with
+// a usable address got its message.
 bool SendMailToClubs(const TClubMailing &mailing, TMailLists &lists);
 
 // The labels file: a header line, then one line per club in key order (full name, address
 // name, street, ZIP code, town, country), each field followed by ";"; windows-1250 text with
-// CR LF. False (with the file named in a box) when it could not be written.
+// CR LF, or UTF-8 after a byte order mark when a letter is not in windows-1250. False (with the
+// file named in a box) when it could not be written.
 bool WriteClubLabels(const QString &fileName);

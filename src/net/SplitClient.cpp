@@ -9,6 +9,7 @@
 
 #include <QtNetwork/QTcpSocket>
 #include <exception>
+#include <utility>
 
 uint16_t BusySemaphores = 0;
 bool LiveSplitBusy = false;
@@ -53,18 +54,14 @@ void SetLiveSplitDisplay(TLiveSplitDisplay *display)
     liveDisplay = display;
 }
 
-bool ShowLiveSplitRecord(const QByteArray &payload)
+bool ShowLiveSplitRecords(const QList<QByteArray> &payloads)
 {
-    return liveDisplay != nullptr && liveDisplay->ShowLiveSplitRecord(payload);
+    return liveDisplay != nullptr && liveDisplay->ShowLiveSplitRecords(payloads);
 }
 
 void QueueSplitRecord(const QByteArray &payload)
 {
-    QList<QByteArray> &q = queue();
-    if (q.size() >= MaxSplitQueue) {
-        WriteLog(QStringLiteral("Split queue full, record dropped: ") + FromAnsi(q.takeFirst()), 1);
-    }
-    q.append(payload);
+    queue().append(payload);
 }
 
 const QList<QByteArray> &SplitRecordQueue()
@@ -81,19 +78,17 @@ int TimerSplitsTick()
 {
     if (BusySemaphores != 0) return 0;
     const TBusyBit busy(BusyLiveSplits);
-    QList<QByteArray> &q = queue();
-    if (q.isEmpty()) return SplitTickIdle;
-    // Taken off first: a record whose display fails never blocks the ones behind it.
-    const QByteArray payload = q.takeFirst();
-    bool shown = false;
+    // Taken off first: records whose display fails never block the ones that arrive later, and
+    // records that arrive while these are shown wait for the next tick.
+    const QList<QByteArray> payloads = std::exchange(queue(), QList<QByteArray>());
+    if (payloads.isEmpty()) return SplitTickInterval;
     try {
-        shown = ShowLiveSplitRecord(payload);
+        ShowLiveSplitRecords(payloads);
     } catch (const std::exception &e) {
-        WriteLog(
-            QStringLiteral("Live split record not shown: ") + QString::fromLocal8Bit(e.what()), 1);
+        WriteLog(QStringLiteral("Live split records not shown: ") + QString::fromLocal8Bit(e.what()),
+            1);
     }
-    if (!shown || liveDisplay == nullptr) return SplitTickIdle;
-    return qMax(1, liveDisplay->MinDisplaySeconds()) * 1000;
+    return SplitTickInterval;
 }
 
 bool RouteSplitRecord(const QByteArray &payload)

@@ -3,9 +3,9 @@
 //
 // Received split frames are taken apart (every complete frame of a read) and routed: a finish
 // record (code 21..30) to the remote split printing while its window exists, anything else then
-// dropped; without that window every record goes to the queue, which TimerSplitsTick hands to
-// the live displays one at a time. The queue is bounded: when full, the oldest record goes, with
-// a run-log line.
+// dropped; without that window every record goes to the queue. At each TimerSplitsTick the live
+// displays take every record that has arrived, so a busy finish never leaves them behind; the
+// queue is never bounded and never drops a record.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -32,26 +32,23 @@ class TLiveSplitDisplay
 {
 public:
     virtual ~TLiveSplitDisplay() = default;
-    // True when a live-results window showed the record.
-    virtual bool ShowLiveSplitRecord(const QByteArray &payload) = 0;
-    // "New splittimes show at least", whole seconds.
-    virtual int MinDisplaySeconds() const = 0;
+    // Every record of a tick, oldest first; true when a live-results window showed one.
+    virtual bool ShowLiveSplitRecords(const QList<QByteArray> &payloads) = 0;
 };
 // Not owned; nullptr removes it.
 void SetLiveSplitDisplay(TLiveSplitDisplay *display);
 // False without a display.
-bool ShowLiveSplitRecord(const QByteArray &payload);
+bool ShowLiveSplitRecords(const QList<QByteArray> &payloads);
 
 // ---- The queue
 
-inline constexpr int MaxSplitQueue = 10000;
-// Milliseconds until the next tick when no record was shown.
-inline constexpr int SplitTickIdle = 1000;
+// Milliseconds between two ticks: a record is shown at most this long after it arrived.
+inline constexpr int SplitTickInterval = 500;
 
 void QueueSplitRecord(const QByteArray &payload);
 const QList<QByteArray> &SplitRecordQueue();
 void ClearSplitRecordQueue();
-// One tick of TimerSplits: hands the oldest record to the live displays unless a busy bit is
+// One tick of TimerSplits: hands every queued record to the live displays unless a busy bit is
 // set; answers the milliseconds until the next tick (0: leave the interval as it is).
 int TimerSplitsTick();
 

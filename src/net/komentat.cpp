@@ -116,7 +116,12 @@ QStringList SpeakerClassLines(const TSpeakerQuery &query)
                 key = relayResult(run);
             } else {
                 if (run.RunTime.Minutes >= NoTime.Minutes) return;
-                key = FitWidth(ResultStatusNumber(run, cls, stage, query.Total), 10);
+                // Runs that are not competing go after every other, among themselves by their
+                // own results.
+                TRunRecord own = run;
+                own.NoOrder = false;
+                key = QLatin1Char(run.NoOrder ? '1' : '0')
+                    + FitWidth(ResultStatusNumber(own, cls, stage, query.Total), 10);
             }
             entries.push_back({key + PadLeft(QString::number(GetBufferId(rkRun)), 5), run});
         };
@@ -137,9 +142,12 @@ QStringList SpeakerClassLines(const TSpeakerQuery &query)
 
     const int clubWidth = EventSettingsBuf.ClubNameLength;
     QHash<int, QString> clubs;
+    // Equal results share a place, as in the printed results; the next result takes its
+    // position in the list.
     int place = 0;
-    for (const Entry &entry : entries) {
-        ++place;
+    QString placedKey;
+    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+        const Entry &entry = entries.at(size_t(i));
         const TRunRecord &run = entry.run;
         LoadCompetitor(run.Id_Comp, false);
         bool placed = false;
@@ -148,8 +156,14 @@ QStringList SpeakerClassLines(const TSpeakerQuery &query)
             placed = realTime(run.TotalTime);
             result = relayResult(run);
         } else {
-            placed = realTime(query.Total ? run.TotalTime : run.RunTime);
+            placed = realTime(query.Total ? run.TotalTime : run.RunTime) && !run.NoOrder;
             result = ResultStatusText(run, cls, stage, query.Total);
+        }
+        // The result part of the key, without the run id.
+        const QString resultKey = entry.key.left(entry.key.size() - 5);
+        if (placed && resultKey != placedKey) {
+            place = int(i) + 1;
+            placedKey = resultKey;
         }
         const int clubId = PersonBuf.Id_Club;
         auto club = clubs.constFind(clubId);
@@ -165,13 +179,13 @@ QStringList SpeakerClassLines(const TSpeakerQuery &query)
 
 bool SpeakerResultCertain(const QString &line, TMinSec sinceLastStart)
 {
-    // The minutes end at ".", whatever the locale's decimal separator: results are always
-    // written with ".", and a whole "42.55" read as a number would round up to 43.
-    QString text = line.mid(3, 10).trimmed();
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point >= 0) text.truncate(point);
-    const int minutes = StrToIntRound(text);
-    return minutes != 0 && minutes < sinceLastStart;
+    // Whole seconds on both sides: the result as shown, the runners still out by the seconds
+    // they have completed. Whoever has run as long as the result already can at best equal it.
+    const TMinSec result = ResultTextTime(line.mid(4, 10));
+    if (result <= 0) return false;
+    const int64_t resultSeconds = (MinSecToHundredths(result) + 50) / 100;
+    const int64_t outSeconds = MinSecToHundredths(sinceLastStart) / 100;
+    return resultSeconds < outSeconds;
 }
 
 int SpeakerVirtualPlace(const QStringList &lines, TMinSec clock)

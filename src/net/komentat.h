@@ -4,9 +4,9 @@
 //
 // A result line: place right-aligned in 3 (or blanks), a space or "." when the result is
 // certain, the result in 10, a space, the club's short name padded to the event's club-name
-// width, a space, the name padded to 40. A place goes only to a real time; a result is
-// certain when its whole minutes are below the time since the class's last start, so every
-// runner of the class still out has already run longer.
+// width, a space, the name padded to 40. A place goes only to a real time of a competing run,
+// and equal results share it; a result is certain when it is below the time since the class's
+// last start, to the second, so every runner of the class still out has already run longer.
 
 #include "data/Times.h"
 
@@ -59,8 +59,8 @@ TMinSec SinceClassLastStart(double lastStart);
 // The result lines of the class in the current stage, marked where certain; the progress gauge
 // runs over the runs. Empty for a class that does not exist.
 QStringList SpeakerClassLines(const TSpeakerQuery &query);
-// Whether the line's result is certain: its whole minutes, cut at ".", are not 0 and below the
-// time since the last start.
+// Whether the line's result is certain: a time (not a status or a score) whose whole seconds
+// are below the whole seconds since the last start.
 bool SpeakerResultCertain(const QString &line, TMinSec sinceLastStart);
 // The line where a runner at `clock` would stand if finishing now: the first whose result is
 // above the clock, or no number, or 0; -1 when every result is below the clock.

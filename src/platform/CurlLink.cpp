@@ -1,5 +1,6 @@
 #include "platform/CurlLink.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
@@ -27,6 +28,8 @@ constexpr long ConnectTimeoutS = 20;
 constexpr long ResponseTimeoutS = 30;
 // A transfer that moves less than a byte a second for this long has stalled.
 constexpr long StallTimeS = 60;
+// How long one round of a request may wait for the network before the caller is asked again.
+constexpr int PollRoundMs = 50;
 
 } // namespace
 
@@ -107,17 +110,22 @@ TCurlHandle::TCurlHandle()
 {
     initCurlOnce();
     FHandle = curl_easy_init();
+    FMulti = curl_multi_init();
 }
 
 TCurlHandle::~TCurlHandle()
 {
     if (FHandle) curl_easy_cleanup(FHandle);
+    // The connections the handle kept between its requests live here.
+    if (FMulti) curl_multi_cleanup(FMulti);
 }
 
 void TCurlHandle::Close()
 {
     if (FHandle) curl_easy_cleanup(FHandle);
+    if (FMulti) curl_multi_cleanup(FMulti);
     FHandle = curl_easy_init();
+    FMulti = curl_multi_init();
 }
 
 void TCurlHandle::Prepare(const char *protocol, bool allowPlain)
@@ -144,11 +152,32 @@ void TCurlHandle::Prepare(const char *protocol, bool allowPlain)
     curl_easy_setopt(FHandle, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
 }
 
-int TCurlHandle::Perform()
+int TCurlHandle::Perform(const std::function<bool()> &idle)
 {
-    if (!FHandle) return CURLE_FAILED_INIT;
+    if (!FHandle || !FMulti) return CURLE_FAILED_INIT;
     FError[0] = 0;
-    return curl_easy_perform(FHandle);
+    if (curl_multi_add_handle(FMulti, FHandle) != CURLM_OK) return CURLE_FAILED_INIT;
+    // The request runs in short rounds, so that the caller is asked between them whether to go
+    // on, however long the server stays silent.
+    int running = 1;
+    bool aborted = false;
+    while (running > 0) {
+        if (curl_multi_perform(FMulti, &running) != CURLM_OK) break;
+        if (running == 0) break;
+        curl_multi_poll(FMulti, nullptr, 0, PollRoundMs, nullptr);
+        if (idle && !idle()) {
+            aborted = true;
+            break;
+        }
+    }
+    int code = aborted ? CURLE_ABORTED_BY_CALLBACK : CURLE_FAILED_INIT;
+    int queued = 0;
+    while (CURLMsg *message = curl_multi_info_read(FMulti, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == FHandle && !aborted)
+            code = message->data.result;
+    }
+    curl_multi_remove_handle(FMulti, FHandle);
+    return code;
 }
 
 TLinkFailure TCurlHandle::FailureOf(int code)
@@ -162,8 +191,11 @@ TLinkFailure TCurlHandle::FailureOf(int code)
         return TLinkFailure::Login;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
         return TLinkFailure::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TLinkFailure::Timeout;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TLinkFailure::Cancelled;
     case CURLE_USE_SSL_FAILED:
         return TLinkFailure::NoTls;
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -225,7 +257,48 @@ bool TCurlSession::noteResult(int code)
         FErrorText.clear();
         return true;
     }
+    if (FTimedOut)
+        return fail(TLinkFailure::Timeout,
+            QStringLiteral("No answer from the server for %1 s").arg(WaitLimitS));
     return fail(TCurlHandle::FailureOf(code), FCurl->ErrorText(code));
+}
+
+int TCurlSession::progress(void *session, int64_t, int64_t downloaded, int64_t, int64_t uploaded)
+{
+    auto *s = static_cast<TCurlSession *>(session);
+    if (downloaded + uploaded != s->FMoved) {
+        s->FMoved = downloaded + uploaded;
+        s->FSilentSince = QDateTime::currentMSecsSinceEpoch();
+    }
+    return 0;
+}
+
+bool TCurlSession::goOn()
+{
+    const int silent = int((QDateTime::currentMSecsSinceEpoch() - FSilentSince) / 1000);
+    if (silent >= WaitLimitS) {
+        FTimedOut = true;
+        return false;
+    }
+    return !WaitHook || WaitHook(silent, WaitLimitS);
+}
+
+int TCurlSession::perform()
+{
+    CURL *curl = FCurl->get();
+    if (!curl) return CURLE_FAILED_INIT;
+    FTimedOut = false;
+    FMoved = 0;
+    FSilentSince = QDateTime::currentMSecsSinceEpoch();
+    // The session's own limit ends a silent server; libcurl's waits stay behind it as a bound.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TCurlSession::progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    FPerforming = true;
+    const int code = FCurl->Perform([this] { return goOn(); });
+    FPerforming = false;
+    if (WaitHook) WaitHook(0, WaitLimitS);
+    return code;
 }
 
 bool TCurlSession::fail(TLinkFailure failure, const QString &text)

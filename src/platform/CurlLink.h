@@ -12,6 +12,8 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 // libcurl's easy handle, as its own header declares it.
@@ -50,6 +52,8 @@ enum class TLinkFailure {
     RemoteFolder, // a remote folder could not be entered
     LocalFile, // a local file could not be read
     Transfer, // any other failure of a command or a transfer
+    Timeout, // the server stopped answering for longer than the session waits
+    Cancelled, // the user ended the wait
 };
 
 class TCurlHandle
@@ -69,8 +73,9 @@ public:
     void Prepare(const char *protocol, bool allowPlain);
     // Closes the connections the handle holds and starts a fresh one.
     void Close();
-    // Runs the request; libcurl's result code.
-    int Perform();
+    // Runs the request; libcurl's result code. `idle`, when given, is asked every few dozen
+    // milliseconds whether to go on; false ends the request (aborted by the callback).
+    int Perform(const std::function<bool()> &idle = {});
     // The failure class of a libcurl result code.
     static TLinkFailure FailureOf(int code);
     // libcurl's text of the last failure: the error buffer when it says something, else the
@@ -79,6 +84,8 @@ public:
 
 private:
     CURL *FHandle = nullptr;
+    // The requests run through it, and it keeps the connections between them.
+    void *FMulti = nullptr;
     char FError[256] = {};
 };
 
@@ -95,8 +102,17 @@ public:
     QString Username;
     QString Password;
     bool AllowPlain = false;
+    // How long a request waits for the server to answer or to move data before it gives up.
+    int WaitLimitS = 30;
+    // Called every few dozen milliseconds while a request runs, with the seconds the server has
+    // been silent, and once more with 0 when it has ended; answering false ends the request
+    // (Cancelled). It may process the program's messages, but must start no request of this
+    // session and end none.
+    std::function<bool(int silentS, int limitS)> WaitHook;
 
     bool IsConnected() const { return FConnected; }
+    // A request is running (the wait hook is on the stack).
+    bool IsPerforming() const { return FPerforming; }
     TLinkFailure LastFailure() const { return FFailure; }
     // libcurl's words on the last failure (never holds the password).
     QString LastErrorText() const { return FErrorText; }
@@ -117,10 +133,20 @@ protected:
     // Overwrites the session's copy of the password.
     void forgetPassword();
 
+    // Runs the prepared request, watching the server's silence; libcurl's result code.
+    int perform();
+
     std::unique_ptr<TCurlHandle> FCurl;
     bool FConnected = false;
 
 private:
+    static int progress(void *session, int64_t, int64_t, int64_t, int64_t);
+    bool goOn();
+
+    bool FPerforming = false;
+    bool FTimedOut = false;
+    int64_t FMoved = 0;
+    int64_t FSilentSince = 0;
     QByteArray FPassword;
     TLinkFailure FFailure = TLinkFailure::None;
     QString FErrorText;

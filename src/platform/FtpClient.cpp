@@ -97,7 +97,7 @@ bool TFtpClient::Connect()
     if (!prepare(QString())) return false;
     // Only the login: the answer to its PWD is the folder the server starts in.
     curl_easy_setopt(FCurl->get(), CURLOPT_NOBODY, 1L);
-    const int code = FCurl->Perform();
+    const int code = perform();
     if (!finish(code)) {
         FCurl->Close();
         return false;
@@ -119,6 +119,11 @@ void TFtpClient::Disconnect()
     Q_EMIT Disconnected();
 }
 
+QString TFtpClient::FolderBelowLogin() const
+{
+    return FUrlDir.endsWith(QLatin1Char('/')) ? FUrlDir.chopped(1) : FUrlDir;
+}
+
 bool TFtpClient::ChangeDir(const QString &folder)
 {
     if (!FConnected) return fail(TLinkFailure::Transfer, QStringLiteral("Not connected"));
@@ -137,7 +142,7 @@ bool TFtpClient::ChangeDir(const QString &folder)
     QByteArray replies;
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectBytes);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &replies);
-    const int code = FCurl->Perform();
+    const int code = perform();
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
     curl_slist_free_all(after);
     if (!finish(code)) return false;
@@ -163,7 +168,7 @@ bool TFtpClient::Put(const QString &localFile, const QString &remoteName)
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
     curl_easy_setopt(curl, CURLOPT_READDATA, &file);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-    return finish(FCurl->Perform());
+    return finish(perform());
 }
 
 bool TFtpClient::List(QStringList &lines)
@@ -174,7 +179,7 @@ bool TFtpClient::List(QStringList &lines)
     CURL *curl = FCurl->get();
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
-    if (!finish(FCurl->Perform())) return false;
+    if (!finish(perform())) return false;
     lines.clear();
     for (QByteArray line : listing.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);

@@ -31,6 +31,8 @@ public:
     void Disconnect();
     // The current remote folder as the server names it ("/results").
     QString RetrieveCurrentDir() const { return FCurrentDir; }
+    // The current remote folder below the login folder ("", "results", "www/results").
+    QString FolderBelowLogin() const;
     // Changes into `folder`, relative to the folder the server logged in to, as a user types
     // it ("results", "www/results"). On failure the current folder stays.
     bool ChangeDir(const QString &folder);

@@ -39,6 +39,41 @@ struct MessageData
     }
 };
 
+// Header lines should hold no more than 78 characters; the name of the header ("Subject: ")
+// takes the first ones.
+constexpr qsizetype LineRoom = 78;
+constexpr qsizetype HeaderNameRoom = 9;
+
+// Plain text folded before spaces so that no line is longer than LineRoom; unfolding (taking
+// the line breaks out) gives the text back exactly. Empty when a word is too long for a line.
+QByteArray foldAtSpaces(const QByteArray &text)
+{
+    if (text.size() + HeaderNameRoom <= LineRoom) return text;
+    const QList<QByteArray> words = text.split(' ');
+    QByteArray out = words.first();
+    qsizetype line = HeaderNameRoom + out.size();
+    bool fits = line <= LineRoom;
+    // A run of spaces goes with the word after it, so no line holds spaces alone.
+    qsizetype spaces = 0;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        ++spaces;
+        const QByteArray &word = words.at(i);
+        if (word.isEmpty()) continue;
+        const QByteArray group = QByteArray(spaces, ' ') + word;
+        spaces = 0;
+        if (line + group.size() > LineRoom) {
+            out += "\r\n";
+            line = 0;
+        }
+        out += group;
+        line += group.size();
+        fits = fits && line <= LineRoom;
+    }
+    out += QByteArray(spaces, ' ');
+    fits = fits && line + spaces <= LineRoom;
+    return fits ? out : QByteArray();
+}
+
 } // namespace
 
 bool HasLineBreak(const QString &text)
@@ -51,7 +86,10 @@ QByteArray EncodeHeaderText(const QString &text)
     bool ascii = true;
     for (const QChar c : text)
         if (c.unicode() >= 0x80) ascii = false;
-    if (ascii) return text.toLatin1();
+    if (ascii) {
+        const QByteArray folded = foldAtSpaces(text.toLatin1());
+        if (!folded.isEmpty() || text.isEmpty()) return folded;
+    }
     QByteArray out;
     QByteArray word;
     const auto flush = [&] {
@@ -106,7 +144,7 @@ bool TSmtpClient::Connect()
     if (!prepare()) return false;
     // The greeting, TLS and the login, then nothing more.
     curl_easy_setopt(FCurl->get(), CURLOPT_CONNECT_ONLY, 1L);
-    const bool loggedIn = noteResult(FCurl->Perform());
+    const bool loggedIn = noteResult(perform());
     FCurl->Close();
     if (!loggedIn) {
         forgetPassword();
@@ -178,7 +216,7 @@ bool TSmtpClient::Send(const TMailMessage &message)
     }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, data.mime);
 
-    if (noteResult(FCurl->Perform())) return true;
+    if (noteResult(perform())) return true;
     Disconnect();
     return false;
 }

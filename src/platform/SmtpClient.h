@@ -40,7 +40,8 @@ struct TMailMessage
 // Whether the text holds a CR or an LF, which would start a header or a command of its own.
 bool HasLineBreak(const QString &text);
 // A header text as RFC 2047 words ("=?UTF-8?B?...?=", folded onto lines of their own) when it
-// is not plain ASCII; otherwise the text itself.
+// is not plain ASCII or holds a word too long for a line; otherwise the text itself, folded
+// before spaces so that no line of the header (its name included) exceeds 78 characters.
 QByteArray EncodeHeaderText(const QString &text);
 // The Date header's value for `when`, in UTC: "Tue, 15 Dec 2026 01:25:41 +0000".
 QByteArray MailDateText(const QDateTime &when);

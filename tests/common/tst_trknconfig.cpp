@@ -182,9 +182,9 @@ private Q_SLOTS:
                                << "0.35";
         QTest::newRow("country cut") << QByteArray("[TRKN]\r\nDefaultCountry=CZEX\r\n") << "country"
                                      << "CZE";
-        QTest::newRow("ftp folder cut")
+        QTest::newRow("ftp folder whole")
             << QByteArray("[Internet]\r\nFTPFolder=" + QByteArray(60, 'f') + "\r\n") << "ftpfolder"
-            << QString(50, QLatin1Char('f'));
+            << QString(60, QLatin1Char('f'));
         QTest::newRow("byte out of range")
             << QByteArray("[TRKN]\r\nClassLength=300\r\n") << "classlength"
             << "6";

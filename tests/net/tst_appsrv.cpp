@@ -10,7 +10,9 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -234,6 +236,28 @@ private Q_SLOTS:
         QTRY_COMPARE(client.received, BuildSplitFrame(215, 4, 31));
     }
 
+    // A peer that floods the server with junk is one "receive:" line, cut short, and its
+    // disconnect line counts what it sent; the frames in the junk are relayed all the same.
+    void junkFloodIsListedOncePerConnection()
+    {
+        threeStations();
+        QStringList lines;
+        QObject::connect(server.get(), &TAppServer::ListLine,
+            [&lines](const QString &line) { lines << line; });
+        const QByteArray junk(5 * 1024 * 1024, 'j');
+        const QByteArray frame = goodFinishFrame(77, 6, 21);
+        sender.send(frame + junk + frame);
+        QTRY_COMPARE_WITH_TIMEOUT(client.received, BuildSplitFrame(77, 6, 21).repeated(2), 20000);
+        sender.socket->disconnectFromHost();
+        QTRY_VERIFY(lines.filter(QStringLiteral("disconnect:")).size() == 1);
+        const QStringList received = lines.filter(QRegularExpression(QStringLiteral("^receive:")));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().size(), int(qstrlen("receive:")) + ReceiveLineLength);
+        QVERIFY2(lines.filter(QStringLiteral("disconnect:")).first().endsWith(
+                     QStringLiteral(", %1 bytes received)").arg(junk.size() + 2 * frame.size())),
+            qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+
     void interleavedStationsBothArrive()
     {
         threeStations();
@@ -362,11 +386,13 @@ private Q_SLOTS:
             QVERIFY(s.open("127.0.0.2", server->Port()));
         QTRY_COMPARE(server->ConnectionCount(), Stations + 1);
 
-        // Sampled as every read comes in, before it joins its connection's buffer.
+        // Sampled between the reads.
         qsizetype peak = 0;
         qint64 sent = 0;
-        QObject::connect(server.get(), &TAppServer::ListLine,
-            [&] { peak = qMax(peak, server->BufferedBytes()); });
+        QTimer sampler;
+        QObject::connect(
+            &sampler, &QTimer::timeout, [&] { peak = qMax(peak, server->BufferedBytes()); });
+        sampler.start(0);
         QRandomGenerator random(45);
         const auto noise = [&random] {
             QByteArray bytes(int(random.bounded(1, 60)), '\0');

@@ -5,10 +5,12 @@
 #include "common/TrknConfig.h"
 #include "data/ClubRecord.h"
 #include "data/EntryRecords.h"
+#include "data/EventTables.h"
 #include "data/WorkCourse.h"
 #include "net/AppSrv.h"
 #include "net/LiveResults.h"
 #include "net/SplitClient.h"
+#include "platform/TableEngine.h"
 #include "support/ListEvent.h"
 
 #include <QtCore/QFileInfo>
@@ -23,20 +25,35 @@ QByteArray record(int32_t run, int order, int code)
     return FormatSplitPayload(run, order, code);
 }
 
-// A list that records what it is handed, and can fail once.
+// A list that records what it is handed, and can fail once. It notes whether the tables were
+// still held for reading while it drew.
 struct RecordingList : TLiveResults
 {
     using TLiveResults::TLiveResults;
     QList<TLiveShown> shown;
+    int drawn = 0;
     bool failOnce = false;
+    bool heldWhileDrawing = false;
 
+    void LinesChanged() override
+    {
+        ++drawn;
+        noteHold();
+    }
     void RecordShown(const TLiveShown &s) override
     {
+        noteHold();
         if (failOnce) {
             failOnce = false;
             throw std::runtime_error("display failed");
         }
         shown.append(s);
+    }
+    void noteHold()
+    {
+        for (TRecordKind kind : {rkRun, rkSplit, rkPerson, rkClub})
+            if (KindUsesTable[kind] && TableDatabase(kind).InTransaction())
+                heldWhileDrawing = true;
     }
 };
 
@@ -384,7 +401,7 @@ private Q_SLOTS:
                 + QStringLiteral(" OK Lokomotiva Pardubice"));
     }
 
-    // A display that fails leaves nothing busy; the next record shows.
+    // A display that fails leaves nothing busy and loses no line; the next tick draws again.
     void failedDisplayBlocksNothing()
     {
         const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
@@ -394,21 +411,140 @@ private Q_SLOTS:
         RecordingList w(byOrder(event.h21, 3, 3));
         w.LoadLiveResults();
         w.failOnce = true;
-        EventSettingsBuf.MinDisplaySeconds = 7;
         SetLiveSplitDisplay(LiveResultsDisplay());
         StoreSplit(1, adam, 3, 27.14, 0);
-        StoreSplit(1, bedrich, 3, 26.36, 0);
         QueueSplitRecord(record(adam, 3, 33));
-        QueueSplitRecord(record(bedrich, 3, 33));
-        QCOMPARE(TimerSplitsTick(), SplitTickIdle);
+        QCOMPARE(TimerSplitsTick(), SplitTickInterval);
         QVERIFY(!LiveSplitBusy);
         QCOMPARE(BusySemaphores, uint16_t(0));
-        QCOMPARE(TimerSplitsTick(), 7000);
+        QVERIFY(IsRunListed(w.Lines, adam));
+        StoreSplit(1, bedrich, 3, 26.36, 0);
+        QueueSplitRecord(record(bedrich, 3, 33));
+        QCOMPARE(TimerSplitsTick(), SplitTickInterval);
         QCOMPARE(w.shown.size(), 1);
         QCOMPARE(w.shown.first().RunId, bedrich);
-        // While a record is being shown, another one is refused.
+        QVERIFY(IsRunListed(w.Lines, bedrich));
+        // While records are being shown, others are refused.
         LiveSplitBusy = true;
         QVERIFY(!ShowLiveRecord(record(adam, 3, 33)));
+    }
+
+    void recordsOfOneTick_data() { EventStore::modeRows(); }
+    // Every record of a tick is shown in the same tick, each in its place; the window draws once,
+    // after the tables are no longer held for reading, with the latest record's picture; every
+    // new line is marked for the minimum display time, which limits nothing else. Of two
+    // windows, the one with the latest record comes forward.
+    void recordsOfOneTick()
+    {
+        QFETCH(StoreMode, mode);
+        event.store.close();
+        QVERIFY(event.build(mode));
+        EventSettingsBuf.MinDisplaySeconds = 30;
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
+        const int32_t bedrich = RunIdOf(QStringLiteral("Bedřich Malý"));
+        const int32_t david = RunIdOf(QStringLiteral("David Král"));
+        for (int32_t run : {adam, bedrich, david})
+            StoreSplit(1, run, 3, 0, 0);
+        const int32_t jana = RunIdOf(QStringLiteral("Jana Veselá"));
+        StoreSplit(1, jana, 3, 0, 0);
+        RecordingList w(byOrder(event.h21, 3, 3));
+        w.LoadLiveResults();
+        RecordingList d(byOrder(event.d21, 3, 3));
+        d.LoadLiveResults();
+        TSpectatorControl s(33);
+        w.drawn = 0;
+        StoreSplit(1, adam, 3, 27.14, 0);
+        StoreSplit(1, bedrich, 3, 26.36, 0);
+        StoreSplit(1, david, 3, 28.00, 0);
+        StoreSplit(1, jana, 3, 30.00, 0);
+        const qint64 before = LiveClockMs();
+        QVERIFY(ShowLiveRecords({record(adam, 3, 33), record(jana, 3, 33), record(david, 3, 33),
+            record(bedrich, 3, 33)}));
+        QCOMPARE(d.shown.size(), 1);
+        QVERIFY(!d.shown.first().BringForward);
+        QVERIFY(w.shown.first().BringForward);
+        QCOMPARE(names(w.Lines),
+            (QStringList {QStringLiteral("Bedřich Malý"), QStringLiteral("Adam Novák"),
+                QStringLiteral("David Král")}));
+        QCOMPARE(w.drawn, 1);
+        QVERIFY(!w.heldWhileDrawing);
+        QCOMPARE(w.shown.size(), 1);
+        QCOMPARE(w.shown.first().RunId, bedrich);
+        QCOMPARE(w.Selected, 0);
+        QCOMPARE(s.Lines.size(), 4);
+        QCOMPARE(w.MarkedRows(before), (QList<int> {0, 1, 2}));
+        QVERIFY(w.NextMarkEnd() >= before + 30000);
+        QVERIFY(w.MarkedRows(before + 60000).isEmpty());
+        QCOMPARE(w.NextMarkEnd(), 0);
+    }
+
+    // Beyond place 999 the place column widens for every line alike: each line stays whole, its
+    // time where the others have it, and the places in order.
+    void placesBeyond999()
+    {
+        // 20:00 plus a second for each.
+        const auto at = [](int i) { return TMinSec((1200 + i) / 60) + ((1200 + i) % 60) / 100.0; };
+        QList<TLiveEntry> entries;
+        for (int i = 0; i < 1005; ++i) {
+            const TMinSec time = at(i);
+            entries.insert(LiveEntryIndex(entries, time, true),
+                {i + 1, time, true, LiveLineBody(i + 1, QStringLiteral("LPU"), time, QStringLiteral("N"))});
+        }
+        // One with a status and one of an equal time arrive last.
+        entries.insert(LiveEntryIndex(entries, 1.00, false),
+            {2000, 1.00, false, LiveLineBody(2000, QStringLiteral("SKV"), 1.00, QStringLiteral("S"))});
+        entries.insert(LiveEntryIndex(entries, at(1000), true),
+            {2001, at(1000), true, LiveLineBody(2001, QStringLiteral("SKV"), at(1000), QStringLiteral("E"))});
+        const QStringList lines = LiveLines(entries);
+        QCOMPARE(lines.size(), 1007);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines.at(i).size(), lines.first().size());
+        QCOMPARE(lines.at(0).left(11), QStringLiteral("   1  20.00"));
+        QCOMPARE(lines.at(999).left(11), QStringLiteral("1000  36.39"));
+        QCOMPARE(lines.at(1000).left(11), QStringLiteral("1001  36.40"));
+        QCOMPARE(lines.at(1001).left(11), QStringLiteral("1002  36.40"));
+        QVERIFY(lines.at(1001).endsWith(QStringLiteral("  2001")));
+        QCOMPARE(lines.at(1005).left(11), QStringLiteral("1006  36.44"));
+        QCOMPARE(lines.last().left(11), QStringLiteral("       1.00"));
+    }
+
+    // A run with a status takes no place: it follows every run with a time, in the initial fill
+    // and as a new record, and never brings the window forward by a place.
+    void statusRunsHaveNoPlace()
+    {
+        const auto withStatus = [this](const QString &name, double time,
+                                    const std::function<void(TRunRecord &)> &status) {
+            const int32_t person = EventStore::addPerson(name, event.lpu);
+            const int32_t run = EventStore::addRun(1, 0, 0, person, event.h21, [&](TRunRecord &r) {
+                r.StartTime = ListEvent::t(1.00);
+                status(r);
+            });
+            StoreSplit(1, run, 1, time, 0);
+            return run;
+        };
+        const int32_t mispunch = withStatus(QStringLiteral("Chybějící Ražení"), 1.10,
+            [](TRunRecord &r) { SetRunMissingPunch(r); });
+        const int32_t outside = withStatus(QStringLiteral("Mimo Soutěž"), 1.20,
+            [](TRunRecord &r) { r.NoOrder = true; });
+        RecordingList w(byOrder(event.h21, 1, 1));
+        w.LoadLiveResults();
+        QCOMPARE(w.Lines.size(), 5);
+        QCOMPARE(names(w.Lines).mid(3),
+            (QStringList {QStringLiteral("Chybějící Ražení"), QStringLiteral("Mimo Soutěž")}));
+        QCOMPARE(w.Lines.at(2).left(3), QStringLiteral("  3"));
+        QCOMPARE(w.Lines.at(3).left(3), QStringLiteral("   "));
+        QCOMPARE(w.Lines.at(4).left(3), QStringLiteral("   "));
+        QVERIFY(IsRunListed(w.Lines, mispunch) && IsRunListed(w.Lines, outside));
+
+        const int32_t disq = withStatus(QStringLiteral("Diskvalifikovaný Rychlík"), 0.50,
+            [](TRunRecord &r) { SetRunDisqualified(r); });
+        w.Limit = 1;
+        QVERIFY(!ShowLiveRecord(record(disq, 1, 31)));
+        QCOMPARE(w.shown.size(), 1);
+        QCOMPARE(w.shown.first().Place, 0);
+        QCOMPARE(names(w.Lines).at(3), QStringLiteral("Diskvalifikovaný Rychlík"));
+        QCOMPARE(w.Lines.at(3).left(10), QStringLiteral("      0.50"));
+        QCOMPARE(w.Lines.first().left(3), QStringLiteral("  1"));
     }
 
     // Photos and flags are found without regard to case; EVENT.BMP stands in; without any

@@ -11,6 +11,7 @@
 #include "net/PostOffice.h"
 #include "platform/CodePage.h"
 #include "platform/CurlLink.h"
+#include "platform/SmtpClient.h"
 #include "reports/ClubLists.h"
 
 #include "support/ListEvent.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(clubs.kind, 2);
         QCOMPARE(lists.Sent, QStringList {QStringLiteral("LPU")});
         QCOMPARE(lists.Unknown, (QStringList {"../E", "BRN", "OLO", "PCE"}));
-        QCOMPARE(changes, 6); // cleared, then one per club
+        QCOMPARE(changes, 3); // cleared, the clubs without an address, then the one sent
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].message, QStringLiteral("Sent"));
         QVERIFY(!QFile::exists(GetMailFolder() + QStringLiteral("/OLD.TXT")));
@@ -240,9 +241,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(ClubMailFileName(QStringLiteral("LPU"))));
     }
 
-    // The server refuses the second recipient: the first club stays in Sent, the error is shown,
-    // the clubs after it get nothing.
-    void aRefusedRecipientEndsTheSending()
+    // The server refuses one recipient: the club and its address are named in one box at the
+    // end, the clubs after it are still mailed, and "Sent" is not claimed.
+    void aRefusedRecipientIsNamedAndTheRestAreSent()
     {
         const int32_t zln = EventStore::addClub(QStringLiteral("ZLN"), QStringLiteral("Zlín"));
         setClubEmail(zln, QStringLiteral("zln@club.example"));
@@ -254,15 +255,73 @@ private Q_SLOTS:
         clubs.picked = {QStringLiteral("ZLN"), QStringLiteral("SKV"), QStringLiteral("LPU")};
         TMailLists lists;
         QVERIFY(!SendMailToClubs(mailing(sink), lists));
-        QCOMPARE(lists.Sent, QStringList {QStringLiteral("LPU")});
-        QCOMPARE(lists.Unknown, QStringList());
+        QCOMPARE(lists.Sent, (QStringList {QStringLiteral("LPU"), QStringLiteral("ZLN")}));
+        QCOMPARE(lists.Unknown, QStringList {QStringLiteral("SKV")});
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].type, mtError);
-        QVERIFY2(dialogs.boxes[0].message.contains(QStringLiteral("550")),
+        QVERIFY2(dialogs.boxes[0].message.startsWith(
+                     QStringLiteral("The server refused the message to these clubs:\nSKV "
+                                    "<skv@club.example>: "))
+                && dialogs.boxes[0].message.contains(QStringLiteral("550")),
             qPrintable(dialogs.boxes[0].message));
-        QCOMPARE(sink.messages().size(), 1);
+        QCOMPARE(sink.messages().size(), 2);
+        QCOMPARE(sink.messages().last().value(QStringLiteral("recipients")).toArray().first(),
+            QStringLiteral("zln@club.example"));
         QCOMPARE(sink.count(QStringLiteral("REFUSED")), 1);
-        QVERIFY(!sink.log().join(QLatin1Char('\n')).contains(QStringLiteral("zln@")));
+    }
+
+    // Chosen clubs without a usable address only: nothing is sent, no server is asked, and the
+    // box says so rather than "Sent".
+    void nothingToSendSaysSo()
+    {
+        setClubEmail(event.lpu, QString());
+        SmtpSink sink;
+        QVERIFY(sink.start(User, Password, {}, cert.certFile, cert.keyFile));
+        ScriptedDialogs dialogs;
+        ScriptedReportPick clubs;
+        clubs.picked = {QStringLiteral("LPU")};
+        TMailLists lists;
+        QVERIFY(!SendMailToClubs(mailing(sink), lists));
+        QCOMPARE(lists.Unknown, QStringList {QStringLiteral("LPU")});
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Nothing was sent: no chosen club has a usable e-mail address."));
+        QCOMPARE(sink.count(QStringLiteral("EHLO")), 0);
+    }
+
+    // A long plain subject is folded before its spaces, a word too long for a line goes as
+    // encoded words; the server takes both and reads the subject back exactly.
+    void longSubjectsAreFolded_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<int>("longestLine");
+        QStringList words;
+        for (int i = 0; i < 140; ++i)
+            words << QStringLiteral("Zavod%1").arg(i);
+        QTest::newRow("words") << words.join(QLatin1Char(' ')) << 78;
+        QTest::newRow("runs of spaces") << words.mid(0, 30).join(QStringLiteral("   ")) << 78;
+        QTest::newRow("one long word") << QString(300, QLatin1Char('x')) << 998;
+    }
+    void longSubjectsAreFolded()
+    {
+        QFETCH(QString, subject);
+        QFETCH(int, longestLine);
+        const QByteArray header = "Subject: " + EncodeHeaderText(subject);
+        QVERIFY(header.contains("\r\n "));
+        for (QByteArray line : header.split('\n')) {
+            if (line.endsWith('\r')) line.chop(1);
+            QVERIFY2(line.size() <= longestLine && !line.trimmed().isEmpty(), line.constData());
+        }
+        SmtpSink sink;
+        QVERIFY(sink.start(User, Password, {}, cert.certFile, cert.keyFile));
+        ScriptedDialogs dialogs;
+        ScriptedReportPick clubs;
+        clubs.picked = {QStringLiteral("LPU")};
+        TClubMailing m = mailing(sink);
+        m.Subject = subject;
+        TMailLists lists;
+        QVERIFY(SendMailToClubs(m, lists));
+        QCOMPARE(sink.messages().first().value(QStringLiteral("subject")).toString(), subject);
     }
 
     // Refusals before any message: a wrong password, a server without TLS while plain SMTP is
@@ -364,6 +423,27 @@ private Q_SLOTS:
         QVERIFY(WriteClubLabels(file));
         QCOMPARE(dialogs.boxes.size(), 0);
         QCOMPARE(ReadFileBytes(file), ReadFileBytes(Golden + QStringLiteral("labels.csv")));
+    }
+
+    // Letters that windows-1250 lacks: the file is written in UTF-8 after its mark, whole.
+    void labelsKeepEveryLetter()
+    {
+        // The tables keep every letter of a name.
+        event.store.close();
+        QVERIFY(event.build(StoreMode::Tables));
+        GetRecordById(rkClub, event.lpu);
+        ClubBuf.Name = QStringLiteral("Łódzki Klub Ørientacji Спорт");
+        ClubBuf.AddrName = QStringLiteral("Søren");
+        WriteRecord(rkClub);
+        ScriptedDialogs dialogs;
+        const QString file = dir.filePath(QStringLiteral("labels-utf8.csv"));
+        QVERIFY(WriteClubLabels(file));
+        const QByteArray bytes = ReadFileBytes(file);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        QVERIFY(text.startsWith(QStringLiteral("ClubName;Person;Street;ZIPcode;Town;Country;\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\nŁódzki Klub Ørientacji Спорт;Søren;")));
+        QVERIFY(text.endsWith(QStringLiteral("\r\n")));
     }
 
     void aLabelsFileThatCannotBeWritten()

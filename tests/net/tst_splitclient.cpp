@@ -6,7 +6,6 @@
 #include "net/AppSrv.h"
 #include "net/PrintSplits.h"
 #include "net/SplitClient.h"
-#include "support/RunLogCapture.h"
 
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -22,23 +21,20 @@ QByteArray payload(int32_t run, int order, int code)
     return FormatSplitPayload(run, order, code);
 }
 
-// Records what it is shown; can refuse or fail.
+// Records what each tick hands it; can fail.
 struct RecordingDisplay : TLiveSplitDisplay
 {
-    QList<QByteArray> shown;
-    bool accept = true;
+    QList<QList<QByteArray>> ticks;
     bool fail = false;
-    int seconds = 5;
     uint16_t busyWhileShown = 0;
 
-    bool ShowLiveSplitRecord(const QByteArray &p) override
+    bool ShowLiveSplitRecords(const QList<QByteArray> &p) override
     {
         busyWhileShown = BusySemaphores;
         if (fail) throw std::runtime_error("display failed");
-        shown.append(p);
-        return accept;
+        ticks.append(p);
+        return true;
     }
-    int MinDisplaySeconds() const override { return seconds; }
 };
 
 } // namespace
@@ -145,39 +141,30 @@ private Q_SLOTS:
         QVERIFY(SplitRecordQueue().isEmpty());
     }
 
-    void queueDropsTheOldestWhenFull()
-    {
-        RunLogCapture log;
-        log.start(1);
-        for (int i = 0; i <= MaxSplitQueue; ++i)
-            QueueSplitRecord(payload(i, 1, 31));
-        QCOMPARE(SplitRecordQueue().size(), MaxSplitQueue);
-        QCOMPARE(SplitRecordQueue().first(), payload(1, 1, 31));
-        QCOMPARE(SplitRecordQueue().last(), payload(MaxSplitQueue, 1, 31));
-        QVERIFY(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("Split queue full")));
-        log.stop();
-    }
-
-    void ticksHandOneRecordEach()
+    // A busy finish: however many records arrive between two ticks, the next tick hands every
+    // one of them over, oldest first, and none is dropped.
+    void everyQueuedRecordGoesAtTheNextTick()
     {
         RecordingDisplay display;
         SetLiveSplitDisplay(&display);
-        QueueSplitRecord(payload(1, 1, 31));
-        QueueSplitRecord(payload(2, 1, 31));
-        // Shown: the next one waits the minimum display time.
-        QCOMPARE(TimerSplitsTick(), 5000);
-        QCOMPARE(display.shown, QList<QByteArray> {payload(1, 1, 31)});
+        QList<QByteArray> sent;
+        for (int i = 1; i <= 20000; ++i) {
+            sent << payload(i, 1, 31);
+            QueueSplitRecord(sent.last());
+        }
+        QCOMPARE(SplitRecordQueue().size(), 20000);
+        QCOMPARE(TimerSplitsTick(), SplitTickInterval);
+        QCOMPARE(display.ticks, QList<QList<QByteArray>> {sent});
         QCOMPARE(display.busyWhileShown, BusyLiveSplits);
         QCOMPARE(BusySemaphores, 0);
-        // Not shown: one a second.
-        display.accept = false;
-        QCOMPARE(TimerSplitsTick(), SplitTickIdle);
         QVERIFY(SplitRecordQueue().isEmpty());
-        QCOMPARE(TimerSplitsTick(), SplitTickIdle);
-        // Without any display records pass one a second too.
+        // An empty queue hands nothing; the pace stays the same.
+        QCOMPARE(TimerSplitsTick(), SplitTickInterval);
+        QCOMPARE(display.ticks.size(), 1);
+        // Without any display the records leave the queue all the same.
         SetLiveSplitDisplay(nullptr);
         QueueSplitRecord(payload(3, 1, 31));
-        QCOMPARE(TimerSplitsTick(), SplitTickIdle);
+        QCOMPARE(TimerSplitsTick(), SplitTickInterval);
         QVERIFY(SplitRecordQueue().isEmpty());
     }
 
@@ -187,12 +174,12 @@ private Q_SLOTS:
         display.fail = true;
         SetLiveSplitDisplay(&display);
         QueueSplitRecord(payload(1, 1, 31));
-        QueueSplitRecord(payload(2, 1, 31));
-        QCOMPARE(TimerSplitsTick(), SplitTickIdle);
+        QCOMPARE(TimerSplitsTick(), SplitTickInterval);
         QCOMPARE(BusySemaphores, 0);
         display.fail = false;
+        QueueSplitRecord(payload(2, 1, 31));
         TimerSplitsTick();
-        QCOMPARE(display.shown, QList<QByteArray> {payload(2, 1, 31)});
+        QCOMPARE(display.ticks, QList<QList<QByteArray>> {{payload(2, 1, 31)}});
     }
 
     void aStuckBitHoldsTheQueueUntilReset()
@@ -204,8 +191,8 @@ private Q_SLOTS:
         QCOMPARE(TimerSplitsTick(), 0);
         QCOMPARE(SplitRecordQueue().size(), 1);
         ResetBusySemaphores();
-        QCOMPARE(TimerSplitsTick(), 5000);
-        QCOMPARE(display.shown.size(), 1);
+        QCOMPARE(TimerSplitsTick(), SplitTickInterval);
+        QCOMPARE(display.ticks.size(), 1);
     }
 
     void addressWithoutPortFails()

@@ -8,6 +8,10 @@ Serves ROOT to one user on 127.0.0.1, on a port of the system's choosing, which 
 requires TLS on the control and the data connections; without them it is a plain FTP server
 that knows nothing of TLS. Every command it receives goes to LOG at INFO level as "<- " and the
 command (the argument of PASS masked), beside pyftpdlib's own INFO lines (CWD, logins, uploads).
+
+With FTP_STALL_AFTER=n in its environment the server stops answering once n files have been
+uploaded: it keeps the connection open and reads every further command without a reply, as a
+server that hangs does.
 """
 import logging
 import os
@@ -19,10 +23,19 @@ from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+STALL_AFTER = int(os.environ.get('FTP_STALL_AFTER', '0'))
+stored = [0]
+
+
 class CommandLog:
     def pre_process_command(self, line, cmd, arg):
         logging.getLogger('pyftpdlib').info('<- %s', 'PASS ******' if cmd == 'PASS' else line)
+        if STALL_AFTER and stored[0] >= STALL_AFTER:
+            return
         super().pre_process_command(line, cmd, arg)
+
+    def on_file_received(self, file):
+        stored[0] += 1
 
 
 class PlainHandler(CommandLog, FTPHandler):

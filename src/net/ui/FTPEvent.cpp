@@ -8,6 +8,7 @@
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
 #include "common/ui/NamedWidgets.h"
+#include "data/FormatS.h"
 #include "net/FTPEvent.h"
 #include "platform/FtpClient.h"
 #include "reports/HtmlResults.h"
@@ -20,18 +21,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
-
-namespace {
-
-constexpr int ServerCapacity = 30;
-constexpr int UserCapacity = 30;
-constexpr int PasswordCapacity = 30;
-constexpr int FolderCapacity = 50;
-constexpr int LocalFolderCapacity = 128;
-
-} // namespace
+#include <limits>
 
 TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
 {
@@ -120,7 +113,12 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
     connect(btDir, &QPushButton::clicked, this, &TFFtp::btDirClick);
     connect(chbTimer, &QCheckBox::clicked, this, &TFFtp::chbTimerClick);
     connect(chbFlags, &QCheckBox::clicked, this, &TFFtp::chbFlagsClick);
+    connect(chbStorePassword, &QCheckBox::clicked, this, [](bool on) {
+        if (on && !PasswordsCanBeKept())
+            MyMessageDlg(QString(), PasswordNotKeptText(), mtWarning, mbOK, 0);
+    });
     connect(edHost, &QLineEdit::textChanged, this, &TFFtp::UpdateFtpControls);
+    IdFTP->WaitHook = [this](int silentS, int limitS) { return waitForServer(silentS, limitS); };
     connect(IdFTP, &TFtpClient::Connected, this, &TFFtp::IdFTPConnected);
     connect(IdFTP, &TFtpClient::Disconnected, this, &TFFtp::IdFTPDisconnected);
 }
@@ -137,12 +135,18 @@ void TFFtp::UpdateFtpControls()
 void TFFtp::btConnectClick()
 {
     if (FConnected) {
-        IdFTP->Disconnect();
+        // Inside a request of the client (the box of a silent server shows) the request ends
+        // first; the session goes with it.
+        if (IdFTP->IsPerforming())
+            FDisconnectWanted = true;
+        else
+            IdFTP->Disconnect();
         return;
     }
     // A click that waited while an upload ran must not log in anew under it: the new session
     // would start in the login folder and take the rest of the files there.
     if (FBusy) return;
+    const TFlagHold busy(FBusy);
     IdFTP->Host = edHost->text();
     IdFTP->Username = edUser->text();
     IdFTP->Password = edPassword->text();
@@ -151,8 +155,52 @@ void TFFtp::btConnectClick()
     QCoreApplication::processEvents();
     WriteLog(
         QStringLiteral("FTP connect ") + IdFTP->Host + QStringLiteral(" as ") + IdFTP->Username, 2);
+    beginWait();
+    const bool connected = IdFTP->Connect();
+    endWait();
     // A failed connection leaves the button disabled until the host changes.
-    if (!IdFTP->Connect()) MyMessageDlg(QString(), FtpFailureMessage(*IdFTP), mtError, mbOK, 0);
+    if (!connected) MyMessageDlg(QString(), FtpFailureMessage(*IdFTP), mtError, mbOK, 0);
+}
+
+void TFFtp::beginWait()
+{
+    endWait();
+    FDisconnectWanted = false;
+    FWaitBox = new QProgressDialog(this);
+    FWaitBox->setObjectName(QStringLiteral("FtpWaitBox"));
+    FWaitBox->setWindowTitle(QStringLiteral("FTP"));
+    FWaitBox->setCancelButtonText(LangText("Přerušit", "Cancel"));
+    // Nothing else of the program takes input while it waits inside a request of the client.
+    FWaitBox->setWindowModality(Qt::ApplicationModal);
+    FWaitBox->setAutoClose(false);
+    FWaitBox->setAutoReset(false);
+    FWaitBox->setMinimumDuration(std::numeric_limits<int>::max());
+    FWaitBox->hide();
+}
+
+void TFFtp::endWait()
+{
+    delete FWaitBox;
+    FWaitBox = nullptr;
+}
+
+bool TFFtp::waitForServer(int silentS, int limitS)
+{
+    if (!FWaitBox) return true;
+    if (silentS < 1) {
+        if (FWaitBox->isVisible()) FWaitBox->hide();
+        return !FDisconnectWanted;
+    }
+    FWaitBox->setMaximum(limitS);
+    FWaitBox->setValue(silentS);
+    FWaitBox->setLabelText(
+        FormatS(LangText("FTP server neodpovídá %s s; po %s s se spojení ukončí.",
+                    "The FTP server has not answered for %s s; the connection ends after %s s."),
+            {QString::number(silentS), QString::number(limitS)}));
+    if (!FWaitBox->isVisible()) FWaitBox->show();
+    // The box is modal: the window draws and the timers tick, but only the box takes input.
+    QCoreApplication::processEvents();
+    return FWaitBox && !FWaitBox->wasCanceled() && !FDisconnectWanted;
 }
 
 void TFFtp::IdFTPConnected()
@@ -191,9 +239,11 @@ void TFFtp::GenerateAndUploadResults()
         } else if (WriteHtmlResults(
                        0, 0, edLocalFolder->text(), chbHTML->isChecked(), chbFlags->isChecked())
             && FConnected) {
+            beginWait();
             UploadFolderFiles(*IdFTP, edLocalFolder->text(), edFTPFolder->text(),
                 chbUploadFlags->isChecked(),
                 [this](const QString &line) { lbInfo->setText(line); });
+            endWait();
         }
     }
     if (FCloseWhenIdle) close();
@@ -223,7 +273,10 @@ void TFFtp::listFiles()
             mtInformation, mbOK, 0);
         ListBox1->clear();
         QStringList lines;
-        if (IdFTP->List(lines))
+        beginWait();
+        const bool listed = IdFTP->List(lines);
+        endWait();
+        if (listed)
             ListBox1->addItems(lines);
         else
             MyMessageDlg(QString(), FtpFailureMessage(*IdFTP), mtError, mbOK, 0);
@@ -255,12 +308,11 @@ void TFFtp::chbFlagsClick()
 void TFFtp::FormClose()
 {
     Timer1->stop();
-    TrknConfig.FTPServer = edHost->text().left(ServerCapacity);
-    TrknConfig.FTPUser = edUser->text().left(UserCapacity);
-    TrknConfig.FTPPasX
-        = chbStorePassword->isChecked() ? edPassword->text().left(PasswordCapacity) : QString();
-    TrknConfig.FTPFolder = edFTPFolder->text().left(FolderCapacity);
-    TrknConfig.FTPLocalFolder = edLocalFolder->text().left(LocalFolderCapacity);
+    TrknConfig.FTPServer = edHost->text();
+    TrknConfig.FTPUser = edUser->text();
+    TrknConfig.FTPPasX = chbStorePassword->isChecked() ? edPassword->text() : QString();
+    TrknConfig.FTPFolder = edFTPFolder->text();
+    TrknConfig.FTPLocalFolder = edLocalFolder->text();
     SaveProgramOptions();
     if (FConnected) IdFTP->Disconnect();
 }

@@ -7,6 +7,10 @@
 // failure is closed, the upload button, the timer and the listing start nothing. The upload
 // processes pending messages after each file, so without this a timer tick would start a
 // second upload on the same session inside the first one.
+//
+// While the server is silent for more than a second, a modal box counts the seconds up to the
+// session's limit and offers Cancel; the window goes on drawing meanwhile, and a server that
+// stays silent ends the session with a message that says so.
 
 #include "common/ui/KBXForms.h"
 
@@ -14,6 +18,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressDialog;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -68,11 +73,17 @@ private:
     void IdFTPConnected();
     void IdFTPDisconnected();
     void FormClose();
+    // The box of a silent server, from the start to the end of one action of the client.
+    void beginWait();
+    void endWait();
+    bool waitForServer(int silentS, int limitS);
 
     bool FConnected = false;
     bool FBusy = false;
     bool FCloseWhenIdle = false;
     bool FClosed = false;
+    QProgressDialog *FWaitBox = nullptr;
+    bool FDisconnectWanted = false;
 };
 
 TFFtp *ShowOnlineResultsFtp(QWidget *parent = nullptr);

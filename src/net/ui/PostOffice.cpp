@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int SettingCapacity = 30;
-
 QString allFilesFilter()
 {
     return LangText("Všechny soubory", "All file") + QStringLiteral(" (*.*)|*.*");
@@ -59,10 +57,6 @@ TFPostOffice::TFPostOffice(QWidget *parent) : TKBXForm(parent)
     edUser = Named(new QLineEdit(this), "edUser");
     edPassword = Named(new QLineEdit(this), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
-    // The settings keep 30 characters: a longer address or password must not look accepted
-    // and come back cut at the next start.
-    for (QLineEdit *edit : {edMyMail, edSMTPServer, edUser, edPassword})
-        edit->setMaxLength(SettingCapacity);
     chbStorePassword
         = Named(new QCheckBox(LangText("Zapamatovat heslo", "Remember password"), this),
             "chbStorePassword");
@@ -121,6 +115,10 @@ TFPostOffice::TFPostOffice(QWidget *parent) : TKBXForm(parent)
     connect(btLabels, &QPushButton::clicked,
         GuardedSlot(QStringLiteral("btLabelsClick"), this, &TFPostOffice::btLabelsClick));
     connect(chbStartLists, &QCheckBox::clicked, this, &TFPostOffice::chbStartListsClick);
+    connect(chbStorePassword, &QCheckBox::clicked, this, [](bool on) {
+        if (on && !PasswordsCanBeKept())
+            MyMessageDlg(QString(), PasswordNotKeptText(), mtWarning, mbOK, 0);
+    });
 }
 
 void TFPostOffice::chbStartListsClick()
@@ -202,11 +200,10 @@ void TFPostOffice::btLabelsClick()
 
 void TFPostOffice::FormClose()
 {
-    TrknConfig.SMTPServer = edSMTPServer->text().left(SettingCapacity);
-    TrknConfig.SMTPUser = edUser->text().left(SettingCapacity);
-    TrknConfig.SMTPPasX
-        = chbStorePassword->isChecked() ? edPassword->text().left(SettingCapacity) : QString();
-    TrknConfig.EmailAddress = edMyMail->text().left(SettingCapacity);
+    TrknConfig.SMTPServer = edSMTPServer->text();
+    TrknConfig.SMTPUser = edUser->text();
+    TrknConfig.SMTPPasX = chbStorePassword->isChecked() ? edPassword->text() : QString();
+    TrknConfig.EmailAddress = edMyMail->text();
     SaveProgramOptions();
 }
 

@@ -10,7 +10,9 @@
 #include "maps/CourseOverprintCourse.h"
 #include "maps/ui/Map_form.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -19,7 +21,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +34,9 @@ QFont listFont()
     font.setFixedPitch(true);
     return font;
 }
+
+// The background of the lines of the latest records.
+const QColor NewLineColor(255, 255, 160);
 
 void installBeep()
 {
@@ -79,6 +86,8 @@ TFShowSplits::TFShowSplits(const TLiveRequest &request, QWidget *parent)
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFont(listFont());
+    // Every line has the same font: the list need not measure each one.
+    ListBox1->setUniformItemSizes(true);
     layout->addWidget(ListBox1, 1, 0, 3, 3);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -95,7 +104,24 @@ TFShowSplits::TFShowSplits(const TLiveRequest &request, QWidget *parent)
     lbClub->hide();
     layout->addWidget(lbClub, 3, 3, 1, 2);
 
+    FMarkTimer = new QTimer(this);
+    FMarkTimer->setSingleShot(true);
+    connect(FMarkTimer, &QTimer::timeout, this, &TFShowSplits::paintMarks);
+
     FormCreate();
+    // Wide enough for a whole line beside the photo: a place of four digits, a club text of
+    // three letters, the name and the run id.
+    const QFontMetrics metrics(ListBox1->font());
+    const int lineWidth
+        = metrics.horizontalAdvance(QString(4 + 1 + 6 + 1 + 3 + 1 + 40 + 2 + 6 + 1, u'0'));
+    const int frame = 2 * ListBox1->frameWidth()
+        + ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < 3; ++column)
+        layout->setColumnStretch(column, 1);
+    resize(lineWidth + frame + Image1->width() + 3 * layout->horizontalSpacing()
+            + layout->contentsMargins().left() + layout->contentsMargins().right(),
+        qMax(sizeHint().height(), 400));
+
     connect(seLimit, &QSpinBox::valueChanged, this, [this](int value) { Limit = value; });
     connect(chbAlwaysTop, &QCheckBox::toggled, this, [this](bool on) { AlwaysOnTop = on; });
     LoadLiveResults();
@@ -104,8 +130,30 @@ TFShowSplits::TFShowSplits(const TLiveRequest &request, QWidget *parent)
 void TFShowSplits::LinesChanged()
 {
     ListBox1->clear();
+    FMarkedRows.clear();
     ListBox1->addItems(Lines);
+    paintMarks();
     if (Selected >= 0) ListBox1->setCurrentRow(Selected);
+}
+
+void TFShowSplits::paintMarks()
+{
+    const qint64 now = LiveClockMs();
+    const QList<int> rows = MarkedRows(now);
+    // A background only: the lines keep one size, so the list lays them out without measuring
+    // each one.
+    for (int row : std::as_const(FMarkedRows)) {
+        if (QListWidgetItem *item = ListBox1->item(row)) item->setBackground(QBrush());
+    }
+    for (int row : rows) {
+        if (QListWidgetItem *item = ListBox1->item(row)) item->setBackground(NewLineColor);
+    }
+    FMarkedRows = rows;
+    const qint64 next = NextMarkEnd();
+    if (next > 0)
+        FMarkTimer->start(int(std::clamp<qint64>(next - now, 1, 60000)));
+    else
+        FMarkTimer->stop();
 }
 
 void TFShowSplits::RecordShown(const TLiveShown &shown)

@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QSpinBox;
+class QTimer;
 
 class TFShowSplits : public TKBXForm, public TLiveResults
 {
@@ -35,6 +36,11 @@ protected:
 private:
     void bringForward();
     void showOnMap();
+    // Marks the lines of the latest records and wakes up when the next mark ends.
+    void paintMarks();
+
+    QTimer *FMarkTimer;
+    QList<int> FMarkedRows;
 };
 
 class TFSpectControl : public TKBXForm, public TSpectatorControl

@@ -18,6 +18,7 @@
 #include "support/TestCertificate.h"
 #include "support/TestFiles.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -27,6 +28,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
@@ -172,6 +174,116 @@ private Q_SLOTS:
         QVERIFY(!w->IsBusy());
     }
 
+    // The remote folder is taken as typed, below the folder the server logs in to.
+    void remoteFolderAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("leading slash") << "/results" << "results";
+        QTest::newRow("trailing slash") << "results/" << "results";
+        QTest::newRow("two levels") << " /www//results/ " << "www/results";
+        QTest::newRow("the login folder") << "/" << "";
+    }
+    void remoteFolderAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        FtpServer server;
+        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
+        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/www/results")));
+        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
+        ScriptedDialogs dialogs;
+        TFFtp *w = openWindow(server);
+        w->edFTPFolder->setText(typed);
+        w->btConnectClick();
+        QVERIFY(w->IsConnected());
+        w->btUploadClick();
+        QCOMPARE(dialogs.boxes.size(), 0);
+        QVERIFY(filesIn(server.root() + QLatin1Char('/') + folder)
+                    .contains(QStringLiteral("index.htm")));
+        QCOMPARE(w->lbInfo->text(), QStringLiteral("All files uploaded"));
+        // The session stays there: the next upload changes no folder.
+        server.clearLog();
+        w->btUploadClick();
+        QCOMPARE(received(server, QStringLiteral("CWD")), QStringList());
+    }
+
+    // A file whose name the server cannot take is named in one box at the end; the files after
+    // it still go up.
+    void aRefusedFileIsNamedAndTheRestGoUp()
+    {
+        ScriptedDialogs dialogs;
+        FtpServer server;
+        TFFtp *w = connectedToFolder(server);
+        QVERIFY(w);
+        for (const char *name : {"aaa.htm", "b\nc.htm", "zzz.htm"})
+            WriteFileBytes(localFolder() + QLatin1Char('/') + QString::fromUtf8(name), "page");
+        w->btUploadClick();
+        const QStringList arrived = filesIn(server.root() + QStringLiteral("/results"));
+        QStringList expected = filesIn(localFolder());
+        expected.removeAll(QStringLiteral("b\nc.htm"));
+        QCOMPARE(arrived, expected);
+        QVERIFY(arrived.contains(QStringLiteral("zzz.htm")) && arrived.contains(QStringLiteral("index.htm")));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY2(dialogs.boxes[0].message.startsWith(QStringLiteral("These files could not be uploaded:\nb\nc.htm: ")),
+            qPrintable(dialogs.boxes[0].message));
+        QCOMPARE(w->lbInfo->text(),
+            QStringLiteral("%1 of %2 files uploaded").arg(expected.size()).arg(expected.size() + 1));
+        QVERIFY(w->IsConnected());
+    }
+
+    // A server that stops answering in the middle of an upload: a box counts the silent seconds
+    // while the window goes on working, and the upload ends at the limit, or at once on Cancel,
+    // with a message that says so.
+    void aServerThatStopsAnswering_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("limit") << false
+                               << "The FTP server does not answer, the connection was ended: No "
+                                  "answer from the server for 3 s";
+        QTest::newRow("cancel") << true
+                                << "Waiting for the FTP server was cancelled, the connection was "
+                                   "ended.";
+    }
+    void aServerThatStopsAnswering()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, message);
+        ScriptedDialogs dialogs;
+        FtpServer server;
+        qputenv("FTP_STALL_AFTER", "2");
+        TFFtp *w = connectedToFolder(server);
+        qunsetenv("FTP_STALL_AFTER");
+        QVERIFY(w);
+        w->IdFTP->WaitLimitS = 3;
+        int ticks = 0;
+        QString counted;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, this, [&] {
+            ++ticks;
+            auto *box = w->findChild<QProgressDialog *>(QStringLiteral("FtpWaitBox"));
+            if (!box || !box->isVisible()) return;
+            counted = box->labelText();
+            if (cancel && box->value() >= 2) box->cancel();
+        });
+        beat.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        w->btUploadClick();
+        beat.stop();
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(counted.startsWith(QStringLiteral("The FTP server has not answered for ")));
+        QCOMPARE(filesIn(server.root() + QStringLiteral("/results")).size(), 2);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY2(dialogs.boxes[0].message.startsWith(message + QStringLiteral("\nFile not uploaded: ")),
+            qPrintable(dialogs.boxes[0].message));
+        QVERIFY(!w->IsConnected());
+        QVERIFY(!w->IsBusy());
+        QVERIFY(w->findChild<QProgressDialog *>() == nullptr);
+    }
+
     // A tick that comes while files are uploaded (the upload processes messages after each
     // file) starts no second upload: every file arrives once.
     void aTickInsideAnUploadStartsNothing()
@@ -296,7 +408,7 @@ private Q_SLOTS:
                     .contains(QStringLiteral("index.htm")));
     }
 
-    // The settings come into the window and go back on closing, cut to their capacities; the
+    // The settings come into the window and go back whole on closing, however long; the
     // password lives in the secret store only, and only while "Remember password" is ticked.
     void settingsAndThePassword()
     {
@@ -313,13 +425,21 @@ private Q_SLOTS:
         QVERIFY(window->chbStorePassword->isChecked());
         QCOMPARE(window->edPassword->text(), Password);
 
-        window->edHost->setText(QString(40, QLatin1Char('h')));
+        const QString host = QStringLiteral("ftp-results.orienteering-club-vysocina.example");
+        const QString password = QStringLiteral("Dlouhe-heslo-oddilu-2026-") + Password;
+        window->edHost->setText(host);
+        window->edPassword->setText(password);
         window->edFTPFolder->setText(QString(60, QLatin1Char('f')));
         window->close();
         QTRY_VERIFY(window.isNull());
-        QCOMPARE(TrknConfig.FTPServer, QString(30, QLatin1Char('h')));
-        QCOMPARE(TrknConfig.FTPFolder, QString(50, QLatin1Char('f')));
-        QCOMPARE(store->secrets.value(QStringLiteral("FTPPasX")), Password);
+        QCOMPARE(TrknConfig.FTPServer, host);
+        QCOMPARE(TrknConfig.FTPFolder, QString(60, QLatin1Char('f')));
+        QCOMPARE(store->secrets.value(QStringLiteral("FTPPasX")), password);
+        // And so they come back at the next start.
+        TrknConfig = TTrknConfig();
+        LoadProgramOptions();
+        QCOMPARE(TrknConfig.FTPServer, host);
+        QCOMPARE(TrknConfig.FTPPasX, password);
 
         window = ShowOnlineResultsFtp();
         window->chbStorePassword->setChecked(false);
@@ -328,9 +448,27 @@ private Q_SLOTS:
         QCOMPARE(TrknConfig.FTPPasX, QString());
         QVERIFY(!store->secrets.contains(QStringLiteral("FTPPasX")));
         const QByteArray ini = ReadFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"));
-        QVERIFY(ini.contains("FTPServer=hhh"));
+        QVERIFY(ini.contains("FTPServer=ftp-results.orienteering-club-vysocina.example"));
         QVERIFY(!ini.contains(Password.toUtf8()));
         QVERIFY(!runLog.lines().join(QLatin1Char('\n')).contains(Password));
+    }
+
+    // Without a password store, ticking "Remember password" says once that the password lasts
+    // for this run only; with one it says nothing.
+    void rememberingWithoutAStore()
+    {
+        ScriptedDialogs dialogs;
+        window = ShowOnlineResultsFtp();
+        window->chbStorePassword->click();
+        QVERIFY(window->chbStorePassword->isChecked());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, PasswordNotKeptText());
+        QVERIFY(dialogs.boxes[0].message.contains(QStringLiteral("until the program ends")));
+        window->chbStorePassword->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        installMemoryStore();
+        window->chbStorePassword->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
     }
 
     // A connection and an upload leave the password in no file and no log line.

@@ -24,6 +24,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QFontMetrics>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
@@ -123,12 +124,18 @@ private Q_SLOTS:
         EventSettingsBuf.MinDisplaySeconds = 4;
         TMainForm form;
         form.TimerSplitsTimer();
-        QCOMPARE(form.TimerSplits->interval(), 4000);
+        QCOMPARE(form.TimerSplits->interval(), SplitTickInterval);
         QVERIFY(SplitRecordQueue().isEmpty());
         QCOMPARE(w->ListBox1->count(), 1);
         QVERIFY(
             w->ListBox1->item(0)->text().startsWith(QStringLiteral("  1  30.15 LPU Adam Novák")));
         QCOMPARE(w->ListBox1->currentRow(), 0);
+        // The window comes up wide enough for a whole line; the new line is marked.
+        QVERIFY2(w->ListBox1->viewport()->width()
+                >= QFontMetrics(w->ListBox1->font())
+                       .horizontalAdvance(w->ListBox1->item(0)->text()),
+            qPrintable(QString::number(w->ListBox1->viewport()->width())));
+        QVERIFY(w->ListBox1->item(0)->background() != QBrush());
         QVERIFY(w->lbClub->isVisible());
         QCOMPARE(w->lbClub->text(), QStringLiteral("LPU"));
         QVERIFY(w->Image1->pixmap().isNull());

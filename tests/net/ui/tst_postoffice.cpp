@@ -93,9 +93,9 @@ private Q_SLOTS:
         QVERIFY(shown.isNull());
     }
 
-    // The settings come into the window and go back on closing, cut to 30 characters; the
+    // The settings come into the window and go back whole on closing, however long; the
     // password lives in the secret store only, and only while "Remember password" is ticked.
-    // Ticking it shows no warning: the password is not stored in the clear.
+    // With a store, ticking it shows no warning.
     void settingsAndThePassword()
     {
         MemoryStore *store = installMemoryStore();
@@ -111,16 +111,18 @@ private Q_SLOTS:
             QCOMPARE(w.edPassword->text(), Password);
             QCOMPARE(w.edMyMail->text(), QStringLiteral("office@event.example"));
             QVERIFY(w.chbStorePassword->isChecked());
-            // The edits take no more than the settings keep.
-            for (QLineEdit *edit : {w.edMyMail, w.edSMTPServer, w.edUser, w.edPassword})
-                QCOMPARE(edit->maxLength(), 30);
             w.edSMTPServer->setText(QString(40, QLatin1Char('s')));
-            w.edMyMail->setText(QString(35, QLatin1Char('m')));
+            w.edMyMail->setText(QStringLiteral("prihlasky.zavodu@orientacnibeh-zdar.cz"));
+            w.edPassword->setText(QString(39, QLatin1Char('p')));
             w.reject();
         }
-        QCOMPARE(TrknConfig.SMTPServer, QString(30, QLatin1Char('s')));
-        QCOMPARE(TrknConfig.EmailAddress, QString(30, QLatin1Char('m')));
-        QCOMPARE(store->secrets.value(QStringLiteral("SMTPPasX")), Password);
+        QCOMPARE(TrknConfig.SMTPServer, QString(40, QLatin1Char('s')));
+        QCOMPARE(TrknConfig.EmailAddress, QStringLiteral("prihlasky.zavodu@orientacnibeh-zdar.cz"));
+        QCOMPARE(store->secrets.value(QStringLiteral("SMTPPasX")), QString(39, QLatin1Char('p')));
+        TrknConfig = TTrknConfig();
+        LoadProgramOptions();
+        QCOMPARE(TrknConfig.EmailAddress, QStringLiteral("prihlasky.zavodu@orientacnibeh-zdar.cz"));
+        QCOMPARE(TrknConfig.SMTPPasX, QString(39, QLatin1Char('p')));
 
         {
             TFPostOffice w;
@@ -136,6 +138,20 @@ private Q_SLOTS:
         const QByteArray ini = ReadFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"));
         QVERIFY(ini.contains("SMTPServer=sss"));
         QVERIFY(!ini.contains(Password.toUtf8()));
+    }
+
+    // Without a password store, ticking "Remember password" says once that the password lasts
+    // for this run only.
+    void rememberingWithoutAStore()
+    {
+        ScriptedDialogs dialogs;
+        TFPostOffice w;
+        w.chbStorePassword->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, PasswordNotKeptText());
+        w.chbStorePassword->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        w.reject();
     }
 
     // Files chosen in the open dialog gather in the list; Delete removes the selected one and
@@ -183,7 +199,8 @@ private Q_SLOTS:
         w.Memo1->setPlainText(QStringLiteral("Dobrý den"));
         w.libAttach->addItem(attachment);
         w.rbAll->setChecked(true);
-        w.edMyMail->setText(QStringLiteral("office@event.example"));
+        // A sender longer than the old 30-character settings goes out whole.
+        w.edMyMail->setText(QStringLiteral("prihlasky.zavodu@orientacnibeh-zdar.cz"));
         w.edSMTPServer->setText(sink.address());
         w.edUser->setText(User);
         w.edPassword->setText(Password);
@@ -196,6 +213,8 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(
             messages[0].value(QStringLiteral("subject")).toString(), QStringLiteral("Startovky"));
+        QCOMPARE(messages[0].value(QStringLiteral("mailFrom")).toString(),
+            QStringLiteral("prihlasky.zavodu@orientacnibeh-zdar.cz"));
         const QJsonArray parts = messages[0].value(QStringLiteral("parts")).toArray();
         QCOMPARE(parts.size(), 3);
         // "All": the list of every stage, as the writer makes it.

@@ -134,6 +134,12 @@ private Q_SLOTS:
             EventStore::modeRow(name, mode, "43 minutes") << three << 43.0 << ".. ";
             EventStore::modeRow(name, mode, "42.55 at 43") << QList<double> {42.55} << 43.0 << ".";
         }
+        // To the second (the time since the last start in minutes): whoever started last and
+        // has run 42.10 can still win, and at 42.55 still equal it.
+        const QList<double> one = {42.55};
+        QTest::newRow("42.55 at 42.10") << StoreMode::OwnFiles << one << 42 + 10 / 60.0 << " ";
+        QTest::newRow("42.55 at 42.55") << StoreMode::OwnFiles << one << 42 + 55 / 60.0 << " ";
+        QTest::newRow("42.55 at 42.56") << StoreMode::OwnFiles << one << 42 + 56 / 60.0 << ".";
     }
     void certainResultsFollowTheLastStart()
     {
@@ -268,6 +274,44 @@ private Q_SLOTS:
         QCOMPARE(shown.at(2),
             QStringLiteral("    DISQ       SKV ") + PadRight(QStringLiteral("Vysočina Leg 2"), 40));
         QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    // Equal times share a place and the next time takes its position; runs not competing
+    // follow every other without a place, in the order of their times.
+    void placesOfEqualTimesAndRunsNotCompeting()
+    {
+        buildClass(StoreMode::Tables, {42.05, 40.10, 42.05, 45.30});
+        const int32_t h21 = FindClassId(QStringLiteral("H21"));
+        const int32_t club = EventStore::addClub(QStringLiteral("SKV"));
+        const auto add = [&](const QString &name, const std::function<void(TRunRecord &)> &edit) {
+            const int32_t person = EventStore::addPerson(name, club);
+            EventStore::addRun(1, 0, 0, person, h21, [&](TRunRecord &r) {
+                r.Run = true;
+                r.StartTime = MinSecToPacked(1.00);
+                edit(r);
+            });
+        };
+        add(QStringLiteral("Late Outsider"), [](TRunRecord &r) {
+            r.RunTime = MinSecToPacked(41.00);
+            r.NoOrder = true;
+        });
+        add(QStringLiteral("Early Outsider"), [](TRunRecord &r) {
+            r.RunTime = MinSecToPacked(35.00);
+            r.NoOrder = true;
+        });
+        add(QStringLiteral("Missing Punch"), [](TRunRecord &r) { SetRunMissingPunch(r); });
+        SetSpeakerClock([] { return clockAt(LastStart + 10); });
+        TFKomentator *w = open();
+        QStringList places;
+        QStringList names;
+        for (const QString &line : lines(*w)) {
+            places << line.left(3).trimmed();
+            names << line.mid(4 + 10 + 1 + 3 + 1).trimmed();
+        }
+        QCOMPARE(places, (QStringList {"1", "2", "2", "4", "", "", ""}));
+        QCOMPARE(names.mid(4),
+            (QStringList {QStringLiteral("Missing Punch"), QStringLiteral("Early Outsider"),
+                QStringLiteral("Late Outsider")}));
     }
 
     // The loop shows each class in its own mode: after a relay an individual class, with the
