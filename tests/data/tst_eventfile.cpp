@@ -9,6 +9,7 @@
 #include "data/FinishQueueRecord.h"
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
+#include "support/FileSizeLimit.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
@@ -954,6 +955,38 @@ private Q_SLOTS:
             = QDir(dir.path()).entryList({QStringLiteral("FULL.QVR*")}, QDir::Files);
         QCOMPARE(strays, QStringList {QStringLiteral("FULL.QVR")});
         QVERIFY(runLog.lines().filter(QStringLiteral("error pack files (1)")).size() == 1);
+    }
+
+    // A disk that fills at any point of the new event file: the earlier file stays as it was,
+    // the message names it, and no temporary file is left beside it.
+    void fullDiskAtAnyPointKeepsTheEarlierFile()
+    {
+        newEvent(base("LIMIT"));
+        QVERIFY(PackEventFile(base("LIMIT")));
+        const QString file = base("LIMIT.QVR");
+        const QByteArray before = ReadFileBytes(file);
+        QVERIFY(OpenEventFiles());
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(AppendRecord(rkPunch));
+        QVERIFY(PackEventFile(base("LIMIT")));
+        const QByteArray whole = ReadFileBytes(file);
+        QVERIFY(OpenEventFiles());
+        QVERIFY(whole.size() > before.size() + 4096);
+
+        for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(before.size()),
+                 rlim_t(whole.size() / 2), rlim_t(whole.size() - 1)}) {
+            writeBytes(file, before);
+            const LimitedRun run = RunWithFileSizeLimit(limit, [&] {
+                ScriptedDialogs dialogs;
+                return PackEventFile(base("LIMIT")) ? QString() : messages(dialogs).join(u'\n');
+            });
+            const QString at = QStringLiteral("limit %1: ").arg(limit);
+            QVERIFY2(run.Exited && run.Status == 0, qPrintable(at + run.Report));
+            QVERIFY2(run.Report.contains(file), qPrintable(at + run.Report));
+            QVERIFY2(ReadFileBytes(file) == before, qPrintable(at));
+            QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("LIMIT.QVR*")}, QDir::Files),
+                QStringList {QStringLiteral("LIMIT.QVR")});
+        }
     }
 };
 
