@@ -1041,17 +1041,29 @@ bool GetRecordById(TRecordKind kind, int32_t id)
     return found;
 }
 
+namespace {
+
+// A row added or deleted in a table is a change of the event as much as a record written to an
+// own file (which goes through WriteRecord): without it, closing would not offer to save it.
+bool tableChanged(bool changed)
+{
+    if (changed) DataChanged = true;
+    return changed;
+}
+
+} // namespace
+
 bool AppendRecord(TRecordKind kind)
 {
     if (!IsStoreKind(kind)) return false;
-    if (usesTable(kind)) return tables().AppendRecord(kind);
+    if (usesTable(kind)) return tableChanged(tables().AppendRecord(kind));
     return ownAppend(kind, false);
 }
 
 bool AppendCurrentRecord(TRecordKind kind)
 {
     if (!IsStoreKind(kind)) return false;
-    if (usesTable(kind)) return tables().AppendCurrentRecord(kind);
+    if (usesTable(kind)) return tableChanged(tables().AppendCurrentRecord(kind));
     return ownAppend(kind, true);
 }
 
@@ -1059,6 +1071,7 @@ void DeleteRecord(TRecordKind kind)
 {
     if (!IsStoreKind(kind)) return;
     if (usesTable(kind)) {
+        tableChanged(true);
         tables().DeleteRecord(kind);
         return;
     }

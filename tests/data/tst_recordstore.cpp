@@ -240,6 +240,39 @@ private Q_SLOTS:
         QCOMPARE(walk(rkFinishQueue), (QList<int32_t> {1, 3}));
     }
 
+    // Every change of a record is a change of the event, so closing it offers to save: tables
+    // as own files.
+    void everyChangeMarksTheEventChanged_data()
+    {
+        QTest::addColumn<StoreMode>("mode");
+        QTest::addColumn<QString>("change");
+        for (const auto &[name, mode] :
+            {std::pair {"own files", StoreMode::OwnFiles}, std::pair {"tables", StoreMode::Tables}})
+            for (const char *change : {"append", "append prepared", "write", "delete"})
+                QTest::addRow("%s, %s", change, name) << mode << QString::fromLatin1(change);
+    }
+    void everyChangeMarksTheEventChanged()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(QString, change);
+        openStore(mode);
+        appendFinish(1, 1, 0, 1);
+        QVERIFY(GetRecordById(rkFinishQueue, 1));
+        DataChanged = false;
+        if (change == QLatin1String("append")) {
+            QVERIFY(AppendRecord(rkFinishQueue));
+        } else if (change == QLatin1String("append prepared")) {
+            FinishBuf.NoInQueue = 2;
+            QVERIFY(AppendCurrentRecord(rkFinishQueue));
+        } else if (change == QLatin1String("write")) {
+            FinishBuf.Id_Run = 5;
+            WriteRecord(rkFinishQueue);
+        } else {
+            DeleteRecord(rkFinishQueue);
+        }
+        QVERIFY(DataChanged);
+    }
+
     // Own files walk in key order; the finish-queue table is back on its id order after every
     // look-up, so its walk follows the ids.
     void walkOrder_data()

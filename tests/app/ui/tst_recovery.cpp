@@ -7,6 +7,7 @@
 #include "app/MyMainForm.h"
 #include "app/ui/Main.h"
 #include "app/ui/StartupWindows.h"
+#include "archive/ArchiveU.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
@@ -16,6 +17,8 @@
 #include "data/EventTables.h"
 #include "finish/ECardRecord.h"
 #include "finish/ElPunObj.h"
+#include "selftest/SelfTests.h"
+#include "support/ArchiveFiles.h"
 #include "support/EventStore.h"
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
@@ -69,6 +72,11 @@ bool logHas(const QString &path, const QString &ending)
         = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     return std::any_of(
         lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(ending); });
+}
+
+int32_t personCount()
+{
+    return int32_t(LiveRecordIds(rkPerson, [] { return true; }).size());
 }
 
 QString clubName(int32_t id)
@@ -216,6 +224,96 @@ private Q_SLOTS:
         QCOMPARE(clubName(1), QStringLiteral("H21"));
         QCOMPARE(clubName(entered), QStringLiteral("D21"));
         event.DoneData(false);
+    }
+
+    // A new event, never saved under a name, gets its competitors from the register and the
+    // program dies. Recovered at the next start and merged back into the register, it is still
+    // unsaved: the self-tests, which close it, ask first, and Cancel keeps it open.
+    void recoveredEventIsAskedForBeforeTheSelfTestsCloseIt()
+    {
+        {
+            QFile ini(settingsFolder() + QStringLiteral("/trkn.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Start]\r\nFirstStart=0\r\n");
+        }
+        const QString base = dataFolder() + QStringLiteral("/NewEvent");
+        const QString workFile = base + QStringLiteral(".$QF");
+        const QString eventFile = base + QStringLiteral(".QVR");
+        const QString registerFile = root.filePath(QStringLiteral("register.csv"));
+        QVERIFY(WriteArchiveLines(registerFile,
+            {QStringLiteral("Jan;Novák;H21"), QStringLiteral("Eva;Nová;D21"),
+                QStringLiteral("Petr;Starý;H21")}));
+        SettingsFolder = settingsFolder();
+        QVERIFY(InstallDelimitedFormat(QStringLiteral("register"), QStringLiteral(".paf"),
+            {QStringLiteral("firstName"), QStringLiteral("lastName"),
+                QStringLiteral("className1")}));
+        QByteArray emptyEvent;
+        {
+            ScriptedDialogs dialogs;
+            HeadlessEvent event;
+            QVERIFY(event.NewData(base, false));
+            CurrentEventName = base;
+            QVERIFY(event.InitData());
+            EventStore::addClass(QStringLiteral("H21"));
+            EventStore::addClass(QStringLiteral("D21"));
+            QVERIFY(event.SaveData(base));
+            {
+                QFile f(eventFile);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                emptyEvent = f.readAll();
+            }
+            TrknConfig.PersonArchiveFormat = QStringLiteral("register");
+            QCOMPARE(ImportPersonsFromArchive(registerFile), 3);
+            // The program dies: the working files stay as they are.
+            CloseAllIndexes();
+            CloseEventFiles();
+            event.DataOpen = false;
+        }
+        QVERIFY(QFile::exists(workFile));
+        resetProgram();
+
+        ScriptedDialogs dialogs;
+        // Recover; the merge's count; start the tests; Cancel the save question; at the
+        // window's close, do not save.
+        dialogs.answers = {mrYes, mrOk, mrYes, mrCancel, mrNo};
+        ClosingWindows windows;
+        int testsRun = 0;
+        bool merged = false;
+        int32_t persons = 0;
+        int32_t keptPersons = 0;
+        windows.inLoop = [&] {
+            persons = personCount();
+            TrknConfig.PersonArchiveFormat = QStringLiteral("register");
+            merged = UpdatePersonArchive(registerFile, 0);
+            TSelfTestSettings settings;
+            settings.TestFolder = root.filePath(QStringLiteral("selftest"));
+            settings.TestCases = QStringLiteral(TRELKIN_SHARE_DIR "/Test/TestCases");
+            SetSelfTestSettings(settings);
+            testsRun = RunSelfTests(*windows.main);
+            keptPersons = personCount();
+        };
+        QCOMPARE(
+            RunProgram({QStringLiteral(TRELKIN_PROGRAM), QStringLiteral("NewEvent.QVR")}, windows),
+            0);
+        ResetSelfTestSettings();
+        QStringList questions;
+        for (const ScriptedDialogs::Box &box : dialogs.boxes)
+            if (box.type == mtConfirmation) questions.append(box.message);
+        QCOMPARE(questions,
+            QStringList({QStringLiteral("Last application closing was not correct. Open data from "
+                                        "temporary files? Reccomended"),
+                QStringLiteral("Start tests? Did you start TRKN as English version?"),
+                QStringLiteral("Save data before closing?"),
+                QStringLiteral("Save data before closing?")}));
+        QCOMPARE(persons, 3);
+        QVERIFY(merged);
+        QCOMPARE(testsRun, -1);
+        QCOMPARE(keptPersons, 3);
+        QVERIFY(!QDir(root.filePath(QStringLiteral("selftest"))).exists());
+        // No was the answer at the close: the event file stays as it was before the import.
+        QFile f(eventFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), emptyEvent);
     }
 };
 
