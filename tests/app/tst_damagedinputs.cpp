@@ -308,6 +308,8 @@ private Q_SLOTS:
     {
         ResetReportTemplate();
         ResetOutputLayer();
+        // Each row reads its template afresh, as a new session would.
+        ResetTicketTemplateWarnings();
     }
 
     void damagedInputIsRefused_data()
