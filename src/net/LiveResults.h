@@ -154,7 +154,7 @@ protected:
     // A new record is in the lines: pictures, club, bringing forward and the map.
     virtual void RecordShown(const TLiveShown &) { }
 
-    friend bool ShowLiveRecords(const QList<QByteArray> &payloads);
+    friend bool ShowLiveRecords(const QList<QByteArray> &payloads, bool *tablesBusy);
 };
 
 // ---- A spectator list
@@ -179,7 +179,7 @@ public:
 protected:
     virtual void LineAdded(const QString &) { }
 
-    friend bool ShowLiveRecords(const QList<QByteArray> &payloads);
+    friend bool ShowLiveRecords(const QList<QByteArray> &payloads, bool *tablesBusy);
 };
 
 // ---- The windows and the records
@@ -194,7 +194,9 @@ QList<TSpectatorControl *> &SpectatorWindows();
 // the event's tables for the whole tick, and the windows draw only after that read has ended,
 // so a station writing to the shared event is held up once per tick at most. True when a
 // live-results list took a record and was brought forward. Nothing while LiveSplitBusy is set.
-bool ShowLiveRecords(const QList<QByteArray> &payloads);
+// While another computer is writing the tables nothing is read or shown and `tablesBusy` is set:
+// the caller offers the records again shortly.
+bool ShowLiveRecords(const QList<QByteArray> &payloads, bool *tablesBusy = nullptr);
 bool ShowLiveRecord(const QByteArray &payload);
 // The display that the split timer hands its records to (ShowLiveRecords); the main window
 // installs it with SetLiveSplitDisplay.
