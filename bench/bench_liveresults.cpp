@@ -3,40 +3,50 @@
 // opening a window on one class (the initial fill walks the stage's runs), and one split record
 // shown in it (the run, its splits, person and club read, the line placed, the table re-read).
 //
-// And a busy finish on a LAN: one event shared in LAN mode by this process, which plays the
-// application server and a finish station writing 10 cards a second (the splits and the run of
-// each, then a finish record and a radio-control record relayed to every client), and by 30
-// other processes of this program, each a live-results screen with five windows fed by its
-// network client and the split timer. Measured: how long after its card each record is shown
-// in its window, the station's rate, and the longest stall of the clients' event loops.
+// And a busy finish on a LAN: one event shared in LAN mode by this process, which plays a finish
+// station reading 10 cards a second for 30 s (the splits and the run of each written, then its
+// finish record sent) and the application server beside it with its radio reader (a radio
+// control record per card), and by 30 other processes of this program, each a live-results
+// screen with five windows fed by its network client, the split timer and the network refresh.
+// Measured: how long after its card each record is shown in its window, the station's rate (also
+// alone, which is what the event's folder lets it write), and the longest stall of the clients'
+// event loops; a figure that misses what a busy finish needs is reported as an error. The event
+// lies in the system's temporary folder (TMPDIR).
+#include "app/MainData.h"
 #include "common/MyMessageDlg.h"
+#include "common/ProgramIni.h"
 #include "data/ClassRecord.h"
 #include "data/ClubRecord.h"
 #include "data/Competitors.h"
 #include "data/CourseRecord.h"
 #include "data/EntryRecords.h"
 #include "data/EventFile.h"
+#include "finish/FinishLane.h"
+#include "finish/SplitSender.h"
 #include "net/AppSrv.h"
 #include "net/LiveResults.h"
 #include "net/SplitClient.h"
 #include "net/ui/ShowSplits.h"
 #include "support/BigEvent.h"
 #include "support/EventFrame.h"
+#include "support/FreePort.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <random>
-#include <time.h>
 #include <vector>
 
 namespace {
@@ -146,7 +156,7 @@ BENCHMARK(BM_ShowLiveRecord)
 
 namespace Lan {
 
-constexpr int Competitors = 2000;
+constexpr int Runners = 2000;
 constexpr int Classes = 4;
 constexpr int Clubs = 40;
 // Controls 31..36, the finish 21 at position 7; the radio control 33 at position 3.
@@ -154,27 +164,70 @@ constexpr int Controls = 6;
 constexpr int FinishPosition = Controls + 1;
 constexpr int RadioPosition = 3;
 constexpr int RadioCode = 33;
-constexpr int Clients = 30;
+// 30 s of finish at 10 cards a second.
 constexpr int Cards = 300;
 constexpr int CardEveryMs = 100;
 
-// Milliseconds on the system's monotonic clock, which every process of the machine shares.
-qint64 monotonicMs()
+// What a busy finish needs: every record shown within a second of its card, the station's
+// pace kept (the whole finish at most 2 % late), and no client's event loop held 100 ms or more
+// by its own work or waits.
+constexpr qint64 ShownWithinMs = 1000;
+constexpr double KeptCardsPerSecond = 1000.0 / CardEveryMs * 0.98;
+constexpr qint64 LongestStallMs = 100;
+
+// Milliseconds on the monotonic clock, which every process on this computer shares.
+qint64 clockMs()
 {
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    QElapsedTimer t;
+    t.start();
+    return t.msecsSinceReference();
 }
 
-// Milliseconds of processor time this process has taken.
-qint64 processCpuMs()
+// Milliseconds the calling thread has waited for a processor while it could run (0 where the
+// system does not count them). The benchmark plays 31 computers on one: a client that waits for
+// a processor the others hold would have had its own one on the LAN.
+qint64 processorWaitMs()
 {
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    return stat.readAll().split(' ').value(1).toLongLong() / 1000000;
 }
 
-// The runs in the order of their cards, with their running times (minutes.seconds).
+// Runs the event loop for `ms`, asleep while nothing happens.
+void serveFor(qint64 ms)
+{
+    if (ms <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The station's user: every box is counted and answered as the first button, which for the
+// question after a third wait for a locked table means trying again. A box stops a real station
+// until someone answers it.
+class BoxCounter : public TDialogUi
+{
+public:
+    int boxes = 0;
+    BoxCounter()
+    {
+        AutoAnswerDialogs = false;
+        SetDialogUi(this);
+    }
+    ~BoxCounter() override
+    {
+        SetDialogUi(nullptr);
+        AutoAnswerDialogs = true;
+    }
+    TModalResult ShowMessageBox(const QString &, TMsgDlgType, TMsgDlgButtons buttons, int) override
+    {
+        ++boxes;
+        return AutoAnswer(buttons);
+    }
+    bool ShowInputQuery(const QString &, const QString &, QString &) override { return false; }
+};
+
+// A run in the order of the cards, with its running time (minutes.seconds).
 struct Card
 {
     int32_t Run = 0;
@@ -217,7 +270,7 @@ void writeParts(const QString &base)
     }
     {
         PartWriter persons(base, rkPerson);
-        for (int p = 1; p <= Competitors; ++p) {
+        for (int p = 1; p <= Runners; ++p) {
             ClearRecord(rkPerson);
             PersonBuf.Name = QStringLiteral("Žďárský Řehoř %1").arg(p);
             PersonBuf.Id_Club = uint16_t(1 + p % Clubs);
@@ -225,7 +278,7 @@ void writeParts(const QString &base)
         }
     }
     PartWriter runs(base, rkRun);
-    for (int p = 1; p <= Competitors; ++p) {
+    for (int p = 1; p <= Runners; ++p) {
         ClearRecord(rkRun);
         RunBuf.StageNo = 1;
         RunBuf.Id_Comp = uint16_t(p);
@@ -243,10 +296,7 @@ void writeParts(const QString &base)
 // folder of every process.
 struct Event
 {
-    // TRELKIN_BENCH_FOLDER puts it on another file system (a RAM disk, a network share).
-    QTemporaryDir dir {qEnvironmentVariableIsEmpty("TRELKIN_BENCH_FOLDER")
-            ? QDir::tempPath() + QStringLiteral("/bench-lan-XXXXXX")
-            : qEnvironmentVariable("TRELKIN_BENCH_FOLDER") + QStringLiteral("/bench-lan-XXXXXX")};
+    QTemporaryDir dir;
     QString own() const { return dir.filePath(QStringLiteral("OWN")); }
     QString lan() const { return dir.filePath(QStringLiteral("LAN")); }
 
@@ -299,7 +349,7 @@ protected:
     void LinesChanged() override
     {
         TFShowSplits::LinesChanged();
-        const qint64 now = monotonicMs();
+        const qint64 now = clockMs();
         for (const TLiveEntry &e : std::as_const(Entries)) {
             if (seen.contains(e.RunId)) continue;
             seen.insert(e.RunId);
@@ -308,18 +358,24 @@ protected:
     }
 };
 
-// One client process: five windows (each class at the finish, class 1 at the radio control),
-// the network client and the split timer, and a heartbeat that measures the event loop. Ends
-// when the server goes away, writing "<run> <ms>" per shown record and "stall <ms>" to `out`.
+// One client process, as the main window of a live-results screen runs it: five windows (each
+// class at the finish, class 1 at the radio control), the network client, the split timer and
+// the network refresh of the tables, and a heartbeat that measures the event loop. Ends when
+// the server goes away, writing "<run> <ms>" per shown record, "stall <ms>" and "own <ms>" to
+// `out`.
 int runClient(const QString &base, int port, const QString &out)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen windows cannot be raised, and would say so for every record.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) { });
     int argc = 1;
     char name[] = "bench_liveresults";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    // Bringing a window forward is all the offscreen platform warns about, once per record.
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (!text.contains(QLatin1String("does not support raise()")))
+                previous(type, context, text);
+        });
     AutoAnswerDialogs = true;
     DocumentsFolder = QFileInfo(base).path();
     SettingsFolder = DocumentsFolder;
@@ -350,40 +406,44 @@ int runClient(const QString &base, int port, const QString &out)
         if (next > 0) tick.setInterval(next);
     });
     tick.start();
-    // The longest gap between two beats, and the most processor time the process took within
-    // one gap: the 30 clients share the few processors of this machine, where each screen of a
-    // LAN has its own, so the gap holds time spent waiting for a processor as well.
+    int refreshTick = 1;
+    QTimer refresh;
+    refresh.setInterval(StartupOptions.RefreshTime);
+    QObject::connect(&refresh, &QTimer::timeout, [&refreshTick] {
+        if (!LiveSplitBusy) RefreshTablesTick(refreshTick, StartupOptions.SpeakerClient);
+    });
+    refresh.start();
+
+    // The longest gap between two beats of 10 ms, whole and without the time this process
+    // waited for a processor while other processes had them all.
     qint64 stall = 0;
-    qint64 busy = 0;
-    qint64 cpuAtBeat = 0;
+    qint64 ownStall = 0;
     QElapsedTimer beat;
+    qint64 waitedBefore = 0;
     QTimer heart;
     heart.setInterval(10);
     QObject::connect(&heart, &QTimer::timeout, [&] {
-        const qint64 cpu = processCpuMs();
+        const qint64 waited = processorWaitMs();
         if (beat.isValid()) {
-            stall = std::max(stall, beat.elapsed() - 10);
-            busy = std::max(busy, cpu - cpuAtBeat);
+            const qint64 gap = beat.elapsed() - 10;
+            stall = std::max(stall, gap);
+            ownStall = std::max(ownStall, gap - (waited - waitedBefore));
         }
-        cpuAtBeat = cpu;
+        waitedBefore = waited;
         beat.start();
     });
 
     TSplitClient client;
-    // Measured once the windows have been drawn the first time (fonts loaded), as the station
-    // starts only when every client is connected.
-    QObject::connect(&client, &TSplitClient::Connected,
-        [&heart] { QTimer::singleShot(1000, &heart, qOverload<>(&QTimer::start)); });
+    QObject::connect(&client, &TSplitClient::Connected, [&heart] { heart.start(); });
     QObject::connect(&client, &TSplitClient::Disconnected, [&] {
-        // What arrived before the end is still shown.
-        TimerSplitsTick();
+        heart.stop();
         QFile file(out);
         if (file.open(QIODevice::WriteOnly)) {
             QByteArray text;
             for (const auto &[run, at] : shown)
                 text += QByteArray::number(run) + ' ' + QByteArray::number(at) + '\n';
             text += "stall " + QByteArray::number(stall) + '\n';
-            text += "busy " + QByteArray::number(busy) + '\n';
+            text += "own " + QByteArray::number(ownStall) + '\n';
             file.write(text);
         }
         app.quit();
@@ -397,9 +457,10 @@ int runClient(const QString &base, int port, const QString &out)
     return code;
 }
 
-// The finish station: the splits and the run of one card, then its two records relayed.
-// Answers the milliseconds the writes took.
-qint64 writeCard(const Card &card, TAppServer &server)
+// The finish station reads a card: the splits and the run written to the shared event, then
+// its finish record sent to the server; the server's radio reader relays the runner's radio
+// control. Answers the milliseconds the writes took.
+qint64 readCard(const Card &card, TFinishServerLink &link)
 {
     QElapsedTimer clock;
     clock.start();
@@ -413,16 +474,72 @@ qint64 writeCard(const Card &card, TAppServer &server)
         WriteRecord(rkRun);
     }
     const qint64 took = clock.elapsed();
-    server.BroadcastSplit(card.Run, RadioPosition, RadioCode);
-    server.BroadcastSplit(card.Run, FinishPosition, 21);
+    SendSplitToServer(card.Run, RadioPosition, RadioCode);
+    link.Send(BuildFinishFrame(card.Run));
+    link.Socket().flush();
     return took;
+}
+
+struct Figures
+{
+    std::vector<qint64> latencies;
+    // From the finish record sent to the line shown: the network, the split timer and the window.
+    std::vector<qint64> afterSent;
+    std::vector<qint64> stalls;
+    std::vector<qint64> ownStalls;
+    int missing = 0;
+};
+
+// Reads what each client wrote: when each record was shown after its card was due.
+bool readClients(const Event &e, int clients, const QHash<int32_t, qint64> &dueAt,
+    const QHash<int32_t, qint64> &sentAt, int expected, Figures &f)
+{
+    for (int n = 0; n < clients; ++n) {
+        QFile file(e.dir.filePath(QStringLiteral("client%1.txt").arg(n)));
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        int shown = 0;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() != 2) continue;
+            if (parts[0] == "stall") {
+                f.stalls.push_back(parts[1].toLongLong());
+                continue;
+            }
+            if (parts[0] == "own") {
+                f.ownStalls.push_back(parts[1].toLongLong());
+                continue;
+            }
+            ++shown;
+            f.latencies.push_back(parts[1].toLongLong() - dueAt.value(parts[0].toInt()));
+            f.afterSent.push_back(parts[1].toLongLong() - sentAt.value(parts[0].toInt()));
+        }
+        f.missing += expected - shown;
+    }
+    std::sort(f.latencies.begin(), f.latencies.end());
+    std::sort(f.afterSent.begin(), f.afterSent.end());
+    std::sort(f.stalls.begin(), f.stalls.end());
+    std::sort(f.ownStalls.begin(), f.ownStalls.end());
+    return true;
+}
+
+double quantile(const std::vector<qint64> &v, double q)
+{
+    return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(q * double(v.size())))]);
+}
+
+double largest(const std::vector<qint64> &v)
+{
+    return v.empty() ? 0.0 : double(v.back());
 }
 
 } // namespace Lan
 
+// Argument: the live clients; without any, the station alone shows what the event's folder lets
+// it write.
 void BM_BusyFinishWithLiveClients(benchmark::State &state)
 {
     using namespace Lan;
+    const int clients = int(state.range(0));
     for (auto _ : state) {
         Event e;
         HeadlessMainData main;
@@ -430,121 +547,142 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
             state.SkipWithError("cannot open the event in LAN mode");
             return;
         }
+        const auto close = [&main] {
+            main.DoneData(false);
+            CloseEventDatabase();
+            NetworkMode = false;
+        };
+        // The application server shares the finish station's computer, as at a small finish.
         TAppServer server;
-        for (int port = 18890; port < 18990 && !server.Active(); ++port)
-            server.Start(port);
-        if (!server.Active()) {
+        if (!StartOnFreePort(server)) {
             state.SkipWithError("no port for the server");
+            close();
             return;
         }
-        std::vector<std::unique_ptr<QProcess>> clients;
-        for (int n = 0; n < Clients; ++n) {
+        std::vector<std::unique_ptr<QProcess>> screens;
+        for (int n = 0; n < clients; ++n) {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedChannels);
             p->start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--live-client"), e.lan(), QString::number(server.Port()),
                     e.dir.filePath(QStringLiteral("client%1.txt").arg(n))});
-            clients.push_back(std::move(p));
+            screens.push_back(std::move(p));
         }
+        TFinishServerLink link;
+        link.Connect(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
         QElapsedTimer wait;
         wait.start();
-        while (server.ConnectionCount() < Clients && wait.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (server.ConnectionCount() < Clients) {
-            state.SkipWithError("the clients did not connect");
+        while (
+            (server.ConnectionCount() < clients + 1 || !link.Active()) && wait.elapsed() < 120000)
+            serveFor(50);
+        if (server.ConnectionCount() < clients + 1 || !link.Active()) {
+            state.SkipWithError("the clients or the station did not connect");
+            server.Stop();
+            for (auto &p : screens)
+                p->waitForFinished(60000);
+            close();
             return;
         }
 
         std::vector<Card> cards;
         std::mt19937 random(7);
-        std::vector<int32_t> runs(Lan::Competitors);
+        std::vector<int32_t> runs(Runners);
         std::iota(runs.begin(), runs.end(), 1);
         std::shuffle(runs.begin(), runs.end(), random);
         for (int n = 0; n < Cards; ++n) {
             const int32_t run = runs[size_t(n)];
             // Whole seconds, so equal times occur.
-            cards.push_back({run, 1 + run % Classes,
-                MinutesToMinSec(40 + int(random() % 1800) / 60.0)});
+            cards.push_back(
+                {run, 1 + run % Classes, MinutesToMinSec(40 + int(random() % 1800) / 60.0)});
         }
+        // A write that finds a table held by a reader waits 0.3 s and logs a line in the data
+        // folder; the clients write nothing.
+        QDir(e.dir.path()).mkpath(QFileInfo(GetDataFolder()).fileName());
+        const QString waitLog = GetDataFolder() + QStringLiteral("/COLISION.LOG");
+        BoxCounter user;
+        QHash<int32_t, qint64> dueAt;
         QHash<int32_t, qint64> sentAt;
         std::vector<qint64> writes;
-        QElapsedTimer run;
-        run.start();
+        qint64 late = 0;
+        const qint64 start = clockMs();
         for (int n = 0; n < Cards; ++n) {
-            // Paced as a finish: card n is due at n x 100 ms; a late one goes at once.
-            while (run.elapsed() < qint64(n) * CardEveryMs) {
-                QCoreApplication::processEvents();
-                QThread::msleep(1);
-            }
-            writes.push_back(writeCard(cards[size_t(n)], server));
-            sentAt.insert(cards[size_t(n)].Run, monotonicMs());
+            // Card n is read at n x 100 ms, or at once when the station is behind.
+            const qint64 due = start + qint64(n) * CardEveryMs;
+            serveFor(due - clockMs());
+            late = std::max(late, clockMs() - due);
+            dueAt.insert(cards[size_t(n)].Run, due);
+            writes.push_back(readCard(cards[size_t(n)], link));
+            sentAt.insert(cards[size_t(n)].Run, clockMs());
             QCoreApplication::processEvents();
         }
-        const double seconds = run.elapsed() / 1000.0;
+        const double seconds = double(clockMs() - start) / 1000.0;
         // Two seconds for the last records, then the clients end with the server.
-        wait.restart();
-        while (wait.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        serveFor(2000);
         server.Stop();
-        for (auto &p : clients)
+        for (auto &p : screens)
             p->waitForFinished(60000);
 
-        std::vector<qint64> latencies;
-        std::vector<qint64> stalls;
-        std::vector<qint64> busy;
-        int missing = 0;
-        for (int n = 0; n < Clients; ++n) {
-            QFile f(e.dir.filePath(QStringLiteral("client%1.txt").arg(n)));
-            if (!f.open(QIODevice::ReadOnly)) {
-                state.SkipWithError("a client wrote no results");
-                return;
-            }
-            int shown = 0;
-            for (const QByteArray &line : f.readAll().split('\n')) {
-                const QList<QByteArray> parts = line.split(' ');
-                if (parts.size() != 2) continue;
-                if (parts[0] == "stall") {
-                    stalls.push_back(parts[1].toLongLong());
-                    continue;
-                }
-                if (parts[0] == "busy") {
-                    busy.push_back(parts[1].toLongLong());
-                    continue;
-                }
-                ++shown;
-                latencies.push_back(parts[1].toLongLong() - sentAt.value(parts[0].toInt()));
-            }
-            // Every card at the finish, and class 1's cards at the radio control too.
-            const int expected = Cards
-                + int(std::count_if(cards.begin(), cards.end(),
-                    [](const Card &c) { return c.Class == 1; }));
-            missing += expected - shown;
+        // Every card at the finish, and class 1's cards at the radio control too.
+        const int expected = Cards
+            + int(std::count_if(
+                cards.begin(), cards.end(), [](const Card &c) { return c.Class == 1; }));
+        Figures f;
+        if (!readClients(e, clients, dueAt, sentAt, expected, f)) {
+            state.SkipWithError("a client wrote no results");
+            close();
+            return;
         }
-        std::sort(latencies.begin(), latencies.end());
-        std::sort(stalls.begin(), stalls.end());
-        std::sort(busy.begin(), busy.end());
         std::sort(writes.begin(), writes.end());
-        const auto at = [](const std::vector<qint64> &v, double q) {
-            return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(q * double(v.size())))]);
-        };
-        state.counters["records_shown"] = double(latencies.size());
-        state.counters["records_missing"] = double(missing);
-        state.counters["shown_after_ms_p50"] = at(latencies, 0.5);
-        state.counters["shown_after_ms_p99"] = at(latencies, 0.99);
-        state.counters["shown_after_ms_max"] = latencies.empty() ? 0.0 : double(latencies.back());
-        state.counters["station_cards_per_s"] = Cards / seconds;
-        state.counters["station_write_ms_p50"] = at(writes, 0.5);
-        state.counters["station_write_ms_max"] = writes.empty() ? 0.0 : double(writes.back());
-        state.counters["client_stall_ms_median"] = at(stalls, 0.5);
-        state.counters["client_stall_ms_max"] = stalls.empty() ? 0.0 : double(stalls.back());
-        state.counters["client_busy_ms_max"] = busy.empty() ? 0.0 : double(busy.back());
-        state.counters["client_busy_ms_median"] = at(busy, 0.5);
-        main.DoneData(false);
-        CloseEventDatabase();
-        NetworkMode = false;
+        const double rate = Cards / seconds;
+        state.counters["station_cards_per_s"] = rate;
+        state.counters["station_late_ms_max"] = double(late);
+        state.counters["station_write_ms_p50"] = quantile(writes, 0.5);
+        state.counters["station_write_ms_max"] = largest(writes);
+        QFile waits(waitLog);
+        state.counters["station_lock_waits"]
+            = waits.open(QIODevice::ReadOnly) ? double(waits.readAll().count('\n')) : 0.0;
+        state.counters["station_boxes"] = double(user.boxes);
+        QStringList missed;
+        if (rate < KeptCardsPerSecond) missed << QStringLiteral("the station fell behind");
+        if (user.boxes > 0) missed << QStringLiteral("the station asked its user");
+        if (clients > 0) {
+            state.counters["records_shown"] = double(f.latencies.size());
+            state.counters["records_missing"] = double(f.missing);
+            state.counters["shown_after_ms_p50"] = quantile(f.latencies, 0.5);
+            state.counters["shown_after_ms_p99"] = quantile(f.latencies, 0.99);
+            state.counters["shown_after_ms_max"] = largest(f.latencies);
+            state.counters["shown_after_sent_ms_max"] = largest(f.afterSent);
+            state.counters["client_stall_ms_median"] = quantile(f.stalls, 0.5);
+            state.counters["client_stall_ms_max"] = largest(f.stalls);
+            state.counters["client_own_stall_ms_max"] = largest(f.ownStalls);
+            if (f.missing != 0) missed << QStringLiteral("records not shown");
+            if (largest(f.latencies) > double(ShownWithinMs))
+                missed << QStringLiteral("a record shown after 1 s");
+            if (largest(f.ownStalls) >= double(LongestStallMs))
+                missed << QStringLiteral("a client stalled");
+        }
+        close();
+        if (!missed.isEmpty()) {
+            // A report with an error leaves out the counters: the figures go with the message.
+            QStringList figures;
+            for (const auto &[name, counter] : state.counters)
+                figures
+                    << QStringLiteral("%1=%2").arg(QString::fromStdString(name)).arg(counter.value);
+            static std::string message;
+            message = (missed.join(QStringLiteral(", ")) + QStringLiteral(": ")
+                + figures.join(QLatin1Char(' ')))
+                          .toStdString();
+            state.SkipWithError(message.c_str());
+        }
     }
 }
-BENCHMARK(BM_BusyFinishWithLiveClients)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BusyFinishWithLiveClients)
+    ->ArgNames({"clients"})
+    ->Arg(0)
+    ->Arg(30)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -552,8 +690,8 @@ int main(int argc, char **argv)
 {
     if (argc == 5 && qstrcmp(argv[1], "--live-client") == 0) {
         TableSortFolder sortFolder;
-        return Lan::runClient(QString::fromLocal8Bit(argv[2]), atoi(argv[3]),
-            QString::fromLocal8Bit(argv[4]));
+        return Lan::runClient(
+            QString::fromLocal8Bit(argv[2]), atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
     }
     return RunEventBenchmarks(argc, argv);
 }

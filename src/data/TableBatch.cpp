@@ -28,8 +28,22 @@ TTableReadHold::TTableReadHold(std::initializer_list<TRecordKind> kinds)
         if (!KindUsesTable[kind]) continue;
         TDbDatabase &db = TableDatabase(kind);
         if (begun.contains(&db) || !db.IsOpen() || db.InTransaction()) continue;
-        if (db.Begin()) begun.append(&db);
+        if (!db.Begin()) continue;
+        begun.append(&db);
+        // Reading the file's header takes its shared lock, or fails at once while the file is
+        // being written; any other failure is left to the reads, which report it.
+        if (!db.Exec(QStringLiteral("PRAGMA schema_version"))) {
+            const TDbErrorKind kind = db.LastError().Kind;
+            if (kind == TDbErrorKind::Busy || kind == TDbErrorKind::Locked) {
+                held = false;
+                break;
+            }
+        }
     }
+    if (held) return;
+    for (TDbDatabase *db : std::as_const(begun))
+        db->Rollback();
+    begun.clear();
 }
 
 TTableReadHold::~TTableReadHold()

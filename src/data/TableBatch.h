@@ -34,16 +34,23 @@ private:
 // file's shared lock and check anew what another computer changed. A computer that writes to
 // the shared file waits for the hold to end, so hold it only for reading, never while a window
 // draws or a box waits for the user. Tables already in a transaction are left as they are.
+//
+// The shared lock of every file is taken at once. While another computer is writing one of them
+// none is kept and Held() is false: the caller tries again shortly, where waiting for that
+// write on its own thread would stop its window and, with the other files held meanwhile, hold
+// up the writer's next write as well.
 class TTableReadHold
 {
 public:
     explicit TTableReadHold(std::initializer_list<TRecordKind> kinds);
     ~TTableReadHold();
+    bool Held() const { return held; }
     TTableReadHold(const TTableReadHold &) = delete;
     TTableReadHold &operator=(const TTableReadHold &) = delete;
 
 private:
     QList<TDbDatabase *> begun;
+    bool held = true;
 };
 
 // What the user is told when a batch could not commit.

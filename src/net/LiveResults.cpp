@@ -112,9 +112,11 @@ bool readClub(int id)
 class TLiveDisplay : public TLiveSplitDisplay
 {
 public:
-    bool ShowLiveSplitRecords(const QList<QByteArray> &payloads) override
+    TLiveShowing ShowLiveSplitRecords(const QList<QByteArray> &payloads) override
     {
-        return ShowLiveRecords(payloads);
+        bool busy = false;
+        ShowLiveRecords(payloads, &busy);
+        return busy ? TLiveShowing::TablesBusy : TLiveShowing::Done;
     }
 };
 
@@ -452,8 +454,9 @@ QList<TSpectatorControl *> &SpectatorWindows()
     return windows;
 }
 
-bool ShowLiveRecords(const QList<QByteArray> &payloads)
+bool ShowLiveRecords(const QList<QByteArray> &payloads, bool *tablesBusy)
 {
+    if (tablesBusy) *tablesBusy = false;
     if (LiveSplitBusy) return false;
     const TLiveSplitBusyGuard busy;
     if (payloads.isEmpty()) return false;
@@ -473,6 +476,10 @@ bool ShowLiveRecords(const QList<QByteArray> &payloads)
         // One read of the tables for the whole tick: splits written by other stations are seen,
         // and the shared event is held for reading once, not once per record or window.
         const TTableReadHold hold({rkRun, rkSplit, rkPerson, rkClub, rkTeam});
+        if (!hold.Held()) {
+            if (tablesBusy) *tablesBusy = true;
+            return false;
+        }
         if (UseDBTables) SplitTable().Refresh();
         const auto showOne = [&](const QByteArray &payload) {
             const std::optional<TSplitFields> f = ReadSplitPayload(payload);

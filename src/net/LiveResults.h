@@ -155,7 +155,7 @@ protected:
     // A new record is in the lines: pictures, club, bringing forward and the map.
     virtual void RecordShown(const TLiveShown &) { }
 
-    friend bool ShowLiveRecords(const QList<QByteArray> &payloads);
+    friend bool ShowLiveRecords(const QList<QByteArray> &payloads, bool *tablesBusy);
 };
 
 // ---- A spectator list
@@ -180,7 +180,7 @@ public:
 protected:
     virtual void LineAdded(const QString &) { }
 
-    friend bool ShowLiveRecords(const QList<QByteArray> &payloads);
+    friend bool ShowLiveRecords(const QList<QByteArray> &payloads, bool *tablesBusy);
 };
 
 // ---- The windows and the records
@@ -195,8 +195,9 @@ QList<TSpectatorControl *> &SpectatorWindows();
 // the event's tables for the whole tick, and the windows draw only after that read has ended,
 // so a station writing to the shared event is held up once per tick at most. Of the lists that
 // a record brings forward, the one with the latest record comes forward. True when one did.
-// Nothing while LiveSplitBusy is set.
-bool ShowLiveRecords(const QList<QByteArray> &payloads);
+// Nothing while LiveSplitBusy is set. While another computer is writing the tables nothing is
+// read or shown and `tablesBusy` is set: the caller offers the records again shortly.
+bool ShowLiveRecords(const QList<QByteArray> &payloads, bool *tablesBusy = nullptr);
 bool ShowLiveRecord(const QByteArray &payload);
 // The display that the split timer hands its records to (ShowLiveRecords); the main window
 // installs it with SetLiveSplitDisplay.

@@ -54,9 +54,9 @@ void SetLiveSplitDisplay(TLiveSplitDisplay *display)
     liveDisplay = display;
 }
 
-bool ShowLiveSplitRecords(const QList<QByteArray> &payloads)
+TLiveShowing ShowLiveSplitRecords(const QList<QByteArray> &payloads)
 {
-    return liveDisplay != nullptr && liveDisplay->ShowLiveSplitRecords(payloads);
+    return liveDisplay ? liveDisplay->ShowLiveSplitRecords(payloads) : TLiveShowing::Done;
 }
 
 void QueueSplitRecord(const QByteArray &payload)
@@ -83,7 +83,11 @@ int TimerSplitsTick()
     const QList<QByteArray> payloads = std::exchange(queue(), QList<QByteArray>());
     if (payloads.isEmpty()) return SplitTickInterval;
     try {
-        ShowLiveSplitRecords(payloads);
+        if (ShowLiveSplitRecords(payloads) == TLiveShowing::TablesBusy) {
+            // Ahead of the records that arrived meanwhile, in their order.
+            queue() = payloads + queue();
+            return SplitTickRetryInterval;
+        }
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("Live split records not shown: ") + QString::fromLocal8Bit(e.what()),
             1);

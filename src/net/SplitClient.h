@@ -28,28 +28,38 @@ extern bool LiveSplitBusy;
 
 // ---- The live displays (installed by the live-results windows)
 
+// What the live displays did with the records of a tick.
+enum class TLiveShowing {
+    Done, // shown, or fit for no window
+    TablesBusy, // another computer was writing the event's tables: none was shown
+};
+
 class TLiveSplitDisplay
 {
 public:
     virtual ~TLiveSplitDisplay() = default;
-    // Every record of a tick, oldest first; true when a live-results window showed one.
-    virtual bool ShowLiveSplitRecords(const QList<QByteArray> &payloads) = 0;
+    // Every record of a tick, oldest first.
+    virtual TLiveShowing ShowLiveSplitRecords(const QList<QByteArray> &payloads) = 0;
 };
 // Not owned; nullptr removes it.
 void SetLiveSplitDisplay(TLiveSplitDisplay *display);
-// False without a display.
-bool ShowLiveSplitRecords(const QList<QByteArray> &payloads);
+// Done without a display.
+TLiveShowing ShowLiveSplitRecords(const QList<QByteArray> &payloads);
 
 // ---- The queue
 
 // Milliseconds between two ticks: a record is shown at most this long after it arrived.
 inline constexpr int SplitTickInterval = 500;
+// Milliseconds until records that found the event's tables being written are offered again.
+inline constexpr int SplitTickRetryInterval = 20;
 
 void QueueSplitRecord(const QByteArray &payload);
 const QList<QByteArray> &SplitRecordQueue();
 void ClearSplitRecordQueue();
 // One tick of TimerSplits: hands every queued record to the live displays unless a busy bit is
-// set; answers the milliseconds until the next tick (0: leave the interval as it is).
+// set; records the displays could not show because another computer was writing the tables go
+// back to the front of the queue for a tick soon after. Answers the milliseconds until the next
+// tick (0: leave the interval as it is).
 int TimerSplitsTick();
 
 // ---- The client socket

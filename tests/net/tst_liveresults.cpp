@@ -15,6 +15,9 @@
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <stdexcept>
 
@@ -126,6 +129,7 @@ private Q_SLOTS:
         ResetBusySemaphores();
         SetLiveSplitDisplay(nullptr);
         LiveSplitBusy = false;
+        NetworkMode = false;
         event.store.close();
     }
 
@@ -476,6 +480,47 @@ private Q_SLOTS:
         QVERIFY(w.NextMarkEnd() >= before + 30000);
         QVERIFY(w.MarkedRows(before + 60000).isEmpty());
         QCOMPARE(w.NextMarkEnd(), 0);
+    }
+
+    // On a LAN, another computer writing the event's tables holds the records of a tick back:
+    // nothing is read or shown and no table is left held, rather than the window waiting for the
+    // write; once it has ended the same records are shown.
+    void recordsWaitWhileAnotherComputerWrites()
+    {
+        event.store.close();
+        NetworkMode = true;
+        QVERIFY(event.build(StoreMode::Tables));
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
+        StoreSplit(1, adam, 3, 0, 0);
+        RecordingList w(byOrder(event.h21, 3, 3));
+        w.LoadLiveResults();
+        const QStringList before = w.Lines;
+        QVERIFY(!IsRunListed(before, adam));
+        w.drawn = 0;
+        StoreSplit(1, adam, 3, 27.14, 0);
+        {
+            QSqlDatabase other
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(TableDatabase(rkSplit).FileName());
+            QVERIFY(other.open());
+            QSqlQuery write(other);
+            QVERIFY2(write.exec(QStringLiteral("BEGIN EXCLUSIVE")),
+                qPrintable(write.lastError().text()));
+            bool busy = false;
+            QVERIFY(!ShowLiveRecords({record(adam, 3, 33)}, &busy));
+            QVERIFY(busy);
+            QCOMPARE(w.Lines, before);
+            QCOMPARE(w.drawn, 0);
+            for (TRecordKind kind : {rkRun, rkSplit, rkPerson, rkClub, rkTeam})
+                QVERIFY(!TableDatabase(kind).InTransaction());
+            QVERIFY(write.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        bool busy = true;
+        QVERIFY(ShowLiveRecords({record(adam, 3, 33)}, &busy));
+        QVERIFY(!busy);
+        QVERIFY(IsRunListed(w.Lines, adam));
+        QCOMPARE(w.drawn, 1);
     }
 
     // Beyond place 999 the place column widens for every line alike: each line stays whole, its

@@ -21,19 +21,24 @@ QByteArray payload(int32_t run, int order, int code)
     return FormatSplitPayload(run, order, code);
 }
 
-// Records what each tick hands it; can fail.
+// Records what each tick hands it; can fail, or find the tables being written for some ticks.
 struct RecordingDisplay : TLiveSplitDisplay
 {
     QList<QList<QByteArray>> ticks;
     bool fail = false;
+    int tablesBusy = 0;
     uint16_t busyWhileShown = 0;
 
-    bool ShowLiveSplitRecords(const QList<QByteArray> &p) override
+    TLiveShowing ShowLiveSplitRecords(const QList<QByteArray> &p) override
     {
         busyWhileShown = BusySemaphores;
         if (fail) throw std::runtime_error("display failed");
+        if (tablesBusy > 0) {
+            --tablesBusy;
+            return TLiveShowing::TablesBusy;
+        }
         ticks.append(p);
-        return true;
+        return TLiveShowing::Done;
     }
 };
 
@@ -193,6 +198,26 @@ private Q_SLOTS:
         ResetBusySemaphores();
         QCOMPARE(TimerSplitsTick(), SplitTickInterval);
         QCOMPARE(display.ticks.size(), 1);
+    }
+
+    // Another computer writing the event's tables: the records stay first in the queue, in their
+    // order ahead of later ones, and the next tick comes soon; the pace returns once shown.
+    void recordsWaitForTablesBeingWritten()
+    {
+        RecordingDisplay display;
+        display.tablesBusy = 2;
+        SetLiveSplitDisplay(&display);
+        QueueSplitRecord(payload(1, 1, 31));
+        QueueSplitRecord(payload(2, 1, 31));
+        QCOMPARE(TimerSplitsTick(), SplitTickRetryInterval);
+        QCOMPARE(SplitRecordQueue(), (QList<QByteArray> {payload(1, 1, 31), payload(2, 1, 31)}));
+        QueueSplitRecord(payload(3, 1, 31));
+        QCOMPARE(TimerSplitsTick(), SplitTickRetryInterval);
+        QCOMPARE(BusySemaphores, 0);
+        QCOMPARE(TimerSplitsTick(), SplitTickInterval);
+        QCOMPARE(display.ticks,
+            (QList<QList<QByteArray>> {{payload(1, 1, 31), payload(2, 1, 31), payload(3, 1, 31)}}));
+        QVERIFY(SplitRecordQueue().isEmpty());
     }
 
     void addressWithoutPortFails()
