@@ -88,6 +88,21 @@ QStringList recordFields(const TClubArchiveRecord &r)
     return {r.ShortName, r.Name, r.ContactPerson, r.Street, r.ZipCode, r.Town, r.Email, r.Country};
 }
 
+// An event with a club the shipped register lacks, the register in a folder of its own.
+void newClubForTheRegister(EventStore &event, QString &folder, QString &file, QByteArray &before)
+{
+    QVERIFY(event.open(StoreMode::OwnFiles));
+    QVERIFY(installClubFormat());
+    folder = event.dataFolder() + QStringLiteral("/register");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(event.copyFixture(
+        QStringLiteral("clubs/CLUBS.CSV"), folder, QStringLiteral("CLUBS.CSV")));
+    file = folder + QStringLiteral("/CLUBS.CSV");
+    before = readBytes(file);
+    addClub({"OK3", "OK Three"});
+    TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+}
+
 } // namespace
 
 class TestClubArchive : public QObject
@@ -347,16 +362,11 @@ private Q_SLOTS:
         if (blocked != QLatin1String("backup") && geteuid() == 0)
             QSKIP("the superuser writes into read-only files");
         EventStore event;
-        QVERIFY(event.open(StoreMode::OwnFiles));
-        QVERIFY(installClubFormat());
-        const QString folder = event.dataFolder() + QStringLiteral("/register");
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(event.copyFixture(
-            QStringLiteral("clubs/CLUBS.CSV"), folder, QStringLiteral("CLUBS.CSV")));
-        const QString file = folder + QStringLiteral("/CLUBS.CSV");
-        const QByteArray before = readBytes(file);
-        addClub({"OK3", "OK Three"});
-        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        QString folder;
+        QString file;
+        QByteArray before;
+        newClubForTheRegister(event, folder, file, before);
+        if (QTest::currentTestFailed()) return;
         if (blocked == QLatin1String("folder"))
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         else if (blocked == QLatin1String("file"))
@@ -389,16 +399,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, nothingFits);
         EventStore event;
-        QVERIFY(event.open(StoreMode::OwnFiles));
-        QVERIFY(installClubFormat());
-        const QString folder = event.dataFolder() + QStringLiteral("/register");
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(event.copyFixture(
-            QStringLiteral("clubs/CLUBS.CSV"), folder, QStringLiteral("CLUBS.CSV")));
-        const QString file = folder + QStringLiteral("/CLUBS.CSV");
-        const QByteArray before = readBytes(file);
-        addClub({"OK3", "OK Three"});
-        TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
+        QString folder;
+        QString file;
+        QByteArray before;
+        newClubForTheRegister(event, folder, file, before);
+        if (QTest::currentTestFailed()) return;
         const LimitedRun run
             = RunWithFileSizeLimit(nothingFits ? 0 : rlim_t(before.size() / 2), [&] {
                   ScriptedDialogs boxes;
