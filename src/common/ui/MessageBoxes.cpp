@@ -15,6 +15,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <tuple>
+
 namespace {
 
 QString titleOf(TMsgDlgType type)
@@ -113,7 +115,8 @@ private:
 class TFrontOnShow : public QObject
 {
 public:
-    explicit TFrontOnShow(QWidget *window) : QObject(window) { }
+    explicit TFrontOnShow(QWidget *window) : QObject(window) { setObjectName(Name); }
+    static constexpr const char *Name = "trelkinFrontOnShow";
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -129,21 +132,94 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The window system raises a window when it is shown or activated, so the order of those events
+// is the order of the program's windows from the bottom up.
+class TWindowOrder : public QObject
+{
+public:
+    static void Install()
+    {
+        static TWindowOrder *order = nullptr;
+        if (order != nullptr || qApp == nullptr) return;
+        order = new TWindowOrder(qApp);
+        qApp->installEventFilter(order);
+    }
+    static quint64 RaisedAt(const QWidget *window)
+    {
+        return window->property(Key).toULongLong();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget != nullptr && widget->isWindow()) widget->setProperty(Key, ++FCounter);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static constexpr const char *Key = "trelkinRaisedAt";
+    quint64 FCounter = 0;
+};
+
+// A window stays above the ordinary ones when it or a window it belongs to stays on top.
+bool StaysOnTop(const QWidget *window)
+{
+    for (const QWidget *w = window; w != nullptr;
+         w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr) {
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint) return true;
+    }
+    return false;
+}
+
+bool CanOwnDialogs(const QWidget *window)
+{
+    if (!window->isVisible() || window->isMinimized()) return false;
+    switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 QWidget *DialogParent()
 {
-    QWidget *parent = QApplication::activeWindow();
-    if (parent == nullptr) parent = QApplication::activeModalWidget();
-    return parent;
+    TWindowOrder::Install();
+    // The top-most visible window: the stay-on-top ones lie above the others, the active one
+    // above its layer, and the one raised last above the rest.
+    QWidget *best = nullptr;
+    auto rank = [](const QWidget *w) {
+        return std::tuple(StaysOnTop(w), w->isActiveWindow(), TWindowOrder::RaisedAt(w));
+    };
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!CanOwnDialogs(window)) continue;
+        if (best == nullptr || rank(window) > rank(best)) best = window;
+    }
+    return best;
 }
 
 void BringToFront(QWidget *dialog)
 {
-    QWidget *parent = dialog->parentWidget();
     // A stay-on-top window stays above ordinary ones, its own boxes included, unless they stay
-    // on top too.
-    if (parent != nullptr && (parent->window()->windowFlags() & Qt::WindowStaysOnTopHint))
+    // on top too; so does a dialog that opens while one is shown, whoever its parent.
+    QWidget *parent = dialog->parentWidget();
+    QWidget *top = DialogParent();
+    if ((parent != nullptr && StaysOnTop(parent->window()))
+        || (top != nullptr && top != dialog && StaysOnTop(top)))
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dialog->installEventFilter(new TFrontOnShow(dialog));
+    if (dialog->findChild<QObject *>(TFrontOnShow::Name, Qt::FindDirectChildrenOnly) == nullptr)
+        dialog->installEventFilter(new TFrontOnShow(dialog));
 }
 
 TModalResult TQtDialogUi::ShowMessageBox(
@@ -219,6 +295,7 @@ bool TQtDialogUi::ShowInformNotice(const QString &message)
 
 void InstallMessageBoxes()
 {
+    TWindowOrder::Install();
     static TQtDialogUi ui;
     SetDialogUi(&ui);
 }

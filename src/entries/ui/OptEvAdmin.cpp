@@ -4,13 +4,13 @@
 #include "archive/ui/ArchiveDefinitionControl.h"
 #include "common/SubLan.h"
 #include "common/ui/ComPortChoice.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/MySpin.h"
 #include "common/ui/NamedWidgets.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "entries/ClubEdit.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -624,7 +624,7 @@ void TFOptEvAdmin::PresetClick(TImportPreset preset)
 
 bool ShowEventAdminOptions(int page)
 {
-    TFOptEvAdmin dialog(QApplication::activeWindow());
+    TFOptEvAdmin dialog(DialogParent());
     dialog.OpenPage(page);
     dialog.ArchiveDefinitionControl1->Initialize();
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -1,7 +1,10 @@
+#include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "common/ui/FileDialogs.h"
+#include "common/ui/KBXForms.h"
 #include "common/ui/MessageBoxes.h"
 #include "platform/Folders.h"
 
@@ -55,8 +58,13 @@ private Q_SLOTS:
     {
         ResetLangTable();
         InstallMessageBoxes();
+        InstallFileDialogs();
     }
-    void cleanupTestCase() { SetDialogUi(nullptr); }
+    void cleanupTestCase()
+    {
+        SetDialogUi(nullptr);
+        SetFileDialogUi(nullptr);
+    }
 
     void buttonsAnswer_data()
     {
@@ -241,6 +249,105 @@ private Q_SLOTS:
         QVERIFY(!MyInputQuery(QStringLiteral("Find text"), QStringLiteral("Text"), value));
         QCOMPARE(parent, &print);
         QVERIFY(onTop);
+    }
+
+    // The main window is in use (its menu opened the command) while a window that stays on top
+    // is shown: the classes editor, the print selection dialog, the live results. Boxes, input
+    // boxes, file and folder dialogs and modal forms all open in front of that window.
+    void dialogsOpenAboveAShownStayOnTopWindow_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("boxOfItsDialog");
+        QTest::newRow("editor window") << int(Qt::Window | Qt::WindowStaysOnTopHint) << false;
+        QTest::newRow("tool window") << int(Qt::Tool | Qt::WindowStaysOnTopHint) << false;
+        QTest::newRow("dialog") << int(Qt::Dialog | Qt::WindowStaysOnTopHint) << false;
+        QTest::newRow("dialog of a stay-on-top window")
+            << int(Qt::Window | Qt::WindowStaysOnTopHint) << true;
+    }
+    void dialogsOpenAboveAShownStayOnTopWindow()
+    {
+        QFETCH(int, flags);
+        QFETCH(bool, boxOfItsDialog);
+        QWidget main;
+        main.resize(400, 300);
+        main.show();
+        QWidget onTop(&main, Qt::WindowFlags(flags));
+        onTop.resize(200, 150);
+        onTop.show();
+        // A plain dialog of the stay-on-top window, shown after it, lies above it.
+        QDialog ownDialog(&onTop);
+        QWidget *expected = &onTop;
+        if (boxOfItsDialog) {
+            ownDialog.show();
+            expected = &ownDialog;
+        }
+        QWidget closedOnTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+        closedOnTop.show();
+        closedOnTop.hide();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        QWidget *parent = nullptr;
+        bool aboveOnTop = false;
+        auto take = [&](QWidget *w) {
+            parent = w->parentWidget();
+            aboveOnTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            qobject_cast<QDialog *>(w)->reject();
+        };
+        whenModal(take);
+        MyMessageDlg(QString(), QStringLiteral("Export has finished"), mtInformation, mbOK, 0);
+        QCOMPARE(parent, expected);
+        QVERIFY(aboveOnTop);
+
+        parent = nullptr;
+        whenModal(take);
+        QString value;
+        MyInputQuery(QStringLiteral("Enter application server IP address"), QString(), value);
+        QCOMPARE(parent, expected);
+        QVERIFY(aboveOnTop);
+
+        parent = nullptr;
+        whenModal(take);
+        QString fileName;
+        ExecuteFileDialog(QStringLiteral("Save event As"), fileName, QStringLiteral("*.QVR"),
+            true, QDir::tempPath());
+        QCOMPARE(parent, expected);
+        QVERIFY(aboveOnTop);
+
+        parent = nullptr;
+        whenModal(take);
+        QString folder = QDir::tempPath();
+        ChooseFolder(QStringLiteral("Folder"), folder);
+        QCOMPARE(parent, expected);
+        QVERIFY(aboveOnTop);
+
+        // A modal form opened with the main window as its owner still comes above.
+        aboveOnTop = false;
+        TKBXForm form(&main);
+        whenModal(take);
+        form.exec();
+        QVERIFY(aboveOnTop);
+    }
+
+    // Without a stay-on-top window the active window owns the box.
+    void theActiveWindowOwnsTheBoxOtherwise()
+    {
+        QWidget main;
+        main.show();
+        QWidget other;
+        other.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QWidget *parent = nullptr;
+        bool onTop = true;
+        whenModal([&](QWidget *w) {
+            parent = w->parentWidget();
+            onTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        MyMessageDlg(QString(), QStringLiteral("Done"), mtInformation, mbOK, 0);
+        QCOMPARE(parent, &main);
+        QVERIFY(!onTop);
     }
 
     void inputQuery()
