@@ -6,14 +6,21 @@
 #include "common/TrknConfig.h"
 #include "common/ui/InformDlg.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
 
 #include <tuple>
 
@@ -56,15 +63,33 @@ QMessageBox::Icon iconOf(TMsgDlgType type)
 // Holds back keys typed before a question showed: the box takes no key until it has been shown
 // for a moment (events already waiting go by), and then answers only to Enter, Escape, Alt with
 // a button's letter or a click; a plain letter never answers it, so a name typed on in the grid
-// cannot answer a question that pops up mid-word. Tab and the arrows still move between buttons.
+// cannot answer a question that pops up mid-word. Tab and the arrows still move between buttons
+// until the user is seen typing on. What was typed on into a field or grid is not lost: once
+// the question is answered it goes to the field that has the keys then.
 class TTypedAheadGuard : public QObject
 {
 public:
     explicit TTypedAheadGuard(QMessageBox *box) : QObject(box), FBox(box)
     {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != nullptr && typedInto(focus)) FWindow = focus->window();
         qApp->installEventFilter(this);
     }
-    ~TTypedAheadGuard() override { qApp->removeEventFilter(this); }
+    ~TTypedAheadGuard() override
+    {
+        qApp->removeEventFilter(this);
+        if (FWindow.isNull() || FKeys.isEmpty()) return;
+        // After the code that asked has gone on, the field of the window the user typed into
+        // that has the keys then takes them.
+        QTimer::singleShot(0, qApp, [window = FWindow, keys = FKeys] {
+            for (const TKey &key : keys) {
+                QWidget *focus = window.isNull() ? nullptr : window->focusWidget();
+                if (focus == nullptr) return;
+                QKeyEvent event(key.Type, key.Key, key.Modifiers, key.Text, key.AutoRepeat);
+                QApplication::sendEvent(focus, &event);
+            }
+        });
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -79,34 +104,71 @@ protected:
             return false;
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget == nullptr || (widget != FBox && !FBox->isAncestorOf(widget))) return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
         if (!FOpen) {
             // Taken as the box's own key, so no shortcut of its buttons answers it either.
             if (event->type() == QEvent::ShortcutOverride) event->accept();
+            else hold(key);
             return true;
         }
-        const auto *key = static_cast<const QKeyEvent *>(event);
         if (event->type() == QEvent::ShortcutOverride || (key->modifiers() & Qt::AltModifier))
             return false;
         switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (!FKeys.isEmpty()) break;
+            return false;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
             return false;
         default:
-            return true;
+            break;
         }
+        hold(key);
+        return true;
     }
 
 private:
+    struct TKey
+    {
+        QEvent::Type Type;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        bool AutoRepeat;
+    };
+
+    static bool typedInto(const QWidget *widget)
+    {
+        return qobject_cast<const QLineEdit *>(widget) != nullptr
+            || qobject_cast<const QAbstractItemView *>(widget) != nullptr
+            || qobject_cast<const QAbstractSpinBox *>(widget) != nullptr
+            || qobject_cast<const QPlainTextEdit *>(widget) != nullptr
+            || qobject_cast<const QTextEdit *>(widget) != nullptr
+            || qobject_cast<const QComboBox *>(widget) != nullptr;
+    }
+
+    void hold(const QKeyEvent *key)
+    {
+        if (FWindow.isNull()) return;
+        // A release whose press went elsewhere (to the window before the box, or answered the
+        // box) is not typed text.
+        if (key->type() == QEvent::KeyRelease && !FPressed.remove(key->key())) return;
+        if (key->type() == QEvent::KeyPress) FPressed.insert(key->key());
+        FKeys.append({key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat()});
+    }
+
     // Longer than any wait between keys of a typist, shorter than a reader's reaction.
     static constexpr int SettleMs = 300;
     QMessageBox *FBox;
+    QPointer<QWidget> FWindow;
+    QList<TKey> FKeys;
+    QSet<int> FPressed;
     bool FOpening = false;
     bool FOpen = false;
 };

@@ -19,6 +19,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <functional>
 
@@ -211,6 +212,45 @@ private Q_SLOTS:
                 box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
         });
         QCOMPARE(MyMessageDlg(QString(), QStringLiteral("?"), mtConfirmation, mbYesNo, 0), mrYes);
+    }
+
+    // The user tabs out of the class, the question pops up, and they type on (nat. code, Tab,
+    // name) before they see it: once it is answered, what they typed is in the fields it was
+    // meant for.
+    void textTypedOnWhileAQuestionOpensIsKept()
+    {
+        QWidget form;
+        auto *classEdit = new QLineEdit(&form);
+        auto *codeEdit = new QLineEdit(&form);
+        auto *nameEdit = new QLineEdit(&form);
+        codeEdit->move(0, 30);
+        nameEdit->move(0, 60);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        classEdit->setFocus();
+        TModalResult answer = mrNone;
+        connect(classEdit, &QLineEdit::returnPressed, this, [&] {
+            codeEdit->setFocus();
+            answer = MyMessageDlg(QString(), QStringLiteral("Change class for 2 stage too?"),
+                mtConfirmation, mbYesNo, 0);
+        });
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QWidget *target = box->focusWidget() != nullptr ? box->focusWidget() : box;
+            // Typed while the box opens, and typed on after it has settled.
+            QTest::keyClicks(target, QStringLiteral("8751"));
+            QTest::qWait(400);
+            QTest::keyClick(target, Qt::Key_Tab);
+            QTest::keyClicks(target, QStringLiteral("Novak"));
+            QVERIFY(box->isVisible());
+            QTest::keyClick(target, Qt::Key_Y, Qt::AltModifier);
+        });
+        QTest::keyClick(classEdit, Qt::Key_Return);
+        QCOMPARE(answer, mrYes);
+        QTRY_COMPARE(nameEdit->text(), QStringLiteral("Novak"));
+        QCOMPARE(codeEdit->text(), QStringLiteral("8751"));
+        QCOMPARE(classEdit->text(), QString());
     }
 
     // A box shown from a stay-on-top window (the print dialog) is that window's child, stays on
