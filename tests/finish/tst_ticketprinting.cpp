@@ -268,8 +268,8 @@ private Q_SLOTS:
         QCOMPARE(names.mid(58, 11), QByteArray("Best Runner"));
     }
 
-    // A serial port that does not open is reported; printing goes on, sends nothing and still
-    // empties the buffer.
+    // A serial port that does not open is reported; a ticket printed meanwhile is not lost: a
+    // box names the port and the ticket stays in the buffer, and it prints once the port opens.
     void portThatDoesNotOpen()
     {
         ScriptedDialogs dialogs;
@@ -282,9 +282,69 @@ private Q_SLOTS:
         QCOMPARE(
             dialogs.boxes.first().message, QStringLiteral("Serial port has not been initialized"));
         BufferFinishTicket(ticketEvent.janRun, false, false);
+        QCOMPARE(TicketBufferCount, 1);
+        QCOMPARE(CountTicketBuffer(), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
+        const QString message = dialogs.boxes.last().message;
+        QVERIFY2(message.contains(QStringLiteral("COM2")) && message.contains(QStringLiteral("buffer")),
+            qPrintable(message));
+
+        PtyPair pty;
+        QVERIFY(pty.start());
+        mapPort(QStringLiteral("COM2"), pty.A());
+        TComPort reader;
+        reader.SetDeviceName(pty.B());
+        QVERIFY(reader.Open());
+        QByteArray received;
+        connect(&reader, &TComPort::DataReceived, this,
+            [&received](const QByteArray &bytes) { received += bytes; });
+        BufferFinishTicket(ticketEvent.bestRun, false, false);
+        QTRY_VERIFY(received.contains("Best Runner") && received.contains("Jan Novak"));
         QCOMPARE(TicketBufferCount, 0);
         QVERIFY(!QFile::exists(TicketBufferFileName()));
-        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
+    }
+
+    // A printer or port chosen in the options while a window that prints tickets is open takes
+    // effect with the next ticket, without closing that window.
+    void changedPrinterTakesEffectAtOnce_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::newRow("desktop printer to receipt printer") << int(TicketPrinterWindows);
+        QTest::newRow("receipt printer on LPT1 to COM6") << int(TicketPrinterTMU200);
+    }
+    void changedPrinterTakesEffectAtOnce()
+    {
+        QFETCH(int, before);
+        if (before == TicketPrinterWindows) {
+            EventSettingsBuf.TicketPrinter = TicketPrinterWindows;
+            OpenTicketPrinterPort(true);
+            QVERIFY(!TicketPrinterPortActive());
+        } else {
+            printerOnLptFile(before);
+        }
+        PtyPair pty;
+        QVERIFY(pty.start());
+        mapPort(QStringLiteral("COM6"), pty.A());
+        TComPort reader;
+        reader.SetDeviceName(pty.B());
+        QVERIFY(reader.Open());
+        QByteArray received;
+        connect(&reader, &TComPort::DataReceived, this,
+            [&received](const QByteArray &bytes) { received += bytes; });
+        EventSettingsBuf.TicketPrinter = TicketPrinterTMU200;
+        EventSettingsBuf.TicketPrinterPort = 5;
+        EventSettingsBuf.TicketPortName = QStringLiteral("COM6");
+
+        // The finish queue's "Print ticket".
+        ScriptedDialogs dialogs;
+        BufferFinishTicket(ticketEvent.janRun, true, true);
+        const QByteArray expected = fixture(QStringLiteral("tmu200-one-ticket.bin"));
+        QTRY_COMPARE(received.size(), expected.size());
+        QCOMPARE(received, expected);
+        QCOMPARE(TicketBufferCount, 0);
+        QVERIFY(dialogs.boxes.isEmpty());
+        if (before != TicketPrinterWindows) QCOMPARE(fileBytes(lptFile()), QByteArray());
     }
 
     // The preliminary results take the current stage's runs with a time or a status whose club
