@@ -82,6 +82,8 @@ void addDeviceChoice(QGroupBox *box, QButtonGroup *group, const char *name, int 
 {
     auto *choice = new TComPortChoice(box);
     choice->setObjectName(QLatin1String(name));
+    // Cancel leaves the devices as they were.
+    choice->SetDeferred(true);
     box->layout()->addWidget(choice);
     QObject::connect(group, &QButtonGroup::idToggled, choice, [choice, comCount](int id, bool on) {
         if (!on) return;
@@ -134,7 +136,10 @@ TFOptEvAdmin::TFOptEvAdmin(QWidget *parent) : TKBXForm(parent)
     buttons->addWidget(btCancel);
     layout->addLayout(buttons);
     connect(btOK, &QPushButton::clicked, this, [this] {
-        if (FormCloseQuery()) accept();
+        if (!FormCloseQuery()) return;
+        for (TComPortChoice *choice : findChildren<TComPortChoice *>())
+            choice->Apply();
+        accept();
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFOptEvAdmin::UpdateEnabling);
