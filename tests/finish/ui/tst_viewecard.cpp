@@ -118,6 +118,27 @@ private Q_SLOTS:
         closeView(w);
     }
 
+    // A station that starts after the view (its simulator opened later) shows "ON" as soon as it
+    // answers the view's question, not only with the first card.
+    void stationAnsweringLaterShowsOn()
+    {
+        ScriptedDialogs dialogs;
+        SetReadoutStationOn(1, true);
+        SetReadoutStationOn(2, false);
+        PtyPair pty;
+        QVERIFY(pty.start());
+        QVERIFY(mapStation(pty));
+        TFViewECard *w = ShowECardView();
+        QVERIFY(w->Reader(1).Port().Active());
+        QCOMPARE(w->lbSI1->text(), QStringLiteral("OFF"));
+
+        SimulatorStation station;
+        QVERIFY(station.open(pty.B()));
+        QTRY_COMPARE_WITH_TIMEOUT(w->lbSI1->text(), QStringLiteral("ON"), 10000);
+        QCOMPARE(w->lbSi2->text(), QStringLiteral("OFF"));
+        closeView(w);
+    }
+
     // Switching a station off in the view is kept in the event's station flags; without
     // electronic punching the stations cannot be switched on.
     void stationSwitchesAndPunchingOff()
