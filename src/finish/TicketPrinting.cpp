@@ -18,6 +18,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
+#include "data/FormatS.h"
 #include "entries/OptEvAdmin.h"
 #include "finish/FinishTicketsPrint.h"
 #include "platform/CodePage.h"
@@ -114,8 +115,16 @@ std::unique_ptr<TTicketDocument> openDocument()
     if (printerSource) doc->Device = printerSource(TicketPrinterName);
     if (!doc->Device || !doc->Painter.begin(doc->Device.get())) {
         WriteLog(QStringLiteral("Ticket printer \"%1\" cannot be used").arg(TicketPrinterName), 1);
+        // The user is told why, and that no ticket is lost.
+        const QString why = TicketPrinterName.isEmpty()
+            ? LangText("V systému není nastavena výchozí tiskárna.",
+                  "No default printer is set up on this computer.")
+            : FormatS(LangText("Tiskárna %s není k dispozici.", "The printer %s is not available."),
+                  {TicketPrinterName});
         MyMessageDlg(QString(),
-            LangText("Tiskárnu lístečků nelze použít.", "The ticket printer cannot be used."),
+            LangText("Tiskárnu lístečků nelze použít.", "The ticket printer cannot be used.")
+                + QLatin1Char(' ') + why + QLatin1Char(' ')
+                + LangText("Lístečky zůstávají v bufferu.", "The tickets stay in the buffer."),
             mtError, mbOK, 0);
         return nullptr;
     }
@@ -397,6 +406,11 @@ void printTemplateBatch()
             ownDocument = openDocument();
             doc = ownDocument.get();
         }
+        // Nothing printed: the tickets wait in the buffer.
+        if (doc == nullptr) {
+            notifyCount();
+            return;
+        }
     }
 
     const TTicketTemplate t = LoadTicketTemplateFile(printerKind(), windows);
@@ -556,12 +570,17 @@ void printTicketBufferFixed()
 
     if (!pages.isEmpty()) {
         if (printerKind() == TicketPrinterWindows && !AutoAnswerDialogs) {
-            if (const std::unique_ptr<TTicketDocument> doc = openDocument()) {
-                const QString logo = PrintTicketLogo ? logoFileName() : QString();
-                for (int k = 0; k < pages.size(); ++k) {
-                    if (k > 0) doc->Device->newPage();
-                    drawFixedPage(*doc, pages.at(k), logo);
-                }
+            const std::unique_ptr<TTicketDocument> doc = openDocument();
+            // Nothing printed: the tickets wait in the buffer.
+            if (!doc) {
+                CurrentStage = stage;
+                notifyCount();
+                return;
+            }
+            const QString logo = PrintTicketLogo ? logoFileName() : QString();
+            for (int k = 0; k < pages.size(); ++k) {
+                if (k > 0) doc->Device->newPage();
+                drawFixedPage(*doc, pages.at(k), logo);
             }
         }
         for (const TFixedPage &page : pages) {

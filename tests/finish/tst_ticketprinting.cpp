@@ -17,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPagedPaintDevice>
 #include <QtTest/QTest>
 
 namespace {
@@ -345,6 +346,42 @@ private Q_SLOTS:
         QCOMPARE(TicketBufferCount, 0);
         QVERIFY(dialogs.boxes.isEmpty());
         if (before != TicketPrinterWindows) QCOMPARE(fileBytes(lptFile()), QByteArray());
+    }
+
+    // Without a printer on the computer the desktop ticket printer says why, in the template
+    // and in the fixed layout, and the tickets stay in the buffer for the next batch.
+    void desktopPrinterMissing_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no default printer")
+            << QString() << false << "No default printer is set up on this computer.";
+        QTest::newRow("chosen printer gone, fixed layout")
+            << "Kitchen" << true << "The printer Kitchen is not available.";
+    }
+    void desktopPrinterMissing()
+    {
+        QFETCH(QString, printer);
+        QFETCH(bool, fixed);
+        QFETCH(QString, why);
+        setOption(QStringLiteral("OldTicketsPrint"), fixed);
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.TicketPrinter = TicketPrinterWindows;
+        EventSettingsBuf.TicketsPerRow = 1;
+        TicketPrinterName = printer;
+        SetTicketPrinterSource(
+            [&](const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
+        CurrentStage = 1;
+        BufferFinishTicket(ticketEvent.janRun, false, false);
+        QCOMPARE(TicketBufferCount, 1);
+        QCOMPARE(CountTicketBuffer(), 1);
+        QCOMPARE(CurrentStage, 1);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            "The ticket printer cannot be used. " + why + " The tickets stay in the buffer.");
+        QCOMPARE(ReadTicketBufferEntry(1), ticketEvent.janRun);
+        setOption(QStringLiteral("OldTicketsPrint"), false);
     }
 
     // The preliminary results take the current stage's runs with a time or a status whose club
