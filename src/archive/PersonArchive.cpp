@@ -2,6 +2,8 @@
 
 #include "archive/ClubArchive.h"
 #include "common/Gauge.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
@@ -271,12 +273,17 @@ void CopyArchiveRanking(const TPersonArchiveRecord &found, TPersonRecord &person
     if (found.RankingKoef != 0) person.RankPoints = found.RankingKoef;
 }
 
-void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool update) const
+void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool update)
 {
     const QString name = Record.FullName.trimmed();
     if (!name.isEmpty() || !update) PersonBuf.Name = name.left(40);
     if (resolved.ClubId > 0) PersonBuf.Id_Club = uint16_t(resolved.ClubId);
-    if (!Record.NationalCode.isEmpty()) PersonBuf.NatCode = Record.NationalCode.left(10);
+    const int codeLength
+        = EventSettingsBuf.NatCodeLength > 0 ? qMin(int(EventSettingsBuf.NatCodeLength), 10) : 10;
+    if (Record.NationalCode.trimmed().size() > codeLength)
+        RefusedNationalCodes.append(name + QStringLiteral(": ") + Record.NationalCode.trimmed());
+    else if (!Record.NationalCode.isEmpty())
+        PersonBuf.NatCode = Record.NationalCode.left(10);
     if (!Record.User.isEmpty()) PersonBuf.user1 = Record.User.left(10);
     if (!Record.Wre.isEmpty()) PersonBuf.IOF = Record.Wre.left(10);
     CopyArchiveRanking(Record, PersonBuf);
@@ -709,16 +716,39 @@ void ResetPersonArchiveCache()
 
 // ---- Import, update, export, merge
 
+namespace {
+
+// Says which lines kept no national code, and where the length is set.
+void reportRefusedNationalCodes(const QStringList &lines)
+{
+    if (lines.isEmpty()) return;
+    constexpr int Shown = 20;
+    QStringList shown = lines.mid(0, Shown);
+    if (lines.size() > Shown) shown.append(QStringLiteral("..."));
+    MyMessageDlg(QString(),
+        LangText("Národní kód delší než %1 znaků (Možnosti > Aplikace) nebyl převzat:",
+            "A national code longer than %1 characters (Options > Application) was not taken:")
+                .arg(EventSettingsBuf.NatCodeLength)
+            + QLatin1Char('\n') + shown.join(QLatin1Char('\n')),
+        mtWarning, mbOK, 0);
+}
+
+} // namespace
+
 int ImportPersonsFromPersonArchive(const QString &fileName)
 {
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
-    return archive.ImportToEvent();
+    const int count = archive.ImportToEvent();
+    reportRefusedNationalCodes(archive.Persons().RefusedNationalCodes);
+    return count;
 }
 
 int UpdatePersonsFromPersonArchive(const QString &fileName)
 {
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
-    return archive.UpdateEventRecords();
+    const int count = archive.UpdateEventRecords();
+    reportRefusedNationalCodes(archive.Persons().RefusedNationalCodes);
+    return count;
 }
 
 void ExportPersonsToPersonArchive(const QString &fileName, const QList<int64_t> &runKeys)
