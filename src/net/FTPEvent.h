@@ -9,9 +9,16 @@
 
 class TFtpClient;
 
-// The text of the error box for the client's last failure; names the key FTPAllowPlain when
-// the server offers no TLS. Never holds the password.
+// The text of the error box for the client's last failure; names the window's box that allows
+// plain FTP when the server offers no TLS. Never holds the password.
 QString FtpFailureMessage(const TFtpClient &client);
+
+// The pin of the certificate the settings trust for the server `host`; empty for another server.
+QString TrustedFtpKey(const QString &host);
+// After a connection refused for the server's certificate: shows the certificate the server
+// presents by its fingerprint and asks whether to trust it for this server. Yes keeps it in the
+// settings, in place of any other, and sets it on the client; true then.
+bool TrustFtpServerCertificate(TFtpClient &client);
 
 // Uploads the files of `localFolder` (in name order) under their own names into `remoteFolder`,
 // changing into it first when the client's current folder is not "/" + remoteFolder. Files
