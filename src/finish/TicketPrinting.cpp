@@ -118,9 +118,9 @@ std::unique_ptr<TTicketDocument> openDocument()
         // The user is told why, and that no ticket is lost.
         const QString why = TicketPrinterName.isEmpty()
             ? LangText("V systému není nastavena výchozí tiskárna.",
-                  "No default printer is set up on this computer.")
+                "No default printer is set up on this computer.")
             : FormatS(LangText("Tiskárna %s není k dispozici.", "The printer %s is not available."),
-                  {TicketPrinterName});
+                {TicketPrinterName});
         MyMessageDlg(QString(),
             LangText("Tiskárnu lístečků nelze použít.", "The ticket printer cannot be used.")
                 + QLatin1Char(' ') + why + QLatin1Char(' ')
@@ -215,8 +215,10 @@ void closeSerial()
 QString portSettings()
 {
     const TEventSettings &e = EventSettingsBuf;
-    return QStringLiteral("%1|%2|%3").arg(e.TicketPrinter).arg(e.TicketPrinterPort).arg(
-        e.TicketPortName);
+    return QStringLiteral("%1|%2|%3")
+        .arg(e.TicketPrinter)
+        .arg(e.TicketPrinterPort)
+        .arg(e.TicketPortName);
 }
 
 QString portDescription()

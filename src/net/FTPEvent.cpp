@@ -49,10 +49,9 @@ bool TrustFtpServerCertificate(TFtpClient &client)
     QString fingerprint;
     QString pin;
     if (!client.FetchServerCertificate(fingerprint, pin)) return false;
-    const QString question
-        = LangText("Certifikát FTP serveru %1 nelze ověřit: %2",
-              "The certificate of the FTP server %1 cannot be verified: %2")
-              .arg(client.Host, reason)
+    const QString question = LangText("Certifikát FTP serveru %1 nelze ověřit: %2",
+                                 "The certificate of the FTP server %1 cannot be verified: %2")
+                                 .arg(client.Host, reason)
         + QStringLiteral("\n\n")
         + LangText("Otisk (SHA-256) certifikátu, který server ukazuje:",
             "Fingerprint (SHA-256) of the certificate the server shows:")

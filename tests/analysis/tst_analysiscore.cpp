@@ -196,10 +196,10 @@ private Q_SLOTS:
         CourseFixture::addMap();
         const int32_t course = addCourse(QStringLiteral("A"), {31, 32});
         const int32_t h21 = EventStore::addClass(QStringLiteral("H21"), {course});
-        addRunner(h21, QStringLiteral("Adam"), t(30.00),
-            {{5.00, 5.00}, {12.00, 7.00}, {30.00, 18.00}});
-        addRunner(h21, QStringLiteral("Bek"), t(31.00),
-            {{4.00, 4.00}, {13.00, 9.00}, {31.00, 18.00}});
+        addRunner(
+            h21, QStringLiteral("Adam"), t(30.00), {{5.00, 5.00}, {12.00, 7.00}, {30.00, 18.00}});
+        addRunner(
+            h21, QStringLiteral("Bek"), t(31.00), {{4.00, 4.00}, {13.00, 9.00}, {31.00, 18.00}});
         addRunner(h21, QStringLiteral("Fiala"), status(rsWrongPunch), {{3.00, 3.00}});
 
         load(QStringLiteral("H21"));
@@ -209,8 +209,8 @@ private Q_SLOTS:
         QCOMPARE(bestTimes(AnalysisBestAccTimes), QStringLiteral("4.00 12.00 30.00"));
 
         // A card read after the places were calculated.
-        addRunner(h21, QStringLiteral("Cap"), t(29.00),
-            {{3.50, 3.50}, {11.00, 7.50}, {29.00, 18.00}});
+        addRunner(
+            h21, QStringLiteral("Cap"), t(29.00), {{3.50, 3.50}, {11.00, 7.50}, {29.00, 18.00}});
         load(QStringLiteral("H21"));
         QCOMPARE(row(1), QStringLiteral("3.50/1 3.50/1 | 11.00/1 7.50/2 | 29.00/1 18.00/1"));
         QCOMPARE(row(2), QStringLiteral("5.00/3 5.00/3 | 12.00/2 7.00/1 | 30.00/2 18.00/1"));

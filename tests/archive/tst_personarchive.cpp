@@ -270,10 +270,11 @@ private Q_SLOTS:
         EventStore event;
         QVERIFY(event.open(mode, 1));
         EventSettingsBuf.NatCodeLength = 4;
-        QVERIFY(installFormat(QStringLiteral("persons"), {"fullName", "clubShort", "nationalCode"}));
+        QVERIFY(
+            installFormat(QStringLiteral("persons"), {"fullName", "clubShort", "nationalCode"}));
         const QString file = event.importFolder() + QStringLiteral("/persons.csv");
-        QVERIFY(WriteArchiveLines(file,
-            {"Ondřej Dvořák;CKR;CKR8203", "Eva Malá;CKR;8502", "Jan Novák;CKR;CKR8001"}));
+        QVERIFY(WriteArchiveLines(
+            file, {"Ondřej Dvořák;CKR;CKR8203", "Eva Malá;CKR;8502", "Jan Novák;CKR;CKR8001"}));
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
         ScriptedDialogs dialogs;
         QCOMPARE(ImportPersonsFromArchive(file), 3);

@@ -287,7 +287,8 @@ private Q_SLOTS:
         QCOMPARE(CountTicketBuffer(), 1);
         QCOMPARE(dialogs.boxes.size(), 2);
         const QString message = dialogs.boxes.last().message;
-        QVERIFY2(message.contains(QStringLiteral("COM2")) && message.contains(QStringLiteral("buffer")),
+        QVERIFY2(
+            message.contains(QStringLiteral("COM2")) && message.contains(QStringLiteral("buffer")),
             qPrintable(message));
 
         PtyPair pty;

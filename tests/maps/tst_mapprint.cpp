@@ -224,8 +224,8 @@ private Q_SLOTS:
         const QStringList entries {QStringLiteral("MAP-PLAIN@"), QStringLiteral("MAP-FREE@")};
         QCOMPARE(CoursesCutByPrintWindow(entries), QStringList());
         EventSettingsBuf.PrintWindowRect = TRealRect {120, 260, 300, 120};
-        QCOMPARE(CoursesCutByPrintWindow(entries),
-            QStringList({"MAP-PLAIN: 1, 21", "MAP-FREE: 1, 21"}));
+        QCOMPARE(
+            CoursesCutByPrintWindow(entries), QStringList({"MAP-PLAIN: 1, 21", "MAP-FREE: 1, 21"}));
         // A relay class gives several maps of its course: it is named once.
         QCOMPARE(CoursesCutByPrintWindow({QStringLiteral("D21")}).size(), 1);
         QCOMPARE(CoursesCutByPrintWindow({QStringLiteral("31")}), QStringList());

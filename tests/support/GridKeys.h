@@ -1,8 +1,8 @@
 #pragma once
 // Enter and Escape in a table window: Enter after an edit commits it and stays in the grid (no
-// new row, no box, the window stays, the column kept); Escape drops what is typed and leaves the window and the
-// stored value as they were. Tried on the given column of row 1 (by default the first editable
-// text or number column) of the first grid shown in the window.
+// new row, no box, the window stays, the column kept); Escape drops what is typed and leaves the
+// window and the stored value as they were. Tried on the given column of row 1 (by default the
+// first editable text or number column) of the first grid shown in the window.
 
 #include "common/ProgramIni.h"
 #include "common/ui/EditGrid.h"

@@ -966,6 +966,6 @@ void TMyEditGrid::editorTextEdited(const QString &text)
 bool TMyEditGrid::editorAcceptsChar(QChar c, int replaced) const
 {
     const int col = Col();
-    return FEdit.AcceptsChar(c, FColumns.At(col), col, Row(),
-        ComboBox != nullptr && ComboBox->isVisible(), replaced);
+    return FEdit.AcceptsChar(
+        c, FColumns.At(col), col, Row(), ComboBox != nullptr && ComboBox->isVisible(), replaced);
 }

@@ -107,8 +107,10 @@ protected:
         const auto *key = static_cast<const QKeyEvent *>(event);
         if (!FOpen) {
             // Taken as the box's own key, so no shortcut of its buttons answers it either.
-            if (event->type() == QEvent::ShortcutOverride) event->accept();
-            else hold(key);
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                hold(key);
             return true;
         }
         if (event->type() == QEvent::ShortcutOverride || (key->modifiers() & Qt::AltModifier))
@@ -208,10 +210,7 @@ public:
         order = new TWindowOrder(qApp);
         qApp->installEventFilter(order);
     }
-    static quint64 RaisedAt(const QWidget *window)
-    {
-        return window->property(Key).toULongLong();
-    }
+    static quint64 RaisedAt(const QWidget *window) { return window->property(Key).toULongLong(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -64,9 +64,8 @@ TFAppSrv::TFAppSrv(QWidget *parent) : TKBXForm(parent), FServer(new TAppServer(t
     // At the top of the map, below the main window's menu and tool bars, which stay usable.
     if (parent != nullptr) {
         const auto *main = qobject_cast<QMainWindow *>(parent->window());
-        const QWidget *map = main != nullptr && main->centralWidget() != nullptr
-            ? main->centralWidget()
-            : parent;
+        const QWidget *map
+            = main != nullptr && main->centralWidget() != nullptr ? main->centralWidget() : parent;
         move(0, map->mapToGlobal(QPoint(0, 0)).y());
     }
     FServer->SetPort(StrToIntRound(edPort->text()));

@@ -126,8 +126,8 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
     connect(btDir, &QPushButton::clicked, this, &TFFtp::btDirClick);
     connect(chbTimer, &QCheckBox::clicked, this, &TFFtp::chbTimerClick);
     connect(chbFlags, &QCheckBox::clicked, this, &TFFtp::chbFlagsClick);
-    connect(chbAllowPlain, &QCheckBox::toggled, this,
-        [](bool on) { TrknConfig.FTPAllowPlain = on; });
+    connect(
+        chbAllowPlain, &QCheckBox::toggled, this, [](bool on) { TrknConfig.FTPAllowPlain = on; });
     connect(edHost, &QLineEdit::textChanged, this, &TFFtp::UpdateFtpControls);
     connect(IdFTP, &TFtpClient::Connected, this, &TFFtp::IdFTPConnected);
     connect(IdFTP, &TFtpClient::Disconnected, this, &TFFtp::IdFTPDisconnected);

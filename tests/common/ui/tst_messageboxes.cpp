@@ -349,8 +349,8 @@ private Q_SLOTS:
         parent = nullptr;
         whenModal(take);
         QString fileName;
-        ExecuteFileDialog(QStringLiteral("Save event As"), fileName, QStringLiteral("*.QVR"),
-            true, QDir::tempPath());
+        ExecuteFileDialog(QStringLiteral("Save event As"), fileName, QStringLiteral("*.QVR"), true,
+            QDir::tempPath());
         QCOMPARE(parent, expected);
         QVERIFY(aboveOnTop);
 
