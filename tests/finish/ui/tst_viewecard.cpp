@@ -1,6 +1,7 @@
 // The e-card view at a station: the simulator answers on one end of a pty pair, the view's own
 // reader 1 drives the other end.
 
+#include "common/TrknConfig.h"
 #include "finish/ECardView.h"
 #include "finish/ElPunObj.h"
 #include "finish/PlaceLists.h"
@@ -46,6 +47,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(event.open(StoreMode::OwnFiles));
+        // The simulator answers at its next 500 ms step: the reader waits longer than that for
+        // the answer to its question, so the answer never comes after the wait.
+        TrknConfig.SITimeSwitchOn = 15;
         EventSettingsBuf.TicketPrinter = TicketPrinterWindows;
         EventSettingsBuf.StationPort1 = 1;
         EventSettingsBuf.StationBaud1 = 1;
