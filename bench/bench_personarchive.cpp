@@ -31,6 +31,13 @@ using namespace BigEvent;
 
 constexpr int Competitors = 25000;
 
+// The register's national codes ("R<n>", "S<n>") are longer than the event's default width, which
+// an import refuses: the organiser widens it to the register's codes first.
+void widenNationalCodes()
+{
+    EventSettingsBuf.NatCodeLength = 10;
+}
+
 // The big event opened in table mode, the register written beside it and selected in the
 // settings; the event's competitors carry national codes "R<n>".
 struct Setup
@@ -45,6 +52,7 @@ struct Setup
     {
         ok = openWorkingCopy(e, true, main);
         if (!ok) return;
+        widenNationalCodes();
         PersonRegister::writeDefinition(GetFormatsFolder(), QStringLiteral("register"));
         QHash<int, QString> clubs;
         for (int p = 1; p <= Competitors; ++p) {
@@ -159,6 +167,7 @@ void BM_ImportPersons(benchmark::State &state)
             return;
         }
         TrknConfig.PersonArchiveFormat = format;
+        widenNationalCodes();
         state.ResumeTiming();
         TArchiveCounts counts;
         imported = ImportPersonsFromPersonArchive(setup.file, &counts);
@@ -245,6 +254,7 @@ bool openEmptyEvent(EventStore &store, bool tables)
 {
     if (!store.open(tables ? StoreMode::Tables : StoreMode::OwnFiles, Stages)) return false;
     CurrentStage = OpenStage;
+    widenNationalCodes();
     PersonRegister::writeDefinition(GetFormatsFolder(), QStringLiteral("register"));
     TrknConfig.PersonArchiveFormat = QStringLiteral("register");
     TrknConfig.DBSearchType = 0;

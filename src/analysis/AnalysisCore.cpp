@@ -12,6 +12,7 @@
 #include "data/EventSettings.h"
 #include "data/RunnerList.h"
 #include "data/WorkCourse.h"
+#include "reports/PlaceCalc.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -99,6 +100,10 @@ void clearRunners(int runners)
     AnalysisRunnerCount = runners;
 }
 
+// Set when a loaded split of a ranked run has a time and no place: its places were never
+// calculated, or cards were read after they were.
+bool splitPlacesStale = false;
+
 int32_t placeOfSplit(int32_t stored)
 {
     return stored == SplitNoPlace ? 0 : stored;
@@ -132,6 +137,9 @@ void loadSplits(int r, int positions)
         AnalysisLegTimes[size_t(r)][at] = SplitBuf.SplitTime;
         AnalysisAccPlaces[size_t(r)][at] = placeOfSplit(SplitBuf.PlaceOnCont);
         AnalysisLegPlaces[size_t(r)][at] = placeOfSplit(SplitBuf.PlaceInPart);
+        if (SplitBuf.AbsTime.Minutes < rsWrongPunch && SplitBuf.PlaceOnCont == SplitNoPlace
+            && RunTakesPlace(RunBuf, false))
+            splitPlacesStale = true;
         if (SplitBuf.PlaceOnCont == 1) AnalysisBestAccTimes[at] = SplitBuf.AbsTime;
         if (SplitBuf.PlaceInPart == 1) AnalysisBestLegTimes[at] = SplitBuf.SplitTime;
     }
@@ -265,19 +273,33 @@ void LoadAnalysisData(const QString &className)
 
     const QStringList lines = AnalysisRunnerList;
     const int runners = int(lines.size());
-    resizeRows(runners, std::min(AnalysisControlCount + 1, MaxSplitPosition));
-    clearRunners(runners);
-    fillCourseLengths();
-
-    GaugeStart(className, runners);
-    try {
-        loadRunners(lines);
-        fillBestTimesOfTheClass(classId);
-    } catch (...) {
+    const auto load = [&] {
+        resizeRows(runners, std::min(AnalysisControlCount + 1, MaxSplitPosition));
+        clearRunners(runners);
+        fillCourseLengths();
+        splitPlacesStale = false;
+        GaugeStart(className, runners);
+        try {
+            loadRunners(lines);
+        } catch (...) {
+            GaugeStop();
+            throw;
+        }
         GaugeStop();
-        throw;
+    };
+    load();
+    // The places are the stored ones: stale places are calculated first, as the calculation
+    // command does, so a table or chart never shows a class without them.
+    if (splitPlacesStale) {
+        CalculateSplitPlaces();
+        readClassAndCourse(classId);
+        if (courseId > 0)
+            LoadWorkCourse(false, true, courseId, 0, 0, 0, 0, 0);
+        else
+            ResetWorkCourse();
+        load();
     }
-    GaugeStop();
+    fillBestTimesOfTheClass(classId);
 }
 
 bool CheckAnalysisCourse(const QString &className)

@@ -251,6 +251,8 @@ bool TMyMainForm::SaveEvent(const QString &name, int mode)
         else
             QFile::remove(pending);
     }
+    // What is saved is no change to ask about when the program closes.
+    if (saved) DataChanged = false;
     return saved;
 }
 
@@ -280,6 +282,7 @@ bool TMyMainForm::SaveEventAs()
     if (!TestDataFileName(fileName)) return false;
     const QString base = StripExtension(fileName);
     if (!SaveData(base)) return false;
+    DataChanged = false;
     CurrentEventName = base;
     ShowCaption();
     return true;

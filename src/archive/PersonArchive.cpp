@@ -2,6 +2,8 @@
 
 #include "archive/ClubArchive.h"
 #include "common/Gauge.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
@@ -290,12 +292,17 @@ void CopyArchiveRanking(const TPersonArchiveRecord &found, TPersonRecord &person
     if (found.RankingKoef != 0) person.RankPoints = found.RankingKoef;
 }
 
-void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool update) const
+void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool update)
 {
     const QString name = Record.FullName.trimmed();
     if (!name.isEmpty() || !update) PersonBuf.Name = name.left(PersonNameLength);
     if (resolved.ClubId > 0) PersonBuf.Id_Club = uint16_t(resolved.ClubId);
-    if (!Record.NationalCode.isEmpty())
+    const int codeLength = EventSettingsBuf.NatCodeLength > 0
+        ? qMin(int(EventSettingsBuf.NatCodeLength), int(NationalCodeLength))
+        : int(NationalCodeLength);
+    if (Record.NationalCode.trimmed().size() > codeLength)
+        RefusedNationalCodes.append(name + QStringLiteral(": ") + Record.NationalCode.trimmed());
+    else if (!Record.NationalCode.isEmpty())
         PersonBuf.NatCode = Record.NationalCode.left(NationalCodeLength);
     if (!Record.User.isEmpty()) PersonBuf.user1 = Record.User.left(PersonCodeLength);
     if (!Record.Wre.isEmpty()) PersonBuf.IOF = Record.Wre.left(PersonCodeLength);
@@ -781,6 +788,25 @@ void ResetPersonArchiveCache()
 
 // ---- Import, update, export, merge
 
+namespace {
+
+// Says which lines kept no national code, and where the length is set.
+void reportRefusedNationalCodes(const QStringList &lines)
+{
+    if (lines.isEmpty()) return;
+    constexpr int Shown = 20;
+    QStringList shown = lines.mid(0, Shown);
+    if (lines.size() > Shown) shown.append(QStringLiteral("..."));
+    MyMessageDlg(QString(),
+        LangText("Národní kód delší než %1 znaků (Možnosti > Aplikace) nebyl převzat:",
+            "A national code longer than %1 characters (Options > Application) was not taken:")
+                .arg(EventSettingsBuf.NatCodeLength)
+            + QLatin1Char('\n') + shown.join(QLatin1Char('\n')),
+        mtWarning, mbOK, 0);
+}
+
+} // namespace
+
 int ImportPersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts)
 {
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
@@ -796,6 +822,7 @@ int ImportPersonsFromPersonArchive(const QString &fileName, TArchiveCounts *coun
             personDefinitionFile());
     const int imported = archive.ImportToEvent();
     if (counts) *counts = archive.Counts;
+    reportRefusedNationalCodes(archive.Persons().RefusedNationalCodes);
     return imported;
 }
 
@@ -804,6 +831,7 @@ int UpdatePersonsFromPersonArchive(const QString &fileName, TArchiveCounts *coun
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
     const int updated = archive.UpdateEventRecords();
     if (counts) *counts = archive.Counts;
+    reportRefusedNationalCodes(archive.Persons().RefusedNationalCodes);
     return updated;
 }
 

@@ -65,6 +65,9 @@ public:
     bool CurrentStageOnly = false;
     int MatchMode = 0;
     bool IncludeRentedCards = false;
+    // The lines whose national code is longer than the event's national code length, as
+    // "name: code": their code is not taken, so it cannot run into the next column of a list.
+    QStringList RefusedNationalCodes;
 
 private:
     // What a line resolves to in the event, per stage of the range.
@@ -93,7 +96,7 @@ private:
     // none, its first leg in key order. The stage's legs are indexed at the first need.
     bool runOfPerson(int stage, int32_t personId);
     // Into PersonBuf and RunBuf; `update` writes only what the line carries.
-    void writeIntoPerson(const Resolved &resolved, bool update) const;
+    void writeIntoPerson(const Resolved &resolved, bool update);
     void writeIntoRun(const Resolved &resolved, int stage, bool update) const;
     QString countryName(const QString &code);
 

@@ -100,12 +100,13 @@ std::optional<TCellEdit> TGridEditModel::TakeCommit(
 }
 
 bool TGridEditModel::AcceptsChar(
-    QChar c, const TEditColumn &column, int col, int row, bool comboVisible) const
+    QChar c, const TEditColumn &column, int col, int row, bool comboVisible, int replaced) const
 {
     if (comboVisible) return false;
     if (!KindAcceptsChar(column.Kind, c)) return false;
     const bool pendingHere = Col == col && Row == row;
-    if (column.MaxLength > 0 && pendingHere && !Fresh) return Text.length() < column.MaxLength;
+    if (column.MaxLength > 0 && pendingHere && !Fresh)
+        return Text.length() - replaced < column.MaxLength;
     return true;
 }
 

@@ -102,7 +102,9 @@ public:
     // Whether a printable character typed into the editor of cell (col, row) is taken. The
     // length limit counts the pending text of that cell; an editor just loaded takes its first
     // character whatever the stored text's length.
-    bool AcceptsChar(QChar c, const TEditColumn &column, int col, int row, bool comboVisible) const;
+    // `replaced`: the characters of the pending text that the typed one replaces (a selection).
+    bool AcceptsChar(QChar c, const TEditColumn &column, int col, int row, bool comboVisible,
+        int replaced = 0) const;
 };
 
 // The text of a cell, for the searches.

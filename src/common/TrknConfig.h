@@ -89,6 +89,11 @@ struct TTrknConfig
     QString FTPLocalFolder;
     // Plain FTP on a LAN: without it the upload refuses a server that offers no TLS.
     bool FTPAllowPlain = false;
+    // The one FTP server whose own certificate the user trusts (no authority vouches for it):
+    // its host as typed, the pin of its key and the fingerprint the user accepted.
+    QString FTPTrustedHost; // 30
+    QString FTPTrustedKey; // 60
+    QString FTPTrustedFingerprint; // 100
     // Plain SMTP on a LAN: without it the mail refuses a server that offers no TLS.
     bool SMTPAllowPlain = false;
     // [Reports]

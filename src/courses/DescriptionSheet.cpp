@@ -716,7 +716,9 @@ void TDescrSheetPainter::DrawEventHeaderRow(double y, double x)
     DrawTextRow(DescEventHeaderText(), true, y, x);
     T = savedT;
     setFont(0.35 * H);
-    textOut(Mark, x + ColumnX(9, 1) - P - 1.05 * textWidth(Mark), y + roundInt(0.05 * H));
+    // Below the half of the frame line that lies inside the row, and a twentieth of the row
+    // further down: rounded to whole millimetres the gap was none, and the mark sat on the line.
+    textOut(Mark, x + ColumnX(9, 1) - P - 1.05 * textWidth(Mark), y + P / 2 + 0.05 * H);
     setFont(T);
 }
 

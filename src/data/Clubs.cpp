@@ -144,6 +144,12 @@ bool ImportClubsCsv(const QString &key, bool overwrite)
         // The club archive's default format, the definition of this file's columns.
         TrknConfig.ClubArchiveFormat = QStringLiteral("clubs_csv");
     QFile f(fileName);
+    // Without a clubs file of his own the user has nothing to be told about: a club is then
+    // simply not filled in.
+    if (!f.exists() && TrknConfig.ClubArchiveFile.isEmpty()) {
+        WriteLog(QStringLiteral("Clubs file %1 not found").arg(fileName), 3);
+        return false;
+    }
     if (!f.exists()) {
         MyMessageDlg(QString(),
             FormatS(LangText("Soubor %s nebyl nalezen", "File %s not found"), {fileName}), mtError,

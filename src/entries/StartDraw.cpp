@@ -542,6 +542,29 @@ void DrawAllClasses(TClassLines &lines, bool teamsPage, int rounds, bool useGive
     GaugeStop();
 }
 
+bool ConfirmFirstStartNumbers(const QString &className)
+{
+    const int stage = CurrentStage;
+    if (stage < 1 || stage > MaxStages) return true;
+    QStringList fromZero;
+    for (int32_t id = FirstRecord(rkClass); id > 0 && !RecordsEof(rkClass);
+         id = NextRecord(rkClass)) {
+        ReadCurrentRecord(rkClass);
+        if (IsRecordDeleted(rkClass) || !IsWordBitSet(ClassBuf.StageSet, stage)) continue;
+        const QString name = ClassBuf.Name.trimmed();
+        if (!className.isEmpty() && name != className.trimmed()) continue;
+        if (ClassBuf.FirstStartNo[stage] == 0) fromZero.append(name);
+    }
+    if (fromZero.isEmpty()) return true;
+    return MyMessageDlg(QString(),
+               LangText("První startovní číslo je 0 (%1): startovní čísla zůstanou 0. Losovat "
+                        "přesto?",
+                   "The first start number is 0 (%1): the start numbers stay 0. Draw anyway?")
+                   .arg(fromZero.join(QStringLiteral(", "))),
+               mtWarning, mbYesNo, 0)
+        == mrYes;
+}
+
 int SwapStartPositions(TClassLines &lines, int a, int b)
 {
     if (a < 1 || b < 1 || a > lines.size() || b > lines.size()) return -1;

@@ -56,6 +56,11 @@ void DrawClass(TClassLines &lines, bool teamsPage, int rounds, bool separateClub
 void DrawAllClasses(TClassLines &lines, bool teamsPage, int rounds, bool useGivenLines,
     bool separateClubs, QStringList &protocol, bool drawStartNumbers);
 
+// Before a draw that sets start numbers: a class whose first start number in the current stage
+// is 0 keeps every start number 0, so the user is asked whether to draw anyway. `className` is
+// the class drawn, empty for every class of the stage. True to draw.
+bool ConfirmFirstStartNumbers(const QString &className);
+
 // Exchanges the start times of the runs of lines a and b (1-based) and their run keys in the
 // lines; the club id of the competitor now at a. -1, with nothing changed, when either run is
 // missing or does not run.

@@ -197,6 +197,11 @@ void TElPunObj::MyReceive(const QByteArray &bytes)
     RxBuffer += bytes;
     if (RxBuffer.size() > RxBufferLimit) RxBuffer.remove(0, RxBuffer.size() - RxBufferLimit);
     if (m_waitLoop && m_waitWhole && (*m_waitWhole)(RxBuffer)) m_waitLoop->quit();
+    // Any answer tells that a station is there, as it does to DetectStation.
+    if (m_active && !m_busy && Protocol == spNone && !bytes.isEmpty()) {
+        Protocol = spLegacy;
+        if (OnStationAnswered) OnStationAnswered(this);
+    }
 }
 
 void TElPunObj::ComPortError(int code, const QString &message)

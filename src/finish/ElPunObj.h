@@ -66,6 +66,9 @@ public:
     TNotifyEvent OnCardDetected;
     // The read has ended: ECard and ReadSeconds are valid; the card number is -1 when it failed.
     TNotifyEvent OnCardRead;
+    // A station that gave no answer when it was detected has answered since (it was switched on
+    // or plugged in later): Protocol is no longer 0.
+    TNotifyEvent OnStationAnswered;
 
     // Wait per reply, seconds.
     double ReadTimeOut4800FW4 = 1.5;

@@ -1,6 +1,7 @@
 #include "finish/SISimulator.h"
 
 #include "common/ProgramIni.h"
+#include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "finish/ECardRecord.h"
 #include "platform/CodePage.h"
@@ -152,6 +153,13 @@ QByteArray Card6Block0Template()
     return image;
 }
 
+bool Card5CarriesNumber(int32_t cardNo)
+{
+    const int32_t series = cardNo / 100000;
+    const int32_t number = cardNo % 100000;
+    return cardNo > 0 && number <= 65535 && (series == 0 || (series >= 2 && series <= 4));
+}
+
 void FillCard5Image(QByteArray &image, const TSimulatedCard &card, int hours, int minutes)
 {
     ensureImage(image);
@@ -286,9 +294,17 @@ TSimulatorAnswer TSISimulator::SimulatorStep(QByteArray &pending)
         answer.Action = TSimulatorAction::Card6In;
     } else if (pending.contains(hex("023103")) || pending.contains(hex("023203"))) {
         QByteArray image = Card5Template();
+        m_card5No = 0;
         BuildSimulatedCardData(image, Hours, Minutes, 0, 5);
         answer.Bytes = hex("02311001") + StuffDLE(withChecksum(image, 1)) + hex("03");
         answer.Action = TSimulatorAction::Card5Data;
+        if (m_card5No != 0 && !Card5CarriesNumber(m_card5No))
+            answer.Warning = LangText("Průkaz %1 nelze poslat jako průkaz 5, čtečka přečte jiné "
+                                      "číslo (průkaz 5: 1-65535, 200000-265535, 300000-365535, "
+                                      "400000-465535). Pošlete ho jako průkaz 6/7.",
+                "Card %1 cannot be sent as a card 5, the reader reads another number (card 5: "
+                "1-65535, 200000-265535, 300000-365535, 400000-465535). Send it as a card 6/7.")
+                                 .arg(m_card5No);
         ++m_cardCount;
     } else if (const qsizetype at = pending.indexOf(hex("0261")); at >= 0) {
         // The block number follows the DLE of the reader's command.
@@ -315,6 +331,7 @@ void TSISimulator::BuildSimulatedCardData(
         if (!nextCardLine(card, line)) return;
         if (family == 5) {
             FillCard5Image(image, card, hours, minutes);
+            m_card5No = card.CardNo;
             return;
         }
         SimulatorLastLine = line;

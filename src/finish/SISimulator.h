@@ -11,8 +11,9 @@
 //
 // What a card image cannot carry: codes above 255 (one code byte; card 6 keeps bits 8 and 9 in
 // the time-data byte, which the images leave alone), card-5 numbers whose part below 100,000
-// needs more than 16 bits or that lie in 100,000-199,999 (the series byte then stays 1), and
-// card-6 punches without time, whose time-data byte EE adds 768 to their code when decoded.
+// needs more than 16 bits, that lie in 100,000-199,999 (the series byte then stays 1) or from
+// 500,000 on (the answer says so), and card-6 punches without time, whose time-data byte EE adds
+// 768 to their code when decoded.
 
 #include "data/Times.h"
 
@@ -87,7 +88,13 @@ struct TSimulatorAnswer
     QByteArray Bytes; // to send; empty for none
     TSimulatorAction Action = TSimulatorAction::None;
     int Block = 0;
+    // Card-5 data of a card whose number a card 5 cannot carry: what the user is told.
+    QString Warning;
 };
+
+// Whether a card 5 can carry the number: 1 to 65,535, or a series 2 to 4 (hundred thousands)
+// with at most 65,535 above it.
+bool Card5CarriesNumber(int32_t cardNo);
 
 // The kind of cards that inserted-card frames announce.
 enum TSimulatedCardType { sctVersion5 = 0, sctVersion67 = 1, sctMix = 2 };
@@ -135,4 +142,5 @@ private:
 
     std::unique_ptr<QFile> m_file;
     int m_cardCount = 0;
+    int32_t m_card5No = 0; // the card number of the last card-5 image
 };

@@ -18,6 +18,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
+#include "data/FormatS.h"
 #include "entries/OptEvAdmin.h"
 #include "finish/FinishTicketsPrint.h"
 #include "platform/CodePage.h"
@@ -52,6 +53,9 @@ enum class TOpenPort { None, Lpt, Serial };
 TTicketPrinterSource printerSource;
 QPointer<TComPort> ticketPort;
 TOpenPort openPort = TOpenPort::None;
+// The printer kind and port the open port was opened for: a change in the options opens the
+// port again before the next ticket, whichever window opened it.
+QString openedFor;
 // The printer answered ready; off for the rest of a batch once the user gave up on it.
 bool printerReady = true;
 int printJobFlag = 0;
@@ -112,8 +116,16 @@ std::unique_ptr<TTicketDocument> openDocument()
     if (printerSource) doc->Device = printerSource(TicketPrinterName);
     if (!doc->Device || !doc->Painter.begin(doc->Device.get())) {
         WriteLog(QStringLiteral("Ticket printer \"%1\" cannot be used").arg(TicketPrinterName), 1);
+        // The user is told why, and that no ticket is lost.
+        const QString why = TicketPrinterName.isEmpty()
+            ? LangText("V systému není nastavena výchozí tiskárna.",
+                "No default printer is set up on this computer.")
+            : FormatS(LangText("Tiskárna %s není k dispozici.", "The printer %s is not available."),
+                {TicketPrinterName});
         MyMessageDlg(QString(),
-            LangText("Tiskárnu lístečků nelze použít.", "The ticket printer cannot be used."),
+            LangText("Tiskárnu lístečků nelze použít.", "The ticket printer cannot be used.")
+                + QLatin1Char(' ') + why + QLatin1Char(' ')
+                + LangText("Lístečky zůstávají v bufferu.", "The tickets stay in the buffer."),
             mtError, mbOK, 0);
         return nullptr;
     }
@@ -199,6 +211,76 @@ void closeSerial()
     if (!ticketPort) return;
     flushPort(*ticketPort);
     if (ticketPort) ticketPort->Close();
+}
+
+QString portSettings()
+{
+    const TEventSettings &e = EventSettingsBuf;
+    return QStringLiteral("%1|%2|%3")
+        .arg(e.TicketPrinter)
+        .arg(e.TicketPrinterPort)
+        .arg(e.TicketPortName);
+}
+
+QString portDescription()
+{
+    if (EventSettingsBuf.TicketPrinterPort == PrinterPortLpt1) return QStringLiteral("LPT1");
+    const QString name = serialPortName();
+    return name + QStringLiteral(" (") + PortDevice(name) + QLatin1Char(')');
+}
+
+void closeTicketPort()
+{
+    if (openPort == TOpenPort::Lpt) {
+        WriteLog(QStringLiteral("Closing LPT1"), 2);
+        ClosePlotterPort(pmLPT1);
+        WriteLog(QStringLiteral("Closed LPT1"), 2);
+    }
+    closeSerial();
+    openPort = TOpenPort::None;
+    openedFor.clear();
+}
+
+// Opens the port of the receipt printer chosen now; true when it is open.
+bool openTicketPort()
+{
+    closeTicketPort();
+    EventSettingsBuf.TicketsPerRow = 1;
+    if (EventSettingsBuf.TicketPrinterPort == PrinterPortLpt1) {
+        WriteLog(QStringLiteral("Opening LPT1"), 2);
+        if (OpenPlotterPort(pmLPT1, TSerialPortSettings(), QByteArray())) {
+            openPort = TOpenPort::Lpt;
+            WriteLog(QStringLiteral("Opened LPT1"), 2);
+        }
+    } else {
+        TComPort &port = portObject();
+        port.SetDeviceName(PortDevice(serialPortName()));
+        port.SetBaudRate(9600);
+        port.SetDataBits(8);
+        port.SetParity(TParity::None);
+        port.SetStopBits(TStopBits::One);
+        // XON/XOFF stops our output while the printer's buffer is full; DSR only says it is
+        // ready.
+        port.SetFlowControl(TFlowControl::Software);
+        port.SetDTR(true);
+        port.SetRTS(true);
+        port.Open();
+        if (printerKind() == TicketPrinterSPORTident) {
+            port.SetBaudRate(4800);
+            port.Open();
+        }
+        if (port.Active()) openPort = TOpenPort::Serial;
+    }
+    if (openPort != TOpenPort::None) openedFor = portSettings();
+    return openPort != TOpenPort::None;
+}
+
+// The receipt printer's port, open for the printer and port chosen now.
+bool ticketPortReady()
+{
+    if (openPort != TOpenPort::None && openedFor == portSettings() && TicketPrinterPortActive())
+        return true;
+    return openTicketPort();
 }
 
 bool serialReady(TComPort &port)
@@ -326,6 +408,11 @@ void printTemplateBatch()
         } else {
             ownDocument = openDocument();
             doc = ownDocument.get();
+        }
+        // Nothing printed: the tickets wait in the buffer.
+        if (doc == nullptr) {
+            notifyCount();
+            return;
         }
     }
 
@@ -485,12 +572,17 @@ void printTicketBufferFixed()
 
     if (!pages.isEmpty()) {
         if (printerKind() == TicketPrinterWindows && !AutoAnswerDialogs) {
-            if (const std::unique_ptr<TTicketDocument> doc = openDocument()) {
-                const QString logo = PrintTicketLogo ? logoFileName() : QString();
-                for (int k = 0; k < pages.size(); ++k) {
-                    if (k > 0) doc->Device->newPage();
-                    drawFixedPage(*doc, pages.at(k), logo);
-                }
+            const std::unique_ptr<TTicketDocument> doc = openDocument();
+            // Nothing printed: the tickets wait in the buffer.
+            if (!doc) {
+                CurrentStage = stage;
+                notifyCount();
+                return;
+            }
+            const QString logo = PrintTicketLogo ? logoFileName() : QString();
+            for (int k = 0; k < pages.size(); ++k) {
+                if (k > 0) doc->Device->newPage();
+                drawFixedPage(*doc, pages.at(k), logo);
             }
         }
         for (const TFixedPage &page : pages) {
@@ -528,46 +620,12 @@ void SetTicketPrinterSource(TTicketPrinterSource source)
 
 void OpenTicketPrinterPort(bool open)
 {
+    if (!open) {
+        closeTicketPort();
+        return;
+    }
     if (!receiptPrinter()) return;
-    EventSettingsBuf.TicketsPerRow = 1;
-    if (EventSettingsBuf.TicketPrinterPort == PrinterPortLpt1) {
-        if (open) {
-            WriteLog(QStringLiteral("Opening LPT1"), 2);
-            if (OpenPlotterPort(pmLPT1, TSerialPortSettings(), QByteArray())) {
-                openPort = TOpenPort::Lpt;
-                WriteLog(QStringLiteral("Opened LPT1"), 2);
-            }
-        } else {
-            WriteLog(QStringLiteral("Closing LPT1"), 2);
-            ClosePlotterPort(pmLPT1);
-            if (openPort == TOpenPort::Lpt) openPort = TOpenPort::None;
-            WriteLog(QStringLiteral("Closed LPT1"), 2);
-        }
-        return;
-    }
-
-    closeSerial();
-    if (openPort == TOpenPort::Serial) openPort = TOpenPort::None;
-    if (!open) return;
-    TComPort &port = portObject();
-    port.SetDeviceName(PortDevice(serialPortName()));
-    port.SetBaudRate(9600);
-    port.SetDataBits(8);
-    port.SetParity(TParity::None);
-    port.SetStopBits(TStopBits::One);
-    // XON/XOFF stops our output while the printer's buffer is full; DSR only says it is ready.
-    port.SetFlowControl(TFlowControl::Software);
-    port.SetDTR(true);
-    port.SetRTS(true);
-    port.Open();
-    if (printerKind() == TicketPrinterSPORTident) {
-        port.SetBaudRate(4800);
-        port.Open();
-    }
-    if (port.Active()) {
-        openPort = TOpenPort::Serial;
-        return;
-    }
+    if (openTicketPort() || EventSettingsBuf.TicketPrinterPort == PrinterPortLpt1) return;
     MyMessageDlg(QString(),
         LangText("Sériový port nebyl inicializován", "Serial port has not been initialized"),
         mtError, mbOK, 0);
@@ -654,6 +712,21 @@ void PrintFinishTicket()
     TicketBufferCount = CountTicketBuffer();
     if (TicketBufferCount == 0) {
         endBatch(CurrentStage);
+        return;
+    }
+    // A ticket that cannot reach the receipt printer stays in the buffer for the next batch.
+    if (receiptPrinter() && !ticketPortReady()) {
+        WriteLog(QStringLiteral("Ticket printer port %1 not open: %2 tickets kept in the buffer")
+                     .arg(portDescription())
+                     .arg(TicketBufferCount),
+            1);
+        notifyCount();
+        MyMessageDlg(QString(),
+            LangText("Port tiskárny lístečků %1 nelze otevřít. Lístečky (%2) zůstávají v bufferu.",
+                "The ticket printer port %1 cannot be opened. The tickets (%2) stay in the buffer.")
+                .arg(portDescription())
+                .arg(TicketBufferCount),
+            mtError, mbOK, 0);
         return;
     }
     if (ReadAppIniBool(QStringLiteral("Options"), QStringLiteral("OldTicketsPrint"), false)
@@ -840,6 +913,7 @@ void ResetTicketPrinting()
     if (openPort == TOpenPort::Lpt) ClosePlotterPort(pmLPT1);
     delete ticketPort;
     openPort = TOpenPort::None;
+    openedFor.clear();
     printerReady = true;
     TicketBufferCount = 0;
     PrintTicketLogo = false;

@@ -459,6 +459,17 @@ void DrawLabelledControl(int code, int labelNumber, int position, double diamete
     if (!control) return;
     const TControlRecord p = *control;
     LabelQuadrantBlocked.fill(false);
+    // On the screen every control shows its code beside the circle (at its own offset, else in
+    // the first quadrant): the number a course gives it goes to another quadrant, not on top of
+    // the code.
+    if (onScreen() && EventSettingsBuf.ShowCodes != 0 && inCourse == 1) {
+        int codeQuadrant = vertical() ? 2 : 1;
+        if (p.LabelOffsetX != 0 || p.LabelOffsetY != 0) {
+            const bool right = p.LabelOffsetX >= 0;
+            codeQuadrant = p.LabelOffsetY >= 0 ? (right ? 1 : 2) : (right ? 4 : 3);
+        }
+        LabelQuadrantBlocked[size_t(codeQuadrant - 1)] = true;
+    }
 
     if (EventSettingsBuf.CentreDot != 0) {
         moveTo(p.X, p.Y);

@@ -23,6 +23,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
 
@@ -397,6 +398,58 @@ QList<TMapPrintItem> ExpandPrintList(const QStringList &entries)
     return items;
 }
 
+QStringList CoursesCutByPrintWindow(const QStringList &entries)
+{
+    const TRealRect &window = EventSettingsBuf.PrintWindowRect;
+    if (window.Left == 0 && window.Top == 0 && window.Right == 0 && window.Bottom == 0) return {};
+    const double left = std::min(window.Left, window.Right);
+    const double right = std::max(window.Left, window.Right);
+    const double bottom = std::min(window.Top, window.Bottom);
+    const double top = std::max(window.Top, window.Bottom);
+    const double radius = std::max(0.0, double(EventSettingsBuf.CourseCircle) / 2);
+    QStringList cut;
+    QSet<QString> named;
+    for (const TMapPrintItem &item : ExpandPrintList(entries)) {
+        if (item.Kind != mpCourse) continue;
+        loadItem(item);
+        QStringList outside;
+        for (int p = 0; p < SequencePositions; ++p) {
+            const int code = WorkCourse.Codes[size_t(p)];
+            if (code == 0 || !SeekControl(stage(), code)) continue;
+            const double x = ControlBuf.X;
+            const double y = ControlBuf.Y;
+            // A point not placed on the map is drawn nowhere.
+            if (x == 0 && y == 0) continue;
+            if (x - radius < left || x + radius > right || y - radius < bottom
+                || y + radius > top) {
+                const QString number = QString::number(code);
+                if (!outside.contains(number)) outside << number;
+            }
+        }
+        // The maps of one entry (legs, teams) name their course once.
+        const QString name = item.Name.trimmed();
+        if (outside.isEmpty() || named.contains(name)) continue;
+        named.insert(name);
+        cut << name + QStringLiteral(": ") + outside.join(QStringLiteral(", "));
+    }
+    CurrentPart = 0;
+    CurrentTeam = 0;
+    return cut;
+}
+
+void WarnIfPrintWindowCutsCourses(const QStringList &entries)
+{
+    const QStringList cut = CoursesCutByPrintWindow(entries);
+    if (cut.isEmpty()) return;
+    MyMessageDlg(QString(),
+        LangText("Tiskové okno nezahrnuje celou trať, chybí body:",
+            "The print window leaves out part of the course, these points are missing:")
+            + QLatin1Char('\n') + cut.join(QLatin1Char('\n')) + QLatin1Char('\n')
+            + LangText("Celou trať vytiskne větší tiskové okno (Soubor > Tiskové okno).",
+                "A larger print window (File > Print window) prints the whole course."),
+        mtWarning, mbOK, 0);
+}
+
 // ---- A run
 
 bool MapPrintBusy()
@@ -420,6 +473,7 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
     const int16_t type = int16_t(kind + 1);
     if (runBusy || entries.isEmpty()) return false;
     if (type == otPrinter && !options.Printer) return false;
+    WarnIfPrintWindowCutsCourses(entries);
     TOutputRun run(type);
     if (!run.Started()) return false;
     runBusy = true;

@@ -111,6 +111,13 @@ QString PrintEntryFileStem(const QString &entry, int index);
 // `fileName` with the map's suffix put before its extension.
 QString WithItemSuffix(const QString &fileName, const QString &suffix);
 
+// The courses of the list that the print window leaves out in part, each as "name: points"
+// (the numbers of the points whose circle does not lie wholly inside it); empty when every
+// course fits or no print window is set.
+QStringList CoursesCutByPrintWindow(const QStringList &entries);
+// Says in a box which courses the print window cuts, before a preview or a print.
+void WarnIfPrintWindowCutsCourses(const QStringList &entries);
+
 // ---- A run
 
 struct TMapPrintOptions

@@ -5,6 +5,7 @@
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "data/FormatS.h"
+#include "common/TrknConfig.h"
 #include "platform/FtpClient.h"
 
 #include <QtCore/QCoreApplication>
@@ -16,10 +17,10 @@ QString FtpFailureMessage(const TFtpClient &client)
     switch (client.LastFailure()) {
     case TLinkFailure::NoTls:
         return LangText(
-            "FTP server nenabízí šifrované spojení (TLS). Nešifrované FTP v místní síti "
-            "povolí klíč FTPAllowPlain=1 v sekci [Internet] souboru trkn.ini.",
+            "FTP server nenabízí šifrované spojení (TLS). Nešifrované FTP v místní síti povolí "
+            "volba \"Povolit nešifrované FTP\" v tomto okně.",
             "The FTP server offers no encrypted connection (TLS). Plain FTP on a local network is "
-            "allowed by the key FTPAllowPlain=1 in section [Internet] of trkn.ini.");
+            "allowed by the box \"Allow unencrypted FTP\" in this window.");
     case TLinkFailure::Certificate:
         return LangText("Certifikát FTP serveru nelze ověřit",
                    "The certificate of the FTP server "
@@ -48,6 +49,38 @@ QString RemoteFolderBelowLogin(const QString &typed)
 {
     QStringList names = typed.trimmed().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return names.join(QLatin1Char('/'));
+}
+
+QString TrustedFtpKey(const QString &host)
+{
+    if (host.trimmed().isEmpty() || host.trimmed() != TrknConfig.FTPTrustedHost) return QString();
+    return TrknConfig.FTPTrustedKey;
+}
+
+bool TrustFtpServerCertificate(TFtpClient &client)
+{
+    const QString reason = client.LastErrorText();
+    QString fingerprint;
+    QString pin;
+    if (!client.FetchServerCertificate(fingerprint, pin)) return false;
+    const QString question = LangText("Certifikát FTP serveru %1 nelze ověřit: %2",
+                                 "The certificate of the FTP server %1 cannot be verified: %2")
+                                 .arg(client.Host, reason)
+        + QStringLiteral("\n\n")
+        + LangText("Otisk (SHA-256) certifikátu, který server ukazuje:",
+            "Fingerprint (SHA-256) of the certificate the server shows:")
+        + QLatin1Char('\n') + fingerprint + QStringLiteral("\n\n")
+        + LangText("Důvěřovat tomuto certifikátu pro tento server? Porovnejte otisk s tím, který "
+                   "vám dal správce serveru.",
+            "Trust this certificate for this server? Compare the fingerprint with the one the "
+            "server's administrator gives you.");
+    if (MyMessageDlg(QString(), question, mtConfirmation, mbYesNo, 0) != mrYes) return false;
+    TrknConfig.FTPTrustedHost = client.Host.trimmed();
+    TrknConfig.FTPTrustedKey = pin;
+    TrknConfig.FTPTrustedFingerprint = fingerprint;
+    SaveProgramOptions();
+    client.PinnedKey = pin;
+    return true;
 }
 
 bool UploadFolderFiles(TFtpClient &client, const QString &localFolder, const QString &remoteFolder,

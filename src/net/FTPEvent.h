@@ -10,13 +10,19 @@
 
 class TFtpClient;
 
-// The text of the error box for the client's last failure; names the key FTPAllowPlain when
-// the server offers no TLS. Never holds the password.
+// The text of the error box for the client's last failure; names the window's box that allows
+// plain FTP when the server offers no TLS. Never holds the password.
 QString FtpFailureMessage(const TFtpClient &client);
 
 // The remote folder as typed ("/results", "results/", "www//results"), as a path below the
 // folder the server logs in to ("results", "www/results"); "" for the login folder itself.
 QString RemoteFolderBelowLogin(const QString &typed);
+// The pin of the certificate the settings trust for the server `host`; empty for another server.
+QString TrustedFtpKey(const QString &host);
+// After a connection refused for the server's certificate: shows the certificate the server
+// presents by its fingerprint and asks whether to trust it for this server. Yes keeps it in the
+// settings, in place of any other, and sets it on the client; true then.
+bool TrustFtpServerCertificate(TFtpClient &client);
 
 // Uploads the files of `localFolder` (in name order) under their own names into `remoteFolder`,
 // a folder below the login folder as typed, changing into it first unless the session is in it

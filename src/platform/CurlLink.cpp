@@ -1,9 +1,13 @@
 #include "platform/CurlLink.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QList>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslKey>
 #include <curl/curl.h>
 
 namespace {
@@ -106,6 +110,20 @@ QString TlsCaFile()
     return caFile();
 }
 
+bool CertificateKeyPin(const QByteArray &pem, QString &fingerprint, QString &pin)
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
+    if (certificates.isEmpty() || certificates.first().isNull()) return false;
+    const QSslCertificate &certificate = certificates.first();
+    const QByteArray key = certificate.publicKey().toDer();
+    if (key.isEmpty()) return false;
+    fingerprint
+        = QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+    pin = QStringLiteral("sha256//")
+        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toBase64());
+    return true;
+}
+
 TCurlHandle::TCurlHandle()
 {
     initCurlOnce();
@@ -128,7 +146,7 @@ void TCurlHandle::Close()
     FMulti = curl_multi_init();
 }
 
-void TCurlHandle::Prepare(const char *protocol, bool allowPlain)
+void TCurlHandle::Prepare(const char *protocol, bool allowPlain, const QString &pinnedKey)
 {
     if (!FHandle) return;
     curl_easy_reset(FHandle);
@@ -143,6 +161,13 @@ void TCurlHandle::Prepare(const char *protocol, bool allowPlain)
     curl_easy_setopt(FHandle, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray ca = caFile().toLocal8Bit();
     if (!ca.isEmpty()) curl_easy_setopt(FHandle, CURLOPT_CAINFO, ca.constData());
+    if (!pinnedKey.isEmpty()) {
+        // The key the user accepted is the check: the authorities do not know the certificate,
+        // and a server showing any other key is refused before a byte of the login goes out.
+        curl_easy_setopt(FHandle, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(FHandle, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(FHandle, CURLOPT_PINNEDPUBLICKEY, pinnedKey.toLatin1().constData());
+    }
     curl_easy_setopt(FHandle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutS);
     curl_easy_setopt(FHandle, CURLOPT_SERVER_RESPONSE_TIMEOUT, ResponseTimeoutS);
     curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -199,6 +224,7 @@ TLinkFailure TCurlHandle::FailureOf(int code)
     case CURLE_USE_SSL_FAILED:
         return TLinkFailure::NoTls;
     case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CONNECT_ERROR:
         return TLinkFailure::Certificate;
@@ -239,7 +265,7 @@ bool TCurlSession::beginLogin(int defaultPort, TServerAddress &address)
 bool TCurlSession::prepareRequest(const char *protocol, const QString &url, bool login)
 {
     if (!FCurl->get()) return fail(TLinkFailure::Transfer, QStringLiteral("libcurl failed"));
-    FCurl->Prepare(protocol, AllowPlain);
+    FCurl->Prepare(protocol, AllowPlain, PinnedKey);
     CURL *curl = FCurl->get();
     // libcurl copies the strings it is given.
     curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());

@@ -41,6 +41,12 @@ bool IsSafeLoginText(const QString &text);
 void SetTlsCaFile(const QString &file);
 QString TlsCaFile();
 
+// A server certificate (PEM) as the user compares it and as a link trusts it: the SHA-256
+// fingerprint of the certificate ("AB:12:..."), and the pin of its public key ("sha256//" and the
+// base64 of the SHA-256 of the key's SubjectPublicKeyInfo). False when the text holds no
+// certificate.
+bool CertificateKeyPin(const QByteArray &pem, QString &fingerprint, QString &pin);
+
 // What went wrong on a link, as far as the program acts on it.
 enum class TLinkFailure {
     None,
@@ -69,8 +75,9 @@ public:
     // libcurl's words on the last failure of this handle.
     const char *ErrorBuffer() const { return FError; }
     // Clears every option and sets the link rules for `protocol` ("ftp", "smtp") again; keeps
-    // the connections the handle holds.
-    void Prepare(const char *protocol, bool allowPlain);
+    // the connections the handle holds. With `pinnedKey` (CertificateKeyPin) the server must
+    // show that public key, and its certificate is not checked against the authorities.
+    void Prepare(const char *protocol, bool allowPlain, const QString &pinnedKey = QString());
     // Closes the connections the handle holds and starts a fresh one.
     void Close();
     // Runs the request; libcurl's result code. `idle`, when given, is asked every few dozen
@@ -109,6 +116,9 @@ public:
     // (Cancelled). It may process the program's messages, but must start no request of this
     // session and end none.
     std::function<bool(int silentS, int limitS)> WaitHook;
+    // The pin of the one server certificate the user trusts for this server (CertificateKeyPin);
+    // empty: the authorities decide.
+    QString PinnedKey;
 
     bool IsConnected() const { return FConnected; }
     // A request is running (the wait hook is on the stack).

@@ -110,6 +110,42 @@ bool TFtpClient::Connect()
     return true;
 }
 
+bool TFtpClient::FetchServerCertificate(QString &fingerprint, QString &pin)
+{
+    Disconnect();
+    TServerAddress address;
+    if (!beginLogin(DefaultFtpPort, address)) return false;
+    FUrl = ServerUrl(QStringLiteral("ftp"), address);
+    FUrlDir.clear();
+    const bool prepared = prepareRequest("ftp", FUrl + QLatin1Char('/'), false);
+    forgetPassword();
+    if (!prepared) return false;
+    CURL *curl = FCurl->get();
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CERTINFO, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    const int code = FCurl->Perform();
+    QByteArray pem;
+    curl_certinfo *info = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CERTINFO, &info) == CURLE_OK && info != nullptr
+        && info->num_of_certs > 0) {
+        for (curl_slist *field = info->certinfo[0]; field != nullptr; field = field->next) {
+            const QByteArray text(field->data);
+            if (text.startsWith("Cert:")) pem = text.mid(5);
+        }
+    }
+    // The handshake is all that was wanted: the anonymous session does not stay.
+    FCurl->Close();
+    if (!pem.isEmpty() && CertificateKeyPin(pem, fingerprint, pin)) return noteResult(CURLE_OK);
+    noteResult(code);
+    return fail(TLinkFailure::Certificate,
+        LastErrorText().isEmpty() ? QStringLiteral("The server showed no certificate")
+                                  : LastErrorText());
+}
+
 void TFtpClient::Disconnect()
 {
     FCurl->Close();

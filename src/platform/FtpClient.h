@@ -29,6 +29,10 @@ public:
     bool Connect();
     // Ends the session; Disconnected follows when there was one.
     void Disconnect();
+    // The certificate the server shows, for the user to accept (CertificateKeyPin): read from
+    // the TLS handshake without checking it, so the login sent is the anonymous one, never the
+    // user's. Ends any session. False (LastFailure says why) when no certificate came.
+    bool FetchServerCertificate(QString &fingerprint, QString &pin);
     // The current remote folder as the server names it ("/results").
     QString RetrieveCurrentDir() const { return FCurrentDir; }
     // The current remote folder below the login folder ("", "results", "www/results").

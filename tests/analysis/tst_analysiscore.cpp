@@ -186,6 +186,37 @@ private Q_SLOTS:
         QCOMPARE(AnalysisControlCount, 0);
     }
 
+    // Cards read and the calculation never run, or cards read after it: the analysis calculates
+    // the places itself instead of showing a class without them.
+    void stalePlacesAreCalculatedOnLoad_data() { EventStore::modeRows(); }
+    void stalePlacesAreCalculatedOnLoad()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 1));
+        CourseFixture::addMap();
+        const int32_t course = addCourse(QStringLiteral("A"), {31, 32});
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"), {course});
+        addRunner(
+            h21, QStringLiteral("Adam"), t(30.00), {{5.00, 5.00}, {12.00, 7.00}, {30.00, 18.00}});
+        addRunner(
+            h21, QStringLiteral("Bek"), t(31.00), {{4.00, 4.00}, {13.00, 9.00}, {31.00, 18.00}});
+        addRunner(h21, QStringLiteral("Fiala"), status(rsWrongPunch), {{3.00, 3.00}});
+
+        load(QStringLiteral("H21"));
+        QCOMPARE(row(1), QStringLiteral("5.00/2 5.00/2 | 12.00/1 7.00/1 | 30.00/1 18.00/1"));
+        QCOMPARE(row(2), QStringLiteral("4.00/1 4.00/1 | 13.00/2 9.00/2 | 31.00/2 18.00/1"));
+        QCOMPARE(row(3), QStringLiteral("3.00/0 3.00/0 | - | -"));
+        QCOMPARE(bestTimes(AnalysisBestAccTimes), QStringLiteral("4.00 12.00 30.00"));
+
+        // A card read after the places were calculated.
+        addRunner(
+            h21, QStringLiteral("Cap"), t(29.00), {{3.50, 3.50}, {11.00, 7.50}, {29.00, 18.00}});
+        load(QStringLiteral("H21"));
+        QCOMPARE(row(1), QStringLiteral("3.50/1 3.50/1 | 11.00/1 7.50/2 | 29.00/1 18.00/1"));
+        QCOMPARE(row(2), QStringLiteral("5.00/3 5.00/3 | 12.00/2 7.00/1 | 30.00/2 18.00/1"));
+        QCOMPARE(bestTimes(AnalysisBestAccTimes), QStringLiteral("3.50 11.00 29.00"));
+    }
+
     // Places need more than a byte; a smaller class loaded next keeps nothing of the big one.
     void bigClassThenSmallClass_data() { EventStore::modeRows(); }
     void bigClassThenSmallClass()

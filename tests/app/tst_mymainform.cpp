@@ -354,7 +354,10 @@ private Q_SLOTS:
         CurrentEventName = event;
         FakeMainForm form;
         form.saveSucceeds = saves;
+        DataChanged = true;
         QCOMPARE(form.SaveEvent(event, mode), saves);
+        // Closing right after a save has nothing to ask.
+        QCOMPARE(DataChanged, !saves);
         QCOMPARE(readFile(event + QStringLiteral(".QVR")), eventFile);
         QCOMPARE(readFile(event + QStringLiteral(".~VR")), backup);
         QCOMPARE(QDir(data()).entryList(QDir::Files),
@@ -383,6 +386,7 @@ private Q_SLOTS:
         files.answers
             = {inData(QStringLiteral("relay.day1.QVR")), inData(QStringLiteral("Relay.qvr"))};
         FakeMainForm form;
+        DataChanged = true;
         // Saving an unnamed event asks for a name.
         QVERIFY(form.SaveEvent(CurrentEventName, 2));
         QCOMPARE(files.requests.size(), 2);
@@ -399,6 +403,7 @@ private Q_SLOTS:
                     QStringLiteral("ShowCaption")}));
         QCOMPARE(CurrentEventName, inData(QStringLiteral("Relay")));
         QVERIFY(dialogs.boxes.isEmpty());
+        QVERIFY(!DataChanged);
     }
 
     void saveAsCancelledOrRefused()

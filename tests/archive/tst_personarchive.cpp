@@ -307,6 +307,8 @@ private Q_SLOTS:
         QFETCH(StoreMode, mode);
         EventStore event;
         QVERIFY(event.open(mode, 1));
+        // Registration numbers of seven characters, as Czech clubs give them.
+        EventSettingsBuf.NatCodeLength = 7;
         QVERIFY(installFormat(QStringLiteral("persons"),
             {"fullName", "clubShort", "clubName", "countryShort", "className", "licence",
                 "rankingNumber", "rankingKoef", "nationalCode"}));
@@ -335,6 +337,33 @@ private Q_SLOTS:
         QCOMPARE(PersonBuf.NatCode, QStringLiteral("NEW8502"));
     }
 
+    // A national code longer than the event's length is not taken, so it cannot run into the
+    // next column of a list: the box names the lines and where the length is set.
+    void tooLongNationalCodeIsRefused_data() { EventStore::modeRows(); }
+    void tooLongNationalCodeIsRefused()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        EventSettingsBuf.NatCodeLength = 4;
+        QVERIFY(
+            installFormat(QStringLiteral("persons"), {"fullName", "clubShort", "nationalCode"}));
+        const QString file = event.importFolder() + QStringLiteral("/persons.csv");
+        QVERIFY(WriteArchiveLines(
+            file, {"Ondřej Dvořák;CKR;CKR8203", "Eva Malá;CKR;8502", "Jan Novák;CKR;CKR8001"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        ScriptedDialogs dialogs;
+        QCOMPARE(ImportPersonsFromArchive(file), 3);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("A national code longer than 4 characters (Options > Application) was "
+                           "not taken:\nOndřej Dvořák: CKR8203\nJan Novák: CKR8001"));
+        QVERIFY(ReadRecordById(rkPerson, personOfName(QStringLiteral("Ondřej Dvořák"))));
+        QCOMPARE(PersonBuf.NatCode, QString());
+        QVERIFY(ReadRecordById(rkPerson, personOfName(QStringLiteral("Eva Malá"))));
+        QCOMPARE(PersonBuf.NatCode, QStringLiteral("8502"));
+    }
+
     // Competitors A (card 111, rented), B (no card) and C (card 333) of club ABC, class H21.
     void updateChangesOnlyMatchingCompetitors_data()
     {
@@ -353,6 +382,8 @@ private Q_SLOTS:
         QFETCH(int, found);
         EventStore event;
         QVERIFY(event.open(mode, 1));
+        // Registration numbers of seven characters, as Czech clubs give them.
+        EventSettingsBuf.NatCodeLength = 7;
         const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
         const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
         EventStore::addClub(QStringLiteral("DEF"));
@@ -415,6 +446,8 @@ private Q_SLOTS:
         QFETCH(int, searchType);
         EventStore event;
         QVERIFY(event.open(mode, 1));
+        // Registration numbers of seven characters, as Czech clubs give them.
+        EventSettingsBuf.NatCodeLength = 7;
         const int32_t relay = EventStore::addClass(QStringLiteral("R"));
         const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
         const int32_t team = EventStore::addTeam(1, relay, 1);
@@ -582,6 +615,8 @@ private Q_SLOTS:
             // Into a new event of the same shape (opening empties the event's folder).
             const QByteArray bytes = readBytes(file);
             QVERIFY(event.open(mode, 2));
+            // Registration numbers of seven characters, as Czech clubs give them.
+            EventSettingsBuf.NatCodeLength = 7;
             QFile again(file);
             QVERIFY(again.open(QIODevice::WriteOnly));
             again.write(bytes);

@@ -294,11 +294,12 @@ private Q_SLOTS:
                 "SIBaudRateStation1", "SIPortStation2", "SIBaudRateStation2", "SplitTimePrinter"}));
         QCOMPARE(ini.ReadSection(QStringLiteral("Internet")),
             QStringList({"SMTPServer", "SMTPUser", "EmailAddress", "FTPServer", "FTPUser",
-                "FTPFolder", "FTPLocalFolder", "FTPAllowPlain", "SMTPAllowPlain"}));
+                "FTPFolder", "FTPLocalFolder", "FTPAllowPlain", "FTPTrustedHost", "FTPTrustedKey",
+                "FTPTrustedFingerprint", "SMTPAllowPlain"}));
         int keys = 0;
         for (const QString &section : ini.ReadSections())
             keys += int(ini.ReadSection(section).size());
-        QCOMPARE(keys, 75); // every option but the two passwords
+        QCOMPARE(keys, 78); // every option but the two passwords
     }
 
     void passwordsGoToTheStoreOnly()

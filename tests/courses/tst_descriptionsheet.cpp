@@ -538,6 +538,24 @@ private Q_SLOTS:
         QCOMPARE(DescEventHeaderText(), text);
     }
 
+    // The program mark at the right of the event's row keeps clear of the thick line above the
+    // row.
+    void programMarkKeepsOffTheTopLine()
+    {
+        ImageSurface surface(QSize(px(53), px(8)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        sheet.Mark = SheetMark();
+        EventSettingsBuf.DescEventName = QString();
+        const double top = 1;
+        sheet.DrawEventHeaderRow(top, 0);
+        const QImage &image = surface.finish();
+        const double right = ColumnX(9, 1, 6, 0);
+        // The mark is drawn, and its letters keep a gap below the line's lower half.
+        QVERIFY(ink(image, right - 20, top, right - sheet.P - 0.1, top + 6) > 0);
+        QCOMPARE(ink(image, right - 20, top, right - sheet.P - 0.1, top + sheet.P / 2 + 0.3), 0);
+    }
+
     // A class's title carries the competitor's start number, a course's its own name; the
     // title of a relay course is its variant's, and the work course stays as loaded.
     void courseTitles()

@@ -288,20 +288,37 @@ private Q_SLOTS:
         QCOMPARE(TrknConfig.ClubArchiveFormat, QStringLiteral("mine"));
     }
 
-    void missingClubsFileIsReportedAndCreated()
+    // The default CLUBS.CSV that the user never made is no error: the club just stays unfilled
+    // and no file appears. A clubs file chosen in the settings and missing is reported and
+    // created empty for the user to fill.
+    void missingClubsFile_data()
     {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("default file") << false;
+        QTest::newRow("file of the settings") << true;
+    }
+    void missingClubsFile()
+    {
+        QFETCH(bool, chosen);
         QVERIFY(event.open(StoreMode::OwnFiles));
         EventSettingsBuf.ClubNameLength = 3;
-        const QString file = event.importFolder() + QStringLiteral("/CLUBS.CSV");
+        const QString file = chosen ? event.dataFolder() + QStringLiteral("/my clubs.txt")
+                                    : event.importFolder() + QStringLiteral("/CLUBS.CSV");
+        TrknConfig.ClubArchiveFile = chosen ? file : QString();
         ScriptedDialogs boxes;
         InitClubBuffer();
         QVERIFY(!ImportClubsCsv(QStringLiteral("ABC"), true));
+        QVERIFY(ClubBuf.Name.isEmpty());
+        if (!chosen) {
+            QVERIFY(boxes.boxes.isEmpty());
+            QVERIFY(!QFileInfo::exists(file));
+            return;
+        }
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].type, mtError);
         QCOMPARE(boxes.boxes[0].message, QStringLiteral("File %1 not found").arg(file));
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(QFileInfo(file).size(), 0);
-        QVERIFY(ClubBuf.Name.isEmpty());
         // Now it exists, empty: nothing found, nothing reported.
         QVERIFY(!ImportClubsCsv(QStringLiteral("ABC"), true));
         QCOMPARE(boxes.boxes.size(), 1);

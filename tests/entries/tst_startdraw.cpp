@@ -143,6 +143,28 @@ private Q_SLOTS:
         CurrentStage = 1;
     }
 
+    // A draw that sets start numbers asks first when a class to draw numbers from 0, which
+    // would leave every number 0; classes numbered from 1 or more draw without a question.
+    void firstStartNumberZeroIsAsked()
+    {
+        openEvent();
+        addDrawClass(QStringLiteral("H21"), 5, [](TClassRecord &c) { c.FirstStartNo[1] = 0; });
+        addDrawClass(QStringLiteral("D21"), 5, [](TClassRecord &c) { c.FirstStartNo[1] = 101; });
+        addDrawClass(QStringLiteral("H35"), 5, [](TClassRecord &c) { c.FirstStartNo[1] = 0; });
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrNo, mrYes};
+        QVERIFY(!ConfirmFirstStartNumbers(QString()));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("The first start number is 0 (H21, H35): the start numbers stay 0. "
+                           "Draw anyway?"));
+        QVERIFY(ConfirmFirstStartNumbers(QStringLiteral("H35")));
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QVERIFY(dialogs.boxes.last().message.contains(QStringLiteral("(H35)")));
+        QVERIFY(ConfirmFirstStartNumbers(QStringLiteral("D21")));
+        QCOMPARE(dialogs.boxes.size(), 2);
+    }
+
     // ---- Keys
 
     // Members of one club are spread evenly over the range from a phase of their own; a club's

@@ -251,6 +251,42 @@ private Q_SLOTS:
         if (family == 6) QCOMPARE(card.LastName, QStringLiteral("Unknown"));
     }
 
+    // A card 5 carries numbers up to 65,535 within a series of 2 to 4 hundred thousands only:
+    // sending another number as a card 5 says so beside the data, as the reader would read
+    // another number.
+    void card5NumbersItCannotCarryAreSaid_data()
+    {
+        QTest::addColumn<int>("cardNo");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("65535") << 65535 << true;
+        QTest::newRow("200000") << 200000 << true;
+        QTest::newRow("465535") << 465535 << true;
+        QTest::newRow("70000, 17 bits") << 70000 << false;
+        QTest::newRow("150000, series 1") << 150000 << false;
+        QTest::newRow("365536") << 365536 << false;
+        QTest::newRow("512346, series 5") << 512346 << false;
+    }
+    void card5NumbersItCannotCarryAreSaid()
+    {
+        QFETCH(int, cardNo);
+        QFETCH(bool, carried);
+        QCOMPARE(Card5CarriesNumber(cardNo), carried);
+        writeFile(dataFile(QStringLiteral("data.epl")),
+            {dataLine(cardNo, 0.00, 1.00, 20.00, {{31, 5.00}})});
+        TSISimulator sim;
+        QVERIFY(sim.OpenDataFile(false));
+        QByteArray pending = ReadBlockCommand(spLegacy, 5, 0);
+        const TSimulatorAnswer answer = sim.SimulatorStep(pending);
+        QCOMPARE(int(answer.Action), int(TSimulatorAction::Card5Data));
+        if (carried) {
+            QVERIFY(answer.Warning.isEmpty());
+        } else {
+            QVERIFY2(answer.Warning.contains(QString::number(cardNo))
+                    && answer.Warning.contains(QStringLiteral("card 6/7")),
+                qPrintable(answer.Warning));
+        }
+    }
+
     void endOfData()
     {
         writeFile(dataFile(QStringLiteral("DATA.EPL")), {dataLine(12345, 0, 1, 2, {{31, 1.5}})});

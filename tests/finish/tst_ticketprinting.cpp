@@ -17,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPagedPaintDevice>
 #include <QtTest/QTest>
 
 namespace {
@@ -291,8 +292,8 @@ private Q_SLOTS:
         QCOMPARE(TicketBufferCount, 0);
     }
 
-    // A serial port that does not open is reported; printing goes on, sends nothing and still
-    // empties the buffer.
+    // A serial port that does not open is reported; a ticket printed meanwhile is not lost: a
+    // box names the port and the ticket stays in the buffer, and it prints once the port opens.
     void portThatDoesNotOpen()
     {
         ScriptedDialogs dialogs;
@@ -305,9 +306,106 @@ private Q_SLOTS:
         QCOMPARE(
             dialogs.boxes.first().message, QStringLiteral("Serial port has not been initialized"));
         BufferFinishTicket(ticketEvent.janRun, false, false);
+        QCOMPARE(TicketBufferCount, 1);
+        QCOMPARE(CountTicketBuffer(), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
+        const QString message = dialogs.boxes.last().message;
+        QVERIFY2(
+            message.contains(QStringLiteral("COM2")) && message.contains(QStringLiteral("buffer")),
+            qPrintable(message));
+
+        PtyPair pty;
+        QVERIFY(pty.start());
+        mapPort(QStringLiteral("COM2"), pty.A());
+        TComPort reader;
+        reader.SetDeviceName(pty.B());
+        QVERIFY(reader.Open());
+        QByteArray received;
+        connect(&reader, &TComPort::DataReceived, this,
+            [&received](const QByteArray &bytes) { received += bytes; });
+        BufferFinishTicket(ticketEvent.bestRun, false, false);
+        QTRY_VERIFY(received.contains("Best Runner") && received.contains("Jan Novak"));
         QCOMPARE(TicketBufferCount, 0);
         QVERIFY(!QFile::exists(TicketBufferFileName()));
+        QCOMPARE(dialogs.boxes.size(), 2);
+    }
+
+    // A printer or port chosen in the options while a window that prints tickets is open takes
+    // effect with the next ticket, without closing that window.
+    void changedPrinterTakesEffectAtOnce_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::newRow("desktop printer to receipt printer") << int(TicketPrinterWindows);
+        QTest::newRow("receipt printer on LPT1 to COM6") << int(TicketPrinterTMU200);
+    }
+    void changedPrinterTakesEffectAtOnce()
+    {
+        QFETCH(int, before);
+        if (before == TicketPrinterWindows) {
+            EventSettingsBuf.TicketPrinter = TicketPrinterWindows;
+            OpenTicketPrinterPort(true);
+            QVERIFY(!TicketPrinterPortActive());
+        } else {
+            printerOnLptFile(before);
+        }
+        PtyPair pty;
+        QVERIFY(pty.start());
+        mapPort(QStringLiteral("COM6"), pty.A());
+        TComPort reader;
+        reader.SetDeviceName(pty.B());
+        QVERIFY(reader.Open());
+        QByteArray received;
+        connect(&reader, &TComPort::DataReceived, this,
+            [&received](const QByteArray &bytes) { received += bytes; });
+        EventSettingsBuf.TicketPrinter = TicketPrinterTMU200;
+        EventSettingsBuf.TicketPrinterPort = 5;
+        EventSettingsBuf.TicketPortName = QStringLiteral("COM6");
+
+        // The finish queue's "Print ticket".
+        ScriptedDialogs dialogs;
+        BufferFinishTicket(ticketEvent.janRun, true, true);
+        const QByteArray expected = fixture(QStringLiteral("tmu200-one-ticket.bin"));
+        QTRY_COMPARE(received.size(), expected.size());
+        QCOMPARE(received, expected);
+        QCOMPARE(TicketBufferCount, 0);
+        QVERIFY(dialogs.boxes.isEmpty());
+        if (before != TicketPrinterWindows) QCOMPARE(fileBytes(lptFile()), QByteArray());
+    }
+
+    // Without a printer on the computer the desktop ticket printer says why, in the template
+    // and in the fixed layout, and the tickets stay in the buffer for the next batch.
+    void desktopPrinterMissing_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no default printer")
+            << QString() << false << "No default printer is set up on this computer.";
+        QTest::newRow("chosen printer gone, fixed layout")
+            << "Kitchen" << true << "The printer Kitchen is not available.";
+    }
+    void desktopPrinterMissing()
+    {
+        QFETCH(QString, printer);
+        QFETCH(bool, fixed);
+        QFETCH(QString, why);
+        setOption(QStringLiteral("OldTicketsPrint"), fixed);
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.TicketPrinter = TicketPrinterWindows;
+        EventSettingsBuf.TicketsPerRow = 1;
+        TicketPrinterName = printer;
+        SetTicketPrinterSource(
+            [&](const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
+        CurrentStage = 1;
+        BufferFinishTicket(ticketEvent.janRun, false, false);
+        QCOMPARE(TicketBufferCount, 1);
+        QCOMPARE(CountTicketBuffer(), 1);
+        QCOMPARE(CurrentStage, 1);
         QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            "The ticket printer cannot be used. " + why + " The tickets stay in the buffer.");
+        QCOMPARE(ReadTicketBufferEntry(1), ticketEvent.janRun);
+        setOption(QStringLiteral("OldTicketsPrint"), false);
     }
 
     // The preliminary results take the current stage's runs with a time or a status whose club

@@ -128,6 +128,7 @@ private Q_SLOTS:
 
     void labelTexts_data();
     void labelTexts();
+    void courseNumberKeepsOffTheCodeOnScreen();
     void labelQuadrants_data();
     void labelQuadrants();
     void storedOffsetPlacesTheLabel();
@@ -227,6 +228,8 @@ void TestCourseOverprint::labelQuadrants()
     QFETCH(int, inCourse);
     QFETCH(bool, vertical);
     QFETCH(int, quadrant);
+    // The rule itself, as printed: no code beside the circle to keep off.
+    EventSettingsBuf.ShowCodes = 0;
     EventSettingsBuf.PlotterFontVertical = vertical ? 1 : 0;
     SetWorkCourse(codes);
     const int code = codes.at(position - 1);
@@ -242,6 +245,29 @@ void TestCourseOverprint::labelQuadrants()
     QVERIFY(std::abs(label.x() - centre.x()) >= 2.9 && std::abs(label.y() - centre.y()) >= 2.9);
     QVERIFY(!LabelQuadrantBlocked[0] && !LabelQuadrantBlocked[1] && !LabelQuadrantBlocked[2]
         && !LabelQuadrantBlocked[3]);
+}
+
+// On the screen with codes shown, a course's number takes another quadrant than the code that
+// every control shows beside its circle; printed, the number keeps the free quadrant.
+void TestCourseOverprint::courseNumberKeepsOffTheCodeOnScreen()
+{
+    EventSettingsBuf.ShowCodes = 1;
+    SetWorkCourse({31, 32});
+    SetDrawStyle(0xFF00FF, 0.35, 4);
+    DrawAllControls(false, 0xFF00FF, 1);
+    const QPointF code = texts(screen.Calls).value(QStringLiteral("31"));
+    screen.Calls.clear();
+    DrawCourseControl(31, 1, 1, 6, 1, 0, 0, 0xFF00FF);
+    const QMap<QString, QPointF> written = texts(screen.Calls);
+    QCOMPARE(written.size(), 1);
+    const QPointF centre = fixturePoint(31);
+    QCOMPARE(quadrantOf(code, centre), 1);
+    QCOMPARE(quadrantOf(written.first(), centre), 2);
+
+    EventSettingsBuf.ShowCodes = 0;
+    screen.Calls.clear();
+    DrawCourseControl(31, 1, 1, 6, 1, 0, 0, 0xFF00FF);
+    QCOMPARE(quadrantOf(texts(screen.Calls).first(), centre), 1);
 }
 
 void TestCourseOverprint::storedOffsetPlacesTheLabel()

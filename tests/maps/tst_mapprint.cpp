@@ -216,6 +216,27 @@ private Q_SLOTS:
         QCOMPARE(got, maps);
     }
 
+    // A print window that leaves out part of a course is said before a preview or a print,
+    // naming the course and the points whose circle it cuts; once per course; a course that
+    // fits, or the controls alone, say nothing.
+    void printWindowCuttingACourseIsSaid()
+    {
+        const QStringList entries {QStringLiteral("MAP-PLAIN@"), QStringLiteral("MAP-FREE@")};
+        QCOMPARE(CoursesCutByPrintWindow(entries), QStringList());
+        EventSettingsBuf.PrintWindowRect = TRealRect {120, 260, 300, 120};
+        QCOMPARE(
+            CoursesCutByPrintWindow(entries), QStringList({"MAP-PLAIN: 1, 21", "MAP-FREE: 1, 21"}));
+        // A relay class gives several maps of its course: it is named once.
+        QCOMPARE(CoursesCutByPrintWindow({QStringLiteral("D21")}).size(), 1);
+        QCOMPARE(CoursesCutByPrintWindow({QStringLiteral("31")}), QStringList());
+
+        ScriptedDialogs dialogs;
+        WarnIfPrintWindowCutsCourses(entries);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes.first().message.contains(QStringLiteral("MAP-PLAIN: 1, 21")));
+        QVERIFY(dialogs.boxes.first().message.contains(QStringLiteral("File > Print window")));
+    }
+
     void entryFileStems_data()
     {
         QTest::addColumn<QString>("entry");

@@ -119,6 +119,48 @@ private Q_SLOTS:
     }
 
     // Text that would add a command of its own is refused before anything is sent.
+    // A server whose certificate no authority vouches for is refused. Its certificate is read
+    // without sending the user's login, and once its key is trusted that key alone is
+    // accepted.
+    void trustOneServerByItsKey()
+    {
+        TestCertificate other;
+        QVERIFY(other.make(dir.path(), QStringLiteral("other")));
+        SetTlsCaFile(other.certFile);
+        FtpServer server;
+        QVERIFY(server.start(QStringLiteral("judge"), QStringLiteral("s3cret"),
+            certificate.certFile, certificate.keyFile));
+        TFtpClient client;
+        login(client, server);
+        QVERIFY(!client.Connect());
+        QCOMPARE(client.LastFailure(), TLinkFailure::Certificate);
+
+        QString fingerprint;
+        QString pin;
+        QVERIFY(client.FetchServerCertificate(fingerprint, pin));
+        QCOMPARE(server.count(QStringLiteral("USER judge")), 0);
+        QVERIFY(!client.IsConnected());
+        QString fileFingerprint;
+        QString filePin;
+        QVERIFY(CertificateKeyPin(ReadFileBytes(certificate.certFile), fileFingerprint, filePin));
+        QCOMPARE(fingerprint, fileFingerprint);
+        QCOMPARE(pin, filePin);
+        QCOMPARE(fingerprint.count(QLatin1Char(':')), 31);
+        QVERIFY(pin.startsWith(QStringLiteral("sha256//")));
+
+        client.PinnedKey = pin;
+        QVERIFY(client.Connect());
+        client.Disconnect();
+
+        QString otherFingerprint;
+        QString otherPin;
+        QVERIFY(CertificateKeyPin(ReadFileBytes(other.certFile), otherFingerprint, otherPin));
+        client.PinnedKey = otherPin;
+        QVERIFY(!client.Connect());
+        QCOMPARE(client.LastFailure(), TLinkFailure::Certificate);
+        SetTlsCaFile(certificate.certFile);
+    }
+
     void unsafeTextIsNeverSent_data()
     {
         QTest::addColumn<QString>("user");

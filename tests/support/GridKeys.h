@@ -1,8 +1,8 @@
 #pragma once
 // Enter and Escape in a table window: Enter after an edit commits it and stays in the grid (no
-// new row, no box, the window stays); Escape drops what is typed and leaves the window and the
-// stored value as they were. Tried on the given column of row 1 (by default the first editable
-// text or number column) of the first grid shown in the window.
+// new row, no box, the window stays, the column kept); Escape drops what is typed and leaves the
+// window and the stored value as they were. Tried on the given column of row 1 (by default the
+// first editable text or number column) of the first grid shown in the window.
 
 #include "common/ProgramIni.h"
 #include "common/ui/EditGrid.h"
@@ -53,7 +53,11 @@ inline void checkEnterAndEscapeStayInTheGrid(
         qPrintable(dialogs.boxes.isEmpty() ? QString() : dialogs.boxes.last().message));
     QCOMPARE(grid->Col(), col);
     QCOMPARE(helpPages, 0);
-    const QString stored = grid->CellText(col, 1);
+    // Enter may go on to the next row (the classes grid does).
+    const int row = grid->Row();
+    const QString stored = grid->CellText(col, row);
+    editor = grid->InplaceEditor();
+    QVERIFY(editor);
 
     editor->selectAll();
     QTest::keyClicks(
@@ -61,7 +65,7 @@ inline void checkEnterAndEscapeStayInTheGrid(
     QTest::keyClick(editor, Qt::Key_Escape);
     QVERIFY(window->isVisible());
     QCOMPARE(editor->text(), stored);
-    QCOMPARE(grid->CellText(col, 1), stored);
+    QCOMPARE(grid->CellText(col, row), stored);
     QCOMPARE(int(dialogs.boxes.size()), boxes);
     QCOMPARE(grid->RowCount(), rows);
     QCOMPARE(helpPages, 0);

@@ -3,6 +3,7 @@
 #include "analysis/AnalysisCore.h"
 #include "analysis/ui/AnalTabl.h"
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "data/Pickers.h"
 #include "data/RunnerList.h"
 #include "data/ui/SelectRunners.h"
@@ -19,7 +20,6 @@
 #include <QtCharts/QValueAxis>
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -317,6 +317,6 @@ void TFAnalChart::btPrintClick()
 
 void ShowAnalysisChart()
 {
-    TFAnalChart chart(QApplication::activeWindow());
+    TFAnalChart chart(DialogParent());
     chart.exec();
 }

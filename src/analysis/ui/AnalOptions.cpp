@@ -2,12 +2,12 @@
 
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/MySpin.h"
 #include "data/Times.h"
 #include "maps/OutputDevices.h"
 
 #include <QtGui/QColor>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFrame>
@@ -232,7 +232,7 @@ void TFAnalOptions::BitBtn1Click()
 
 bool ShowAnalysisOptions(int page)
 {
-    TFAnalOptions dialog(QApplication::activeWindow());
+    TFAnalOptions dialog(DialogParent());
     dialog.OpenPage(page);
     return dialog.exec() == QDialog::Accepted;
 }

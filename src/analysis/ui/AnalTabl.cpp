@@ -8,6 +8,7 @@
 #include "common/SubUtil.h"
 #include "common/ui/ColumnFit.h"
 #include "common/ui/FrozenCells.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/PrinterPage.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
@@ -439,6 +440,6 @@ bool PrintWindowImage(QWidget &window, QPrinter &printer)
 
 void ShowAnalysisTable()
 {
-    TAnalTable table(QApplication::activeWindow());
+    TAnalTable table(DialogParent());
     table.exec();
 }

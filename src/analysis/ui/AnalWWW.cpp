@@ -4,12 +4,12 @@
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubWin.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/NamedWidgets.h"
 #include "maps/ui/Map_form.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
@@ -133,6 +133,6 @@ void TFAnalWWW::btExportClick()
 
 void ShowAnalysisWebExport()
 {
-    TFAnalWWW dialog(QApplication::activeWindow());
+    TFAnalWWW dialog(DialogParent());
     dialog.exec();
 }

@@ -48,6 +48,7 @@
 #include "data/Def_Zav.h"
 #include "data/EntryShared.h"
 #include "data/EventSettings.h"
+#include "data/FormatS.h"
 #include "data/ui/OptEvent.h"
 #include "entries/ClassExport.h"
 #include "entries/StartDraw.h"
@@ -731,7 +732,14 @@ void TMainForm::Opentemplate1Click()
     RunMenuTarget(
         "LoadMapTemplate",
         [this](const QString &name, bool keepView, bool dimmed) {
-            LoadMapTemplate(name, keepView, dimmed);
+            if (LoadMapTemplate(name, keepView, dimmed)) return;
+            // The dialog takes any name typed: a picture of another kind is said, not ignored.
+            MyMessageDlg(QString(),
+                FormatS(LangText("Mapu %s nelze načíst: podkladem může být jen obrázek BMP.",
+                            "The map template %s cannot be read: a template must be a BMP "
+                            "picture."),
+                    {name}),
+                mtError, mbOK, 0);
         },
         file, false, EventSettingsBuf.DimmedMap != 0);
     // The stage's template is part of the event: closing asks to save it.

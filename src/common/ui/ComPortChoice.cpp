@@ -6,6 +6,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 namespace {
 
@@ -36,11 +37,14 @@ TComPortChoice::TComPortChoice(QWidget *parent) : QWidget(parent), FLabel(new QL
     FDevices = new TDeviceBox(this, [this] { fillDevices(); });
     FDevices->setObjectName(QStringLiteral("cbDevice"));
     FDevices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FDevices->setEditable(true);
+    FDevices->setInsertPolicy(QComboBox::NoInsert);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FLabel);
     layout->addWidget(FDevices, 1);
     connect(FDevices, &QComboBox::activated, this, &TComPortChoice::deviceChosen);
+    connect(FDevices->lineEdit(), &QLineEdit::editingFinished, this, &TComPortChoice::deviceTyped);
     SetPort(1);
 }
 
@@ -51,9 +55,14 @@ void TComPortChoice::SetPort(int n)
     fillDevices();
 }
 
+QString TComPortChoice::device(int port) const
+{
+    return FPending.value(port, ComPortDevice(port));
+}
+
 void TComPortChoice::fillDevices()
 {
-    const QString current = ComPortDevice(FPort);
+    const QString current = device(FPort);
     const QSignalBlocker blocker(FDevices);
     FDevices->clear();
     bool listed = false;
@@ -71,7 +80,34 @@ void TComPortChoice::fillDevices()
 
 void TComPortChoice::deviceChosen(int index)
 {
-    const QString device = FDevices->itemData(index).toString();
-    if (device.isEmpty() || device == ComPortDevice(FPort)) return;
-    WriteComPortDevice(FPort, device);
+    choose(FDevices->itemData(index).toString());
+}
+
+void TComPortChoice::deviceTyped()
+{
+    const QString text = FDevices->currentText().trimmed();
+    const int index = FDevices->currentIndex();
+    // A listed device shows with its description; the device is its data.
+    if (index >= 0 && text == FDevices->itemText(index).trimmed())
+        choose(FDevices->itemData(index).toString());
+    else
+        choose(text);
+}
+
+void TComPortChoice::choose(const QString &chosen)
+{
+    if (chosen.isEmpty() || chosen == device(FPort)) return;
+    if (FDeferred) {
+        FPending.insert(FPort, chosen);
+        return;
+    }
+    WriteComPortDevice(FPort, chosen);
+}
+
+void TComPortChoice::Apply()
+{
+    for (auto it = FPending.cbegin(); it != FPending.cend(); ++it) {
+        if (it.value() != ComPortDevice(it.key())) WriteComPortDevice(it.key(), it.value());
+    }
+    FPending.clear();
 }

@@ -137,11 +137,14 @@ protected:
             && text.at(0) != QChar(0x7f)
             && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (printable) {
+            // A selection is replaced by what is typed: a full cell selected takes new text.
+            int replaced = int(selectedText().length());
             for (QChar c : text) {
-                if (!FGrid->editorAcceptsChar(c)) {
+                if (!FGrid->editorAcceptsChar(c, replaced)) {
                     event->accept();
                     return;
                 }
+                replaced = 0;
             }
         }
         QLineEdit::keyPressEvent(event);
@@ -966,9 +969,9 @@ void TMyEditGrid::editorTextEdited(const QString &text)
     FEdit.EditorChanged(Col(), Row(), text, FEditor ? FEditor->isModified() : true);
 }
 
-bool TMyEditGrid::editorAcceptsChar(QChar c) const
+bool TMyEditGrid::editorAcceptsChar(QChar c, int replaced) const
 {
     const int col = Col();
     return FEdit.AcceptsChar(
-        c, FColumns.At(col), col, Row(), ComboBox != nullptr && ComboBox->isVisible());
+        c, FColumns.At(col), col, Row(), ComboBox != nullptr && ComboBox->isVisible(), replaced);
 }

@@ -182,7 +182,7 @@ private:
     // Escape: the typed text is dropped and the cell shows its stored value again.
     void discardEdit();
     void editorTextEdited(const QString &text);
-    bool editorAcceptsChar(QChar c) const;
+    bool editorAcceptsChar(QChar c, int replaced) const;
     void paintCell(QPainter *painter, const QRect &rect, int col, int row, bool selected);
     void repaintArea(const QRect &rect);
     void setTopRowFor(int row, int topBefore);

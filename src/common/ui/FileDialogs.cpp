@@ -1,12 +1,14 @@
 #include "common/ui/FileDialogs.h"
 
+#include "common/ui/MessageBoxes.h"
+
 #include <QtCore/QDir>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 
 bool TQtFileDialogUi::Execute(const TFileDialogRequest &request, QString &fileName)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.Title);
+    QFileDialog dialog(DialogParent(), request.Title);
+    BringToFront(&dialog);
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // ExecuteFileDialog asks before overwriting, so the question comes once and in the
@@ -27,10 +29,14 @@ bool TQtFileDialogUi::Execute(const TFileDialogRequest &request, QString &fileNa
 bool TQtFileDialogUi::ExecuteFolder(const QString &title, QString &folder)
 {
     // The dialog's own folder view offers a button that creates a folder.
-    const QString chosen = QFileDialog::getExistingDirectory(
-        QApplication::activeWindow(), title, folder, QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty()) return false;
-    folder = QDir::fromNativeSeparators(chosen);
+    QFileDialog dialog(DialogParent(), title, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    BringToFront(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+    folder = QDir::fromNativeSeparators(chosen.first());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "common/ui/MessageBoxes.h"
 #include "platform/UserRegistry.h"
 
 #include <QtCore/QHash>
@@ -213,6 +214,12 @@ void TKBXForm::hideEvent(QHideEvent *event)
 {
     if (!event->spontaneous()) SaveGridsOnHide();
     QDialog::hideEvent(event);
+}
+
+int TKBXForm::exec()
+{
+    BringToFront(this);
+    return QDialog::exec();
 }
 
 void TKBXForm::done(int result)

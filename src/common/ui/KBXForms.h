@@ -63,6 +63,8 @@ public:
     void TranslateForm();
     // Saves the grid widths; runs on every hide.
     void SaveGridsOnHide();
+    // A modal window comes above every window of the program, stay-on-top ones included.
+    int exec() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -6,15 +6,24 @@
 #include "common/TrknConfig.h"
 #include "common/ui/InformDlg.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+
+#include <tuple>
 
 namespace {
 
@@ -55,15 +64,33 @@ QMessageBox::Icon iconOf(TMsgDlgType type)
 // Holds back keys typed before a question showed: the box takes no key until it has been shown
 // for a moment (events already waiting go by), and then answers only to Enter, Escape, Alt with
 // a button's letter or a click; a plain letter never answers it, so a name typed on in the grid
-// cannot answer a question that pops up mid-word. Tab and the arrows still move between buttons.
+// cannot answer a question that pops up mid-word. Tab and the arrows still move between buttons
+// until the user is seen typing on. What was typed on into a field or grid is not lost: once
+// the question is answered it goes to the field that has the keys then.
 class TTypedAheadGuard : public QObject
 {
 public:
     explicit TTypedAheadGuard(QMessageBox *box) : QObject(box), FBox(box)
     {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != nullptr && typedInto(focus)) FWindow = focus->window();
         qApp->installEventFilter(this);
     }
-    ~TTypedAheadGuard() override { qApp->removeEventFilter(this); }
+    ~TTypedAheadGuard() override
+    {
+        qApp->removeEventFilter(this);
+        if (FWindow.isNull() || FKeys.isEmpty()) return;
+        // After the code that asked has gone on, the field of the window the user typed into
+        // that has the keys then takes them.
+        QTimer::singleShot(0, qApp, [window = FWindow, keys = FKeys] {
+            for (const TKey &key : keys) {
+                QWidget *focus = window.isNull() ? nullptr : window->focusWidget();
+                if (focus == nullptr) return;
+                QKeyEvent event(key.Type, key.Key, key.Modifiers, key.Text, key.AutoRepeat);
+                QApplication::sendEvent(focus, &event);
+            }
+        });
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -78,34 +105,73 @@ protected:
             return false;
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget == nullptr || (widget != FBox && !FBox->isAncestorOf(widget))) return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
         if (!FOpen) {
             // Taken as the box's own key, so no shortcut of its buttons answers it either.
-            if (event->type() == QEvent::ShortcutOverride) event->accept();
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                hold(key);
             return true;
         }
-        const auto *key = static_cast<const QKeyEvent *>(event);
         if (event->type() == QEvent::ShortcutOverride || (key->modifiers() & Qt::AltModifier))
             return false;
         switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (!FKeys.isEmpty()) break;
+            return false;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
             return false;
         default:
-            return true;
+            break;
         }
+        hold(key);
+        return true;
     }
 
 private:
+    struct TKey
+    {
+        QEvent::Type Type;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        bool AutoRepeat;
+    };
+
+    static bool typedInto(const QWidget *widget)
+    {
+        return qobject_cast<const QLineEdit *>(widget) != nullptr
+            || qobject_cast<const QAbstractItemView *>(widget) != nullptr
+            || qobject_cast<const QAbstractSpinBox *>(widget) != nullptr
+            || qobject_cast<const QPlainTextEdit *>(widget) != nullptr
+            || qobject_cast<const QTextEdit *>(widget) != nullptr
+            || qobject_cast<const QComboBox *>(widget) != nullptr;
+    }
+
+    void hold(const QKeyEvent *key)
+    {
+        if (FWindow.isNull()) return;
+        // A release whose press went elsewhere (to the window before the box, or answered the
+        // box) is not typed text.
+        if (key->type() == QEvent::KeyRelease && !FPressed.remove(key->key())) return;
+        if (key->type() == QEvent::KeyPress) FPressed.insert(key->key());
+        FKeys.append({key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat()});
+    }
+
     // Longer than any wait between keys of a typist, shorter than a reader's reaction.
     static constexpr int SettleMs = 300;
     QMessageBox *FBox;
+    QPointer<QWidget> FWindow;
+    QList<TKey> FKeys;
+    QSet<int> FPressed;
     bool FOpening = false;
     bool FOpen = false;
 };
@@ -114,7 +180,8 @@ private:
 class TFrontOnShow : public QObject
 {
 public:
-    explicit TFrontOnShow(QWidget *window) : QObject(window) { }
+    explicit TFrontOnShow(QWidget *window) : QObject(window) { setObjectName(Name); }
+    static constexpr const char *Name = "trelkinFrontOnShow";
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -130,21 +197,91 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The window system raises a window when it is shown or activated, so the order of those events
+// is the order of the program's windows from the bottom up.
+class TWindowOrder : public QObject
+{
+public:
+    static void Install()
+    {
+        static TWindowOrder *order = nullptr;
+        if (order != nullptr || qApp == nullptr) return;
+        order = new TWindowOrder(qApp);
+        qApp->installEventFilter(order);
+    }
+    static quint64 RaisedAt(const QWidget *window) { return window->property(Key).toULongLong(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget != nullptr && widget->isWindow()) widget->setProperty(Key, ++FCounter);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static constexpr const char *Key = "trelkinRaisedAt";
+    quint64 FCounter = 0;
+};
+
+// A window stays above the ordinary ones when it or a window it belongs to stays on top.
+bool StaysOnTop(const QWidget *window)
+{
+    for (const QWidget *w = window; w != nullptr;
+         w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr) {
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint) return true;
+    }
+    return false;
+}
+
+bool CanOwnDialogs(const QWidget *window)
+{
+    if (!window->isVisible() || window->isMinimized()) return false;
+    switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 QWidget *DialogParent()
 {
-    QWidget *parent = QApplication::activeWindow();
-    if (parent == nullptr) parent = QApplication::activeModalWidget();
-    return parent;
+    TWindowOrder::Install();
+    // The top-most visible window: the stay-on-top ones lie above the others, the active one
+    // above its layer, and the one raised last above the rest.
+    QWidget *best = nullptr;
+    auto rank = [](const QWidget *w) {
+        return std::tuple(StaysOnTop(w), w->isActiveWindow(), TWindowOrder::RaisedAt(w));
+    };
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!CanOwnDialogs(window)) continue;
+        if (best == nullptr || rank(window) > rank(best)) best = window;
+    }
+    return best;
 }
 
 void BringToFront(QWidget *dialog)
 {
-    QWidget *parent = dialog->parentWidget();
     // A stay-on-top window stays above ordinary ones, its own boxes included, unless they stay
-    // on top too.
-    if (parent != nullptr && (parent->window()->windowFlags() & Qt::WindowStaysOnTopHint))
+    // on top too; so does a dialog that opens while one is shown, whoever its parent.
+    QWidget *parent = dialog->parentWidget();
+    QWidget *top = DialogParent();
+    if ((parent != nullptr && StaysOnTop(parent->window()))
+        || (top != nullptr && top != dialog && StaysOnTop(top)))
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dialog->installEventFilter(new TFrontOnShow(dialog));
+    if (dialog->findChild<QObject *>(TFrontOnShow::Name, Qt::FindDirectChildrenOnly) == nullptr)
+        dialog->installEventFilter(new TFrontOnShow(dialog));
 }
 
 TModalResult TQtDialogUi::ShowMessageBox(
@@ -226,6 +363,7 @@ bool TQtDialogUi::ShowInformNotice(const QString &message)
 
 void InstallMessageBoxes()
 {
+    TWindowOrder::Install();
     static TQtDialogUi ui;
     SetDialogUi(&ui);
 }

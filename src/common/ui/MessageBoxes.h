@@ -14,11 +14,11 @@ public:
 
 class QWidget;
 
-// The parent of a box: the window that is active when it shows, so the box comes in front of
-// it (a stay-on-top dialog included) and not behind it.
+// The parent of every box and dialog: the top-most visible window of the program, stay-on-top
+// windows included, so the dialog comes in front of every window and never behind one.
 QWidget *DialogParent();
-// Keeps a dialog of DialogParent() above its parent, stay-on-top ones included, and raises and
-// activates it when it shows.
+// Keeps a dialog above its parent and above every stay-on-top window that is shown, and raises
+// and activates it when it shows.
 void BringToFront(QWidget *dialog);
 
 // Installs the windows for the rest of the run; called once by main().

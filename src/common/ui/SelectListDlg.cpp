@@ -1,7 +1,7 @@
 #include "common/ui/SelectListDlg.h"
+#include "common/ui/MessageBoxes.h"
 
 #include <QtGui/QFontDatabase>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -45,7 +45,7 @@ int TFSelectListDlg::SelectedIndex() const
 
 int TQtListPicker::PickListLine(const QString &caption, const QStringList &lines, int selected)
 {
-    TFSelectListDlg dialog(caption, lines, selected, QApplication::activeWindow());
+    TFSelectListDlg dialog(caption, lines, selected, DialogParent());
     if (dialog.exec() != QDialog::Accepted) return -1;
     // OK on an empty list, or with no line selected, picks nothing.
     return dialog.SelectedIndex();

@@ -16,6 +16,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -430,9 +431,21 @@ double TViewControl::TextWidthMM(const QString &text) const
     return TextWidth(text) * (Target == 1 ? MMPerPixX : MMPerDotX);
 }
 
-void TViewControl::OuterText(const QString &text, double x, double y, double height, int page)
+void TViewControl::setOuterFontMM(double height)
 {
     SetFontHeightMM(height);
+    QFont font = Font;
+    font.setPixelSize(qMax(1, FontHeight));
+    const QFontMetricsF metrics(font);
+    const double line = metrics.ascent() + metrics.descent();
+    if (line <= FontHeight) return;
+    FontHeight = qMax(1, int(FontHeight * double(FontHeight) / line));
+    ApplyFont();
+}
+
+void TViewControl::OuterText(const QString &text, double x, double y, double height, int page)
+{
+    setOuterFontMM(height);
     if (!DrawCanvas || text.isEmpty()) return;
     DrawCanvas->setPen(QPen(Qt::black));
     DrawCanvas->drawText(
@@ -454,11 +467,14 @@ void TViewControl::LayoutPage(int kind, int page)
     const double across = MarginL + TextW + MarginR;
     const double footerY = H + TextH + 2;
     if (kind == 1) {
-        SetFontHeightMM(7);
-        OuterText(Title, (across - TextWidthMM(Title)) / 2, (H - 7) * 0.3, 7, page);
+        setOuterFontMM(7);
+        // The title's line ends a millimetre above the date and place line, so descenders and
+        // accents of the two never meet.
+        const double titleTop = qMax(0.0, qMin((H - 7) * 0.3, H - 10 - 7 - 1));
+        OuterText(Title, (across - TextWidthMM(Title)) / 2, titleTop, 7, page);
         OuterText(Subtitle, 1.15 * H, H - 10, 4, page);
         const QString caption = window()->windowTitle().toUpper();
-        SetFontHeightMM(4);
+        setOuterFontMM(4);
         OuterText(caption, (across - TextWidthMM(caption)) / 2, H - 6, 4, page);
 
         SetFontHeightMM(H / 6);
@@ -484,7 +500,7 @@ void TViewControl::LayoutPage(int kind, int page)
     QString stamp = DateTimeToStr(QDateTime::currentDateTime()) + QStringLiteral("  ");
     if (GetNumPages() > 1)
         stamp += LangText("Strana", "Page") + QStringLiteral(": ") + QString::number(page);
-    SetFontHeightMM(3);
+    setOuterFontMM(3);
     OuterText(stamp, across - 1.2 * TextWidthMM(stamp), footerY, 3, page);
     if (Target == 1) {
         DrawCanvas->setPen(QPen(Qt::blue, 1));

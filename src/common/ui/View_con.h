@@ -162,6 +162,9 @@ private:
     int OuterX(double x) const;
     int OuterY(double y, int page) const;
     void OuterText(const QString &text, double x, double y, double height, int page);
+    // The font of a header or footer text whose line (ascent and descent) is `height` mm high,
+    // as the page layout counts a font height: the em of a font is smaller than its line.
+    void setOuterFontMM(double height);
     double TextWidthMM(const QString &text) const;
 
     QPainter *DrawCanvas = nullptr;

@@ -1,9 +1,9 @@
 #include "courses/ui/CoorImpDlg.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/MySpin.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -94,7 +94,7 @@ int TCoorImpDlg::ChosenType() const
 
 int TQtCoorImpUi::ShowCoorImpDlg(bool utmEnabled, QString &offsetX, QString &offsetY)
 {
-    TCoorImpDlg dialog(utmEnabled, QApplication::activeWindow());
+    TCoorImpDlg dialog(utmEnabled, DialogParent());
     dialog.mseX->setText(offsetX);
     dialog.mseY->setText(offsetY);
     if (dialog.exec() != QDialog::Accepted) return -1;

@@ -1,6 +1,7 @@
 #include "courses/ui/Fm_PikEdi.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/NamedWidgets.h"
 #include "courses/DescriptionSheet.h"
 #include "courses/SymbolFiles.h"
@@ -13,7 +14,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QRegularExpressionValidator>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -589,7 +589,7 @@ void Tfm_PikEdi::meRouteChange(const QString &text)
 
 int ShowDescriptionEditor(int number)
 {
-    Tfm_PikEdi form(QApplication::activeWindow());
+    Tfm_PikEdi form(DialogParent());
     form.SelectControlNumber(number);
     return form.exec();
 }

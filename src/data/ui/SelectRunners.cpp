@@ -2,10 +2,10 @@
 
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "data/Classes.h"
 #include "data/RunnerList.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QListWidget>
@@ -88,7 +88,7 @@ void TFSelectRunners::fillList(const QString &className)
 bool TQtRunnerPicker::SelectRunners(
     const QString &className, bool classChoice, bool several, QStringList &chosen)
 {
-    TFSelectRunners dialog(className, classChoice, several, QApplication::activeWindow());
+    TFSelectRunners dialog(className, classChoice, several, DialogParent());
     if (dialog.exec() != QDialog::Accepted) return false;
     chosen = dialog.SelectedLines();
     return true;

@@ -1,9 +1,9 @@
 #include "data/ui/Seznam.h"
 
 #include "common/ProgramIni.h"
+#include "common/ui/MessageBoxes.h"
 
 #include <QtCore/QEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
@@ -75,7 +75,7 @@ void TF_Seznam::fitColumns()
 bool TQtRecordPicker::PickRecord(
     const QString &caption, TRecordKind kind, int32_t &position, int32_t &id)
 {
-    TF_Seznam dialog(caption, kind, QApplication::activeWindow());
+    TF_Seznam dialog(caption, kind, DialogParent());
     if (dialog.exec() != QDialog::Accepted) return false;
     return dialog.Selected(position, id);
 }

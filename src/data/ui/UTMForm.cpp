@@ -1,10 +1,10 @@
 #include "data/ui/UTMForm.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QRegularExpressionValidator>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLineEdit>
@@ -46,7 +46,7 @@ TUTMForm::TUTMForm(const QString &easting, const QString &northing, QWidget *par
 
 bool TQtUTMForm::ShowUTMForm(QString &easting, QString &northing)
 {
-    TUTMForm dialog(easting, northing, QApplication::activeWindow());
+    TUTMForm dialog(easting, northing, DialogParent());
     if (dialog.exec() != QDialog::Accepted) return false;
     easting = dialog.edX->text();
     northing = dialog.edY->text();

@@ -92,6 +92,26 @@ void TKategGrid::DeleteRow()
     TMyEditGrid::DeleteRow();
 }
 
+void TKategGrid::GridKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift)
+{
+    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter)
+        && !(shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    TMyEditGrid::GridKeyDown(sender, key, shift);
+    if (!enter) return;
+    const int row = Row();
+    if (row < RowCount() - 1) {
+        SelectCellAt(Col(), row + 1);
+    } else {
+        // A class whose row is not complete gets no new row after it, and no warning either:
+        // the typist is still on it.
+        for (int col = FixedCols; col < ColCount(); ++col) {
+            if (!IsCellValid(col)) return;
+        }
+        InsertRow();
+    }
+    key = 0;
+}
+
 // ---- The page grids
 
 TKateg1::TKateg1(TClassPage page, QWidget *parent) : TMyEditGrid(parent), Page(page)

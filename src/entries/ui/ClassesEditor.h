@@ -24,6 +24,8 @@ public:
     void FillGrid() override;
     // The Delete button and Ctrl+Delete alike: a class that runs use stays.
     void DeleteRow() override;
+    // Enter commits the class and goes on to the next row, after the last one to a new class.
+    void GridKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift) override;
 
     TClassRows Rows;
 };

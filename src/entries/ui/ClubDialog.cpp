@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveU.h"
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/MySpin.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
@@ -9,7 +10,6 @@
 #include "entries/ClubEdit.h"
 
 #include <QtCore/QEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -222,7 +222,7 @@ void InstallClubDialog()
 
 bool ShowClubDialog(const QString &shortName, bool writesClub)
 {
-    TFOddil dialog(QApplication::activeWindow(), writesClub);
+    TFOddil dialog(DialogParent(), writesClub);
     dialog.edShortName->setText(shortName);
     dialog.edShortName->setEnabled(shortName.trimmed().isEmpty());
     return dialog.exec() == QDialog::Accepted;

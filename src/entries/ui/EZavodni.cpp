@@ -831,6 +831,7 @@ void TfEditZavodnik::btDrawClassClick()
     const int32_t classId = comboClassId();
     if (classId <= 0) return;
     const QString className = ClassNameById(classId);
+    if (chbDrawStartNo->isChecked() && !ConfirmFirstStartNumbers(className)) return;
     QStringList protocol;
     {
         TBusyCursor busy;
@@ -870,6 +871,7 @@ void TfEditZavodnik::btDrawAllClick()
             != mrYes
         || MyMessageDlg(QString(), overwritten, mtConfirmation, mbYesNo, 0) != mrYes)
         return;
+    if (chbDrawStartNo->isChecked() && !ConfirmFirstStartNumbers(QString())) return;
     Single->CommitEdit();
     QStringList protocol;
     {

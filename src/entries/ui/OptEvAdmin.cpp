@@ -4,13 +4,13 @@
 #include "archive/ui/ArchiveDefinitionControl.h"
 #include "common/SubLan.h"
 #include "common/ui/ComPortChoice.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/MySpin.h"
 #include "common/ui/NamedWidgets.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "entries/ClubEdit.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -82,6 +82,8 @@ void addDeviceChoice(QGroupBox *box, QButtonGroup *group, const char *name, int 
 {
     auto *choice = new TComPortChoice(box);
     choice->setObjectName(QLatin1String(name));
+    // Cancel leaves the devices as they were.
+    choice->SetDeferred(true);
     box->layout()->addWidget(choice);
     QObject::connect(group, &QButtonGroup::idToggled, choice, [choice, comCount](int id, bool on) {
         if (!on) return;
@@ -134,7 +136,10 @@ TFOptEvAdmin::TFOptEvAdmin(QWidget *parent) : TKBXForm(parent)
     buttons->addWidget(btCancel);
     layout->addLayout(buttons);
     connect(btOK, &QPushButton::clicked, this, [this] {
-        if (FormCloseQuery()) accept();
+        if (!FormCloseQuery()) return;
+        for (TComPortChoice *choice : findChildren<TComPortChoice *>())
+            choice->Apply();
+        accept();
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFOptEvAdmin::UpdateEnabling);
@@ -642,7 +647,7 @@ void TFOptEvAdmin::PresetClick(TImportPreset preset)
 
 bool ShowEventAdminOptions(int page, TArchiveType archiveType)
 {
-    TFOptEvAdmin dialog(QApplication::activeWindow());
+    TFOptEvAdmin dialog(DialogParent());
     dialog.OpenPage(page);
     dialog.ArchiveDefinitionControl1->Initialize();
     if (archiveType != atPerson)

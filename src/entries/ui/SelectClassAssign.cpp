@@ -1,8 +1,8 @@
 #include "entries/ui/SelectClassAssign.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -41,7 +41,7 @@ int TFSelectClassAssign::SelectedItem() const
 
 int SelectClassAssignment()
 {
-    TFSelectClassAssign dialog(QApplication::activeWindow());
+    TFSelectClassAssign dialog(DialogParent());
     if (dialog.exec() != QDialog::Accepted) return -1;
     return dialog.SelectedItem();
 }

@@ -1,10 +1,10 @@
 #include "entries/ui/ShowProtokol.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "entries/Protocol.h"
 
 #include <QtGui/QFontDatabase>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -69,7 +69,7 @@ void InstallProtocolWindow()
 void ShowProtocolWindow(const QStringList &lines, const QString &caption)
 {
     // Centred on the window it was opened from.
-    TFShowProtokol window(QApplication::activeWindow());
+    TFShowProtokol window(DialogParent());
     window.ListBox1->addItems(lines);
     window.setWindowTitle(caption);
     window.exec();

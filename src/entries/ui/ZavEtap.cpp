@@ -1,10 +1,10 @@
 #include "entries/ui/ZavEtap.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "data/Competitors.h"
 #include "data/EntryRecords.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -87,7 +87,7 @@ void ShowCompetitorStages(int competitorId, QWidget *owner)
 {
     if (!LoadCompetitor(competitorId, false)) return;
     StagesCompetitorId = competitorId;
-    TFZavEtap dialog(owner != nullptr ? owner : QApplication::activeWindow());
+    TFZavEtap dialog(owner != nullptr ? owner : DialogParent());
     dialog.lbName->setText(PersonBuf.Name);
     dialog.exec();
 }

@@ -1,6 +1,7 @@
 #include "finish/ui/FindCompetitorFrm.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
@@ -10,7 +11,6 @@
 #include "finish/CardToResult.h"
 #include "finish/CompetitorForCard.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -26,7 +26,7 @@ class TQtCardAssign : public TCardAssignUi
 public:
     int FindCompetitorForCard(int classId, int32_t cardNo) override
     {
-        return ShowFindCompetitor(classId, cardNo, QApplication::activeWindow());
+        return ShowFindCompetitor(classId, cardNo, DialogParent());
     }
 };
 

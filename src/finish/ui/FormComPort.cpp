@@ -397,7 +397,9 @@ void TFormComPort::Timer1Timer()
             answer.Bytes);
         break;
     case TSimulatorAction::Card5Data:
-        SendFrame(LangText("Posílám data v.5", "Sending data v.5"), answer.Bytes);
+        SendFrame(LangText("Posílám data v.5", "Sending data v.5")
+                + (answer.Warning.isEmpty() ? QString() : QStringLiteral(" - ") + answer.Warning),
+            answer.Bytes);
         break;
     case TSimulatorAction::Card6Data:
         SendFrame(LangText("Posílám data v.6/7, blok ", "Sending data v.6/7, block ")

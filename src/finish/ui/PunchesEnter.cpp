@@ -1,12 +1,12 @@
 #include "finish/ui/PunchesEnter.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "courses/PunchPattern.h"
 #include "finish/ui/FZavodnik.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -161,6 +161,6 @@ double ShowPunchesEnter(int32_t cardNo, int cardUse, QWidget *parent)
 void InstallPunchesEnter()
 {
     SetPunchesEnter([](int32_t cardNo, int cardUse) {
-        return ShowPunchesEnter(cardNo, cardUse, QApplication::activeWindow());
+        return ShowPunchesEnter(cardNo, cardUse, DialogParent());
     });
 }

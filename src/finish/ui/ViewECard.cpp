@@ -166,6 +166,7 @@ void TFViewECard::FormCreate()
         reader->EventName = CurrentEventName;
         reader->OnCardDetected = [this, r](TElPunObj *) { cardDetected(r); };
         reader->OnCardRead = [this, r](TElPunObj *) { cardReadDone(r); };
+        reader->OnStationAnswered = [this, r](TElPunObj *) { showStationState(r, true); };
         FReaders[r - 1] = std::move(reader);
     }
     const bool punching = EventSettingsBuf.ElectronicPunching != 0;
@@ -211,7 +212,11 @@ void TFViewECard::SwitchReader(int reader, bool on)
     r.LogEnabled = chbLog->isChecked();
     r.EventName = CurrentEventName;
     r.SetStationActive(on, port, baud);
-    const bool answered = on && r.DetectStation() > spNone;
+    showStationState(reader, on && r.DetectStation() > spNone);
+}
+
+void TFViewECard::showStationState(int reader, bool answered)
+{
     QLabel *state = reader == 2 ? lbSi2 : lbSI1;
     state->setText(answered ? QStringLiteral("ON") : QStringLiteral("OFF"));
     state->setStyleSheet(answered ? QStringLiteral("color: green") : QStringLiteral("color: red"));

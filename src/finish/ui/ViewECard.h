@@ -69,6 +69,8 @@ private:
     void cardDetected(int reader);
     void cardReadDone(int reader);
     void setShape(int reader, const QColor &color);
+    // "ON" in green for a station that answered, else "OFF" in red.
+    void showStationState(int reader, bool answered);
 
     std::unique_ptr<TElPunObj> FReaders[2];
     int FShownReader = 0;

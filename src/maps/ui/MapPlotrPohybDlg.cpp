@@ -1,6 +1,7 @@
 #include "maps/ui/MapPlotrPohybDlg.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/MySpin.h"
 #include "common/ui/NamedWidgets.h"
 #include "data/EventSettings.h"
@@ -180,7 +181,7 @@ void InstallPlotterMoveDialog()
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         bool ok = false;
         {
-            TMapPlotrPohybDlg dialog(offsetOnly, takeCoordinates, QApplication::activeWindow());
+            TMapPlotrPohybDlg dialog(offsetOnly, takeCoordinates, DialogParent());
             ok = dialog.exec() == QDialog::Accepted;
             x = dialog.State.X;
             y = dialog.State.Y;

@@ -138,6 +138,7 @@ Tfm_Preview::Tfm_Preview(QWidget *owner, const QStringList &entries, bool withTe
 
 Tfm_Preview *ShowPrintPreview(const QStringList &entries, bool withTemplate)
 {
+    WarnIfPrintWindowCutsCourses(entries);
     QWidget *owner = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow *>(top) && top->isVisible()) {

@@ -1,15 +1,18 @@
 #include "net/ui/AppSrv.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "net/AppSrv.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QCloseEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMainWindow>
 
 namespace {
 
@@ -58,7 +61,13 @@ TFAppSrv::TFAppSrv(QWidget *parent) : TKBXForm(parent), FServer(new TAppServer(t
 
     serverWindow = this;
     FormCreate();
-    if (parent != nullptr) move(0, parent->geometry().top());
+    // At the top of the map, below the main window's menu and tool bars, which stay usable.
+    if (parent != nullptr) {
+        const auto *main = qobject_cast<QMainWindow *>(parent->window());
+        const QWidget *map
+            = main != nullptr && main->centralWidget() != nullptr ? main->centralWidget() : parent;
+        move(0, map->mapToGlobal(QPoint(0, 0)).y());
+    }
     FServer->SetPort(StrToIntRound(edPort->text()));
     connect(FServer, &TAppServer::ListLine, this, &TFAppSrv::addListLine);
     connect(chbServer, &QCheckBox::toggled, this, &TFAppSrv::chbServerClick);
@@ -69,6 +78,32 @@ TFAppSrv::TFAppSrv(QWidget *parent) : TKBXForm(parent), FServer(new TAppServer(t
 TFAppSrv::~TFAppSrv()
 {
     FServer->Stop();
+}
+
+bool TFAppSrv::mayClose()
+{
+    if (FCloseConfirmed || !FServer->Active()) return true;
+    FCloseConfirmed = MyMessageDlg(QString(),
+                          LangText("Aplikační server běží. Zastavit server a zavřít okno?",
+                              "The application server is running. Stop the server and close "
+                              "the window?"),
+                          mtConfirmation, mbYesNo, 0)
+        == mrYes;
+    return FCloseConfirmed;
+}
+
+void TFAppSrv::reject()
+{
+    if (mayClose()) TKBXForm::reject();
+}
+
+void TFAppSrv::closeEvent(QCloseEvent *event)
+{
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    TKBXForm::closeEvent(event);
 }
 
 void TFAppSrv::BroadcastSplit(int32_t runId, int controlOrder, int controlCode)

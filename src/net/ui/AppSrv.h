@@ -30,11 +30,19 @@ public:
     void BroadcastSplit(int32_t runId, int controlOrder, int controlCode);
     void WriteServerLog(const QString &line);
 
+    // Escape or closing the window while the server listens asks before the server stops.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    bool mayClose();
     void chbServerClick(bool on);
     void addListLine(const QString &text);
 
     TAppServer *FServer;
+    bool FCloseConfirmed = false;
 };
 
 // Shows the window, or creates it.

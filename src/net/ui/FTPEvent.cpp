@@ -65,6 +65,10 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
     edPassword->setEchoMode(QLineEdit::Password);
     chbStorePassword = NamedCheckBox(
         remote, "chbStorePassword", DesignText("Zapamatovat heslo", "Remember password"), false);
+    chbAllowPlain = NamedCheckBox(remote, "chbAllowPlain",
+        DesignText("Povolit nešifrované FTP (jen v místní síti)",
+            "Allow unencrypted FTP (local network only)"),
+        false);
     btConnect = NamedButton(remote, "btConnect", LangText("Připojit", "Connect"));
     lbInfo = new QLabel(DesignText("FTP status:", "FTP status:"), remote);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
@@ -79,12 +83,13 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
     remoteLayout->addWidget(new QLabel(DesignText("Heslo", "Password"), remote), 2, 0);
     remoteLayout->addWidget(edPassword, 2, 1);
     remoteLayout->addWidget(chbStorePassword, 3, 1);
-    remoteLayout->addWidget(btConnect, 4, 0);
-    remoteLayout->addWidget(lbInfo, 4, 1);
-    remoteLayout->addWidget(new QLabel(DesignText("Složka", "Folder"), remote), 5, 0);
-    remoteLayout->addWidget(edFTPFolder, 5, 1);
-    remoteLayout->addWidget(btShowFiles, 6, 0, 1, 2);
-    remoteLayout->addWidget(ListBox1, 7, 0, 1, 2);
+    remoteLayout->addWidget(chbAllowPlain, 4, 1);
+    remoteLayout->addWidget(btConnect, 5, 0);
+    remoteLayout->addWidget(lbInfo, 5, 1);
+    remoteLayout->addWidget(new QLabel(DesignText("Složka", "Folder"), remote), 6, 0);
+    remoteLayout->addWidget(edFTPFolder, 6, 1);
+    remoteLayout->addWidget(btShowFiles, 7, 0, 1, 2);
+    remoteLayout->addWidget(ListBox1, 8, 0, 1, 2);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(local, 0, 0);
@@ -104,6 +109,7 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
     edLocalFolder->setText(TrknConfig.FTPLocalFolder);
     chbStorePassword->setChecked(!TrknConfig.FTPPasX.isEmpty());
     edPassword->setText(TrknConfig.FTPPasX);
+    chbAllowPlain->setChecked(TrknConfig.FTPAllowPlain);
     UpdateFtpControls();
 
     connect(btConnect, &QPushButton::clicked, this, &TFFtp::btConnectClick);
@@ -117,6 +123,8 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
         if (on && !PasswordsCanBeKept())
             MyMessageDlg(QString(), PasswordNotKeptText(), mtWarning, mbOK, 0);
     });
+    connect(
+        chbAllowPlain, &QCheckBox::toggled, this, [](bool on) { TrknConfig.FTPAllowPlain = on; });
     connect(edHost, &QLineEdit::textChanged, this, &TFFtp::UpdateFtpControls);
     IdFTP->WaitHook = [this](int silentS, int limitS) { return waitForServer(silentS, limitS); };
     connect(IdFTP, &TFtpClient::Connected, this, &TFFtp::IdFTPConnected);
@@ -150,16 +158,27 @@ void TFFtp::btConnectClick()
     IdFTP->Host = edHost->text();
     IdFTP->Username = edUser->text();
     IdFTP->Password = edPassword->text();
-    IdFTP->AllowPlain = TrknConfig.FTPAllowPlain;
+    IdFTP->AllowPlain = chbAllowPlain->isChecked();
+    IdFTP->PinnedKey = TrustedFtpKey(IdFTP->Host);
     btConnect->setEnabled(false);
     QCoreApplication::processEvents();
     WriteLog(
         QStringLiteral("FTP connect ") + IdFTP->Host + QStringLiteral(" as ") + IdFTP->Username, 2);
     beginWait();
-    const bool connected = IdFTP->Connect();
+    bool connected = IdFTP->Connect();
     endWait();
+    if (connected) return;
+    QString refused = FtpFailureMessage(*IdFTP);
+    // A certificate no authority vouches for may be the server's own: the user can trust it.
+    if (IdFTP->LastFailure() == TLinkFailure::Certificate && TrustFtpServerCertificate(*IdFTP)) {
+        beginWait();
+        connected = IdFTP->Connect();
+        endWait();
+        if (connected) return;
+        refused = FtpFailureMessage(*IdFTP);
+    }
     // A failed connection leaves the button disabled until the host changes.
-    if (!connected) MyMessageDlg(QString(), FtpFailureMessage(*IdFTP), mtError, mbOK, 0);
+    MyMessageDlg(QString(), refused, mtError, mbOK, 0);
 }
 
 void TFFtp::beginWait()

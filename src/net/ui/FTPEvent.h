@@ -47,6 +47,8 @@ public:
     QLineEdit *edUser;
     QLineEdit *edPassword;
     QCheckBox *chbStorePassword;
+    // Plain FTP allowed for a server on the local network that offers no TLS.
+    QCheckBox *chbAllowPlain;
     QTimer *Timer1;
     TFtpClient *IdFTP;
 

@@ -70,6 +70,21 @@ int TViewRepo::GetNumPages()
 void TViewRepo::LoadLines(const QStringList &lines, const QString &title)
 {
     Lines = lines;
+    // A line longer than the width the report named would run over the page frame: the page
+    // is laid out for the longest one.
+    int longest = 0;
+    for (const QString &line : lines) {
+        QString text;
+        ReportLineMark(line, &text);
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        longest = qMax(longest, int(text.size()));
+    }
+    if (longest > CharsPerLine) {
+        CharsPerLine = longest;
+        LineHeightMM = TextW / CharsPerLine * 1.625 * 1.1 * 0.85;
+        LinesPerPage = qMax(1, int(std::trunc(TextH / LineHeightMM)));
+    }
     PaginateReportLines(Lines, LinesPerPage);
     SetZoom(Zoom);
     SetTitle(title);

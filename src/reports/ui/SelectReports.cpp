@@ -1,10 +1,10 @@
 #include "reports/ui/SelectReports.h"
 
 #include "common/SubLan.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/NamedWidgets.h"
 #include "reports/ListSelect.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -126,7 +126,7 @@ void TFSelectReports::updateOk()
 
 bool TQtSelectReports::SelectReports(QStringList &list, int kind, const QString &caption)
 {
-    QWidget *owner = QApplication::activeWindow();
+    QWidget *owner = DialogParent();
     TFSelectReports dialog(kind, caption, owner);
     if (dialog.exec() != QDialog::Accepted) return false;
     list = dialog.Chosen();

@@ -78,7 +78,8 @@ private Q_SLOTS:
     {
         ResetProgramOptions();
         QVERIFY(event.build(StoreMode::OwnFiles));
-        // Tom's third control without a place, as a split the calculation left out.
+        // Tom's third control without a place, as a split the calculation left out (or a card
+        // read after it): the table calculates the places again.
         QVERIFY(FindSplit(1, event.tom, 3));
         SplitBuf.PlaceOnCont = 32000;
         WriteCurrentRecord(rkSplit);
@@ -120,8 +121,8 @@ private Q_SLOTS:
                                               << "none";
         QTest::newRow("accumulated time/place") << false << 4 << 4 << " 28.52/3"
                                                 << "#ff0000";
-        QTest::newRow("place 0 shows no place") << false << 4 << 5 << " 38.37/"
-                                                << "none";
+        QTest::newRow("a place left out is calculated") << false << 4 << 5 << " 38.37/4"
+                                                        << "none";
         QTest::newRow("0 % is the best") << false << 4 << 3 << "  8.52/1"
                                          << "#008000";
         QTest::newRow("missing split, no colour") << false << 3 << 4 << "      /"

@@ -17,7 +17,9 @@
 #include "support/TemplateBitmap.h"
 #include "support/TestFiles.h"
 
+#include <QtCore/QBuffer>
 #include <QtGui/QAction>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 class TestMainMapView : public QObject
@@ -248,9 +250,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shown");
         QTest::newRow("readable") << MakeTemplateBmp(64, 48, 40, Dpi300) << true;
         QTest::newRow("truncated") << MakeTemplateBmp(64, 48, 40, Dpi300).left(500) << false;
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        QTest::newRow("PNG picture") << png << false;
     }
-    // A chosen template is the stage's from now on; one that cannot be read leaves the stage
-    // without a template, and the program goes on.
+    // A chosen template is the stage's from now on; one that cannot be read (not a BMP) is
+    // said in a box naming the file, leaves the stage without a template, and the program goes
+    // on.
     void openTemplate()
     {
         QFETCH(QByteArray, data);
@@ -269,6 +279,11 @@ private Q_SLOTS:
         QCOMPARE(EventSettingsBuf.MapFileName[1], shown ? chosen : QString());
         QCOMPARE(form.MenuItem(QStringLiteral("Entire1"))->isEnabled(), shown);
         QVERIFY(DataChanged);
+        QCOMPARE(dialogs.boxes.size(), shown ? 0 : 1);
+        if (!shown) {
+            QVERIFY(dialogs.boxes.first().message.contains(chosen));
+            QVERIFY(dialogs.boxes.first().message.contains(QStringLiteral("BMP")));
+        }
     }
 };
 

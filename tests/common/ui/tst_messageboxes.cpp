@@ -1,7 +1,10 @@
+#include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "common/ui/FileDialogs.h"
+#include "common/ui/KBXForms.h"
 #include "common/ui/MessageBoxes.h"
 #include "platform/Folders.h"
 
@@ -16,6 +19,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <functional>
 
@@ -55,8 +59,13 @@ private Q_SLOTS:
     {
         ResetLangTable();
         InstallMessageBoxes();
+        InstallFileDialogs();
     }
-    void cleanupTestCase() { SetDialogUi(nullptr); }
+    void cleanupTestCase()
+    {
+        SetDialogUi(nullptr);
+        SetFileDialogUi(nullptr);
+    }
 
     void buttonsAnswer_data()
     {
@@ -221,6 +230,45 @@ private Q_SLOTS:
         QCOMPARE(MyMessageDlg(QString(), QStringLiteral("?"), mtConfirmation, mbYesNo, 0), mrYes);
     }
 
+    // The user tabs out of the class, the question pops up, and they type on (nat. code, Tab,
+    // name) before they see it: once it is answered, what they typed is in the fields it was
+    // meant for.
+    void textTypedOnWhileAQuestionOpensIsKept()
+    {
+        QWidget form;
+        auto *classEdit = new QLineEdit(&form);
+        auto *codeEdit = new QLineEdit(&form);
+        auto *nameEdit = new QLineEdit(&form);
+        codeEdit->move(0, 30);
+        nameEdit->move(0, 60);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        classEdit->setFocus();
+        TModalResult answer = mrNone;
+        connect(classEdit, &QLineEdit::returnPressed, this, [&] {
+            codeEdit->setFocus();
+            answer = MyMessageDlg(QString(), QStringLiteral("Change class for 2 stage too?"),
+                mtConfirmation, mbYesNo, 0);
+        });
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QWidget *target = box->focusWidget() != nullptr ? box->focusWidget() : box;
+            // Typed while the box opens, and typed on after it has settled.
+            QTest::keyClicks(target, QStringLiteral("8751"));
+            QTest::qWait(400);
+            QTest::keyClick(target, Qt::Key_Tab);
+            QTest::keyClicks(target, QStringLiteral("Novak"));
+            QVERIFY(box->isVisible());
+            QTest::keyClick(target, Qt::Key_Y, Qt::AltModifier);
+        });
+        QTest::keyClick(classEdit, Qt::Key_Return);
+        QCOMPARE(answer, mrYes);
+        QTRY_COMPARE(nameEdit->text(), QStringLiteral("Novak"));
+        QCOMPARE(codeEdit->text(), QStringLiteral("8751"));
+        QCOMPARE(classEdit->text(), QString());
+    }
+
     // A box shown from a stay-on-top window (the print dialog) is that window's child, stays on
     // top as well and is the active window, not hidden behind it.
     void aBoxOfAStayOnTopWindowComesInFront()
@@ -257,6 +305,105 @@ private Q_SLOTS:
         QVERIFY(!MyInputQuery(QStringLiteral("Find text"), QStringLiteral("Text"), value));
         QCOMPARE(parent, &print);
         QVERIFY(onTop);
+    }
+
+    // The main window is in use (its menu opened the command) while a window that stays on top
+    // is shown: the classes editor, the print selection dialog, the live results. Boxes, input
+    // boxes, file and folder dialogs and modal forms all open in front of that window.
+    void dialogsOpenAboveAShownStayOnTopWindow_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("boxOfItsDialog");
+        QTest::newRow("editor window") << int(Qt::Window | Qt::WindowStaysOnTopHint) << false;
+        QTest::newRow("tool window") << int(Qt::Tool | Qt::WindowStaysOnTopHint) << false;
+        QTest::newRow("dialog") << int(Qt::Dialog | Qt::WindowStaysOnTopHint) << false;
+        QTest::newRow("dialog of a stay-on-top window")
+            << int(Qt::Window | Qt::WindowStaysOnTopHint) << true;
+    }
+    void dialogsOpenAboveAShownStayOnTopWindow()
+    {
+        QFETCH(int, flags);
+        QFETCH(bool, boxOfItsDialog);
+        QWidget main;
+        main.resize(400, 300);
+        main.show();
+        QWidget onTop(&main, Qt::WindowFlags(flags));
+        onTop.resize(200, 150);
+        onTop.show();
+        // A plain dialog of the stay-on-top window, shown after it, lies above it.
+        QDialog ownDialog(&onTop);
+        QWidget *expected = &onTop;
+        if (boxOfItsDialog) {
+            ownDialog.show();
+            expected = &ownDialog;
+        }
+        QWidget closedOnTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+        closedOnTop.show();
+        closedOnTop.hide();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        QWidget *parent = nullptr;
+        bool aboveOnTop = false;
+        auto take = [&](QWidget *w) {
+            parent = w->parentWidget();
+            aboveOnTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            qobject_cast<QDialog *>(w)->reject();
+        };
+        whenModal(take);
+        MyMessageDlg(QString(), QStringLiteral("Export has finished"), mtInformation, mbOK, 0);
+        QCOMPARE(parent, expected);
+        QVERIFY(aboveOnTop);
+
+        parent = nullptr;
+        whenModal(take);
+        QString value;
+        MyInputQuery(QStringLiteral("Enter application server IP address"), QString(), value);
+        QCOMPARE(parent, expected);
+        QVERIFY(aboveOnTop);
+
+        parent = nullptr;
+        whenModal(take);
+        QString fileName;
+        ExecuteFileDialog(QStringLiteral("Save event As"), fileName, QStringLiteral("*.QVR"), true,
+            QDir::tempPath());
+        QCOMPARE(parent, expected);
+        QVERIFY(aboveOnTop);
+
+        parent = nullptr;
+        whenModal(take);
+        QString folder = QDir::tempPath();
+        ChooseFolder(QStringLiteral("Folder"), folder);
+        QCOMPARE(parent, expected);
+        QVERIFY(aboveOnTop);
+
+        // A modal form opened with the main window as its owner still comes above.
+        aboveOnTop = false;
+        TKBXForm form(&main);
+        whenModal(take);
+        form.exec();
+        QVERIFY(aboveOnTop);
+    }
+
+    // Without a stay-on-top window the active window owns the box.
+    void theActiveWindowOwnsTheBoxOtherwise()
+    {
+        QWidget main;
+        main.show();
+        QWidget other;
+        other.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QWidget *parent = nullptr;
+        bool onTop = true;
+        whenModal([&](QWidget *w) {
+            parent = w->parentWidget();
+            onTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        MyMessageDlg(QString(), QStringLiteral("Done"), mtInformation, mbOK, 0);
+        QCOMPARE(parent, &main);
+        QVERIFY(!onTop);
     }
 
     void inputQuery()

@@ -1,5 +1,6 @@
 #include "data/ClassRecord.h"
 #include "data/Def_Zav.h"
+#include "data/EventSettings.h"
 #include "entries/ui/ClassesEditor.h"
 #include "support/EventStore.h"
 #include "support/GridKeys.h"
@@ -67,6 +68,50 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes.at(0).message.contains(QStringLiteral("uses class H21")));
         QVERIFY(ReadRecordById(rkClass, cls));
         QCOMPARE(grid.RowCount(), 2);
+    }
+
+    // A typist enters the classes one after another with Enter; a name that fills its cell,
+    // selected, is typed over.
+    void enterGoesOnToTheNextClass()
+    {
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.ClassNameLength = 6;
+        QPointer<TfEditKateg> editor = ShowClassesEditor(1, nullptr);
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        TKategGrid *grid = editor->KategGrid;
+        grid->setFocus();
+        grid->SelectCellAt(1, 1);
+        for (const QString &name : {QStringLiteral("H21"), QStringLiteral("D21")}) {
+            QLineEdit *edit = grid->InplaceEditor();
+            QVERIFY(edit);
+            QTest::keyClicks(edit, name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QCOMPARE(grid->CellText(1, 1), QStringLiteral("H21"));
+        QCOMPARE(grid->CellText(1, 2), QStringLiteral("D21"));
+        QCOMPARE(grid->Row(), 3);
+        QCOMPARE(grid->Col(), 1);
+        // Enter on the new, still empty row adds nothing and says nothing.
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(grid->RowCount(), 4);
+        QCOMPARE(grid->Row(), 3);
+
+        grid->SelectCellAt(1, 1);
+        QLineEdit *edit = grid->InplaceEditor();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("HDX21A"));
+        QCOMPARE(edit->text(), QStringLiteral("HDX21A"));
+        QTest::keyClick(edit, Qt::Key_A);
+        QCOMPARE(edit->text(), QStringLiteral("HDX21A"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("W21"));
+        QCOMPARE(edit->text(), QStringLiteral("W21"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(grid->CellText(1, 1), QStringLiteral("W21"));
+        QCOMPARE(grid->Row(), 2);
+        QVERIFY(dialogs.boxes.isEmpty());
+        delete editor.data();
     }
 
     void enterAndEscapeStayInTheGrid_data()

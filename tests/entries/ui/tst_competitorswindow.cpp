@@ -527,10 +527,14 @@ private Q_SLOTS:
         QFETCH(QList<int>, answers);
         QFETCH(bool, drawn);
         QVERIFY(openEvent());
-        // A first start none of the runs has yet: a draw moves every one of them.
-        QVERIFY(GetRecordById(rkClass, h21));
-        ClassBuf.FirstStart[1] = 50;
-        WriteCurrentRecord(rkClass);
+        // A first start none of the runs has yet: a draw moves every one of them. Every class
+        // numbers from 1, so no question about start numbers 0 comes.
+        for (int32_t id = 1; id <= RecordCount(rkClass); ++id) {
+            if (!GetRecordById(rkClass, id)) continue;
+            if (id == h21) ClassBuf.FirstStart[1] = 50;
+            ClassBuf.FirstStartNo[1] = 1;
+            WriteCurrentRecord(rkClass);
+        }
         auto w = openDrawingPage();
         const QList<TMinSec> before = startsOf(ids);
         ScriptedDialogs dialogs;

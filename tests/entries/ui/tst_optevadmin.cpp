@@ -5,6 +5,7 @@
 #include "common/ui/ComPortChoice.h"
 #include "entries/ui/OptEvAdmin.h"
 #include "platform/Folders.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -95,7 +97,8 @@ private Q_SLOTS:
     }
 
     // The device beside a station's port follows the port checked, and a device chosen there
-    // is what the port opens from then on.
+    // (or typed: a pseudo-terminal the system does not list) is what the port opens from then
+    // on, once the dialog is confirmed; Cancel writes nothing.
     void stationPortShowsAndTakesItsDevice()
     {
         SetSerialDeviceLister([] {
@@ -114,7 +117,26 @@ private Q_SLOTS:
         const int usb = box->findData(QStringLiteral("/dev/ttyUSB0"));
         QVERIFY(usb >= 0);
         Q_EMIT box->activated(usb);
-        QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
+        dialog.reject();
+        QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
+
+        TFOptEvAdmin again;
+        again.findChild<QButtonGroup *>(QStringLiteral("rgPort1"))->button(2)->setChecked(true);
+        choice = again.findChild<TComPortChoice *>(QStringLiteral("Port1Device"));
+        box = choice->DeviceBox();
+        QVERIFY(box->isEditable());
+        box->lineEdit()->setText(QStringLiteral("/dev/pts/7"));
+        Q_EMIT box->lineEdit()->editingFinished();
+        ports = again.findChild<QButtonGroup *>(QStringLiteral("rgPort1"));
+        ports->button(0)->setChecked(true);
+        ports->button(2)->setChecked(true);
+        QCOMPARE(box->currentData().toString(), QStringLiteral("/dev/pts/7"));
+        QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
+        ScriptedDialogs dialogs;
+        again.findChild<QPushButton *>(QStringLiteral("btOK"))->click();
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/pts/7"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The e-card view at a station: the simulator answers on one end of a pty pair, the view's own
 // reader 1 drives the other end.
 
+#include "common/TrknConfig.h"
 #include "finish/ECardView.h"
 #include "finish/ElPunObj.h"
 #include "finish/PlaceLists.h"
@@ -46,6 +47,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(event.open(StoreMode::OwnFiles));
+        // The simulator answers at its next 500 ms step: the reader waits longer than that for
+        // the answer to its question, so the answer never comes after the wait.
+        TrknConfig.SITimeSwitchOn = 15;
         EventSettingsBuf.TicketPrinter = TicketPrinterWindows;
         EventSettingsBuf.StationPort1 = 1;
         EventSettingsBuf.StationBaud1 = 1;
@@ -115,6 +119,27 @@ private Q_SLOTS:
         QVERIFY(w->DetailsShown());
         QVERIFY(w->lbSeznam->isVisibleTo(w));
         QVERIFY(!w->ListBox1->isVisibleTo(w));
+        closeView(w);
+    }
+
+    // A station that starts after the view (its simulator opened later) shows "ON" as soon as it
+    // answers the view's question, not only with the first card.
+    void stationAnsweringLaterShowsOn()
+    {
+        ScriptedDialogs dialogs;
+        SetReadoutStationOn(1, true);
+        SetReadoutStationOn(2, false);
+        PtyPair pty;
+        QVERIFY(pty.start());
+        QVERIFY(mapStation(pty));
+        TFViewECard *w = ShowECardView();
+        QVERIFY(w->Reader(1).Port().Active());
+        QCOMPARE(w->lbSI1->text(), QStringLiteral("OFF"));
+
+        SimulatorStation station;
+        QVERIFY(station.open(pty.B()));
+        QTRY_COMPARE_WITH_TIMEOUT(w->lbSI1->text(), QStringLiteral("ON"), 10000);
+        QCOMPARE(w->lbSi2->text(), QStringLiteral("OFF"));
         closeView(w);
     }
 

@@ -359,9 +359,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("loginSent");
-        QTest::newRow("untrusted certificate")
+        QTest::newRow("untrusted certificate, not trusted")
             << "untrusted" << Password << "certificate of the FTP server" << false;
-        QTest::newRow("plain server") << "" << Password << "FTPAllowPlain=1" << false;
+        QTest::newRow("plain server") << "" << Password << "Allow unencrypted FTP" << false;
         QTest::newRow("wrong password") << "trusted"
                                         << "wrong"
                                         << "refused the user or the password" << true;
@@ -378,34 +378,86 @@ private Q_SLOTS:
         QVERIFY(certificate.isEmpty() ? server.start(User, Password)
                                       : server.start(User, Password, cert.certFile, cert.keyFile));
         ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrNo;
         TFFtp *w = openWindow(server, password);
         w->btConnectClick();
         QVERIFY(!w->IsConnected());
-        QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes[0].type, mtError);
-        QVERIFY2(dialogs.boxes[0].message.contains(message), qPrintable(dialogs.boxes[0].message));
-        QCOMPARE(received(server, QStringLiteral("USER")).size(), loginSent ? 1 : 0);
-        QCOMPARE(received(server, QStringLiteral("PASS")).size(), loginSent ? 1 : 0);
+        // An untrusted certificate is offered for trust first, by its fingerprint.
+        const int offered = certificate == QLatin1String("untrusted") ? 1 : 0;
+        QCOMPARE(dialogs.boxes.size(), offered + 1);
+        if (offered) QVERIFY(dialogs.boxes[0].message.contains(QStringLiteral("SHA-256")));
+        QCOMPARE(dialogs.boxes[offered].type, mtError);
+        QVERIFY2(dialogs.boxes[offered].message.contains(message),
+            qPrintable(dialogs.boxes[offered].message));
+        // The certificate offered is read under the anonymous login, never the user's.
+        QCOMPARE(received(server, QStringLiteral("USER ") + User).size(), loginSent ? 1 : 0);
+        QCOMPARE(received(server, QStringLiteral("PASS")).size(), (loginSent ? 1 : 0) + offered);
+        QVERIFY(TrknConfig.FTPTrustedKey.isEmpty());
         QVERIFY(!w->btConnect->isEnabled());
         w->edHost->setText(server.address() + QStringLiteral(" "));
         QVERIFY(w->btConnect->isEnabled());
     }
 
-    // With the key, a plain server takes the pages.
+    // Allowed in the window, a plain server takes the pages, and the setting stays.
     void plainFtpWhenAllowed()
     {
         FtpServer server;
         QVERIFY(server.start(User, Password));
         QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
-        TrknConfig.FTPAllowPlain = true;
+        TrknConfig.FTPAllowPlain = false;
         ScriptedDialogs dialogs;
         TFFtp *w = openWindow(server);
+        QVERIFY(!w->chbAllowPlain->isChecked());
+        w->chbAllowPlain->setChecked(true);
         w->btConnectClick();
         QVERIFY(w->IsConnected());
         w->btUploadClick();
         QCOMPARE(dialogs.boxes.size(), 0);
         QVERIFY(filesIn(server.root() + QStringLiteral("/results"))
                     .contains(QStringLiteral("index.htm")));
+        w->close();
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(TrknConfig.FTPAllowPlain);
+        QVERIFY(ReadFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"))
+                    .contains("FTPAllowPlain=1"));
+        TrknConfig.FTPAllowPlain = false;
+    }
+
+    // A server with its own certificate: the user trusts it once by its fingerprint; the
+    // settings keep it for that server, and the next connection asks nothing.
+    void trustTheServersOwnCertificate()
+    {
+        FtpServer server;
+        QVERIFY(server.start(User, Password, untrusted.certFile, untrusted.keyFile));
+        QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrYes};
+        TFFtp *w = openWindow(server);
+        w->btConnectClick();
+        QVERIFY(w->IsConnected());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QString fingerprint;
+        QString pin;
+        QVERIFY(CertificateKeyPin(ReadFileBytes(untrusted.certFile), fingerprint, pin));
+        QVERIFY(dialogs.boxes[0].message.contains(fingerprint));
+        QCOMPARE(TrknConfig.FTPTrustedHost, server.address());
+        QCOMPARE(TrknConfig.FTPTrustedKey, pin);
+        QCOMPARE(TrknConfig.FTPTrustedFingerprint, fingerprint);
+        QVERIFY(ReadFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"))
+                    .contains("FTPTrustedKey=" + pin.toLatin1()));
+        w->btUploadClick();
+        QVERIFY(filesIn(server.root() + QStringLiteral("/results"))
+                    .contains(QStringLiteral("index.htm")));
+        w->close();
+        QTRY_VERIFY(window.isNull());
+
+        w = openWindow(server);
+        w->btConnectClick();
+        QVERIFY(w->IsConnected());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        TrknConfig.FTPTrustedHost.clear();
+        TrknConfig.FTPTrustedKey.clear();
+        TrknConfig.FTPTrustedFingerprint.clear();
     }
 
     // The settings come into the window and go back whole on closing, however long; the

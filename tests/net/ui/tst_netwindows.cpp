@@ -9,6 +9,7 @@
 #include "net/ui/AppSrv.h"
 #include "net/ui/PrintSplits.h"
 #include "support/FreePort.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TicketEvent.h"
 
 #include <QtCore/QPointer>
@@ -89,10 +90,20 @@ private Q_SLOTS:
         QTRY_COMPARE(station.bytesAvailable(), 31);
         QCOMPARE(station.readAll(), BuildSplitFrame(215, 4, 31));
 
-        // Closing frees the window and ends the server.
-        QPointer<TFAppSrv> closed = w;
+        // Escape or closing asks first: No keeps the server listening, Yes frees the window
+        // and ends the server.
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrNo, mrNo, mrYes};
+        QTest::keyClick(w, Qt::Key_Escape);
         w->close();
+        QVERIFY(w->isVisible());
+        QVERIFY(w->Server().Active());
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QVERIFY(dialogs.boxes.first().message.contains(QStringLiteral("running")));
+        QPointer<TFAppSrv> closed = w;
+        QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(closed.isNull());
+        QCOMPARE(dialogs.boxes.size(), 3);
         QCOMPARE(AppServerWindow(), nullptr);
         SendSplitToServer(216, 4, 31);
         QTRY_COMPARE(station.state(), QAbstractSocket::UnconnectedState);
@@ -108,6 +119,12 @@ private Q_SLOTS:
         QVERIFY(!w->chbServer->isChecked());
         QVERIFY(!w->Server().Active());
         QVERIFY(w->ListBox2->item(0)->text().startsWith(QStringLiteral("listen error:")));
+        // A server that is not listening closes without a question.
+        ScriptedDialogs dialogs;
+        QPointer<TFAppSrv> closed = w;
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(closed.isNull());
+        QVERIFY(dialogs.boxes.isEmpty());
     }
 
     void fourthFinishRecordPrintsFour()

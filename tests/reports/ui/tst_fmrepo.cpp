@@ -157,6 +157,56 @@ private Q_SLOTS:
         QCOMPARE(inkIn(12, 20 + 5 * view->LineHeightMM, 200, 20 + 50 * view->LineHeightMM), 0);
     }
 
+    // The title stands above the date and place line, its descenders and accents included, and
+    // a line longer than the width the report named stays inside the page frame.
+    void headerLinesAndLongLinesKeepApart()
+    {
+        double right = 0; // the right edge of the text area, mm from the page's left edge
+        const auto render = [&right](const QString &title, const QStringList &body) {
+            int32_t count = 0;
+            TReportLines lines;
+            if (!OpenReportSink(rmScreen, count, lines)) return QImage();
+            for (const QString &line : body)
+                WriteReportLine(lines, line, count, rmScreen);
+            if (!CloseReportSink(rmScreen, lines, QString(), title, 60)) return QImage();
+            TViewRepo *view = reportWindows().last()->Repo();
+            const QImage page = view->RenderPage(1);
+            right = view->MarginL + view->TextW;
+            qDeleteAll(reportWindows());
+            return page;
+        };
+        const auto mm = [](double v) { return qRound(v / 25.4 * 300); };
+        // The rows between y0 and y1 mm (x0 to x1) holding ink.
+        const auto inkRows = [&](const QImage &page, double x0, double x1, double y0, double y1) {
+            QList<int> rows;
+            for (int y = mm(y0); y < mm(y1); ++y)
+                for (int x = mm(x0); x < mm(x1); ++x)
+                    if (qGray(page.pixel(x, y)) < 128) {
+                        rows << y;
+                        break;
+                    }
+            return rows;
+        };
+        const QString title = QStringLiteral("Jarní pohár Šumavy – gjpqy Jarní pohár Šumavy");
+        const QImage titleOnly = render(title, {QStringLiteral("x")});
+        const QImage subtitleOnly
+            = render(QStringLiteral("|ŠČŘŽ 18.4.2026 Český Krumlov"), {QStringLiteral("x")});
+        QVERIFY(!titleOnly.isNull() && !subtitleOnly.isNull());
+        const QList<int> titleRows = inkRows(titleOnly, 30, 180, 0, 14);
+        const QList<int> subtitleRows = inkRows(subtitleOnly, 30, 120, 0, 14);
+        QVERIFY(!titleRows.isEmpty() && !subtitleRows.isEmpty());
+        QVERIFY2(titleRows.last() < subtitleRows.first(),
+            qPrintable(QStringLiteral("title to row %1, subtitle from row %2")
+                           .arg(titleRows.last())
+                           .arg(subtitleRows.first())));
+
+        // 70 characters in a report 60 wide: nothing right of the text area.
+        const QImage wide = render(QStringLiteral("Results"),
+            {QString(66, QLatin1Char('M')) + QStringLiteral("R:0p")});
+        QVERIFY(!inkRows(wide, right - 10, right - 1, 20, 30).isEmpty());
+        QVERIFY(inkRows(wide, right, right + 8, 20, 30).isEmpty());
+    }
+
     // The two export buttons ask for a file and write the report as the view holds it.
     void exportButtonsWriteTheFiles()
     {
