@@ -300,7 +300,8 @@ void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool updat
     const int codeLength = EventSettingsBuf.NatCodeLength > 0
         ? qMin(int(EventSettingsBuf.NatCodeLength), int(NationalCodeLength))
         : int(NationalCodeLength);
-    if (Record.NationalCode.trimmed().size() > codeLength)
+    // Compared as the record holds it: a code cut to the record never runs past a list as wide.
+    if (qMin(Record.NationalCode.trimmed().size(), qsizetype(NationalCodeLength)) > codeLength)
         RefusedNationalCodes.append(name + QStringLiteral(": ") + Record.NationalCode.trimmed());
     else if (!Record.NationalCode.isEmpty())
         PersonBuf.NatCode = Record.NationalCode.left(NationalCodeLength);

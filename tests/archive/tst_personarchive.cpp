@@ -354,10 +354,11 @@ private Q_SLOTS:
         TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
         ScriptedDialogs dialogs;
         QCOMPARE(ImportPersonsFromArchive(file), 3);
-        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
         QCOMPARE(dialogs.boxes.first().message,
             QStringLiteral("A national code longer than 4 characters (Options > Application) was "
                            "not taken:\nOndřej Dvořák: CKR8203\nJan Novák: CKR8001"));
+        QCOMPARE(dialogs.boxes.last().message, QStringLiteral("Imported: 3, not imported: 0."));
         QVERIFY(ReadRecordById(rkPerson, personOfName(QStringLiteral("Ondřej Dvořák"))));
         QCOMPARE(PersonBuf.NatCode, QString());
         QVERIFY(ReadRecordById(rkPerson, personOfName(QStringLiteral("Eva Malá"))));
@@ -752,6 +753,9 @@ private Q_SLOTS:
         QFETCH(QString, encoding);
         EventStore event;
         QVERIFY(event.open(mode, 1));
+        // The register's codes are 7 characters and more: the event's lists are made as wide as
+        // the record holds.
+        EventSettingsBuf.NatCodeLength = 10;
         QVERIFY(installFormat(QStringLiteral("register"),
             {"lastName", "firstName", "clubShort", "clubName", "nationalCode", "eCard",
                 "EmptyField"},
