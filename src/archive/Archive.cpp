@@ -93,17 +93,13 @@ bool lineMatches(const TItemList &items, const QStringList &fieldNames, const QS
 }
 
 // The gauge with the hourglass of a long archive operation, stopped on every way out.
-class GaugeScope
+class GaugeScope : public TGaugeRun
 {
 public:
     explicit GaugeScope(int maximum)
+        : TGaugeRun(LangText("Zpracování archivu", "Processing the archive"), maximum)
     {
-        GaugeStart(LangText("Zpracování archivu", "Processing the archive"), maximum);
     }
-    ~GaugeScope() { GaugeStop(); }
-    GaugeScope(const GaugeScope &) = delete;
-    GaugeScope &operator=(const GaugeScope &) = delete;
-    void step(int position) const { GaugeStep(position); }
 };
 
 // A new file written beside `fileName` under a name of its own, put in place only once it is
@@ -302,7 +298,7 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
             lineNumber = line + 1 + (FDefinition.Header ? 1 : 0);
             ParseLine(texts.at(line));
             handle();
-            if ((line & 0x3FF) == 0) gauge.step(int(line));
+            if ((line & 0x3FF) == 0) gauge.Step(int(line));
             if (refusals && refusals->Refused()) {
                 done.Refused += int(texts.size() - line - 1);
                 done.Stop = refusals->Message();
@@ -425,7 +421,7 @@ void DataProvider::MergeEventRecords(TRecordKind kind, const QString &fileName, 
     const GaugeScope gauge(RecordCount(kind == rkRun ? rkPerson : kind));
     int walked = 0;
     const auto merge = [&] {
-        if ((++walked & 0xFF) == 0) gauge.step(walked);
+        if ((++walked & 0xFF) == 0) gauge.Step(walked);
         convertor->LoadFromEvent();
         if (!convertor->HasKey()) return;
         const QString key = convertor->RecordKey();

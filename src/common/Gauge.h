@@ -31,6 +31,22 @@ void GaugeStop();
 // Whether a gauge has been started and not stopped since.
 bool GaugeRunning();
 
+// The gauge for as long as the object lives, stopped however the work ends.
+class TGaugeRun
+{
+public:
+    TGaugeRun(const QString &text, int maximum) { GaugeStart(text, maximum); }
+    ~TGaugeRun() { GaugeStop(); }
+    TGaugeRun(const TGaugeRun &) = delete;
+    TGaugeRun &operator=(const TGaugeRun &) = delete;
+    void Step(int position) const { GaugeStep(position); }
+    // One item more done.
+    void Next() { GaugeStep(++FPosition); }
+
+private:
+    int FPosition = 0;
+};
+
 // The hourglass for as long as the object lives, for work that shows no gauge of its own (opening
 // an event). Gauges run inside it do not end it with their stop.
 class TBusyCursor

@@ -27,16 +27,6 @@ TSpeakerClock &speakerClock()
     return clock;
 }
 
-// Stops the gauge however the rebuild ends.
-class TGaugeRun
-{
-public:
-    TGaugeRun(const QString &text, int maximum) { GaugeStart(text, maximum); }
-    ~TGaugeRun() { GaugeStop(); }
-    TGaugeRun(const TGaugeRun &) = delete;
-    TGaugeRun &operator=(const TGaugeRun &) = delete;
-};
-
 // Statuses begin here; a place goes only to a time below.
 constexpr int RealTimeLimit = rsWrongPunch;
 

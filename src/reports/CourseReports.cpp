@@ -49,18 +49,11 @@ private:
     TReportLines lines;
 };
 
-// The gauge of one report, stopped however the report ends.
-class Gauge
+// The gauge of one report: never of 0 items.
+class Gauge : public TGaugeRun
 {
 public:
-    Gauge(const QString &caption, int maximum) { GaugeStart(caption, std::max(maximum, 1)); }
-    ~Gauge() { GaugeStop(); }
-    Gauge(const Gauge &) = delete;
-    Gauge &operator=(const Gauge &) = delete;
-    void step() { GaugeStep(++position); }
-
-private:
-    int position = 0;
+    Gauge(const QString &caption, int maximum) : TGaugeRun(caption, std::max(maximum, 1)) { }
 };
 
 bool isControlCode(int code)
@@ -354,7 +347,7 @@ void reportRelays(TReportMode mode, RelayKind kind)
                 writeRelayCodes(report, rec, teams, chosenLeg);
             else
                 writeRelayValues(report, rec, teams, legs, kind == RelayKind::Lengths);
-            gauge.step();
+            gauge.Next();
         }
     }
     report.close(caption, width);
@@ -452,7 +445,7 @@ void ReportCodeSequences(TReportMode mode, bool byCourses)
     auto gauge
         = std::make_unique<Gauge>(LangText("vytvářím seznam ", "creating list"), int(items.size()));
     for (const Item &item : std::as_const(items)) {
-        gauge->step();
+        gauge->Next();
         TCourseRecord course;
         if (!stageCourse(item.courseId, course)) continue;
         QString line = Spaces(80);
@@ -511,7 +504,7 @@ void ReportClassesByCourses(TReportMode mode)
         Gauge gauge(
             LangText("vytvářím seznam přiřazení k tratím", "creating list"), int(stage.size()));
         for (const TCourseRecord &course : stage) {
-            gauge.step();
+            gauge.Next();
             const int32_t id = course.Header.Id;
             report.write(LangText("Trať : ", "Course : ") + course.Name);
             int sum = 0;
@@ -556,7 +549,7 @@ void ReportLegUsage(TReportMode mode)
     {
         Gauge gauge(LangText("počítám využití postupu", "calculating"), int(stage.size()));
         for (const TCourseRecord &course : stage) {
-            gauge.step();
+            gauge.Next();
             if (!isSingleOfStage(course)) continue;
             bool matched = false;
             int j = 0;
@@ -615,7 +608,7 @@ void ReportFirstControls(TReportMode mode)
         Gauge gauge(LangText("vytvářímm seznam prvních kontrol", "creating list of first controls"),
             int(points.size()));
         for (const TControlRecord &point : points) {
-            gauge.step();
+            gauge.Next();
             bool titled = false;
             for (const TClassRecord &cls : all) {
                 const auto found = singles.constFind(cls.Course[stage]);
@@ -663,7 +656,7 @@ void ReportControlLoad(TReportMode mode)
         Gauge gauge(
             LangText("vytvářím seznam využití kontrol", "creating list"), int(points.size()));
         for (const TControlRecord &point : points) {
-            gauge.step();
+            gauge.Next();
             int competitors = 0;
             const int classUses = CountClassCodeUses(point.Number, competitors);
             QString line = Spaces(60);
@@ -709,7 +702,7 @@ void ReportControlUsage(TReportMode mode)
             LangText("vytvářím seznam použití kontroly", "creating list of using the control"),
             int(stage.size()));
         for (const TCourseRecord &course : stage) {
-            gauge.step();
+            gauge.Next();
             if (!isSingleOfStage(course)) continue;
             bool matched = false;
             int j = 0;
