@@ -19,10 +19,12 @@
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryFile>
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,9 +112,12 @@ public:
     explicit SiblingFile(const QString &fileName) : target(fileName)
     {
         // Renaming over a read-only file succeeds where the folder may be written: the file
-        // is refused here, before the work, under its own name.
+        // is refused here, before the work, under its own name. The rights asked about are the
+        // ones the program writes with (its effective ones), as an open for writing would be.
         const QFileInfo info(fileName);
-        if (info.exists() && !info.isWritable())
+        if (info.exists()
+            && faccessat(AT_FDCWD, QFile::encodeName(fileName).constData(), W_OK, AT_EACCESS)
+                != 0)
             throw EInOutError(
                 fileName, LangText("soubor je jen pro čtení", "the file is read-only"));
         temp.setFileTemplate(fileName + QStringLiteral(".XXXXXX"));

@@ -11,13 +11,13 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"
+#include "support/WithoutOverridingPermissions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace {
 
@@ -359,8 +359,6 @@ private Q_SLOTS:
     void mergeThatCannotWriteLeavesTheArchive()
     {
         QFETCH(QString, blocked);
-        if (blocked != QLatin1String("backup") && geteuid() == 0)
-            QSKIP("the superuser writes into read-only files");
         EventStore event;
         QString folder;
         QString file;
@@ -374,7 +372,11 @@ private Q_SLOTS:
         else
             QVERIFY(QDir().mkpath(file + QStringLiteral(".bak/inside")));
         ScriptedDialogs boxes;
-        const bool merged = UpdateClubArchive(file, 0);
+        bool merged = false;
+        {
+            const WithoutOverridingPermissions asAnyUser;
+            merged = UpdateClubArchive(file, 0);
+        }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!merged);
         QCOMPARE(boxes.boxes.size(), 1);

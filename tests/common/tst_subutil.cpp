@@ -2,6 +2,7 @@
 #include "common/SubUtil.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
+#include "support/WithoutOverridingPermissions.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFile>
@@ -642,12 +643,12 @@ private Q_SLOTS:
         QVERIFY(IsFolderWritable(dir.path()));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("WriteTest.dat"))));
         QVERIFY(!IsFolderWritable(dir.filePath(QStringLiteral("missing"))));
-        if (geteuid() != 0) {
-            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        {
+            const WithoutOverridingPermissions asAnyUser;
             QVERIFY(!IsFolderWritable(dir.path()));
-            QFile::setPermissions(
-                dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
 

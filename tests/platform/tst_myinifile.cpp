@@ -1,11 +1,11 @@
 #include "platform/MyIniFile.h"
 #include "platform/UserRegistry.h"
 #include "support/TestFiles.h"
+#include "support/WithoutOverridingPermissions.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-#include <unistd.h>
 
 namespace {
 
@@ -199,11 +199,11 @@ private Q_SLOTS:
 
     void unreadableFileIsNeverReplaced()
     {
-        if (geteuid() == 0) QSKIP("root reads every file");
         QTemporaryDir dir;
         const QString path = writeFile(dir, QStringLiteral("a.ini"), "[A]\r\nX=1\r\n");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
         {
+            const WithoutOverridingPermissions asAnyUser;
             TMyIniFile ini(path);
             ini.WriteInteger(QStringLiteral("A"), QStringLiteral("Y"), 2);
             QVERIFY(!ini.UpdateFile());
