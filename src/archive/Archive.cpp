@@ -17,6 +17,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryFile>
 #include <algorithm>
 #include <fcntl.h>
@@ -224,6 +225,11 @@ QString ArchiveRecordConvertor::RecordKey() const
     unsupported("RecordKey");
 }
 
+QString ArchiveRecordConvertor::UpdateKey() const
+{
+    return QString();
+}
+
 void ArchiveRecordConvertor::LoadLineAsEvent(const TItemList &items, bool)
 {
     SetItems(items);
@@ -243,6 +249,7 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
     TArchiveCounts done;
     bool found = false;
     qsizetype lineNumber = 0; // of the file, the header counted
+    QSet<QString> doubledKeys; // of an update: keys that more than one line of the file gives
     const auto handle = [&] {
         // A blank line, or one of separators alone as spreadsheets leave them, names nobody.
         if (mode != lpFind && mode != lpCollect
@@ -266,7 +273,10 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         case lpUpdate:
         case lpUpdateOverwrite:
             if (convertor) convertor->Refused = false;
-            if (convertor && convertor->UpdateEvent(mode == lpUpdateOverwrite))
+            if (convertor && !doubledKeys.isEmpty()
+                && doubledKeys.contains(convertor->UpdateKey()))
+                ++done.Refused;
+            else if (convertor && convertor->UpdateEvent(mode == lpUpdateOverwrite))
                 ++done.Updated;
             else if (convertor && convertor->Refused)
                 ++done.Refused;
@@ -294,6 +304,19 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
             },
             false);
         scope.close();
+        if (convertor && (mode == lpUpdate || mode == lpUpdateOverwrite)) {
+            QSet<QString> keys;
+            for (const QString &text : std::as_const(texts)) {
+                ParseLine(text);
+                convertor->SetItems(Items);
+                const QString key = convertor->UpdateKey();
+                if (key.isEmpty()) continue;
+                if (keys.contains(key))
+                    doubledKeys.insert(key);
+                else
+                    keys.insert(key);
+            }
+        }
         // An event that can hold no more refuses every further line the same way: one
         // refusal ends the import, not one message box per line of a national register.
         std::optional<TRecordRefusalHold> refusals;

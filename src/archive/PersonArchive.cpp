@@ -566,6 +566,20 @@ QString PersonRecordConvertor::RecordKey() const
         + keyText(Record.NationalCode, NationalCodeLength);
 }
 
+QString PersonRecordConvertor::UpdateKey() const
+{
+    if (TrknConfig.DBSearchType == 1)
+        return Record.ECard > 0 ? QString::number(Record.ECard) : QString();
+    const QString code = keyText(Record.NationalCode, NationalCodeLength);
+    if (code.isEmpty()) return QString();
+    // The club as existingClub finds it: by its short name, else by its full name.
+    const QString shortName = Record.ClubShortName.trimmed();
+    const QString club = shortName.isEmpty()
+        ? QLatin1Char('=') + keyText(Record.ClubName, ClubNameLength)
+        : keyText(shortName, ClubShortLength);
+    return QString::number(club.size()) + QLatin1Char(':') + club + code;
+}
+
 void PersonRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePage)
 {
     Record = TPersonArchiveRecord();

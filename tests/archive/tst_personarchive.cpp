@@ -429,6 +429,49 @@ private Q_SLOTS:
         QCOMPARE(runText(c, 1), QStringLiteral("D35+333"));
     }
 
+    // Two lines of a register that give one key (a club and national code, or a card) cannot
+    // be told apart: neither is written over the competitor of that key, and both are counted
+    // as passed over. A line of another key still updates its competitor.
+    void updatePassesOverLinesOfADoubledKey_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("searchType");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "by e-card") << 1;
+            EventStore::modeRow(name, mode, "by club and national code") << 0;
+        }
+    }
+    void updatePassesOverLinesOfADoubledKey()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int, searchType);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        EventSettingsBuf.NatCodeLength = 7;
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        const int32_t iac = EventStore::addClub(QStringLiteral("IAC"));
+        const int32_t tibor
+            = addCompetitor(QStringLiteral("Tibor Sedláček"), iac, h21, "IAC9402", 111);
+        const int32_t eva = addCompetitor(QStringLiteral("Eva Malá"), iac, h21, "IAC9501", 222);
+        QVERIFY(installFormat(QStringLiteral("persons"),
+            {"fullName", "clubShort", "nationalCode", "eCard", "rankingNumber"}));
+        const QString file = event.importFolder() + QStringLiteral("/update.csv");
+        QVERIFY(WriteArchiveLines(file,
+            {"Božena Šimková;IAC;IAC9402;111;5", "Tibor Sedláček;IAC;IAC9402;111;6",
+                "Eva Malá;IAC;IAC9501;222;7"}));
+        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+        TrknConfig.DBSearchType = searchType;
+        ScriptedDialogs boxes;
+        TArchiveCounts counts;
+        QCOMPARE(UpdatePersonsFromPersonArchive(file, &counts), 1);
+        QCOMPARE(counts.Refused, 2);
+        QVERIFY(ReadRecordById(rkPerson, tibor));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Tibor Sedláček"));
+        QCOMPARE(int(PersonBuf.Ranking), 0);
+        QVERIFY(ReadRecordById(rkPerson, eva));
+        QCOMPARE(int(PersonBuf.Ranking), 7);
+    }
+
     // A card, or a club and national code, that a relay member holds finds its leg (the member
     // has no run of its own): the runner takes the line, but the leg stays in its team's class
     // and the line's class is not made.
