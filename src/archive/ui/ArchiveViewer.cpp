@@ -119,7 +119,9 @@ TArchiveViewer::TArchiveViewer(const QString &fileName, std::function<void()> co
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->verticalHeader()->hide();
+    // Rows of one height: a long club name stays on its line, cut, rather than wrapping.
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->setWordWrap(false);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     edFind = new QLineEdit(this);
     edFind->setObjectName(QStringLiteral("edFind"));
