@@ -117,8 +117,7 @@ public:
         // ones the program writes with (its effective ones), as an open for writing would be.
         const QFileInfo info(fileName);
         if (info.exists()
-            && faccessat(AT_FDCWD, QFile::encodeName(fileName).constData(), W_OK, AT_EACCESS)
-                != 0)
+            && faccessat(AT_FDCWD, QFile::encodeName(fileName).constData(), W_OK, AT_EACCESS) != 0)
             throw EInOutError(
                 fileName, LangText("soubor je jen pro čtení", "the file is read-only"));
         temp.setFileTemplate(fileName + QStringLiteral(".XXXXXX"));
@@ -273,8 +272,7 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         case lpUpdate:
         case lpUpdateOverwrite:
             if (convertor) convertor->Refused = false;
-            if (convertor && !doubledKeys.isEmpty()
-                && doubledKeys.contains(convertor->UpdateKey()))
+            if (convertor && !doubledKeys.isEmpty() && doubledKeys.contains(convertor->UpdateKey()))
                 ++done.Refused;
             else if (convertor && convertor->UpdateEvent(mode == lpUpdateOverwrite))
                 ++done.Updated;

@@ -2,6 +2,7 @@
 #include "data/Competitors.h"
 #include "platform/InOutError.h"
 #include "support/EventStore.h"
+#include "support/RecordingGauge.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtCore/QDir>
@@ -389,7 +390,11 @@ private Q_SLOTS:
         QVERIFY(writeBytes(backup, "an older backup"));
         auto archive = runArchive(archiveFile, {"name", "card", "note", "EmptyField"}, header);
         const ino_t oldFile = inode(archiveFile);
+        RecordingGauge gauge;
         archive->UpdateFromEvent(0);
+        // The merge of a register takes seconds: the user sees it working, and then that it
+        // ended.
+        QCOMPARE(gauge.calls, QStringList({"busy", "Processing the archive..", "hide", "normal"}));
         QCOMPARE(readBytes(archiveFile), after);
         QCOMPARE(readBytes(backup), existed ? before : QByteArray("an older backup"));
         // The old file itself became the backup, and a new one took the archive's name in one

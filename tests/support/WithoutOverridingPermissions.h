@@ -16,8 +16,7 @@ public:
     {
         if (syscall(SYS_capget, &header, saved) != 0) return;
         __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
-        reduced[0].effective
-            &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         lowered = syscall(SYS_capset, &header, reduced) == 0;
     }
     ~WithoutOverridingPermissions()
