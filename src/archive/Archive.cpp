@@ -224,7 +224,7 @@ QString ArchiveRecordConvertor::RecordKey() const
     unsupported("RecordKey");
 }
 
-QString ArchiveRecordConvertor::UpdateKey() const
+QString ArchiveRecordConvertor::UpdateKey(const TItemList &) const
 {
     return QString();
 }
@@ -272,7 +272,8 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
         case lpUpdate:
         case lpUpdateOverwrite:
             if (convertor) convertor->Refused = false;
-            if (convertor && !doubledKeys.isEmpty() && doubledKeys.contains(convertor->UpdateKey()))
+            if (convertor && !doubledKeys.isEmpty()
+                && doubledKeys.contains(convertor->UpdateKey(Items)))
                 ++done.Refused;
             else if (convertor && convertor->UpdateEvent(mode == lpUpdateOverwrite))
                 ++done.Updated;
@@ -306,8 +307,7 @@ bool DataProvider::ProcessLines(const QString &fileName, ArchiveRecordConvertor 
             QSet<QString> keys;
             for (const QString &text : std::as_const(texts)) {
                 ParseLine(text);
-                convertor->SetItems(Items);
-                const QString key = convertor->UpdateKey();
+                const QString key = convertor->UpdateKey(Items);
                 if (key.isEmpty()) continue;
                 if (keys.contains(key))
                     doubledKeys.insert(key);

@@ -66,10 +66,11 @@ public:
     // The current record's key as one text: records whose keys match (ListItemMatches) give
     // equal texts, so the merge finds the candidates of a record through a hash.
     virtual QString RecordKey() const;
-    // The key by which UpdateEvent finds the event record of the current record, as one text;
-    // empty when the record has none. Lines of a file that give one key cannot be told apart:
-    // the update passes all of them over rather than write one over the other.
-    virtual QString UpdateKey() const;
+    // The key by which UpdateEvent would find the event record of a line of these items, as
+    // one text; empty when the line has none. Lines of a file that give one key cannot be told
+    // apart: the update passes all of them over rather than write one over the other. Read
+    // from the items alone, as it is asked of every line before the update begins.
+    virtual QString UpdateKey(const TItemList &items) const;
     // Fills the current record from a line's items as the event holds them once taken in:
     // texts cut to the event's fields and, with `codePage`, as the code page writes them;
     // values the event derives (a country's name) derived. The merge keeps a matched line's own

@@ -176,8 +176,8 @@ void PersonRecordConvertor::SetItems(const TItemList &items)
         } else if (name == QLatin1String("rankingNumber")) {
             Record.RankingNumber = wholeNumber(item.Value, MaxRanking);
         }
-        Record.FullName = first + QLatin1Char(' ') + last;
     }
+    if (!items.isEmpty()) Record.FullName = first + QLatin1Char(' ') + last;
 }
 
 TItemList PersonRecordConvertor::GetItems() const
@@ -566,18 +566,35 @@ QString PersonRecordConvertor::RecordKey() const
         + keyText(Record.NationalCode, NationalCodeLength);
 }
 
-QString PersonRecordConvertor::UpdateKey() const
+QString PersonRecordConvertor::UpdateKey(const TItemList &items) const
 {
-    if (TrknConfig.DBSearchType == 1)
-        return Record.ECard > 0 ? QString::number(Record.ECard) : QString();
-    const QString code = keyText(Record.NationalCode, NationalCodeLength);
-    if (code.isEmpty()) return QString();
+    // The values as SetItems reads them; a field named twice counts by its last value.
+    const QString *card = nullptr;
+    const QString *code = nullptr;
+    const QString *shortName = nullptr;
+    const QString *name = nullptr;
+    for (const ItemRecord &item : items) {
+        if (item.Name == QLatin1String("eCard"))
+            card = &item.Value;
+        else if (item.Name == QLatin1String("nationalCode"))
+            code = &item.Value;
+        else if (item.Name == QLatin1String("clubShort"))
+            shortName = &item.Value;
+        else if (item.Name == QLatin1String("clubName"))
+            name = &item.Value;
+    }
+    if (TrknConfig.DBSearchType == 1) {
+        const int32_t number = card ? wholeNumber(RemoveSpaces(*card), MaxCardNo) : 0;
+        return number > 0 ? QString::number(number) : QString();
+    }
+    const QString codeKey = code ? keyText(*code, NationalCodeLength) : QString();
+    if (codeKey.isEmpty()) return QString();
     // The club as existingClub finds it: by its short name, else by its full name.
-    const QString shortName = Record.ClubShortName.trimmed();
-    const QString club = shortName.isEmpty()
-        ? QLatin1Char('=') + keyText(Record.ClubName, ClubNameLength)
-        : keyText(shortName, ClubShortLength);
-    return QString::number(club.size()) + QLatin1Char(':') + club + code;
+    const QString shortKey = shortName ? shortName->trimmed() : QString();
+    const QString club = !shortKey.isEmpty() ? keyText(shortKey, ClubShortLength)
+        : name                               ? QLatin1Char('=') + keyText(*name, ClubNameLength)
+                                             : QString();
+    return QString::number(club.size()) + QLatin1Char(':') + club + codeKey;
 }
 
 void PersonRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePage)

@@ -57,7 +57,7 @@ public:
     void LoadListItem(int index) override;
     bool HasKey() const override;
     QString RecordKey() const override;
-    QString UpdateKey() const override;
+    QString UpdateKey(const TItemList &items) const override;
     void LoadLineAsEvent(const TItemList &items, bool codePage) override;
 
     TPersonArchiveRecord Record;
