@@ -184,17 +184,17 @@ TItemList PersonRecordConvertor::GetItems() const
 {
     TItemList items;
     const QString &full = Record.FullName;
-    const qsizetype blank = full.lastIndexOf(QLatin1Char(' '));
+    const TPersonNameParts parts = SplitPersonName(full);
     for (const TArchiveField &f : FArchive.Definition().Fields) {
         const QString &name = f.Name;
         QString value;
         if (name == QLatin1String("fullName"))
             value = full;
         else if (name == QLatin1String("firstName"))
-            value = blank < 0 ? QString() : full.left(blank + 1);
+            value = parts.First;
         else if (name == QLatin1String("lastName"))
             // A name of one word is the last name: it would else be written nowhere.
-            value = full.mid(blank + 1);
+            value = parts.Last;
         else if (const int entry = classEntry(name); entry >= 0)
             value = Record.ClassNames[size_t(entry)];
         else if (name == QLatin1String("eCard"))

@@ -1,6 +1,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubUtil.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/Product.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
@@ -451,13 +452,29 @@ void ShowHelpTopic(const QString &helpFile, int command, int topic)
     QString fileName = ResolveNoCase(folder + QLatin1Char('/') + page);
     if (page.isEmpty() || !QFileInfo(fileName).isFile())
         fileName = ResolveNoCase(folder + QLatin1Char('/') + ContentsPage);
+    // Without its pages the help would open nothing at all; the user is told which file was
+    // looked for, so a missing or misplaced help folder can be put right.
+    if (!QFileInfo(fileName).isFile()) {
+        writeRunLog(2, QStringLiteral("Help page %1 not found").arg(fileName));
+        MyMessageDlg(QString(),
+            LangText("Soubor %s nenalezen.", "File %s not found.")
+                .replace(QStringLiteral("%s"), QDir::toNativeSeparators(fileName)),
+            mtWarning, mbOK, 0);
+        return;
+    }
     bool opened = false;
     try {
         opened = helpBrowser() ? helpBrowser()(fileName) : openInDesktopBrowser(fileName);
     } catch (...) {
         opened = false;
     }
-    if (!opened) writeRunLog(2, QStringLiteral("Help page %1 could not be opened").arg(fileName));
+    if (!opened) {
+        writeRunLog(2, QStringLiteral("Help page %1 could not be opened").arg(fileName));
+        MyMessageDlg(QString(),
+            LangText("Soubor %s nelze otevřít", "File %s cannot be opened")
+                .replace(QStringLiteral("%s"), QDir::toNativeSeparators(fileName)),
+            mtWarning, mbOK, 0);
+    }
 }
 
 void SetHelpBrowser(THelpBrowser browser)

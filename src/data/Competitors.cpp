@@ -639,3 +639,19 @@ bool IsRentalCard(int32_t cardNo)
     return std::any_of(lines.cbegin(), lines.cend(),
         [cardNo](const QString &line) { return listedCard(line) == cardNo; });
 }
+
+// ---- Person names
+
+TPersonNameParts SplitPersonName(const QString &name)
+{
+    const QString whole = name.trimmed();
+    const qsizetype blank = whole.lastIndexOf(QLatin1Char(' '));
+    return {blank < 0 ? QString() : whole.left(blank + 1), whole.mid(blank + 1)};
+}
+
+QString PersonNameOrderHint()
+{
+    return LangText(
+        "Křestní jméno, pak příjmení (Jan Novák): příjmení je slovo za poslední mezerou",
+        "First name, then last name (Jan Novák): the last name is the word after the last blank");
+}

@@ -116,3 +116,20 @@ bool CheckBlackList(int32_t cardNo, bool show, QString &note);
 // "rental_cards.txt" in the data folder.
 QString RentalCardsFileName();
 bool IsRentalCard(int32_t cardNo);
+
+// ---- Person names
+
+// A person's name is one field, written first name(s), then the last name: the last name is the
+// word after the last blank. The exports that write the two apart (IOF XML, the person archive)
+// split it here, so that they agree with each other and with the archive import, which joins
+// "first last".
+struct TPersonNameParts
+{
+    // Up to and including the last blank; empty for a name of one word.
+    QString First;
+    QString Last;
+};
+// Blanks around the name are no part of it.
+TPersonNameParts SplitPersonName(const QString &name);
+// What the name boxes expect, for their hints.
+QString PersonNameOrderHint();

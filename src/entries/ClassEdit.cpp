@@ -215,6 +215,20 @@ bool ReportTemplateName(const QString &fileName, QString &name)
     return true;
 }
 
+bool ClassesDefinedFor(int mode)
+{
+    if (RecordCount(rkClass) > 0) return true;
+    const QString refusal = mode == 2
+        ? LangText("Kategorie nebyly zadány", "No classes")
+        : LangText("Není definovaná žádná kategorie", "No class has been defined");
+    MyMessageDlg(QString(),
+        refusal + QLatin1Char('\n')
+            + LangText("Kategorie se zakládají v menu Stavba tratí > Kategorie...",
+                "Classes are made in Course setting > Classes..."),
+        mtWarning, mbOK, 0);
+    return false;
+}
+
 // ---- Deleting and renaming
 
 bool ClassInUse(int32_t classId)

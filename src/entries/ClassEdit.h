@@ -37,6 +37,11 @@ inline constexpr int MaxReportNameLength = 20;
 // MaxReportNameLength characters: the user is told and the answer is false.
 bool ReportTemplateName(const QString &fileName, QString &name);
 
+// Whether the event has a class for the start-intervals grid (mode 2) or the event's class
+// pages (mode 3) of the classes editor; without one the user is told so, with where classes
+// are made, since a new event has none and neither window can add one.
+bool ClassesDefinedFor(int mode);
+
 // The first run of any stage that uses the class, told to the user; false when none does.
 bool ClassInUse(int32_t classId);
 

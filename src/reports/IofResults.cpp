@@ -168,11 +168,12 @@ void IofWriter::writeRun(const TExportRun &e)
     line(4, QStringLiteral("<PersonResult>"));
     line(6, QStringLiteral("<Person>"));
     line(8, QStringLiteral("<PersonName>"));
-    const QStringList words = e.Person.Name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    element(10, QStringLiteral("Family"), words.isEmpty() ? QString() : words.last());
-    if (words.size() <= 1) element(10, QStringLiteral("Given"), QString());
-    for (qsizetype i = 0; i + 1 < words.size(); ++i)
-        element(10, QStringLiteral("Given"), words.at(i));
+    const TPersonNameParts name = SplitPersonName(e.Person.Name);
+    const QStringList given = name.First.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    element(10, QStringLiteral("Family"), name.Last);
+    if (given.isEmpty()) element(10, QStringLiteral("Given"), QString());
+    for (const QString &word : given)
+        element(10, QStringLiteral("Given"), word);
     line(8, QStringLiteral("</PersonName>"));
     if (ListOptions.IOFNatCodes)
         element(8, QStringLiteral("PersonId"), e.Person.NatCode.trimmed(),

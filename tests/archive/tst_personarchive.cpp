@@ -1011,6 +1011,11 @@ private Q_SLOTS:
         QCOMPARE(oneWord.at(1).Value, QStringLiteral("Smith"));
         persons.SetItems(oneWord);
         QCOMPARE(persons.Record.FullName.trimmed(), QStringLiteral("Smith"));
+        // A trailing blank, as a line with only "fullName" leaves, still gives the last name.
+        persons.Record.FullName = QStringLiteral("Jan Novák ");
+        const TItemList trailing = persons.GetItems();
+        QCOMPARE(trailing.at(0).Value, QStringLiteral("Jan "));
+        QCOMPARE(trailing.at(1).Value, QStringLiteral("Novák"));
     }
 };
 

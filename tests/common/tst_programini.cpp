@@ -5,6 +5,7 @@
 #include "platform/MyIniFile.h"
 
 #include "support/RunLogCapture.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -397,11 +398,34 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList({ProgramFolder + QStringLiteral("/help/") + page}));
     }
 
-    void helpFailureIsSwallowed()
+    // Help that cannot be shown tells the user which page it looked for, never nothing: no
+    // pages installed, or a browser that fails; the failure ends in a box, not an exception.
+    void helpThatCannotBeShownSaysWhich_data()
     {
-        SetHelpBrowser([](const QString &) -> bool { throw std::runtime_error("no browser"); });
-        ShowHelpTopic(QStringLiteral("trkn-en.chm"), 1, 0);
-        QVERIFY(logged().join(QString()).contains(QStringLiteral("Contents.htm")));
+        QTest::addColumn<bool>("pages");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no pages") << false << "File %1 not found.";
+        QTest::newRow("browser fails") << true << "File %1 cannot be opened";
+    }
+    void helpThatCannotBeShownSaysWhich()
+    {
+        QFETCH(bool, pages);
+        QFETCH(QString, message);
+        const QString contents = ProgramFolder + QStringLiteral("/help/html-en/Contents.htm");
+        if (pages) WriteFileBytes(contents, "<html/>");
+        int asked = 0;
+        SetHelpBrowser([&asked](const QString &) -> bool {
+            ++asked;
+            throw std::runtime_error("no browser");
+        });
+        ScriptedDialogs dialogs;
+        ShowHelpTopic(ProgramFolder + QStringLiteral("/trkn-en.chm"), 1, 0);
+        SetHelpBrowser(nullptr);
+        QCOMPARE(asked, pages ? 1 : 0);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message, message.arg(QDir::toNativeSeparators(contents)));
+        QCOMPARE(dialogs.boxes[0].type, mtWarning);
+        QVERIFY(logged().join(QString()).contains(contents));
     }
 };
 

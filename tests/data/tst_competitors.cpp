@@ -759,6 +759,33 @@ private Q_SLOTS:
         QCOMPARE(RentalCardsFileName(), event.dataFolder() + QStringLiteral("/Rental_Cards.TXT"));
         QCOMPARE(IsRentalCard(card), rented);
     }
+
+    // The one split of a person's name behind the IOF export and the person archive: the last
+    // name is the word after the last blank, whatever order the user typed; blanks around the
+    // name do not make an empty last name.
+    void nameSplitsAfterTheLastBlank_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        const char *rows[][4] = {{"first last", "Jan Novák", "Jan ", "Novák"},
+            {"typed last first", "Hájková Anežka", "Hájková ", "Anežka"},
+            {"two first names", "Jan Karel Novák", "Jan Karel ", "Novák"},
+            {"one word", "Madonna", "", "Madonna"},
+            {"blanks around", " Eva  Malá ", "Eva  ", "Malá"}, {"empty", "", "", ""}};
+        for (const auto &row : rows)
+            QTest::newRow(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2])
+                                  << QString::fromUtf8(row[3]);
+    }
+    void nameSplitsAfterTheLastBlank()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const TPersonNameParts parts = SplitPersonName(name);
+        QCOMPARE(parts.First, first);
+        QCOMPARE(parts.Last, last);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCompetitors)

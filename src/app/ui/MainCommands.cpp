@@ -50,6 +50,7 @@
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "data/ui/OptEvent.h"
+#include "entries/ClassEdit.h"
 #include "entries/ClassExport.h"
 #include "entries/StartDraw.h"
 #include "entries/TeamVariantsOcad.h"
@@ -870,10 +871,7 @@ void TMainForm::LockPrintCommands(bool lock)
 
 void TMainForm::Entryintervals1Click()
 {
-    if (RecordCount(rkClass) == 0) {
-        warn(LangText("Kategorie nebyly zadány", "No classes"));
-        return;
-    }
+    if (!ClassesDefinedFor(2)) return;
     RunMenuTarget(
         "ShowClassesEditor", [this](int mode) { ShowClassesEditor(mode, this); }, 2);
 }
@@ -882,10 +880,7 @@ void TMainForm::Entryintervals1Click()
 
 void TMainForm::ClassesEvent1Click()
 {
-    if (RecordCount(rkClass) == 0) {
-        warn(LangText("Není definovaná žádná kategorie", "No class has been defined"));
-        return;
-    }
+    if (!ClassesDefinedFor(3)) return;
     WriteLog(QStringLiteral("Edit event classes"), 2);
     RunMenuTarget(
         "ShowClassesEditor", [this](int mode) { ShowClassesEditor(mode, this); }, 3);

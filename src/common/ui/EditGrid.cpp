@@ -38,13 +38,18 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (FGrid == nullptr || role != Qt::DisplayRole || !index.isValid()) return QVariant();
+        if (FGrid == nullptr || !index.isValid()) return QVariant();
+        if (role == Qt::ToolTipRole) return hint(index.column() + TMyEditGrid::FixedCols);
+        if (role != Qt::DisplayRole) return QVariant();
         return FGrid->CellText(
             index.column() + TMyEditGrid::FixedCols, index.row() + TMyEditGrid::FixedRows);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (FGrid == nullptr || role != Qt::DisplayRole) return QVariant();
+        if (FGrid == nullptr) return QVariant();
+        if (role == Qt::ToolTipRole && orientation == Qt::Horizontal)
+            return hint(section + TMyEditGrid::FixedCols);
+        if (role != Qt::DisplayRole) return QVariant();
         if (orientation == Qt::Horizontal)
             return FGrid->CellText(section + TMyEditGrid::FixedCols, 0);
         return FGrid->CellText(0, section + TMyEditGrid::FixedRows);
@@ -56,6 +61,12 @@ public:
         if (ColumnSelectable(FOwner->FColumns, index.column() + TMyEditGrid::FixedCols))
             f |= Qt::ItemIsEditable;
         return f;
+    }
+
+    QVariant hint(int col) const
+    {
+        const QString text = FGrid->ColHint(col);
+        return text.isEmpty() ? QVariant() : QVariant(text);
     }
 
     void SetRows(int rows)
@@ -351,6 +362,12 @@ void TMyEditGrid::GridKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers s
             DeleteRow();
     }
     FLastKey = key;
+}
+
+QString TMyEditGrid::ColHint(int col)
+{
+    Q_UNUSED(col);
+    return QString();
 }
 
 void TMyEditGrid::ToggleCheckCell(int col, int row, const QRect &rect)
@@ -960,6 +977,7 @@ void TMyEditGrid::loadEditor()
     CommitEdit();
     if (!FEditor) return;
     FEditor->setText(CellText(Col(), Row()));
+    FEditor->setToolTip(ColHint(Col()));
     FEditor->selectAll();
     FEdit.EditorLoaded();
 }

@@ -61,6 +61,9 @@ public:
     // Every key pressed in the grid or its editor; setting `key` to 0 swallows it.
     virtual void GridKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
     virtual void ToggleCheckCell(int col, int row, const QRect &rect);
+    // What a column expects, shown as the hint of its heading, its cells and its editor; empty
+    // for none.
+    virtual QString ColHint(int col);
 
     void CommitEdit();
     bool ValidateRow();

@@ -263,20 +263,8 @@ void TfEditKateg::btLegsClick()
 
 TfEditKateg *ShowClassesEditor(int mode, QWidget *parent)
 {
-    if (mode == 2 && RecordCount(rkClass) == 0) {
-        MyMessageDlg(
-            QString(), LangText("Kategorie nebyly zadány", "No classes"), mtWarning, mbOK, 0);
-        return nullptr;
-    }
-    if (mode == 3) {
-        if (RecordCount(rkClass) == 0) {
-            MyMessageDlg(QString(),
-                LangText("Není definovaná žádná kategorie", "No class has been defined"), mtWarning,
-                mbOK, 0);
-            return nullptr;
-        }
-        WriteLog(QStringLiteral("Edit event classes"), 2);
-    }
+    if ((mode == 2 || mode == 3) && !ClassesDefinedFor(mode)) return nullptr;
+    if (mode == 3) WriteLog(QStringLiteral("Edit event classes"), 2);
     if (openEditor) {
         openEditor->raise();
         openEditor->activateWindow();

@@ -4,6 +4,7 @@
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "entries/ui/GridCombo.h"
 
@@ -61,6 +62,11 @@ void TZavGrid::FillGrid()
     SetRowCount(std::max(1, Rows.Count()) + FixedRows);
     SetRow(row);
     viewport()->update();
+}
+
+QString TZavGrid::ColHint(int col)
+{
+    return Rows.ColumnField(col) == zfName ? PersonNameOrderHint() : QString();
 }
 
 void TZavGrid::GridKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift)

@@ -23,6 +23,8 @@ public:
     void FillGrid() override;
     // Ctrl+S saves the event as File Save does.
     void GridKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift) override;
+    // The name column tells the order of the name's words.
+    QString ColHint(int col) override;
     // Neither grid of relay legs adds or deletes rows; the singles grid overrides both.
     void AddRowData() override { }
     void DeleteRowData() override { }

@@ -5,6 +5,7 @@
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
+#include "data/Competitors.h"
 #include "data/EntryShared.h"
 #include "data/Pickers.h"
 #include "data/RunnerList.h"
@@ -70,6 +71,7 @@ TFindCompetitorFrm::TFindCompetitorFrm(QWidget *parent) : TKBXForm(parent)
     edName = new QLineEdit(gbCompetitor);
     edName->setObjectName(QStringLiteral("edName"));
     edName->setMaxLength(40);
+    edName->setToolTip(PersonNameOrderHint());
     lbClass = new QLabel(LangText("Kategorie", "Class"), gbCompetitor);
     edClass = new QLineEdit(gbCompetitor);
     edClass->setObjectName(QStringLiteral("edClass"));

@@ -56,7 +56,10 @@ constexpr int ButtonSize = 23;
 constexpr int ButtonStep = 24;
 // Where the course list begins; below it only the stage rows of the bottom.
 constexpr int ListTop = 282;
-constexpr int BottomRows = 61;
+// The "Stages" label over the stage tabs, then the label of the background-stage buttons over
+// them: two rows of stage numbers without their own names read as one stage switch.
+constexpr int BottomRows = 75;
+constexpr int BackgroundRow = 37;
 
 // The overprint symbol of a point kind, drawn small for its button.
 QIcon symbolIcon(const char *name)
@@ -289,6 +292,7 @@ TToolMap::TToolMap(QWidget *parent) : TKBXForm(parent)
     Image1->setText(QStringLiteral("SPORTident"));
     makeLabel(lbStages, "lbStages", 2, 0, 60);
     makeLabel(lbTest, "lbTest", 64, 0, 88);
+    makeLabel(lbBackground, "lbBackground", 2, 0, 150);
     lbTest->hide();
 
     tcStages = new QTabBar(this);
@@ -387,6 +391,7 @@ void TToolMap::ApplyLanguage()
     chbLock->setText(LangText("Zámek", "Lock"));
     lbCourses->setText(LangText("Tratě", "Courses"));
     lbStages->setText(LangText("Etapy", "Stages"));
+    lbBackground->setText(LangText("Etapy na pozadí", "Stages on background"));
     lbTest->setText(LangText("Pouze k testování", "For test purpose"));
     tcStages->setToolTip(LangText("Vyber aktuální etapu", "Select current stage"));
     btSelectCourses->setToolTip(LangText("Klikni pro výběr tratí", "Click to select courses"));
@@ -404,7 +409,8 @@ void TToolMap::ArrangeControls()
     Image1->setGeometry(0, h - BottomRows, w, 14);
     lbStages->move(lbStages->x(), h - BottomRows);
     lbTest->move(lbTest->x(), h - BottomRows);
-    tcStages->setGeometry(0, h - 47, w, 24);
+    tcStages->setGeometry(0, h - BottomRows + 14, w, 24);
+    lbBackground->setGeometry(2, h - BackgroundRow, qMax(0, w - 4), 14);
     for (int i = 0; i < StageButtons.size(); ++i)
         StageButtons[i]->setGeometry(i * 15, h - 21, 15, 20);
     listColumns = w / 70;

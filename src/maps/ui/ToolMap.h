@@ -100,6 +100,8 @@ public:
         *edControls1, *edMRoute, *edExchanges, *edBranching, *edVariant, *meLegs;
     QLabel *lbLength, *lbClimb, *lbProc, *lbCon, *lbMRoute, *lbExchanges, *lbVariant, *lbLegs,
         *lbBranching, *lbCourses, *lbStages, *lbTest, *Image1;
+    // Names the row of background-stage buttons, which shows stages and switches none.
+    QLabel *lbBackground = nullptr;
     QListWidget *ListBox1;
     QMenu *PopupMenu1;
     QAction *Selectall1, *Deselectall1, *Inverseselect1;

@@ -406,18 +406,42 @@ private Q_SLOTS:
         QCOMPARE(form.findChildren<TFFtp *>().size(), ftp ? 1 : 0);
     }
 
+    // The help items open the contents page; where no help pages are installed, each says
+    // which page it looked for instead of doing nothing.
+    void helpItemsOpenTheContents_data()
+    {
+        QTest::addColumn<bool>("pages");
+        QTest::newRow("pages installed") << true;
+        QTest::newRow("no pages") << false;
+    }
     void helpItemsOpenTheContents()
     {
-        QStringList pages;
-        SetHelpBrowser([&pages](const QString &file) {
-            pages << QFileInfo(file).fileName();
+        QFETCH(bool, pages);
+        QTemporaryDir program;
+        const QString contents = program.filePath(QStringLiteral("help/html-en/Contents.htm"));
+        if (pages) {
+            QVERIFY(QDir().mkpath(QFileInfo(contents).path()));
+            QFile file(contents);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QStringList opened;
+        SetHelpBrowser([&opened](const QString &file) {
+            opened << file;
             return true;
         });
         ScriptedDialogs dialogs;
         TMainForm form;
+        // The form has read the shipped language table; the help is looked up in this folder.
+        ProgramFolder = program.path();
+        HelpFilePath = program.filePath(QStringLiteral("trkn-en.chm"));
         for (const char *item : {"HelpContentsItem", "HelpSearchItem", "HelpHowToUseItem"})
             form.MenuItem(QLatin1String(item))->trigger();
-        QCOMPARE(pages, QStringList(3, QStringLiteral("Contents.htm")));
+        ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+        QCOMPARE(opened, pages ? QStringList(3, contents) : QStringList());
+        QCOMPARE(dialogs.boxes.size(), pages ? 0 : 3);
+        for (const ScriptedDialogs::Box &box : dialogs.boxes)
+            QCOMPARE(box.message,
+                QStringLiteral("File %1 not found.").arg(QDir::toNativeSeparators(contents)));
     }
 
     // About opens the box as a modal dialog with a frame, which stays until closed.

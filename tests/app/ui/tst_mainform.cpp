@@ -1288,18 +1288,28 @@ private Q_SLOTS:
         EventSettingsBuf.MapLocked[1] = 0;
     }
 
-    // The check of an event without classes, in the user's language.
+    // The check of an event without classes, in the user's language, says where classes are
+    // made: a new event has none and neither window can add one.
     void classCommandsWarnWithoutClasses_data()
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("warning");
         QTest::newRow("intervals cz")
-            << 1 << QStringLiteral("Entryintervals1") << QStringLiteral("Kategorie nebyly zadány");
+            << 1 << QStringLiteral("Entryintervals1")
+            << QStringLiteral("Kategorie nebyly zadány\n"
+                              "Kategorie se zakládají v menu Stavba tratí > Kategorie...");
         QTest::newRow("intervals en")
-            << 2 << QStringLiteral("Entryintervals1") << QStringLiteral("No classes");
+            << 2 << QStringLiteral("Entryintervals1")
+            << QStringLiteral("No classes\nClasses are made in Course setting > Classes...");
+        QTest::newRow("event classes cz")
+            << 1 << QStringLiteral("ClassesEvent1")
+            << QStringLiteral("Není definovaná žádná kategorie\n"
+                              "Kategorie se zakládají v menu Stavba tratí > Kategorie...");
         QTest::newRow("event classes en")
-            << 2 << QStringLiteral("ClassesEvent1") << QStringLiteral("No class has been defined");
+            << 2 << QStringLiteral("ClassesEvent1")
+            << QStringLiteral(
+                   "No class has been defined\nClasses are made in Course setting > Classes...");
     }
     void classCommandsWarnWithoutClasses()
     {

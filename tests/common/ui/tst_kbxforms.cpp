@@ -3,6 +3,7 @@
 #include "common/ui/KBXForms.h"
 #include "platform/Folders.h"
 #include "platform/UserRegistry.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontDatabase>
@@ -341,6 +342,7 @@ private Q_SLOTS:
 
     void f1OpensTheHelpTopic()
     {
+        WriteFileBytes(ProgramFolder + QStringLiteral("/help/html-en/Contents.htm"), "<html/>");
         QStringList opened;
         SetHelpBrowser([&](const QString &file) {
             opened.append(file);

@@ -39,8 +39,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("intervals") << 2 << QStringLiteral("No classes");
-        QTest::newRow("event classes") << 3 << QStringLiteral("No class has been defined");
+        QTest::newRow("intervals")
+            << 2 << QStringLiteral("No classes\nClasses are made in Course setting > Classes...");
+        QTest::newRow("event classes")
+            << 3
+            << QStringLiteral(
+                   "No class has been defined\nClasses are made in Course setting > Classes...");
     }
     void emptyEventRefusesPages()
     {

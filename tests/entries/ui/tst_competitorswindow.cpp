@@ -454,6 +454,33 @@ private Q_SLOTS:
             grid->Rows.CellText(grid->Rows.FieldColumn(zfUser), 1).trimmed(), QStringLiteral("AB"));
     }
 
+    // The one name field is split after its last blank by the exports: the name column tells
+    // that order on its heading, its cells and its editor, and no other column claims it.
+    void theNameColumnTellsTheOrderOfTheName()
+    {
+        QVERIFY(openEvent());
+        ScriptedDialogs dialogs;
+        auto w = openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TJednGrid *grid = w->Single;
+        const int name = grid->Rows.FieldColumn(zfName);
+        const int club = grid->Rows.FieldColumn(zfClub);
+        QVERIFY(name > 0 && club > 0);
+        const QAbstractItemModel *model = grid->model();
+        const QString hint
+            = model->headerData(name - 1, Qt::Horizontal, Qt::ToolTipRole).toString();
+        QVERIFY(hint.startsWith(QStringLiteral("First name, then last name")));
+        QCOMPARE(model->data(model->index(0, name - 1), Qt::ToolTipRole).toString(), hint);
+        QVERIFY(!model->headerData(club - 1, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        grid->setFocus();
+        grid->SelectCellAt(name, 1);
+        QVERIFY(grid->InplaceEditor());
+        QCOMPARE(grid->InplaceEditor()->toolTip(), hint);
+        grid->SelectCellAt(club, 1);
+        QVERIFY(grid->InplaceEditor());
+        QVERIFY(grid->InplaceEditor()->toolTip().isEmpty());
+    }
+
     // Turning to the Drawing page counts the competitors of the class it shows, not those the
     // page before listed.
     void drawingPageCountsItsClass_data()

@@ -21,6 +21,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -159,6 +160,44 @@ private Q_SLOTS:
         QCOMPARE(int(EventSettingsBuf.BackgroundStageMask), 3);
         QCOMPARE(redrawn.count(), 1);
         QVERIFY(bar->StageButtons[0]->isChecked());
+    }
+
+    // Of the two rows of stage numbers, every tab of a stage of the event makes it current and
+    // no background button does; each row has its own name above it, so the buttons are not
+    // taken for a stage switch.
+    void eachStageRowIsNamedForWhatItDoes()
+    {
+        makeBar();
+        bar->show();
+        QList<int> asked;
+        bar->SwitchStage = [&asked](int stage) {
+            asked << stage;
+            CurrentStage = stage;
+            return true;
+        };
+        for (int stage : {2, 3, 1}) {
+            bar->tcStages->setCurrentIndex(stage - 1);
+            QCOMPARE(CurrentStage, stage);
+        }
+        QCOMPARE(asked, (QList<int> {2, 3, 1}));
+        for (int n = 1; n <= 3; ++n) {
+            bar->StageButtons[n - 1]->click();
+            QCOMPARE(CurrentStage, 1);
+            QCOMPARE(bar->tcStages->currentIndex(), 0);
+        }
+        QCOMPARE(asked.size(), 3);
+
+        auto *background = bar->findChild<QLabel *>(QStringLiteral("lbBackground"));
+        QVERIFY(background);
+        QVERIFY(background->isVisible());
+        QCOMPARE(background->text(), QStringLiteral("Stages on background"));
+        QCOMPARE(bar->lbStages->text(), QStringLiteral("Stages"));
+        const QRect tabs = bar->tcStages->geometry();
+        QVERIFY(bar->lbStages->geometry().bottom() < tabs.top());
+        QVERIFY(tabs.bottom() < background->geometry().top());
+        for (const QToolButton *b : bar->StageButtons)
+            QVERIFY(background->geometry().bottom() < b->geometry().top());
+        QVERIFY(bar->StageButtons[0]->toolTip().contains(QStringLiteral("on background")));
     }
 
     // A tick is stored and selects the course on the map; taking it off redraws the map; the
