@@ -572,6 +572,11 @@ bool AnalysisWebNamesDistinct()
     return webNamesDistinct(p);
 }
 
+bool AnalysisPagesArePhp()
+{
+    return phpPages(false);
+}
+
 namespace {
 
 // A text of the CSV lines: a ";" in a name would move every value after it one column on, so

@@ -73,6 +73,9 @@ bool ExportAnalysisHtml(const QString &folder, const TAnalysisView &view, bool w
 // Whether each class of the stage has a page file of its own; else the user is told which two
 // classes share one.
 bool AnalysisWebNamesDistinct();
+// Whether the statistics pages are written as PHP pages (the installation asks for them and has
+// their template): only a web server with PHP shows those.
+bool AnalysisPagesArePhp();
 
 // The pages of the web export of the animation: the kinds the table opens with (accumulated
 // and leg times with places) plus the leg losses asked for, with or without hours.

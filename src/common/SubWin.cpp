@@ -469,6 +469,40 @@ void ShellOpenFile(const QString &file)
     runShell(QString(), {file});
 }
 
+void ShellOpenFileChecked(const QString &file, std::function<void()> failed)
+{
+    const auto report = std::make_shared<std::function<void()>>(std::move(failed));
+    const auto fail = [report] {
+        try {
+            if (*report) (*report)();
+        } catch (...) {
+        }
+    };
+    // xdg-open ends with 0 only when a program took the file; the desktop services start it and
+    // never hear how it ended, so a browser that does not start would go unnoticed.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (shellHandler() || opener.isEmpty()) {
+        if (!runShell(QString(), {file})) fail();
+        return;
+    }
+    const QFileInfo info(file);
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(
+        process, &QProcess::errorOccurred, process, [process, fail](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart) return;
+            process->deleteLater();
+            fail();
+        });
+    QObject::connect(process, &QProcess::finished, process,
+        [process, fail](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (status != QProcess::NormalExit || code != 0) fail();
+        });
+    process->start(opener, {info.exists() ? info.absoluteFilePath() : file});
+}
+
 void ShellRunProgram(const QString &program, const QString &parameters)
 {
     const QStringList arguments = parameters.isEmpty() ? QStringList() : QStringList {parameters};

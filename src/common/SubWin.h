@@ -110,6 +110,10 @@ void SayNumber(int number, const QString &folder);
 
 // Opens a file or a web address with the desktop's program for it. Reports nothing.
 void ShellOpenFile(const QString &file);
+// The same, and `failed` runs when no program took the file: at once when nothing could be
+// started, or later on the GUI thread when the desktop's opener gives up (no program for that
+// kind of file, or none of them starts).
+void ShellOpenFileChecked(const QString &file, std::function<void()> failed);
 // Starts the program with the parameters as its one argument, never through a shell.
 // "notepad" stands for the desktop's program for text files.
 void ShellRunProgram(const QString &program, const QString &parameters);

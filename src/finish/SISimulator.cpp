@@ -9,6 +9,7 @@
 
 #include <QtCore/QFile>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -109,6 +110,10 @@ TSimulatedCard ParseSimulatorCardLine(const QString &line)
 {
     TSimulatedCard card;
     card.CardNo = wholeField(line, 20, 6);
+    const QString number = field(line, 20, 6);
+    const bool runsOn = line.size() > 25 && line.at(25).isDigit() && line.at(24).isDigit();
+    card.NumberFits = card.CardNo > 0 && !runsOn
+        && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
     card.Check = timeField(line, 27, 7);
     card.Start = timeField(line, 34, 7);
     card.Finish = timeField(line, 41, 7);
@@ -235,12 +240,17 @@ QString TSISimulator::DataFileName(bool autosend)
 bool TSISimulator::OpenDataFile(bool autosend, const QString &folder)
 {
     CloseDataFile();
-    const QString dir = folder.isEmpty() ? GetDataFolder() : folder;
-    auto file
-        = std::make_unique<QFile>(ResolveNoCase(dir + QLatin1Char('/') + DataFileName(autosend)));
+    auto file = std::make_unique<QFile>(DataFilePath(autosend, folder));
     if (!file->open(QIODevice::ReadOnly)) return false;
     m_file = std::move(file);
+    m_lineNo = 0;
     return true;
+}
+
+QString TSISimulator::DataFilePath(bool autosend, const QString &folder)
+{
+    const QString dir = folder.isEmpty() ? GetDataFolder() : folder;
+    return ResolveNoCase(dir + QLatin1Char('/') + DataFileName(autosend));
 }
 
 void TSISimulator::CloseDataFile()
@@ -257,27 +267,48 @@ bool TSISimulator::nextLine(QString &line)
 {
     if (!m_file || m_file->atEnd()) return false;
     QByteArray bytes = m_file->readLine();
+    ++m_lineNo;
     while (bytes.endsWith('\n') || bytes.endsWith('\r'))
         bytes.chop(1);
     line = FromAnsi(bytes);
     return true;
 }
 
-void TSISimulator::refuseLine(const QString &line) const
+void TSISimulator::refuseLine(const QString &line, bool noCardNumber)
 {
-    WriteLog(QStringLiteral("Simulator data %1: time out of range, line skipped: %2")
-                 .arg(m_file ? m_file->fileName() : QString(), line.left(80)),
+    const QString file = m_file ? m_file->fileName() : QString();
+    WriteLog(QStringLiteral("Simulator data %1, line %2: %3, line skipped: %4")
+                 .arg(file, QString::number(m_lineNo),
+                     noCardNumber ? QStringLiteral("no card number in columns 20-25")
+                                  : QStringLiteral("time out of range"),
+                     line.left(80)),
         1);
+    const QString reason = noCardNumber
+        ? LangText("ve sloupcích 20-25 není číslo průkazu (nejvýše 6 číslic)",
+            "no card number in columns 20-25 (at most 6 digits)")
+        : LangText("čas mimo rozsah", "a time out of range");
+    m_notes << LangText("Řádek %1 souboru %2 přeskočen: %3", "Line %1 of %2 skipped: %3")
+                   .arg(QString::number(m_lineNo), file, reason);
 }
 
 bool TSISimulator::nextCardLine(TSimulatedCard &card, QString &line)
 {
     while (nextLine(line)) {
+        if (line.trimmed().isEmpty()) continue;
         card = ParseSimulatorCardLine(line);
-        if (card.Valid) return true;
-        refuseLine(line);
+        if (card.NumberFits && card.Valid) return true;
+        refuseLine(line, !card.NumberFits);
     }
+    if (m_file)
+        m_notes << LangText("Soubor %1 nemá další průkaz, posílám průkaz 4101 ze šablony.",
+            "File %1 has no further card, sending card 4101 of the template.")
+                       .arg(m_file->fileName());
     return false;
+}
+
+QStringList TSISimulator::TakeNotes()
+{
+    return std::exchange(m_notes, QStringList());
 }
 
 TSimulatorAnswer TSISimulator::SimulatorStep(QByteArray &pending)
@@ -352,9 +383,10 @@ QByteArray TSISimulator::NextAutosendFrame()
 {
     QString line;
     while (nextLine(line)) {
+        if (line.trimmed().isEmpty()) continue;
         const TAutosendPunch punch = ParseAutosendLine(line);
         if (punch.Valid) return SendAutosendPunch(punch.CardNo, punch.Code, punch.Time);
-        refuseLine(line);
+        refuseLine(line, false);
     }
     return QByteArray();
 }

@@ -19,6 +19,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,9 @@ struct TSimulatedCard
     std::array<int32_t, SimulatedMaxPunches> Codes {};
     std::array<TMinSec, SimulatedMaxPunches> Times {};
     bool Valid = true; // false when a time lies outside the range of race times
+    // false when columns 20-25 hold no card number, or digits run on into column 26 (a card
+    // number there has at most 6 digits): the number read would be another card's
+    bool NumberFits = true;
 };
 TSimulatedCard ParseSimulatorCardLine(const QString &line);
 
@@ -114,6 +118,8 @@ public:
     QString SimulatorLastLine;
 
     static QString DataFileName(bool autosend);
+    // Where OpenDataFile looks for it.
+    static QString DataFilePath(bool autosend, const QString &folder = QString());
     // Opens "data.epl" or "dataauto.txt" in a folder (the data folder when none is given); false
     // when it is missing. The file before it is closed.
     bool OpenDataFile(bool autosend, const QString &folder = QString());
@@ -128,19 +134,26 @@ public:
     // The frame that sends one punch in autosend mode.
     QByteArray SendAutosendPunch(int32_t cardNo, int32_t code, TMinSec time) const;
     // The frame of the next punch of "dataauto.txt"; empty at its end. A line whose time is out
-    // of range is logged and passed over, as is a card line of "data.epl".
+    // of range is logged, noted and passed over, as is a card line of "data.epl".
     QByteArray NextAutosendFrame();
     // The inserted-card frame to send; with sctMix card 5 while the card count is odd.
     QByteArray CardInsertionFrame(TSimulatedCardType type) const;
     int CardCount() const { return m_cardCount; }
+    // What the user is told since the last call: data lines passed over and why, and cards sent
+    // from the template because the data file has no further card.
+    QStringList TakeNotes();
 
 private:
     bool nextLine(QString &line);
-    // The next card line whose times are in range; the others are logged and passed over.
+    // The next card line with a card number and times in range; the others are noted and
+    // passed over, and so are blank lines, silently.
     bool nextCardLine(TSimulatedCard &card, QString &line);
-    void refuseLine(const QString &line) const;
+    // Logs and notes a line passed over: for want of a card number, else for a time.
+    void refuseLine(const QString &line, bool noCardNumber);
 
     std::unique_ptr<QFile> m_file;
+    int m_lineNo = 0;
+    QStringList m_notes;
     int m_cardCount = 0;
     int32_t m_card5No = 0; // the card number of the last card-5 image
 };

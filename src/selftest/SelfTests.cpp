@@ -7,6 +7,7 @@
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "data/Def_Zav.h"
+#include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/FormatS.h"
 #include "data/Times.h"
@@ -434,6 +435,26 @@ bool FinishQueueTestClass::Execute()
 
 // ---- The whole set
 
+namespace {
+
+// The test event lies in the folder: the event that was open before the run comes back (a new
+// one of its name when it was never saved) before the folder goes.
+void removeMadeTestFolder(TSelfTestHost &host, const QString &userEvent)
+{
+    const QString folder = runSettings.TestFolder;
+    const QString userFile = EventFileName(userEvent);
+    if (!userEvent.isEmpty() && QFileInfo::exists(userFile))
+        host.OpenEvent(userFile, false, false, false);
+    else
+        host.NewEvent(userEvent.isEmpty() ? QStringLiteral("NoName") : userEvent, false);
+    // An event that could not be left keeps its files.
+    const QString inside = QDir(folder).absolutePath() + QLatin1Char('/');
+    if (QDir(CurrentEventName).absolutePath().startsWith(inside)) return;
+    QDir(folder).removeRecursively();
+}
+
+} // namespace
+
 int RunSelfTests(TSelfTestHost &host)
 {
     reports.clear();
@@ -446,7 +467,11 @@ int RunSelfTests(TSelfTestHost &host)
     if (!host.QuerySaveData()) return -1;
 
     runSettings = settingsSet ? presetSettings : ReadSelfTestSettings();
-    if (runSettings.TestFolder.isEmpty()) {
+    const QString userEvent = CurrentEventName;
+    // A folder made for this run alone is the harness's to remove; a folder the user set is
+    // kept with the test event open in it.
+    const bool madeFolder = runSettings.TestFolder.isEmpty();
+    if (madeFolder) {
         QTemporaryDir made(QDir::tempPath() + QStringLiteral("/trkn-selftest-XXXXXX"));
         made.setAutoRemove(false);
         runSettings.TestFolder = made.path();
@@ -480,6 +505,15 @@ int RunSelfTests(TSelfTestHost &host)
     if (!queueTest.Run()) ++failed;
 
     SetReportFileName(savedReportFile);
+    if (madeFolder) {
+        // The files of a failed test are what the developer looks at next.
+        if (failed == 0)
+            removeMadeTestFolder(host, userEvent);
+        else
+            report(FormatS(LangText("Soubory testů zůstaly ve složce %s.",
+                               "The files of the tests are kept in the folder %s."),
+                {runSettings.TestFolder}));
+    }
     const QString summary = FormatS(LangText("%s testů, %s chybných", "%s tests, %s failed"),
         {QString::number(testCounter), QString::number(failed)});
     reports.append(summary);

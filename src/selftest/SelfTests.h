@@ -33,7 +33,9 @@ public:
 // Keys of section [Development] of the settings file.
 struct TSelfTestSettings
 {
-    QString TestFolder; // SelfTestFolder; empty: a new folder in the system temporary folder
+    // SelfTestFolder; empty: a new folder in the system temporary folder, removed after a run
+    // in which every test passed
+    QString TestFolder;
     QString TestCases; // SelfTestCases; default the program folder + "/Test/TestCases"
     QString CompareProgram; // CompareProgram; empty: none
     // How long the finish-queue test waits for a card log that is read no further.

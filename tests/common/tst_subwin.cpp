@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -368,6 +369,48 @@ private Q_SLOTS:
         QCOMPARE(calls,
             QStringList(
                 {"|/data/report 1.htm", "|/data/rental cards.txt", "viewer|a b; rm -rf x"}));
+    }
+
+    // The desktop's opener (xdg-open) that gives up or cannot start is reported once, after it
+    // ended; one that took the file is not. The opener here is a script that ends as told.
+    void openerThatGivesUpIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("opener");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("taken") << QByteArray("#!/bin/sh\necho \"$1\" > \"$0.arg\"\n") << false;
+        QTest::newRow("no program for it") << QByteArray("#!/bin/sh\nexit 3\n") << true;
+        QTest::newRow("cannot start") << QByteArray("#!/nonexistent/sh\n") << true;
+    }
+    void openerThatGivesUpIsReported()
+    {
+        QFETCH(QByteArray, opener);
+        QFETCH(bool, failed);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString script = bin.filePath(QStringLiteral("xdg-open"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(opener);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        const QString page = bin.filePath(QStringLiteral("index.htm"));
+        QFile(page).open(QIODevice::WriteOnly);
+
+        int reports = 0;
+        ShellOpenFileChecked(page, [&reports] { ++reports; });
+        if (failed) {
+            QTRY_COMPARE(reports, 1);
+        } else {
+            QTRY_VERIFY(QFile::exists(script + QStringLiteral(".arg")));
+            QFile arg(script + QStringLiteral(".arg"));
+            QVERIFY(arg.open(QIODevice::ReadOnly));
+            QCOMPARE(arg.readAll().trimmed(), page.toUtf8());
+        }
+        QTest::qWait(100);
+        QCOMPARE(reports, failed ? 1 : 0);
     }
 
     void shellFolders()

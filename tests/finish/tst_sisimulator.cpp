@@ -287,18 +287,56 @@ private Q_SLOTS:
         }
     }
 
+    // The data is used up: the template's card 4101 goes out, and the notes say so.
+    void endOfData_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::newRow("card 5") << 5;
+        QTest::newRow("card 6") << 6;
+    }
     void endOfData()
     {
+        QFETCH(int, family);
         writeFile(dataFile(QStringLiteral("DATA.EPL")), {dataLine(12345, 0, 1, 2, {{31, 1.5}})});
         TSISimulator sim;
         QVERIFY(sim.OpenDataFile(false));
         TCardData data;
-        QVERIFY(readCard(sim, 5, data));
-        QCOMPARE(decode(data, 5, 0, 0).CardNo, 12345);
-        // The data is used up: the template goes out.
-        QVERIFY(readCard(sim, 5, data));
-        QCOMPARE(decode(data, 5, 0, 0).CardNo, 4101);
+        QVERIFY(readCard(sim, family, data));
+        QCOMPARE(decode(data, family, 0, 0).CardNo, 12345);
+        QVERIFY(sim.TakeNotes().isEmpty());
+        QVERIFY(readCard(sim, family, data));
+        QCOMPARE(decode(data, family, 0, 0).CardNo, 4101);
         QCOMPARE(sim.CardCount(), 2);
+        QCOMPARE(sim.TakeNotes(),
+            QStringList {QStringLiteral("File %1 has no further card, sending card 4101 of the "
+                                        "template.")
+                             .arg(dataFile(QStringLiteral("DATA.EPL")))});
+    }
+
+    // Lines whose columns 20-25 hold no card number, or a number running on into column 26, are
+    // passed over with a note naming the line; blank lines are passed over silently.
+    void linesWithoutACardNumberAreNoted()
+    {
+        QString sevenDigits = dataLine(1, 0, 1, 2, {{31, 1.5}});
+        sevenDigits.replace(19, 7, QStringLiteral("1234567"));
+        QString letters = dataLine(1, 0, 1, 2, {{31, 1.5}});
+        letters.replace(19, 6, QStringLiteral(" 12a45"));
+        writeFile(dataFile(QStringLiteral("data.epl")),
+            {QString(), sevenDigits, dataLine(0, 0, 1, 2, {{31, 1.5}}), letters,
+                dataLine(123456, 0, 1, 2, {{31, 1.5}})});
+        TSISimulator sim;
+        QVERIFY(sim.OpenDataFile(false));
+        TCardData data;
+        QVERIFY(readCard(sim, 6, data));
+        QCOMPARE(decode(data, 6, 0, 0).CardNo, 123456);
+        const QString reason = QStringLiteral("no card number in columns 20-25 (at most 6 digits)");
+        QStringList expected;
+        for (int line : {2, 3, 4})
+            expected << QStringLiteral("Line %1 of %2 skipped: %3")
+                            .arg(QString::number(line), dataFile(QStringLiteral("data.epl")),
+                                reason);
+        QCOMPARE(sim.TakeNotes(), expected);
+        QVERIFY(sim.TakeNotes().isEmpty());
     }
 
     void dataFiles()

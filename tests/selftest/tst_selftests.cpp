@@ -24,6 +24,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -183,6 +184,54 @@ private Q_SLOTS:
         QCOMPARE(CardLogSettings.RacomEPL, fixedLog);
         QTest::qWait(200);
         QVERIFY(!QFile::exists(argsFile));
+    }
+
+    // Without a folder set the run works in a folder of its own in the temporary folder: it is
+    // removed when every test passed, with the event of before open again; a failed run keeps
+    // it for the developer and says where it is.
+    void aFolderOfItsOwnGoesWhenTheRunPasses_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("passed") << false;
+        QTest::newRow("failed") << true;
+    }
+    void aFolderOfItsOwnGoesWhenTheRunPasses()
+    {
+        QFETCH(bool, fail);
+        const QString temp = dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.toUtf8());
+        const auto restore = qScopeGuard([&] {
+            if (savedTemp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", savedTemp);
+            QDir(temp).removeRecursively();
+        });
+        TSelfTestSettings s;
+        s.TestCases = QStringLiteral(TRELKIN_SHARE_DIR "/Test/TestCases");
+        s.CardLogStallMs = fail ? 300 : 60000;
+        SetSelfTestSettings(s);
+        host->openQueue = !fail;
+        const QString before = CurrentEventName;
+
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrYes};
+        QCOMPARE(RunSelfTests(*host), fail ? 1 : 0);
+        const QStringList made = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (!fail) {
+            QVERIFY2(made.isEmpty(), qPrintable(made.join(QLatin1Char(','))));
+            QCOMPARE(CurrentEventName, before);
+            QCOMPARE(SelfTestReports(), QStringList {QStringLiteral("6 tests, 0 failed")});
+            return;
+        }
+        QCOMPARE(made.size(), 1);
+        const QString kept = temp + QLatin1Char('/') + made.first();
+        QVERIFY(QFile::exists(kept + QStringLiteral("/TeamGerman.QVR")));
+        QVERIFY(SelfTestReports().contains(
+            QStringLiteral("The files of the tests are kept in the folder %1.").arg(kept)));
+        QCOMPARE(CurrentEventName, kept + QStringLiteral("/TeamGerman"));
     }
 
     // A changed byte in a punch of each card image makes its decoder test fail.

@@ -1,5 +1,6 @@
 #include "analysis/ui/AnalWWW.h"
 
+#include "analysis/AnalysisTable.h"
 #include "analysis/WebAnimation.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
@@ -127,8 +128,24 @@ void TFAnalWWW::btExportClick()
     if (folder.isEmpty()) return;
     if (MyMessageDlg(QString(), LangText("Zobrazit stránky?", "Show pages?"), mtConfirmation,
             mbYes | mbNo, 0)
-        == mrYes)
-        ShellOpenFile(QDir(folder).filePath(QStringLiteral("index.htm")));
+        != mrYes)
+        return;
+    const QString index = QDir(folder).filePath(QStringLiteral("index.htm"));
+    // The opener may give up after the dialog has closed: the box names the page either way.
+    ShellOpenFileChecked(index, [index] {
+        MyMessageDlg(QString(),
+            LangText("Stránky nelze zobrazit, nepodařilo se spustit webový prohlížeč. Otevřete "
+                     "v prohlížeči soubor %1.",
+                "The pages cannot be shown, no web browser could be started. Open the file %1 "
+                "in a browser.")
+                .arg(index),
+            mtError, mbOK, 0);
+    });
+    if (AnalysisPagesArePhp())
+        MyMessageDlg(QString(),
+            LangText("Stránky kategorií jsou stránky PHP, zobrazí je jen webový server s PHP.",
+                "The class pages are PHP pages, only a web server with PHP shows them."),
+            mtInformation, mbOK, 0);
 }
 
 void ShowAnalysisWebExport()

@@ -68,6 +68,8 @@ public:
     void SetFontHeightMM(double height);
     // The width of a text in the current font on the current canvas, in canvas pixels.
     int TextWidth(const QString &text) const;
+    // The same in mm.
+    double TextWidthMM(const QString &text) const;
     QPainter *Canvas() const { return DrawCanvas; }
 
     // kind 1 prints on the program's printer (with the print dialog and its page range when
@@ -165,7 +167,6 @@ private:
     // The font of a header or footer text whose line (ascent and descent) is `height` mm high,
     // as the page layout counts a font height: the em of a font is smaller than its line.
     void setOuterFontMM(double height);
-    double TextWidthMM(const QString &text) const;
 
     QPainter *DrawCanvas = nullptr;
 };

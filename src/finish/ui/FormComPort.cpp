@@ -244,10 +244,12 @@ void TFormComPort::OpenDataFile()
     const bool autosend = chbAutosend->isChecked();
     const QString name = TSISimulator::DataFileName(autosend);
     lbLogFile->setText(LangText("SOUBOR LOGU: ", "LOG FILE: ") + name);
+    // The box names the folder too: the file is looked for in the data folder, not beside the
+    // program.
     if (!Simulator.OpenDataFile(autosend))
         MyMessageDlg(QString(),
             LangText("Soubor %s nebyl nalezen", "File %s not found")
-                .replace(QStringLiteral("%s"), name),
+                .replace(QStringLiteral("%s"), TSISimulator::DataFilePath(autosend)),
             mtError, mbOK, 0);
 }
 
@@ -320,6 +322,12 @@ void TFormComPort::SendFrame(const QString &title, const QByteArray &bytes)
     UpdateStatusBar();
 }
 
+void TFormComPort::showSimulatorNotes()
+{
+    for (const QString &note : Simulator.TakeNotes())
+        Memo1->appendPlainText(note);
+}
+
 void TFormComPort::SpeedButtonSendClick()
 {
     SendFrame(Edit->text(), ToAnsi(Edit->text()) + '\r');
@@ -382,6 +390,7 @@ void TFormComPort::Timer1Timer()
     Simulator.Hours = seHours->value();
     Simulator.Minutes = seMinutes->value();
     const TSimulatorAnswer answer = Simulator.SimulatorStep(pending);
+    showSimulatorNotes();
     switch (answer.Action) {
     case TSimulatorAction::Version:
         SendFrame(LangText("Poslal jsem verzi", "I sent version"), answer.Bytes);
@@ -419,8 +428,9 @@ void TFormComPort::TimerCardInTimer()
     if (chbAutosend->isChecked()) {
         Simulator.Hours = seHours->value();
         Simulator.Minutes = seMinutes->value();
-        SendFrame(LangText("ODESLÁNO: SI průkaz v autosend", "SENT: SI card IN autosend"),
-            Simulator.NextAutosendFrame());
+        const QByteArray frame = Simulator.NextAutosendFrame();
+        showSimulatorNotes();
+        SendFrame(LangText("ODESLÁNO: SI průkaz v autosend", "SENT: SI card IN autosend"), frame);
     } else {
         const QByteArray frame = Simulator.CardInsertionFrame(TypeOfCard());
         SendFrame(frame == Simulator.CardInsertionFrame(sctVersion5)

@@ -91,6 +91,8 @@ private:
     void OpenDataFile();
     // Sends a frame, shows it in decimal under its title and as the last action.
     void SendFrame(const QString &title, const QByteArray &bytes);
+    // The simulator's notes on its data file, into the log of sent data.
+    void showSimulatorNotes();
     bool applyPortSettings();
 
     QByteArray pending; // received since the last step

@@ -148,10 +148,14 @@ void TViewPunch::DrawCardGrid(int side, bool emit, double top, double left)
     }
     if (!Settings.ShowNumbers) return;
     const QPen pen = Pen;
+    SetFontHeightMM(bh / 6);
     for (int n = 1; n <= Settings.Fields; ++n) {
         const TBoxPlace box = PinBoxPlace(Settings, n, side, left, top);
-        TextOutSizedMM(
-            QString::number(n), box.Left + (side == 0 ? 0.1 : 0.7) * bw, box.Top + bh / 20, bh / 6);
+        const QString text = QString::number(n);
+        // The back mirrors the front: its number ends a tenth of the box before the right line,
+        // however wide the number is in a narrow, high box.
+        const double x = side == 0 ? box.Left + 0.1 * bw : box.Left + 0.9 * bw - TextWidthMM(text);
+        TextOutMM(text, x, box.Top + bh / 20);
     }
     Pen = pen;
     if (Canvas()) Canvas()->setPen(Pen);

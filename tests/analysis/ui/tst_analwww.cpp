@@ -94,6 +94,26 @@ private Q_SLOTS:
         QCOMPARE(
             opened, QStringList({QLatin1Char('|') + out.filePath(QStringLiteral("index.htm"))}));
     }
+
+    // No browser takes the page: a box says so and names the page to open by hand.
+    void pagesNoBrowserTookAreNamed()
+    {
+        QVERIFY(out.isValid());
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        SetShellHandler([](const QString &, const QStringList &) { return false; });
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrYes, mrOk};
+        ScriptedFileDialog files;
+        files.folderAnswers = {out.path()};
+        TFAnalWWW dialog;
+        dialog.btExport->click();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes.at(1).type, mtError);
+        QCOMPARE(dialogs.boxes.at(1).message,
+            QStringLiteral("The pages cannot be shown, no web browser could be started. Open the "
+                           "file %1 in a browser.")
+                .arg(out.filePath(QStringLiteral("index.htm"))));
+    }
 };
 
 QTEST_MAIN(TestAnalWWW)

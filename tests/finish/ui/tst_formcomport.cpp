@@ -61,8 +61,10 @@ private Q_SLOTS:
     void simulatorWindowServesAReader()
     {
         ScriptedDialogs dialogs;
-        // Card 312345: check, start and finish, one punch, after a start time of 10:00.
+        // Card 312345: check, start and finish, one punch, after a start time of 10:00; the
+        // line before it has no card number.
         writeFile(StartupSettings.DataFolderSetting + QStringLiteral("/data.epl"),
+            "2026.05.17 10:00:00 abcde    0.00   1.00  25.30 31   5.10\r\n"
             "2026.05.17 10:00:00312345    0.00   1.00  25.30 31   5.10\r\n");
         PtyPair pty;
         QVERIFY(pty.start());
@@ -104,7 +106,11 @@ private Q_SLOTS:
 
         const QStringList sent = form.Memo1->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(sent.at(0), QStringLiteral("Card 5 inserted: 2.70.73.3."));
-        QVERIFY(sent.at(1).startsWith(QStringLiteral("Sending data v.5: 2.49.16.1.")));
+        QCOMPARE(sent.at(1),
+            QStringLiteral("Line 1 of %1/data.epl skipped: no card number in columns 20-25 (at "
+                           "most 6 digits)")
+                .arg(StartupSettings.DataFolderSetting));
+        QVERIFY(sent.at(2).startsWith(QStringLiteral("Sending data v.5: 2.49.16.1.")));
         QCOMPARE(form.lbStatus->text(), QStringLiteral("Sending data v.5"));
         // The read command and the acknowledgement.
         QTRY_COMPARE_WITH_TIMEOUT(form.sbReadBytes->text(), QStringLiteral("Read bytes: 6"), 5000);
@@ -122,10 +128,14 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         TFormComPort form;
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("File data.epl not found"));
+        // Named with the folder where it is looked for.
+        const QString folder = StartupSettings.DataFolderSetting;
+        QCOMPARE(
+            dialogs.boxes.at(0).message, QStringLiteral("File %1/data.epl not found").arg(folder));
         form.chbAutosend->setChecked(true);
         QCOMPARE(dialogs.boxes.size(), 2);
-        QCOMPARE(dialogs.boxes.at(1).message, QStringLiteral("File dataauto.txt not found"));
+        QCOMPARE(dialogs.boxes.at(1).message,
+            QStringLiteral("File %1/dataauto.txt not found").arg(folder));
         QCOMPARE(form.lbLogFile->text(), QStringLiteral("LOG FILE: dataauto.txt"));
     }
 

@@ -229,6 +229,41 @@ private Q_SLOTS:
         QVERIFY(!window->Busy);
     }
 
+    // Boxes twice as high as wide give numbers as wide as a third of the box: on the mirrored
+    // back the two-digit box numbers end as far from the box's right line as the front's
+    // begin from its left one, never on the line.
+    void backBoxNumbersKeepOffTheLine()
+    {
+        EventSettingsBuf.CardFieldsInRow = 6;
+        Tfm_punch *window = ShowPunchCardsForList({QStringLiteral("MAP-PLAIN@")});
+        QVERIFY(window);
+        TViewPunchReport *view = window->Report();
+        QCOMPARE(view->Settings.BoxWidth(), 10.0);
+        QCOMPARE(view->Settings.BoxHeight(), 20.0);
+        const QImage page = view->RenderPage(1);
+        QVERIFY(page.save(QDir(shotFolder()).filePath(QStringLiteral("cards-back.png")), "PNG"));
+        const QPointF c1 = cardCorner(view, 1);
+        const QPointF back
+            = view->Layout.CardsAcrossEven ? c1 + QPointF(66, 0) : c1 + QPointF(0, 44);
+        const double mx = view->MarginL;
+        const double my = view->HeaderH;
+        const double bw = 10;
+        const double bh = 20;
+        for (int n = 10; n <= 12; ++n) {
+            const TBoxPlace box = PinBoxPlace(view->Settings, n, 1, back.x(), back.y());
+            bool number = false;
+            bool nearLine = false;
+            for (double y = box.Top + bh / 20; y < box.Top + bh / 20 + bh / 6; y += 0.05) {
+                for (double x = box.Left + 0.5 * bw; x < box.Left + 0.9 * bw; x += 0.05)
+                    number = number || dark(page, mx + x, my + y);
+                for (double x = box.Left + 0.92 * bw; x < box.Left + 0.97 * bw; x += 0.05)
+                    nearLine = nearLine || dark(page, mx + x, my + y);
+            }
+            QVERIFY2(number, qPrintable(QString::number(n)));
+            QVERIFY2(!nearLine, qPrintable(QString::number(n)));
+        }
+    }
+
     // 13 cards at 2 x 3 a page fill 3 pages; the thirteenth opens the third at its top left.
     void thirteenCardsOnThreePages()
     {
