@@ -335,8 +335,9 @@ var KinovexPlayer = (function () {
   function Player(box, category, options) {
     this.box = box;
     this.category = category;
-    // Whether the export wrote the countries' flags: without them no picture is asked for.
-    this.flags = !!(options && options.flags);
+    // The flag pictures the export wrote, by country code in upper case: no other picture is
+    // asked for.
+    this.flags = options && typeof options.flags === "object" && options.flags ? options.flags : {};
     this.data = { flags: {}, points: {}, tiles: [], classes: [], labels: {}, courses: [], runners: [] };
     this.errors = [];
     this.clock = 0;
@@ -661,10 +662,12 @@ var KinovexPlayer = (function () {
       mark.textContent = "\u25cf ";
       mark.style.color = r.colour;
       line.appendChild(mark);
-      // Only a country code names a flag file, so the file's text picks no other address.
-      if (self.flags && /^[A-Za-z]{2,4}$/.test(r.country) && r.country !== "xxx") {
+      // The address is one the export named, never the data file's text.
+      var code = String(r.country || "").trim().toUpperCase();
+      var picture = Object.prototype.hasOwnProperty.call(self.flags, code) ? self.flags[code] : "";
+      if (picture) {
         var flag = document.createElement("img");
-        flag.src = r.country + ".jpg";
+        flag.src = picture;
         flag.alt = r.country;
         flag.height = 12;
         flag.onerror = function () { flag.remove(); };

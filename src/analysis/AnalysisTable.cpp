@@ -19,6 +19,7 @@
 #include "platform/FileCase.h"
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
+#include "reports/ClubFlags.h"
 #include "reports/WebNames.h"
 
 #include <QtCore/QDir>
@@ -290,6 +291,7 @@ struct TPageSettings
     bool applet = false;
     bool statistics = false;
     bool flags = false;
+    TFlagPictures flagPictures; // written with the pages
     bool photos = false;
     bool php = false;
     QString extension;
@@ -360,11 +362,21 @@ void appletLines(const TPageSettings &p, const QString &className, QStringList &
     const qsizetype first = page.size();
     if (!p.appletTemplate.isEmpty()
         && CopyTemplateLines(p.appletTemplate, scriptStringText(className), page)) {
-        // "%f": whether the export wrote the flags, so that the player asks for no other
-        // picture. The class's name, escaped, holds no "%".
+        // "%f": the flag pictures the export wrote, by country code ({"CZE": "CZE.jpg"}), or
+        // false without flags, so that the player asks for no other picture. The codes and
+        // names are letters and digits; the class's name, escaped, holds no "%".
+        QString written = QStringLiteral("false");
+        if (p.flags) {
+            QStringList codes = p.flagPictures.Files().keys();
+            codes.sort();
+            QStringList pairs;
+            for (const QString &code : std::as_const(codes))
+                pairs << QLatin1Char('"') + code + QStringLiteral("\": \"")
+                        + p.flagPictures.Files().value(code) + QLatin1Char('"');
+            written = QLatin1Char('{') + pairs.join(QStringLiteral(", ")) + QLatin1Char('}');
+        }
         for (qsizetype i = first; i < page.size(); ++i)
-            page[i].replace(
-                QStringLiteral("%f"), p.flags ? QStringLiteral("true") : QStringLiteral("false"));
+            page[i].replace(QStringLiteral("%f"), written);
         return;
     }
     const QString webName = htmlEscape(className);
@@ -450,11 +462,13 @@ void statisticsBlock(
                         + QStringLiteral("</TD>");
             } else if (j == 1) {
                 page << QStringLiteral("<TD>") + htmlEscape(club.Name) + QStringLiteral("</TD>");
+                // A club whose country has no flag picture gets an empty cell, as a runner
+                // without a photo.
+                const QString flag = p.flags ? p.flagPictures.FileName(club.Country) : QString();
                 page << QStringLiteral("<TD>")
-                        + (p.flags ? QStringLiteral("<IMG src=\"")
-                                    + UrlEncode(club.Country + QStringLiteral(".jpg"))
-                                    + QStringLiteral("\" height=16 width=24>")
-                                   : QString())
+                        + (flag.isEmpty() ? QString()
+                                          : QStringLiteral("<IMG src=\"") + UrlEncode(flag)
+                                    + QStringLiteral("\" height=16 width=24>"))
                         + QStringLiteral("</TD>");
             } else {
                 page << QStringLiteral("<TD></TD><TD></TD>");
@@ -641,6 +655,14 @@ bool ExportAnalysisHtml(const QString &folder, const TAnalysisView &view, bool w
     if (!webNamesDistinct(p)) return false;
 
     try {
+        // The pages link the flag pictures written here, and no other.
+        if (p.flags) {
+            try {
+                p.flagPictures = ExportClubFlagsJpeg(folder);
+            } catch (const EInOutError &e) {
+                throw TExportFailure {e.FileName, e.Reason};
+            }
+        }
         writeLines(fileIn(folder, QStringLiteral("index.htm")), indexPage(p));
         for (qsizetype i = 0; i < p.classes.size(); ++i) {
             const TLoadedClass cls = loadClass(p.classes[i]);

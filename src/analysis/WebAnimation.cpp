@@ -282,7 +282,7 @@ QString ExportAnalysisForWeb(const TWebExportOptions &options, const TBMPViewSta
     if (!chooseFolder(folder)) return QString();
     TBusyCursor busy;
     try {
-        if (options.Flags) ExportClubFlagsJpeg(folder);
+        // The flags are written with the statistics pages that link them.
         if (options.Photos) exportPhotos(folder);
     } catch (const EInOutError &e) {
         fileError(e.FileName);

@@ -39,8 +39,20 @@ QString FlagFileStem(const QString &country)
     return code;
 }
 
-void ExportClubFlagsJpeg(const QString &folder)
+QString TFlagPictures::FileName(const QString &country) const
 {
+    return FFiles.value(FlagFileStem(country).toUpper());
+}
+
+void TFlagPictures::Add(const QString &country, const QString &fileName)
+{
+    const QString stem = FlagFileStem(country);
+    if (!stem.isEmpty()) FFiles.insert(stem.toUpper(), fileName);
+}
+
+TFlagPictures ExportClubFlagsJpeg(const QString &folder)
+{
+    TFlagPictures written;
     QSet<QString> done;
     // Every live club, whatever its id: ids of deleted clubs leave gaps.
     QStringList countries;
@@ -57,6 +69,9 @@ void ExportClubFlagsJpeg(const QString &folder)
         if (!QFileInfo::exists(source))
             source = ResolveNoCase(GetImagesFolder() + QLatin1Char('/') + bmp);
         if (!QFileInfo::exists(source)) continue;
-        ConvertBmpToJpeg(source, folder + QLatin1Char('/') + stem + QStringLiteral(".jpg"));
+        // Clubs that spell the code in other letter case link the one file written.
+        const QString file = stem + QStringLiteral(".jpg");
+        if (ConvertBmpToJpeg(source, folder + QLatin1Char('/') + file)) written.Add(stem, file);
     }
+    return written;
 }

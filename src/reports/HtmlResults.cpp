@@ -123,6 +123,7 @@ private:
     QString folder;
     bool table;
     bool flags;
+    TFlagPictures flagPictures;
     TTakenNames names;
     QList<NotedPage> pages;
     QHash<int, QList<TRunRecord>> runsOfClass;
@@ -238,10 +239,10 @@ void HtmlWriter::writePage(const NotedPage &page)
         QStringList cells;
         cells << placeShown + QLatin1Char(' ');
         if (flags) {
-            const QString stem = club ? FlagFileStem(club->Country) : QString();
-            cells << (stem.isEmpty() ? QString()
-                                     : QStringLiteral("<IMG src=\"") + stem
-                              + QStringLiteral(".jpg\" height=16 width=24>"));
+            const QString flag = club ? flagPictures.FileName(club->Country) : QString();
+            cells << (flag.isEmpty() ? QString()
+                                     : QStringLiteral("<IMG src=\"") + flag
+                        + QStringLiteral("\" height=16 width=24>"));
         }
         cells << htmlEscape(PadRight(person ? person->Name.trimmed() : QString(), 25));
         cells << htmlEscape(PadRight(club ? UpperCaseAscii(club->ShortName.trimmed()) : QString(), 3));
@@ -275,7 +276,7 @@ void HtmlWriter::write(int gaugeNumber)
 {
     if (!QDir().mkpath(folder))
         throw EInOutError(folder, QStringLiteral("the folder cannot be created"));
-    if (flags) ExportClubFlagsJpeg(folder);
+    if (flags) flagPictures = ExportClubFlagsJpeg(folder);
     names.Take(QStringLiteral("index"));
     writeIndex();
 

@@ -18,6 +18,7 @@
 #include "support/CourseFixture.h"
 #include "support/GoldenFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TemplateBitmap.h"
 #include "support/TestFiles.h"
 
 #include <algorithm>
@@ -247,12 +248,16 @@ private Q_SLOTS:
         view.Kinds[akLegPercent] = true;
         view.Places = true;
 
+        // The pages link the flags the export writes.
+        WriteFileBytes(
+            program.filePath(QStringLiteral("Flags/CZE.bmp")), MakeTemplateBmp(24, 16, 40, 0));
+
         ScriptedDialogs dialogs;
         QVERIFY(ExportAnalysisHtml(out.path(), view, true, true, true, false));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(filesIn(out.path()),
-            QStringList({"D21" + ext, "Free.Order" + ext, "H21" + ext, "R3" + ext, "R4" + ext,
-                "T2" + ext, "index.htm"}));
+            QStringList({"CZE.jpg", "D21" + ext, "Free.Order" + ext, "H21" + ext, "R3" + ext,
+                "R4" + ext, "T2" + ext, "index.htm"}));
         const QString variant = php ? QStringLiteral("php")
             : head                  ? QStringLiteral("head")
                                     : QStringLiteral("plain");
@@ -260,8 +265,9 @@ private Q_SLOTS:
         compareGolden(out.filePath("H21" + ext), "H21-" + variant + ".htm");
         const QByteArray page = ReadFileBytes(out.filePath("H21" + ext));
         QVERIFY(page.contains("<TD>Tom &amp; &lt;Jerry&gt;</TD>"));
-        for (const QString &file : filesIn(out.path()))
-            lintHtml(out.filePath(file));
+        for (const QString &file : filesIn(out.path())) {
+            if (!file.endsWith(QLatin1String(".jpg"))) lintHtml(out.filePath(file));
+        }
     }
 
     // "D 21" and "D-21" would both be D.21.htm: the export writes nothing and names both.

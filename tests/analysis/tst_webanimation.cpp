@@ -274,6 +274,10 @@ class TestWebAnimation : public QObject
             ClubBuf.Country = QStringLiteral("CZE");
             WriteRecord(rkClub);
             WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+            // A country without a flag picture.
+            if (!GetRecordById(rkClub, event.slash)) return false;
+            ClubBuf.Country = QStringLiteral("SVK");
+            WriteRecord(rkClub);
         }
         if (punchWithoutTime) {
             // Bedrich's punch at 31 entered by hand, without a time.
@@ -626,6 +630,10 @@ private Q_SLOTS:
         ClubBuf.Country = QStringLiteral("CZE");
         WriteRecord(rkClub);
         WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        // A country without a flag picture: nothing links one.
+        GetRecordById(rkClub, event.slash);
+        ClubBuf.Country = QStringLiteral("SVK");
+        WriteRecord(rkClub);
         WriteFileBytes(
             images() + QStringLiteral("/Adam Novák.bmp"), MakeTemplateBmp(30, 40, 40, 0));
         TrknConfig.SaveWhenExport = true;
@@ -671,9 +679,11 @@ private Q_SLOTS:
         const QByteArray page = ReadFileBytes(QDir(out()).filePath(QStringLiteral("H21.htm")));
         QVERIFY(
             page.contains("<script type=\"text/javascript\" src=\"KinovexPlayer.js\"></script>"));
-        QVERIFY(page.contains("KinovexPlayer.start(\"KinovexPlayer\", \"H21\", { flags: true });"));
+        QVERIFY(page.contains(
+            "KinovexPlayer.start(\"KinovexPlayer\", \"H21\", { flags: {\"CZE\": \"CZE.jpg\"} });"));
         QVERIFY(page.contains("onLoad=\"clearWait()\""));
         QVERIFY(page.contains("<IMG src=\"CZE.jpg\""));
+        QVERIFY(!page.contains("SVK.jpg"));
         QVERIFY(!page.contains("APPLET"));
         // The shipped hooks keep the page well formed.
         QProcess lint;
@@ -736,7 +746,8 @@ private Q_SLOTS:
         }
     }
 
-    // A flag that cannot be written is named and stops the export, as every other file does.
+    // A flag that cannot be written is named and stops the export, as every other file of the
+    // pages that link it does.
     void flagThatCannotBeWrittenStopsTheExport()
     {
         QVERIFY(build(StoreMode::OwnFiles, true));
@@ -754,7 +765,9 @@ private Q_SLOTS:
         o.Flags = true;
         QCOMPARE(ExportAnalysisForWeb(o, view.get()), QString());
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.first().message, FileError.arg(flag));
+        QVERIFY2(dialogs.boxes.first().message.startsWith(
+                     QStringLiteral("File %1 cannot be written: ").arg(flag)),
+            qPrintable(dialogs.boxes.first().message));
     }
 
     // Without "Animace" the export writes the statistics pages and the guide they link: no player
@@ -1097,6 +1110,9 @@ private Q_SLOTS:
         QCOMPARE(state.value(QLatin1String("errors")).toArray(), QJsonArray());
         QCOMPARE(dom.contains("<img src=\"CZE.jpg\" alt=\"CZE\""), withFlags);
         QCOMPARE(server.log().contains("GET /CZE.jpg"), withFlags);
+        // No picture is asked for that the export did not write.
+        QVERIFY(!dom.contains("SVK.jpg"));
+        QVERIFY(!server.log().contains("GET /SVK.jpg"));
     }
 
     // A relay class has no runs to play: its page shows the map and says nothing is missing.

@@ -622,6 +622,19 @@ private Q_SLOTS:
         QVERIFY(page.contains(QStringLiteral(
             "<TR BGCOLOR=\"#e1ffe1\"><TD>  1 </TD><TD><IMG src=\"CZE.jpg\" height=16 width=24></TD>"
             "<TD>Adam Novák               </TD><TD>LPU</TD><TD>     45.10</TD></TR>")));
+        // A country without a flag picture (XYZ) gets an empty cell: no page points at a
+        // picture that is not there.
+        int linked = 0;
+        const QRegularExpression image(QStringLiteral("<IMG src=\"([^\"]*)\""));
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
+            const QString text = FromAnsi(ReadFileBytes(folder + QLatin1Char('/') + name));
+            for (const QRegularExpressionMatch &m : image.globalMatch(text)) {
+                ++linked;
+                QVERIFY2(QFileInfo::exists(folder + QLatin1Char('/') + m.captured(1)),
+                    qPrintable(name + QStringLiteral(": ") + m.captured(1)));
+            }
+        }
+        QVERIFY(linked > 0);
     }
 
     // Both kinds of page are HTML a browser reads without repair: no stray end tags, and in the

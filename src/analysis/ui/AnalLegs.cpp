@@ -28,9 +28,8 @@ namespace {
 
 // The columns' widths as designed: 45 apart from class, name and club.
 constexpr std::array<int, 7> DesignedWidths {45, 45, 45, 45, 60, 100, 60};
-// The number, time, loss, percent and class columns fit their widest text; name and club keep
-// their widths.
-constexpr int FittedColumns = 5;
+// Every column widens to its widest text, names and clubs included, so no runner is cut short.
+constexpr int FittedColumns = 7;
 
 QColor colourOf(int32_t bgr)
 {
@@ -88,9 +87,7 @@ TFAnalLegs::TFAnalLegs(QWidget *parent) : TKBXForm(parent)
         item->setBackground(QGuiApplication::palette().button());
         StringGrid1->setItem(0, col, item);
         const int designed = DesignedWidths[size_t(col)];
-        StringGrid1->setColumnWidth(col,
-            col < FittedColumns ? FittedColumnWidth(*StringGrid1, designed, {titles[col]})
-                                : designed);
+        StringGrid1->setColumnWidth(col, FittedColumnWidth(*StringGrid1, designed, {titles[col]}));
     }
 
     auto *top = new QGridLayout;

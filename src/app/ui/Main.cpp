@@ -1137,9 +1137,36 @@ void TMainForm::OptCourses1Click()
     dialog.exec();
 }
 
+namespace {
+
+// Windows take the language's texts when they open; only the main window and the
+// course-setting bar follow a switch at once. Whether another window of the program is open.
+bool WindowsKeepTheirLanguage()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [](QWidget *widget) {
+        auto *form = qobject_cast<TKBXForm *>(widget);
+        return form != nullptr && form->isVisible() && form != ToolMap
+            && qobject_cast<TFOptApp *>(form) == nullptr;
+    });
+}
+
+} // namespace
+
 void TMainForm::OptApplication1Click()
 {
+    const uint16_t opened = LanguageIndex;
     TFOptApp dialog(
-        this, [this] { ApplyLanguage(); }, lbCoor);
+        this,
+        [this, opened] {
+            ApplyLanguage();
+            // Rather than leave the user wondering why a window stays in the old language.
+            if (LanguageIndex != opened && WindowsKeepTheirLanguage())
+                MyMessageDlg(QString(),
+                    LangText("Otevřená okna budou v novém jazyce, až je znovu otevřete.",
+                        "Open windows change to the new language when they are opened again."),
+                    mtInformation, mbOK, 0);
+        },
+        lbCoor);
     dialog.exec();
 }

@@ -686,10 +686,16 @@ int TMyEditGrid::minColWidth(int col)
 {
     // The text's inset on the left (see DrawCellText) and a little room on the right.
     constexpr int margin = 2 + 4;
-    QFont headerFont = font();
-    headerFont.setPixelSize(11);
-    int width = QFontMetrics(headerFont).horizontalAdvance(CellText(col, 0)) + margin;
+    // The header view measures its title with the margins its style draws around it; a
+    // section narrower than that shows the title cut ("Wi.C…").
+    int width = horizontalHeader()->sectionSizeHint(col - FixedCols);
     const TEditColKind kind = ColKind(col);
+    if (const auto texts = FColTexts.constFind(col); texts != FColTexts.cend()) {
+        // A button cell's button stands over the right end of its text.
+        const int button = kind == ekButton ? FRowHeight : 0;
+        for (const QString &text : *texts)
+            width = std::max(width, fontMetrics().horizontalAdvance(text) + margin + button);
+    }
     const int length = ColMaxLength(col);
     if ((kind == ekInteger || kind == ekDecimal) && length > 0) {
         // The widest number the field holds: as many of the widest digit as it takes.
@@ -700,6 +706,12 @@ int TMyEditGrid::minColWidth(int col)
         width = std::max(width, digit * length + margin);
     }
     return width;
+}
+
+void TMyEditGrid::SetColTexts(int col, const QStringList &texts)
+{
+    FColTexts.insert(col, texts);
+    if (col >= FixedCols && col < ColCount()) SetColWidth(col, ColWidth(col));
 }
 
 void TMyEditGrid::SetDefaultColWidth(int width)

@@ -20,7 +20,9 @@
 #include "common/EditGrid.h"
 #include "common/ui/KBXForms.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QTableView>
@@ -111,6 +113,9 @@ public:
     void SetColMaxLength(int col, int length) { FColumns.SetMaxLength(col, length); }
     bool ColEditable(int col) const { return FColumns.Editable(col); }
     void SetColEditable(int col, bool editable);
+    // The texts a column of a fixed choice shows (the entry types): the column is never too
+    // narrow for any of them beside its button.
+    void SetColTexts(int col, const QStringList &texts);
 
     // roInsertRows, roDeleteRows.
     uint8_t RowOptions = 0;
@@ -204,8 +209,10 @@ private:
     int FLastFindRow = FixedRows - 1;
     QString FLastFindText;
     QPoint FPopupPos;
-    // A column is never narrower than its header, nor than the widest number of its field.
+    // A column is never narrower than its header, nor than the widest number of its field, nor
+    // than the widest of its texts.
     int minColWidth(int col);
+    QHash<int, QStringList> FColTexts;
     int FDefaultColWidth = 64;
     int FRowHeight = 16;
     int FFixedColWidth = 30;

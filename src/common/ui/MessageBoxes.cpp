@@ -9,14 +9,17 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
@@ -255,6 +258,15 @@ bool CanOwnDialogs(const QWidget *window)
 
 } // namespace
 
+int TitleRoomWidth(const QWidget &window)
+{
+    // The frame draws the title in a bold face and puts its icon and buttons beside it.
+    QFont title = window.font();
+    title.setBold(true);
+    constexpr int frameRoom = 120;
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + frameRoom;
+}
+
 QWidget *DialogParent()
 {
     TWindowOrder::Install();
@@ -291,8 +303,8 @@ TModalResult TQtDialogUi::ShowMessageBox(
     // A short message would leave the box narrower than its title, which the window frame
     // then cuts ("Info…ion"): a spacer as wide as the title with room for the frame's buttons.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120,
-                          0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->addItem(
+            new QSpacerItem(TitleRoomWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
             grid->rowCount(), 0, 1, grid->columnCount());
     BringToFront(&box);
     new TTypedAheadGuard(&box);
@@ -350,6 +362,10 @@ bool TQtDialogUi::ShowInputQuery(const QString &caption, const QString &prompt, 
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
+    // The title of a box with a short prompt is longer than the box ("Enter …course"), and the
+    // frame would cut it. The dialog's layout sets its size from its contents, so the prompt
+    // keeps the room.
+    if (auto *label = dialog.findChild<QLabel *>()) label->setMinimumWidth(TitleRoomWidth(dialog));
     BringToFront(&dialog);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (ok) value = dialog.textValue();

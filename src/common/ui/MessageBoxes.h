@@ -14,6 +14,10 @@ public:
 
 class QWidget;
 
+// The width a box needs so that the window frame shows its whole title: the title's width in
+// the box's font with room for the frame's icon and buttons.
+int TitleRoomWidth(const QWidget &window);
+
 // The parent of every box and dialog: the top-most visible window of the program, stay-on-top
 // windows included, so the dialog comes in front of every window and never behind one.
 QWidget *DialogParent();

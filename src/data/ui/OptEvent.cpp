@@ -223,6 +223,9 @@ TFOptEvent::TFOptEvent(QWidget *parent, std::function<void()> showCaption)
         stageGrid->addWidget(edCSStage[i], k, 5);
         stageGrid->addWidget(chbStage[i], k, 6);
     }
+    // The page is as tall as the Event page: the room left over goes below the last stage,
+    // not to the headings' row above the first.
+    stageGrid->setRowStretch(MaxStages + 1, 1);
     connect(dt, &QDateEdit::dateChanged, dtStage[0], &QDateEdit::setDate);
     connect(seHour, &QLineEdit::textChanged, seHourStage[0], &QLineEdit::setText);
     connect(seMin, &QLineEdit::textChanged, seMinStage[0], &QLineEdit::setText);

@@ -24,12 +24,16 @@ void TZavGrid::SetupColumns(int mode)
 {
     Rows.SetupColumns(mode);
     SetColCount(Rows.ColCount());
+    QStringList entryTypes;
+    FillEntryTypeList(entryTypes);
     for (int col = 0; col < Rows.ColCount(); ++col) {
         const TEditColumn column = Rows.Columns().At(col);
         if (col > 0) {
             SetColKind(col, column.Kind);
             SetColMaxLength(col, column.MaxLength);
             SetColEditable(col, column.Editable);
+            // Another mode puts other fields in the columns.
+            SetColTexts(col, Rows.ColumnField(col) == zfEntry ? entryTypes : QStringList());
         }
         SetColWidth(col, Rows.ColWidth(col));
     }
@@ -183,6 +187,9 @@ TTeamGrid::TTeamGrid(TCompetitorsWindowUi *window, TUsekyGrid *legs, QWidget *pa
         }
         SetColWidth(col, TTeamRows::ColWidth(col));
     }
+    QStringList entryTypes;
+    FillEntryTypeList(entryTypes);
+    SetColTexts(tcEntry, entryTypes);
     connect(this, &TMyEditGrid::Click, this, &TTeamGrid::RowChanged);
     FillGrid();
     // The first team of an event runs at least one leg.

@@ -72,6 +72,9 @@ TFFtp::TFFtp(QWidget *parent) : TKBXForm(parent), IdFTP(new TFtpClient(this))
     btConnect = NamedButton(remote, "btConnect", LangText("Připojit", "Connect"));
     lbInfo = new QLabel(DesignText("FTP status:", "FTP status:"), remote);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
+    // The status line takes the room the window has: a long file name being uploaded must not
+    // widen the window under the user's hand.
+    lbInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     edFTPFolder = NamedEdit(remote, "edFTPFolder", QStringLiteral("upload"));
     btShowFiles = NamedButton(remote, "btShowFiles", DesignText("Zobrazit soubory", "Show files"));
     ListBox1 = new QListWidget(remote);

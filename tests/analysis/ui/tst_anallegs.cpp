@@ -259,10 +259,10 @@ private Q_SLOTS:
             QCOMPARE(window.StringGrid1->item(1, 0)->background(),
                 window.StringGrid1->item(0, 1)->background());
         }
-        // Number, time, loss, percent and class are never cut short in the machine's font.
+        // No cell, names and clubs included, is cut short in the machine's font.
         const QFontMetrics metrics(window.StringGrid1->font());
         for (int row = 0; row < window.StringGrid1->rowCount(); ++row) {
-            for (int col = 0; col < 5; ++col) {
+            for (int col = 0; col < window.StringGrid1->columnCount(); ++col) {
                 const QTableWidgetItem *item = window.StringGrid1->item(row, col);
                 if (!item) continue;
                 QVERIFY2(

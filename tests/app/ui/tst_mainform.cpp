@@ -8,6 +8,7 @@
 #include "common/Product.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
+#include "common/ui/KBXForms.h"
 #include "common/ui/MySpin.h"
 #include "courses/SymbolFiles.h"
 #include "courses/ui/OptCourses.h"
@@ -269,6 +270,27 @@ private Q_SLOTS:
         QCOMPARE(TMyIniFile(ProgramIniFileName())
                      .ReadInteger(QStringLiteral("General"), QStringLiteral("Language"), 0),
             1);
+        // No other window was open: nothing to tell.
+        QCOMPARE(dialogs.boxes.size(), 0);
+
+        // Another window keeps the language it opened in, and the switch says so; OK without
+        // a switch says nothing.
+        TKBXForm other(&form);
+        other.show();
+        const auto chooseLanguage = [options](int row) {
+            return WithModal<TFOptApp>([options] { options->trigger(); },
+                [row](TFOptApp &dlg) {
+                    dlg.ListBox1->setCurrentRow(row);
+                    QTest::mouseClick(dlg.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                });
+        };
+        QVERIFY(chooseLanguage(1));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].type, mtInformation);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Open windows change to the new language when they are opened again."));
+        QVERIFY(chooseLanguage(1));
+        QCOMPARE(dialogs.boxes.size(), 1);
         form.DoneData(false);
         DocumentsFolder.clear();
     }

@@ -146,6 +146,45 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 / %2").arg(width).arg(titleWidth)));
     }
 
+    // An input box is wide enough for its whole title and its whole prompt, however short the
+    // other is.
+    void anInputBoxShowsItsWholeTitleAndPrompt_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("short prompt")
+            << QStringLiteral("Enter new course") << QStringLiteral("Name");
+        QTest::newRow("no prompt")
+            << QStringLiteral("Enter application server IP address") << QString();
+        QTest::newRow("long prompt") << QStringLiteral("Class H21")
+                                     << QStringLiteral("Number of legs of the relay in this class, "
+                                                       "from one to ten legs");
+    }
+    void anInputBoxShowsItsWholeTitleAndPrompt()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, prompt);
+        int width = 0;
+        int titleWidth = 0;
+        int promptWidth = 0;
+        whenModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QInputDialog *>(w);
+            QVERIFY(dialog);
+            width = dialog->width();
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            titleWidth = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+            promptWidth = dialog->fontMetrics().horizontalAdvance(dialog->labelText());
+            dialog->reject();
+        });
+        QString value;
+        MyInputQuery(caption, prompt, value);
+        QVERIFY2(width > titleWidth + 100,
+            qPrintable(QStringLiteral("%1 / %2").arg(width).arg(titleWidth)));
+        QVERIFY2(
+            width > promptWidth, qPrintable(QStringLiteral("%1 / %2").arg(width).arg(promptWidth)));
+    }
+
     void closedWithoutButtonIsCancel()
     {
         whenModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->reject(); });

@@ -4,10 +4,12 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateEdit>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
-#include <QtTest/QTest>
+#include <QtWidgets/QTabWidget>
 
 class TestOptEvent : public QObject
 {
@@ -47,6 +49,27 @@ private Q_SLOTS:
         QCOMPARE(places.value(0), QStringLiteral("Forest"));
         QCOMPARE(places.value(3), QStringLiteral("D"));
         QCOMPARE(EventStore::runList(), QStringList({"1/0/0/1:1", "4/0/0/1:1"}));
+    }
+
+    // The Stages page is as tall as the Event page: its rows stay together under their
+    // headings, with no empty band above them.
+    void stageRowsStartAtTheTopOfTheirPage()
+    {
+        QVERIFY(event.open(StoreMode::OwnFiles, 2));
+        TFOptEvent dialog(nullptr, [] {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.PageControl1->setCurrentIndex(1);
+        QWidget *page = dialog.PageControl1->currentWidget();
+        page->layout()->activate();
+        const int top = page->layout()->contentsMargins().top();
+        const int spacing = page->layout()->spacing();
+        const QWidget *first = dialog.dtStage[0];
+        // The headings' row is no taller than the row of a date edit.
+        QVERIFY2(first->y() <= top + spacing + 2 * first->height(),
+            qPrintable(QStringLiteral("%1 / %2").arg(first->y()).arg(first->height())));
+        const QWidget *last = dialog.dtStage[9];
+        QVERIFY(last->y() + last->height() < page->height() - first->height());
     }
 
     // Places and setters are kept joined by "|" in a field of 99 characters: a "|" cannot be

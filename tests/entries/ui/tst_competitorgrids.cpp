@@ -12,13 +12,19 @@
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
+#include <QtWidgets/QStyleOptionHeader>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -60,6 +66,19 @@ void clickItem(QListWidget &list, int row)
     QTest::mouseClick(
         list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(item).center());
 }
+
+// A style whose headers keep more room around their titles than the default one.
+class TWideHeaderStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+        const QWidget *widget = nullptr) const override
+    {
+        if (metric == PM_HeaderMargin) return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 } // namespace
 
@@ -168,6 +187,37 @@ private Q_SLOTS:
         QVERIFY(LoadCompetitor(ids.at(1), false));
         QCOMPARE(int(PersonBuf.FeeType), 3);
         QCOMPARE(host.grid->CellText(entry, 2), QStringLiteral("Late"));
+    }
+
+    // Every header shows its whole title ("Wi.C.." was cut), also in a style that draws wide
+    // margins around it, and the Entry column its whole entry type beside its button ("Norm").
+    void headersAndEntryTypesShowWhole()
+    {
+        QVERIFY(openEvent());
+        const QString style = QApplication::style()->name();
+        QApplication::setStyle(new TWideHeaderStyle(QStyleFactory::create(style)));
+        const auto restore = qScopeGuard([&] { QApplication::setStyle(style); });
+        FakeCompetitorsWindow window;
+        GridHost host;
+        QVERIFY(host.open<TJednGrid>(&window));
+        TZavGrid &grid = *host.grid;
+        QHeaderView &header = *grid.horizontalHeader();
+        for (int col = TMyEditGrid::FixedCols; col < grid.ColCount(); ++col) {
+            const int section = col - TMyEditGrid::FixedCols;
+            QStyleOptionHeader option;
+            option.initFrom(&header);
+            option.rect = QRect(0, 0, header.sectionSize(section), header.height());
+            option.section = section;
+            option.text = grid.CellText(col, 0);
+            const QRect label
+                = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+            QVERIFY2(header.fontMetrics().horizontalAdvance(option.text) <= label.width(),
+                qPrintable(option.text));
+        }
+        const int entry = grid.Rows.FieldColumn(zfEntry);
+        const int room = grid.ColWidth(entry) - 2 - grid.DefaultRowHeight();
+        for (const char *type : {"Early", "Normal", "Late", "In place"})
+            QVERIFY2(grid.fontMetrics().horizontalAdvance(QLatin1String(type)) <= room, type);
     }
 
     void emptyEventOpensWithARowToFill()

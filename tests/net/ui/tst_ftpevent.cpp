@@ -26,6 +26,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QProgressDialog>
@@ -156,6 +157,21 @@ private Q_SLOTS:
         QVERIFY(!w->btShowFiles->isEnabled());
     }
 
+    // A long status line, such as the name of a file being uploaded, leaves the window as wide
+    // as it is.
+    void aLongStatusKeepsTheWindowsWidth()
+    {
+        FtpServer server;
+        TFFtp *w = openWindow(server);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const int width = w->width();
+        w->lbInfo->setText(QStringLiteral("uploading file: ") + QString(40, u'x')
+            + QStringLiteral("-results-of-every-class-and-every-stage.htm"));
+        QCoreApplication::sendPostedEvents();
+        w->layout()->activate();
+        QCOMPARE(w->width(), width);
+    }
+
     void aMissingRemoteFolderUploadsNothing()
     {
         FtpServer server;
@@ -179,10 +195,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("leading slash") << "/results" << "results";
-        QTest::newRow("trailing slash") << "results/" << "results";
-        QTest::newRow("two levels") << " /www//results/ " << "www/results";
-        QTest::newRow("the login folder") << "/" << "";
+        QTest::newRow("leading slash") << "/results"
+                                       << "results";
+        QTest::newRow("trailing slash") << "results/"
+                                        << "results";
+        QTest::newRow("two levels") << " /www//results/ "
+                                    << "www/results";
+        QTest::newRow("the login folder") << "/"
+                                          << "";
     }
     void remoteFolderAsTyped()
     {
@@ -223,12 +243,16 @@ private Q_SLOTS:
         QStringList expected = filesIn(localFolder());
         expected.removeAll(QStringLiteral("b\nc.htm"));
         QCOMPARE(arrived, expected);
-        QVERIFY(arrived.contains(QStringLiteral("zzz.htm")) && arrived.contains(QStringLiteral("index.htm")));
+        QVERIFY(arrived.contains(QStringLiteral("zzz.htm"))
+            && arrived.contains(QStringLiteral("index.htm")));
         QCOMPARE(dialogs.boxes.size(), 1);
-        QVERIFY2(dialogs.boxes[0].message.startsWith(QStringLiteral("These files could not be uploaded:\nb\nc.htm: ")),
+        QVERIFY2(dialogs.boxes[0].message.startsWith(
+                     QStringLiteral("These files could not be uploaded:\nb\nc.htm: ")),
             qPrintable(dialogs.boxes[0].message));
         QCOMPARE(w->lbInfo->text(),
-            QStringLiteral("%1 of %2 files uploaded").arg(expected.size()).arg(expected.size() + 1));
+            QStringLiteral("%1 of %2 files uploaded")
+                .arg(expected.size())
+                .arg(expected.size() + 1));
         QVERIFY(w->IsConnected());
     }
 
@@ -277,7 +301,8 @@ private Q_SLOTS:
         QVERIFY(counted.startsWith(QStringLiteral("The FTP server has not answered for ")));
         QCOMPARE(filesIn(server.root() + QStringLiteral("/results")).size(), 2);
         QCOMPARE(dialogs.boxes.size(), 1);
-        QVERIFY2(dialogs.boxes[0].message.startsWith(message + QStringLiteral("\nFile not uploaded: ")),
+        QVERIFY2(
+            dialogs.boxes[0].message.startsWith(message + QStringLiteral("\nFile not uploaded: ")),
             qPrintable(dialogs.boxes[0].message));
         QVERIFY(!w->IsConnected());
         QVERIFY(!w->IsBusy());
