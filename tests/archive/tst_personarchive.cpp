@@ -104,6 +104,17 @@ int32_t addCompetitor(const QString &name, int club, int classId, const QString 
     return id;
 }
 
+// Each store, with the update finding competitors by e-card (1) or by club and national code (0).
+void searchTypeRows()
+{
+    EventStore::addModeColumn();
+    QTest::addColumn<int>("searchType");
+    for (const auto &[name, mode] : EventStore::modes()) {
+        EventStore::modeRow(name, mode, "by e-card") << 1;
+        EventStore::modeRow(name, mode, "by club and national code") << 0;
+    }
+}
+
 } // namespace
 
 class TestPersonArchive : public QObject
@@ -432,15 +443,7 @@ private Q_SLOTS:
     // Two lines of a register that give one key (a club and national code, or a card) cannot
     // be told apart: neither is written over the competitor of that key, and both are counted
     // as passed over. A line of another key still updates its competitor.
-    void updatePassesOverLinesOfADoubledKey_data()
-    {
-        EventStore::addModeColumn();
-        QTest::addColumn<int>("searchType");
-        for (const auto &[name, mode] : EventStore::modes()) {
-            EventStore::modeRow(name, mode, "by e-card") << 1;
-            EventStore::modeRow(name, mode, "by club and national code") << 0;
-        }
-    }
+    void updatePassesOverLinesOfADoubledKey_data() { searchTypeRows(); }
     void updatePassesOverLinesOfADoubledKey()
     {
         QFETCH(StoreMode, mode);
@@ -475,15 +478,7 @@ private Q_SLOTS:
     // A card, or a club and national code, that a relay member holds finds its leg (the member
     // has no run of its own): the runner takes the line, but the leg stays in its team's class
     // and the line's class is not made.
-    void updateKeepsARelayLegInItsTeam_data()
-    {
-        EventStore::addModeColumn();
-        QTest::addColumn<int>("searchType");
-        for (const auto &[name, mode] : EventStore::modes()) {
-            EventStore::modeRow(name, mode, "by e-card") << 1;
-            EventStore::modeRow(name, mode, "by club and national code") << 0;
-        }
-    }
+    void updateKeepsARelayLegInItsTeam_data() { searchTypeRows(); }
     void updateKeepsARelayLegInItsTeam()
     {
         QFETCH(StoreMode, mode);
