@@ -27,6 +27,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
+#include <cmath>
+
 std::array<QString, 5> AnalysisHtmlColors;
 
 QList<TAnalysisKind> TAnalysisView::Checked() const
@@ -78,27 +80,43 @@ QString timeText(const TAnalysisView &view, const TPackedTime &time, int32_t pla
     return text;
 }
 
+// A runner with a status or without a time has no result to lose against: its splits show,
+// its losses stay blank.
+bool hasValidResult(int r)
+{
+    return r >= 1 && size_t(r) < AnalysisRuns.size()
+        && AnalysisRuns[size_t(r)].RunTime.Minutes < rsWrongPunch;
+}
+
+// The sign stands once before the amount: "+  1.11", and "-  1.11" for a time below the best.
+QChar lossSign(double loss)
+{
+    return loss < 0 ? QLatin1Char('-') : QLatin1Char('+');
+}
+
 QString minutesText(const TAnalysisView &view, const TPackedTime &time, const TPackedTime &best,
-    bool tenths, TAnalysisTarget target, bool gridAsNumber)
+    bool valid, bool tenths, TAnalysisTarget target, bool gridAsNumber)
 {
     const QString end = target == atCsv ? QStringLiteral(";") : QString();
-    if (time == NoTime || best == NoTime) return end;
+    if (!valid || time == NoTime || best == NoTime) return end;
     const TMinSec loss = AnalysisMinuteLoss(time, best);
     // Read as the times beside it are, so a loss of 1:59.60 is "1.59", never "1.60".
     if (target == atCsv) return PackedTimeToStr(MinSecToPacked(loss)) + end;
+    const TMinSec amount = std::fabs(loss);
     if (target == atGrid && gridAsNumber)
-        return QLatin1Char('+') + PackedTimeToStr(MinSecToPacked(loss));
-    return QLatin1Char('+') + MinSecToText(loss, tenths, view.Hours);
+        return lossSign(loss) + PackedTimeToStr(MinSecToPacked(amount));
+    return lossSign(loss) + MinSecToText(amount, tenths, view.Hours);
 }
 
-QString percentText(const TPackedTime &time, const TPackedTime &best, TAnalysisTarget target)
+QString percentText(
+    const TPackedTime &time, const TPackedTime &best, bool valid, TAnalysisTarget target)
 {
     const QString end = target == atCsv ? QStringLiteral(";") : QString();
     const TMinSec bestValue = PackedToMinSec(best);
-    if (bestValue == 0 || bestValue == NoTime.Minutes || time == NoTime) return end;
-    const QString number = RealToStrF(5, 1, AnalysisPercentLoss(time, best));
-    if (target == atCsv) return number + end;
-    return QLatin1Char('+') + number + QLatin1Char('%');
+    if (!valid || bestValue == 0 || bestValue == NoTime.Minutes || time == NoTime) return end;
+    const double percent = AnalysisPercentLoss(time, best);
+    if (target == atCsv) return RealToStrF(5, 1, percent) + end;
+    return lossSign(percent) + RealToStrF(5, 1, std::fabs(percent)) + QLatin1Char('%');
 }
 
 } // namespace
@@ -108,19 +126,22 @@ QString AnalysisCellText(const TAnalysisView &view, TAnalysisKind kind, int r, i
 {
     const TPackedTime acc = cellTime(AnalysisAccTimes, r, k);
     const TPackedTime leg = cellTime(AnalysisLegTimes, r, k);
+    const bool valid = hasValidResult(r);
     switch (kind) {
     case akAccTime:
         return timeText(view, acc, cellPlace(AnalysisAccPlaces, r, k), tenths, target);
     case akAccMinutes:
-        return minutesText(view, acc, bestTime(AnalysisBestAccTimes, k), tenths, target, true);
+        return minutesText(
+            view, acc, bestTime(AnalysisBestAccTimes, k), valid, tenths, target, true);
     case akAccPercent:
-        return percentText(acc, bestTime(AnalysisBestAccTimes, k), target);
+        return percentText(acc, bestTime(AnalysisBestAccTimes, k), valid, target);
     case akLegTime:
         return timeText(view, leg, cellPlace(AnalysisLegPlaces, r, k), tenths, target);
     case akLegMinutes:
-        return minutesText(view, leg, bestTime(AnalysisBestLegTimes, k), tenths, target, false);
+        return minutesText(
+            view, leg, bestTime(AnalysisBestLegTimes, k), valid, tenths, target, false);
     case akLegPercent:
-        return percentText(leg, bestTime(AnalysisBestLegTimes, k), target);
+        return percentText(leg, bestTime(AnalysisBestLegTimes, k), valid, target);
     case akAverage: {
         const QString end = target == atCsv ? QStringLiteral(";") : QString();
         // A leg without the runner's time has nothing to divide.
@@ -149,8 +170,9 @@ std::optional<int32_t> AnalysisLegColour(int r, int k)
 {
     const TPackedTime leg = cellTime(AnalysisLegTimes, r, k);
     const TPackedTime best = bestTime(AnalysisBestLegTimes, k);
-    // A missing split is no loss: without this it would read as 32000 minutes.
-    if (leg == NoTime || best == NoTime) return std::nullopt;
+    // A missing split is no loss: without this it would read as 32000 minutes. Nor has a
+    // runner without a valid result any loss to colour.
+    if (!hasValidResult(r) || leg == NoTime || best == NoTime) return std::nullopt;
     const double percent = PackedToMinSec(best) != 0 ? AnalysisPercentLoss(leg, best) : 0;
     return AnalysisLegPercentColour(percent);
 }

@@ -43,7 +43,9 @@ enum TAnalysisTarget : uint8_t { atGrid, atWeb, atCsv };
 
 // The text of kind `kind` for runner r at position k (1..AnalysisControlCount + 1) of the data
 // set; `tenths` is the class's time precision in the stage. CSV texts carry their ";" (two
-// values with places). A runner's or best time that is missing gives an empty text.
+// values with places). A runner's or best time that is missing gives an empty text, and so do
+// the losses of a runner without a valid result (a status or no time); a loss below the best
+// is written with "-" in place of "+".
 QString AnalysisCellText(const TAnalysisView &view, TAnalysisKind kind, int r, int k, bool tenths,
     TAnalysisTarget target);
 
@@ -51,7 +53,7 @@ QString AnalysisCellText(const TAnalysisView &view, TAnalysisKind kind, int r, i
 // best, good, small mistake, mistake, big mistake; none between good and small mistake.
 std::optional<int32_t> AnalysisLegPercentColour(double percent);
 // The colour of runner r's leg ending at position k: none when his or the best leg time is
-// missing.
+// missing or he has no valid result.
 std::optional<int32_t> AnalysisLegColour(int r, int k);
 
 // The five colours of the options (best, good, small mistake, mistake, big mistake) as the

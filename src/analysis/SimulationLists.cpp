@@ -32,27 +32,49 @@ QStringList SimulationClassLines(int32_t classId, bool sortByCard, bool startMod
     });
     // Cards of seven digits widen the class's card column rather than lose their first digit,
     // so the column still sorts by number; the run's key is read from the end of the line.
-    qsizetype cardWidth = 6;
-    if (sortByCard)
-        for (const TRunRecord &run : std::as_const(runs))
-            cardWidth = std::max(cardWidth, QString::number(run.ChipNo).size());
-    for (const TRunRecord &run : runs) {
-        if (!LoadCompetitor(run.Id_Comp, false)) continue;
+    // Sorted by result, a status shows its whole word ("MisPunch", not the "Punch" of its last
+    // six characters), right-aligned like the times and the column as wide as the class needs;
+    // such runs follow the timed ones.
+    struct Line
+    {
         QString sort;
-        if (sortByCard)
-            sort = PadLeft(QString::number(run.ChipNo), int(cardWidth));
-        else if (startMode)
-            sort = PackedTimeToStrNZ(run.StartTime).right(6);
-        else
-            sort = PadRight(ResultStatusText(run, cls, CurrentStage, false), 10).right(6);
-        const int64_t key = TCasy::MakeKey(run.StageNo, run.Id_Team, run.Id_Comp, run.Leg);
-        lines << PadRight(sort, 6) + QLatin1Char(' ') + PadRight(PersonBuf.Name.left(40), 40)
-                + QLatin1Char(' ') + QString::number(key).rightJustified(15, QLatin1Char('0'));
+        bool status = false;
+        int64_t key = 0;
+        QString name;
+        QString text;
+    };
+    QList<Line> entries;
+    qsizetype width = 6;
+    for (const TRunRecord &run : std::as_const(runs)) {
+        if (!LoadCompetitor(run.Id_Comp, false)) continue;
+        Line line;
+        if (sortByCard) {
+            line.sort = QString::number(run.ChipNo);
+        } else if (startMode) {
+            line.sort = PackedTimeToStrNZ(run.StartTime).right(6);
+        } else {
+            const QString result = ResultStatusText(run, cls, CurrentStage, false);
+            line.status = run.RunTime.Minutes >= rsWrongPunch;
+            line.sort = line.status ? result.trimmed() : PadRight(result, 10).right(6);
+        }
+        if (sortByCard || line.status) width = std::max(width, line.sort.size());
+        line.key = TCasy::MakeKey(run.StageNo, run.Id_Team, run.Id_Comp, run.Leg);
+        line.name = PersonBuf.Name.left(40);
+        entries << line;
     }
     GaugeStop();
-    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    for (Line &line : entries) {
+        line.sort
+            = startMode && !sortByCard ? PadRight(line.sort, 6) : line.sort.rightJustified(width);
+        line.text = line.sort + QLatin1Char(' ') + PadRight(line.name, 40) + QLatin1Char(' ')
+            + QString::number(line.key).rightJustified(15, QLatin1Char('0'));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Line &a, const Line &b) {
+        if (a.status != b.status) return b.status;
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
     });
+    for (const Line &line : std::as_const(entries))
+        lines << line.text;
     return lines;
 }
 

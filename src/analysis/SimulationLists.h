@@ -1,8 +1,10 @@
 #pragma once
 // The class list of the runner animation, headless: one line per finished run of the class in
-// the current stage, sorted as text. A line: characters 1-6 the sort column (the card number,
-// the start time, or the end of the result text), a space, 8-47 the name, a space, 49-63 the
-// run key (TCasy::MakeKey) as 15 digits, which the runner list reads back.
+// the current stage, sorted as text, runs with a status after the timed ones. A line:
+// characters 1-6 the sort column (the card number, the start time, the end of the result text
+// or the whole status word; long cards and status words widen the class's column), a space,
+// the name in 40, a space, the run key (TCasy::MakeKey) as 15 digits, which the runner list
+// reads back.
 
 #include <QtCore/QStringList>
 #include <cstdint>

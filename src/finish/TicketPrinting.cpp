@@ -845,6 +845,8 @@ QString TicketFooterText(int n)
         const QString date = IsValidStage(CurrentStage)
             ? DateRecToStr(EventSettingsBuf.StageDates[CurrentStage])
             : QString();
+        // The line announces the address of the next one: without an address it keeps the date.
+        if (TrknConfig.WWWResults.trimmed().isEmpty()) return date;
         return date + QStringLiteral("  ") + LangText("Výsledky na", "Results on")
             + QStringLiteral(" http://");
     }

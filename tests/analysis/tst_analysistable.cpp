@@ -144,6 +144,67 @@ private Q_SLOTS:
             text);
     }
 
+    // Tom runs the third leg in 5.00, below the class's best 8.52, and is there at 25.00, 1.36
+    // before the best. Mispunched, he has no result
+    // to lose against: his splits show, his losses stay blank and uncoloured (the page showed
+    // "+ -3.52"). With a result, the loss carries one sign, minus.
+    void lossBelowTheBest_data()
+    {
+        QTest::addColumn<bool>("mispunched");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("colour"); // of the leg; -1 none
+        const struct
+        {
+            const char *name;
+            int kind;
+            int target;
+            const char *mispunched;
+            const char *valid;
+        } rows[] = {
+            {"leg loss, page", akLegMinutes, atWeb, "", "-  3.52"},
+            {"leg loss, grid", akLegMinutes, atGrid, "", "-  3.52"},
+            {"leg loss, CSV", akLegMinutes, atCsv, ";", " -3.52;"},
+            {"leg percent, page", akLegPercent, atWeb, "", "- 43.6%"},
+            {"leg percent, CSV", akLegPercent, atCsv, ";", "-43.6;"},
+            {"accumulated loss, grid", akAccMinutes, atGrid, "", "-  1.36"},
+            {"accumulated percent, page", akAccPercent, atWeb, "", "-  6.0%"},
+            {"leg time, page", akLegTime, atWeb, "  5.00", "  5.00"},
+        };
+        for (const auto &row : rows) {
+            QTest::addRow("mispunched, %s", row.name)
+                << true << row.kind << row.target << row.mispunched << -1;
+            QTest::addRow("with a result, %s", row.name)
+                << false << row.kind << row.target << row.valid << 0xFFA0;
+        }
+    }
+    void lossBelowTheBest()
+    {
+        QFETCH(bool, mispunched);
+        QFETCH(int, kind);
+        QFETCH(int, target);
+        QFETCH(QString, text);
+        QFETCH(int, colour);
+        QVERIFY(event.build(StoreMode::OwnFiles));
+        QVERIFY(StoreSplit(1, event.tom, 3, 25.00, 5.00));
+        if (mispunched) {
+            QVERIFY(GetRecordById(rkRun, event.tom));
+            SetRunWrongPunch(RunBuf);
+            WriteRecord(rkRun);
+        }
+        FillClassRunnerList(QStringLiteral("H21"), true);
+        LoadAnalysisData(QStringLiteral("H21"));
+        const auto tom = std::find(
+            AnalysisNames.begin(), AnalysisNames.end(), QStringLiteral("Tom & <Jerry>"));
+        QVERIFY(tom != AnalysisNames.end());
+        const int r = int(tom - AnalysisNames.begin());
+        QCOMPARE(AnalysisCellText(
+                     TAnalysisView(), TAnalysisKind(kind), r, 3, false, TAnalysisTarget(target)),
+            text);
+        QCOMPARE(AnalysisLegColour(r, 3).value_or(-1), colour);
+    }
+
     // Three kinds: six runner fields, then per position the three values, ";" after each.
     void csvFiles_data() { EventStore::modeRows(); }
     void csvFiles()

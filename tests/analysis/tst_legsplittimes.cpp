@@ -1,6 +1,7 @@
 // The rows of the leg split times on a real event in both store modes (which runs, their order
 // by leg time, the shown routes), the row colours, the grid's sizes by font size, and the
-// framing of a leg on a map view of known size; the animation's class list sorted by card.
+// framing of a leg on a map view of known size; the animation's class list sorted by card and
+// by result.
 
 #include "analysis/LegSplitTimes.h"
 #include "analysis/SimulationLists.h"
@@ -134,6 +135,31 @@ private Q_SLOTS:
         }
         QCOMPARE(cards, QStringList({"99", "104", "106", "999999", "2000002", "8000001"}));
         QCOMPARE(names, QStringList({"Fiala", "Eben", "Gold", "Bek", "Cap", "Adam"}));
+    }
+
+    // Sorted by result, a status reads as its whole word, right-aligned in a column the word
+    // widens, one blank before the name ("Punch  Bek" was the last six characters of
+    // "MisPunch"), and the statuses follow every time.
+    void animationListByResult()
+    {
+        QVERIFY(store.open(StoreMode::OwnFiles, 1));
+        LegSplitEvent event;
+        event.build();
+        QVERIFY(GetRecordById(rkRun, event.runs.value(QStringLiteral("Bek"))));
+        SetRunWrongPunch(RunBuf);
+        WriteRecord(rkRun);
+        QStringList shown;
+        for (const QString &line : SimulationClassLines(event.h21, false, false)) {
+            QVERIFY(LoadSimulationRun(line));
+            QCOMPARE(SimulationLineKey(line), TCasy::MakeKey(1, 0, RunBuf.Id_Comp, 0));
+            QString text = line.chopped(16);
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            shown << text;
+        }
+        QCOMPARE(shown,
+            QStringList({"   20.00 Adam", "   20.10 Fiala", "   22.00 Cap", "   25.00 Eben",
+                "    DISQ Gold", "MisPunch Bek"}));
     }
 
     void gridMetrics_data()

@@ -186,6 +186,30 @@ private Q_SLOTS:
         QVERIFY(bytes.endsWith(Footers + end));
     }
 
+    // The date line announces the results' address only when there is one: without it the
+    // ticket would invite the runner to "http://" and nothing.
+    void resultsAddressFooter_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("lines"); // footers 2 and 3
+        QTest::newRow("address") << "results.example.org"
+                                 << QByteArray(
+                                        "1.5.2024  Results on http://\r\nresults.example.org");
+        QTest::newRow("none") << "" << QByteArray("1.5.2024\r\n");
+        QTest::newRow("blank") << "   " << QByteArray("1.5.2024\r\n   ");
+    }
+    void resultsAddressFooter()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, lines);
+        TrknConfig.WWWResults = address;
+        printerOnLptFile(TicketPrinterCitizen);
+        BufferFinishTicket(ticketEvent.janRun, true, true);
+        OpenTicketPrinterPort(false);
+        QVERIFY(fileBytes(lptFile()).contains(
+            "\r\nZavod Brno\r\n" + lines + "\r\nTrelkin 11.90.09\r\n"));
+    }
+
     // Tickets buffered before a restart print with the next batch, also when the program ended
     // in the middle of writing a line; three tickets stand side by side, "|" in columns 29
     // and 58.

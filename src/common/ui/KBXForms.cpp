@@ -23,26 +23,6 @@
 
 namespace {
 
-QString standardCaption(QDialogButtonBox::StandardButton kind)
-{
-    switch (kind) {
-    case QDialogButtonBox::Ok:
-        return LangText("OK", "OK");
-    case QDialogButtonBox::Cancel:
-        return LangText("Storno", "Cancel");
-    case QDialogButtonBox::Help:
-        return LangText("Nápověda", "Help");
-    case QDialogButtonBox::Close:
-        return LangText("Zavřít", "Close");
-    case QDialogButtonBox::Yes:
-        return LangText("Ano", "Yes");
-    case QDialogButtonBox::No:
-        return LangText("Ne", "No");
-    default:
-        return QString();
-    }
-}
-
 QHash<QString, QString> &designEnglish()
 {
     static QHash<QString, QString> texts;
@@ -58,7 +38,7 @@ QString translated(const QString &text)
 bool isStandardButton(QAbstractButton *button)
 {
     const auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
-    return box != nullptr && !standardCaption(box->standardButton(button)).isEmpty();
+    return box != nullptr && !StandardButtonCaption(box->standardButton(button)).isEmpty();
 }
 
 void translateWidget(QWidget *w)
@@ -119,6 +99,36 @@ void walkGrids(QObject *component, int mode)
 }
 
 } // namespace
+
+QString StandardButtonCaption(QDialogButtonBox::StandardButton kind)
+{
+    switch (kind) {
+    case QDialogButtonBox::Ok:
+        return LangText("OK", "OK");
+    case QDialogButtonBox::Cancel:
+        return LangText("Storno", "Cancel");
+    case QDialogButtonBox::Help:
+        return LangText("Nápověda", "Help");
+    case QDialogButtonBox::Close:
+        return LangText("Zavřít", "Close");
+    case QDialogButtonBox::Yes:
+        return LangText("Ano", "Yes");
+    case QDialogButtonBox::No:
+        return LangText("Ne", "No");
+    case QDialogButtonBox::Abort:
+        return LangText("Přerušit", "Abort");
+    case QDialogButtonBox::Retry:
+        return LangText("Opakovat", "Retry");
+    case QDialogButtonBox::Ignore:
+        return LangText("Ignorovat", "Ignore");
+    case QDialogButtonBox::YesToAll:
+        return LangText("Ano všem", "Yes to all");
+    case QDialogButtonBox::NoToAll:
+        return LangText("Ne všem", "No to all");
+    default:
+        return QString();
+    }
+}
 
 QString DesignText(const char *czech, const char *english)
 {
@@ -192,7 +202,7 @@ void TranslateForm(QWidget &form, bool translateTexts)
     const QList<QDialogButtonBox *> boxes = form.findChildren<QDialogButtonBox *>();
     for (QDialogButtonBox *box : boxes) {
         for (QAbstractButton *button : box->buttons()) {
-            const QString caption = standardCaption(box->standardButton(button));
+            const QString caption = StandardButtonCaption(box->standardButton(button));
             if (!caption.isEmpty()) button->setText(caption);
         }
     }

@@ -12,9 +12,8 @@
 // and HelpContext, and then calls FormCreate().
 
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <functional>
-
-class QDialogButtonBox;
 
 struct TFontSettings;
 class QFont;
@@ -24,6 +23,11 @@ class QFont;
 // also puts into the shipped table, is kept for a key the table gives several English texts
 // (its cell is then blank, and each designed text shows its own).
 QString DesignText(const char *czech, const char *english);
+
+// The caption of a standard button in the current language, for the windows' button boxes and
+// the message boxes alike; empty for a kind that has none of its own. The message box's kinds
+// share these values.
+QString StandardButtonCaption(QDialogButtonBox::StandardButton kind);
 
 // A grid whose column widths the base form keeps; the editable grid is one.
 class TColumnWidthGrid

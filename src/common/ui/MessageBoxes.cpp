@@ -5,6 +5,7 @@
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
 #include "common/ui/InformDlg.h"
+#include "common/ui/KBXForms.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -45,6 +46,38 @@ QString titleOf(TMsgDlgType type)
         break;
     }
     return Product::Title;
+}
+
+// The platform's captions are English whatever the program's language: the box takes the
+// captions of the windows' buttons.
+QAbstractButton *addStandardButton(QMessageBox &box, QMessageBox::StandardButton kind)
+{
+    QAbstractButton *button = box.addButton(kind);
+    const QString caption = StandardButtonCaption(QDialogButtonBox::StandardButton(int(kind)));
+    if (button != nullptr && !caption.isEmpty()) button->setText(caption);
+    return button;
+}
+
+// Alt with a letter answers the box: each button takes the first letter of its caption that
+// no button before it has taken ("&No", "N&o to all").
+void giveMnemonics(const QList<QAbstractButton *> &buttons)
+{
+    QSet<QChar> taken;
+    for (QAbstractButton *button : buttons) {
+        QString text = button->text();
+        const qsizetype marked = text.indexOf(QLatin1Char('&'));
+        if (marked >= 0 && marked + 1 < text.size()) {
+            taken.insert(text.at(marked + 1).toLower());
+            continue;
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar letter = text.at(i).toLower();
+            if (!letter.isLetter() || taken.contains(letter)) continue;
+            taken.insert(letter);
+            button->setText(text.insert(i, QLatin1Char('&')));
+            break;
+        }
+    }
 }
 
 QMessageBox::Icon iconOf(TMsgDlgType type)
@@ -332,13 +365,18 @@ TModalResult TQtDialogUi::ShowMessageBox(
         if (!(buttons & entry.button)) continue;
         QAbstractButton *button = entry.standard == QMessageBox::NoButton
             ? box.addButton(LangText("Vše", "All"), QMessageBox::AcceptRole)
-            : box.addButton(entry.standard);
+            : addStandardButton(box, entry.standard);
         answers.append({button, entry.answer});
     }
     QAbstractButton *help = nullptr;
-    if (buttons & mbHelp) help = box.addButton(QMessageBox::Help);
+    if (buttons & mbHelp) help = addStandardButton(box, QMessageBox::Help);
     // A set without an answer button still needs a way to close the box.
-    if (answers.isEmpty()) answers.append({box.addButton(QMessageBox::Ok), mrNone});
+    if (answers.isEmpty()) answers.append({addStandardButton(box, QMessageBox::Ok), mrNone});
+    QList<QAbstractButton *> shown;
+    for (const auto &answer : std::as_const(answers))
+        shown.append(answer.first);
+    if (help != nullptr) shown.append(help);
+    giveMnemonics(shown);
 
     for (;;) {
         box.exec();
@@ -362,6 +400,8 @@ bool TQtDialogUi::ShowInputQuery(const QString &caption, const QString &prompt, 
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
+    dialog.setOkButtonText(StandardButtonCaption(QDialogButtonBox::Ok));
+    dialog.setCancelButtonText(StandardButtonCaption(QDialogButtonBox::Cancel));
     // The title of a box with a short prompt is longer than the box ("Enter …course"), and the
     // frame would cut it. The dialog's layout sets its size from its contents, so the prompt
     // keeps the room.

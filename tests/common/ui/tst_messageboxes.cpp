@@ -43,7 +43,7 @@ void whenModal(const std::function<void(QWidget *)> &action)
 QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
 {
     for (QAbstractButton *b : box->buttons()) {
-        if (b->text() == text) return b;
+        if (QString(b->text()).remove(QLatin1Char('&')) == text) return b;
     }
     return nullptr;
 }
@@ -108,6 +108,74 @@ private Q_SLOTS:
                      TMsgDlgButtons(buttons), 0)),
             answer);
         QCOMPARE(shownButtons, qPopulationCount(quint32(buttons)));
+    }
+
+    // The program's language names the buttons of its questions, not the platform's: a Czech
+    // question with English buttons reads as two programs.
+    void buttonCaptionsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QStringList>("captions"); // in the order of the set's bits
+        // Each caption keeps a letter of its own for Alt.
+        QTest::newRow("Czech question") << 1 << int(mbYesNoCancel | mbHelp)
+                                        << QStringList {"&Ano", "&Ne", "&Storno", "N&ápověda"};
+        QTest::newRow("Czech report") << 1 << int(mbOK) << QStringList {"&OK"};
+        QTest::newRow("Czech, the rarer ones")
+            << 1 << int(mbAbortRetryIgnore | mbNoToAll | mbYesToAll | mbClose)
+            << QStringList {
+                   "&Přerušit", "&Opakovat", "&Ignorovat", "&Ne všem", "&Ano všem", "&Zavřít"};
+        QTest::newRow("English question")
+            << 2 << int(mbYesNoCancel | mbHelp) << QStringList {"&Yes", "&No", "&Cancel", "&Help"};
+        QTest::newRow("English, no and no to all")
+            << 2 << int(mbNo | mbNoToAll) << QStringList {"&No", "N&o to all"};
+        QTest::newRow("English, the rarer ones")
+            << 2 << int(mbAbortRetryIgnore | mbNoToAll | mbYesToAll | mbClose)
+            << QStringList {"&Abort", "&Retry", "&Ignore", "&No to all", "&Yes to all", "&Close"};
+    }
+    void buttonCaptionsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(int, buttons);
+        QFETCH(QStringList, captions);
+        LanguageIndex = uint16_t(language);
+        LoadLangTable(QStringLiteral(TRELKIN_SHARE_DIR "/TRKNTEAM.TRF"));
+        static constexpr std::pair<TMsgDlgBtn, QMessageBox::StandardButton> kinds[]
+            = {{mbYes, QMessageBox::Yes}, {mbNo, QMessageBox::No}, {mbOK, QMessageBox::Ok},
+                {mbCancel, QMessageBox::Cancel}, {mbAbort, QMessageBox::Abort},
+                {mbRetry, QMessageBox::Retry}, {mbIgnore, QMessageBox::Ignore},
+                {mbNoToAll, QMessageBox::NoToAll}, {mbYesToAll, QMessageBox::YesToAll},
+                {mbHelp, QMessageBox::Help}, {mbClose, QMessageBox::Close}};
+        QStringList shown;
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            for (const auto &[bit, kind] : kinds) {
+                if (!(buttons & bit)) continue;
+                QAbstractButton *b = box->button(kind);
+                shown << (b != nullptr ? b->text() : QStringLiteral("(none)"));
+            }
+            box->reject();
+        });
+        MyMessageDlg(
+            QString(), QStringLiteral("Otázka"), mtConfirmation, TMsgDlgButtons(buttons), 0);
+
+        QString ok;
+        QString cancel;
+        whenModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QInputDialog *>(w);
+            QVERIFY(dialog);
+            ok = dialog->okButtonText();
+            cancel = dialog->cancelButtonText();
+            dialog->reject();
+        });
+        QString value;
+        MyInputQuery(QStringLiteral("c"), QStringLiteral("p"), value);
+        ResetLangTable();
+
+        QCOMPARE(shown, captions);
+        QCOMPARE(ok, QStringLiteral("OK"));
+        QCOMPARE(cancel, language == 1 ? QStringLiteral("Storno") : QStringLiteral("Cancel"));
     }
 
     void titleTextAndIcon()
