@@ -8,13 +8,17 @@
 #include "data/CourseEdit.h"
 #include "data/Pickers.h"
 #include "data/RunnerList.h"
+#include "platform/Folders.h"
 #include "support/AnalysisEvent.h"
 #include "support/CourseFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
+#include "support/TemplateBitmap.h"
 #include "support/TestFiles.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QBrush>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -311,10 +315,18 @@ private Q_SLOTS:
     }
 
     // The HTM button writes the pages into the folder chosen, with what the marker files of
-    // the settings folder ask for, found in any letter case: flags here, no viewer.
+    // the settings folder ask for, found in any letter case: flags here (the picture of the
+    // clubs' country is installed), no viewer.
     void htmButtonFollowsTheMarkers()
     {
         WriteFileBytes(SettingsFolder + QStringLiteral("/SETFLAGS.sts"), QByteArray());
+        QTemporaryDir program;
+        WriteFileBytes(
+            program.filePath(QStringLiteral("Flags/%1.bmp").arg(TrknConfig.DefaultCountry)),
+            MakeTemplateBmp(24, 16, 40, 0));
+        const QString installed = ProgramFolder;
+        ProgramFolder = program.path();
+        const auto restore = qScopeGuard([&] { ProgramFolder = installed; });
         QTemporaryDir out;
         ScriptedFileDialog files;
         files.folderAnswers << out.path();
