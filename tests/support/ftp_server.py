@@ -12,6 +12,9 @@ command (the argument of PASS masked), beside pyftpdlib's own INFO lines (CWD, l
 With FTP_STALL_AFTER=n in its environment the server stops answering once n files have been
 uploaded: it keeps the connection open and reads every further command without a reply, as a
 server that hangs does.
+
+With FTP_LOGIN_FOLDER=/path (a folder below ROOT) the user is put in that folder at login, as
+hosting accounts often are: relative paths and PWD are then below it.
 """
 import logging
 import os
@@ -24,6 +27,7 @@ from pyftpdlib.servers import FTPServer
 
 
 STALL_AFTER = int(os.environ.get('FTP_STALL_AFTER', '0'))
+LOGIN_FOLDER = os.environ.get('FTP_LOGIN_FOLDER', '')
 stored = [0]
 
 
@@ -36,6 +40,10 @@ class CommandLog:
 
     def on_file_received(self, file):
         stored[0] += 1
+
+    def on_login(self, username):
+        if LOGIN_FOLDER:
+            self.fs.cwd = LOGIN_FOLDER
 
 
 class PlainHandler(CommandLog, FTPHandler):

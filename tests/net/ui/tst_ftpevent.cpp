@@ -190,26 +190,38 @@ private Q_SLOTS:
         QVERIFY(!w->IsBusy());
     }
 
-    // The remote folder is taken as typed, below the folder the server logs in to.
+    // The remote folder is taken as typed, below the folder the server logs in to, also where
+    // that is not the server's root (the PWD then names more than what was typed).
     void remoteFolderAsTyped_data()
     {
+        QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("leading slash") << "/results"
+        QTest::newRow("leading slash") << ""
+                                       << "/results"
                                        << "results";
-        QTest::newRow("trailing slash") << "results/"
+        QTest::newRow("trailing slash") << ""
+                                        << "results/"
                                         << "results";
-        QTest::newRow("two levels") << " /www//results/ "
+        QTest::newRow("two levels") << ""
+                                    << " /www//results/ "
                                     << "www/results";
-        QTest::newRow("the login folder") << "/"
+        QTest::newRow("the login folder") << ""
+                                          << "/"
                                           << "";
+        for (const char *typed : {"results", "/results", "results/"})
+            QTest::addRow("login folder /www, %s", typed) << "/www" << typed << "www/results";
     }
     void remoteFolderAsTyped()
     {
+        QFETCH(QString, login);
         QFETCH(QString, typed);
         QFETCH(QString, folder);
         FtpServer server;
-        QVERIFY(server.start(User, Password, trusted.certFile, trusted.keyFile));
+        qputenv("FTP_LOGIN_FOLDER", login.toUtf8());
+        const bool started = server.start(User, Password, trusted.certFile, trusted.keyFile);
+        qunsetenv("FTP_LOGIN_FOLDER");
+        QVERIFY(started);
         QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/www/results")));
         QVERIFY(QDir().mkpath(server.root() + QStringLiteral("/results")));
         ScriptedDialogs dialogs;
@@ -221,6 +233,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 0);
         QVERIFY(filesIn(server.root() + QLatin1Char('/') + folder)
                     .contains(QStringLiteral("index.htm")));
+        if (folder != QStringLiteral("results"))
+            QCOMPARE(filesIn(server.root() + QStringLiteral("/results")), QStringList());
         QCOMPARE(w->lbInfo->text(), QStringLiteral("All files uploaded"));
         // The session stays there: the next upload changes no folder.
         server.clearLog();
