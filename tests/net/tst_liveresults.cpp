@@ -19,6 +19,7 @@
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -551,6 +552,50 @@ private Q_SLOTS:
         QVERIFY(lines.at(1001).endsWith(QStringLiteral("  2001")));
         QCOMPARE(lines.at(1005).left(11), QStringLiteral("1006  36.44"));
         QCOMPARE(lines.last().left(11), QStringLiteral("       1.00"));
+    }
+
+    // Records arriving at a window of more than 1000 lines: each new run goes to its place by
+    // its time, every line stays whole with its place after each record, and a record of a
+    // listed run changes nothing.
+    void recordsIntoAListBeyond999()
+    {
+        RecordingList w(byOrder(event.h21, 1, 1));
+        w.LoadLiveResults();
+        QCOMPARE(w.Lines.size(), 3);
+        // 1005 more runs at 20:00 plus a second for each, ids clear of the event's.
+        for (int i = 0; i < 1005; ++i) {
+            const TMinSec time = TMinSec((1200 + i) / 60) + ((1200 + i) % 60) / 100.0;
+            w.Entries.insert(LiveEntryIndex(w.Entries, time, true),
+                {100000 + i, time, true,
+                    LiveLineBody(100000 + i, QStringLiteral("LPU"), time, QStringLiteral("N"))});
+        }
+        w.Lines = LiveLines(w.Entries);
+        const int32_t equal = runner(QStringLiteral("Rovný Čas"), event.skv, 1.00, {{1, 30.00}});
+        const int32_t last = runner(QStringLiteral("Poslední Běžec"), event.skv, 1.00, {{1, 40.00}});
+        // Every line: its place in a column of four, then its run's own text, nothing more.
+        const auto sameWidth = [&w] {
+            for (qsizetype i = 0; i < w.Lines.size(); ++i) {
+                const QString &line = w.Lines.at(i);
+                if (line.left(5) != QString::number(i + 1).rightJustified(4) + QLatin1Char(' ')
+                    || line.size() != 5 + w.Entries.at(i).Body.size())
+                    return false;
+            }
+            return true;
+        };
+        ShowLiveRecord(record(equal, 1, 31));
+        // After the three of the event and the 601 runs up to 30.00, the equal time included.
+        QCOMPARE(w.shown.last().Place, 605);
+        QCOMPARE(w.Lines.at(604).left(11), QStringLiteral(" 605  30.00"));
+        QVERIFY(sameWidth());
+        ShowLiveRecord(record(last, 1, 31));
+        QCOMPARE(w.shown.last().Place, 1010);
+        QCOMPARE(w.Lines.last().left(11), QStringLiteral("1010  40.00"));
+        QVERIFY(sameWidth());
+        const QStringList before = w.Lines;
+        ShowLiveRecord(record(equal, 1, 31));
+        QCOMPARE(w.Lines, before);
+        QVERIFY(std::is_sorted(w.Entries.begin(), w.Entries.end(),
+            [](const TLiveEntry &a, const TLiveEntry &b) { return a.Time < b.Time; }));
     }
 
     // A run with a status takes no place: it follows every run with a time, in the initial fill
