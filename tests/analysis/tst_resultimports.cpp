@@ -707,6 +707,16 @@ private Q_SLOTS:
         QTest::newRow("climb of 40000 m")
             << "head\r\n" + oe2003Line("1", "Adam", "", "", "", 1, {"31", "5:00"}, "3", "40000")
             << false << "line 2 of file bad.csv: climb \"40000\"";
+        QTest::newRow("OE start clock 25:61:00") << "head\r\n"
+                + oe2003Line("1", "Adam", "25:61:00", "10:30:00", "30:00", 1,
+                    {"31", "5:00"}) << false << "line 2 of file bad.csv: start time \"25:61:00\"";
+        QTest::newRow("OE finish clock 10:61:00") << "head\r\n"
+                + oe2003Line("1", "Adam", "10:00:00", "10:61:00", "30:00", 1,
+                    {"31", "5:00"}) << false << "line 2 of file bad.csv: finish time \"10:61:00\"";
+        QTest::newRow("OE split 0:61:00")
+            << "head\r\n"
+                + oe2003Line("1", "Adam", "10:00:00", "10:30:00", "30:00", 1, {"31", "0:61:00"})
+            << false << "line 2 of file bad.csv: time of control 1 \"0:61:00\"";
     }
     void impossibleValuesRefuseTheFile()
     {
