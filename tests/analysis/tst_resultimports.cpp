@@ -775,6 +775,29 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 2);
     }
 
+    // A course the event holds already is not taken from the file: a runner who gave up early
+    // on it, his later codes left out, is imported and the course keeps its controls.
+    void missingCodesOnACourseOfTheEvent_data() { EventStore::modeRows(); }
+    void missingCodesOnACourseOfTheEvent()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        const int32_t course = EventStore::addCourse(1, QStringLiteral("A"), 1, {31, 32}, 2);
+        QVERIFY(course > 0);
+        QVERIFY(EventStore::addClass(QStringLiteral("D21"), {course}) > 0);
+        const QString file = event.importFolder() + QStringLiteral("/f7.csv");
+        writeFile(
+            file, "head\r\n" + oe2003Line("1001", "Dnf", "10:00:00", "", "", 2, {"31", "10:00"}));
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(file, true));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: 1 runners, 0 classes and 1 clubs added."));
+        QCOMPARE(EventStore::liveIds(rkCourse).size(), 1);
+        QVERIFY(GetRecordById(rkCourse, course));
+        QCOMPARE(int(CourseBuf.Code[2][1]), 32);
+        QCOMPARE(int(runOf(QStringLiteral(" Dnf")).Id_Categ), FindClassId(QStringLiteral("D21")));
+    }
+
     // A file in which no line is a runner of the layout, or an empty one, is refused.
     void nothingFitsTheLayout_data()
     {
