@@ -995,6 +995,10 @@ bool ImportAnalysisControls(const QString &fileName, const TCourseMapHooks &hook
         }
         points.append(point);
     }
+    if (points.isEmpty()) {
+        ReportNothingFits(fileName);
+        return false;
+    }
     GaugeStart(LangText("Import kontrol", "Import controls"), int(points.size()) + 5);
     int n = 0;
     for (const TPoint &p : points) {

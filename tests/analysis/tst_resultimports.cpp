@@ -819,6 +819,21 @@ private Q_SLOTS:
                 "Nothing in file none.csv fits the chosen layout; nothing was imported."));
     }
 
+    // A controls file without a line says so, not that the import has finished.
+    void emptyControlsFile()
+    {
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/controls.txt");
+        writeFile(file, "\r\n");
+        ScriptedDialogs dialogs;
+        QVERIFY(!ImportAnalysisControls(file));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral(
+                "Nothing in file controls.txt fits the chosen layout; nothing was imported."));
+        QCOMPARE(EventStore::liveIds(rkControl).size(), 0);
+    }
+
     // A file saved as UTF-8, the usual text of Linux editors, keeps its letters.
     void utf8File_data()
     {
