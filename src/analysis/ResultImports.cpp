@@ -184,6 +184,24 @@ bool readTime(TMinSec time, TMinSec &into)
     return true;
 }
 
+// A text of hours, minutes and seconds whose minutes reach 60 is no time a clock or a
+// stopwatch shows: a damaged file, not a time to rank a runner by.
+bool minutesFitHour(const QString &text, QChar separator)
+{
+    const QString t = text.trimmed();
+    if (t.count(separator) < 2) return true;
+    const qsizetype last = t.lastIndexOf(separator);
+    const qsizetype before = t.lastIndexOf(separator, last - 1);
+    const int minutes = StrToIntRound(t.mid(before + 1, last - before - 1));
+    return minutes >= 0 && minutes <= 59;
+}
+
+// A start or finish is a time of the day: 24 hours or more is none.
+bool isDayClock(TMinSec time)
+{
+    return isNoTime(time) || time < 24 * 60;
+}
+
 // An accumulated time read for a control: 0 is none.
 TMinSec controlTime(TMinSec time)
 {
@@ -537,7 +555,12 @@ bool readOeTime(const QString &text, TMinSec &into)
         into = ECardNoTime;
         return true;
     }
-    return readTime(ParseAnalysisImportTime(t), into);
+    return minutesFitHour(t, QLatin1Char(':')) && readTime(ParseAnalysisImportTime(t), into);
+}
+
+bool readOeClock(const QString &text, TMinSec &into)
+{
+    return readOeTime(text, into) && isDayClock(into);
 }
 
 bool readOeLine(const QStringList &f, int lineNo, bool oe2003, TImportedRunner &r, TBadValue &bad)
@@ -551,12 +574,13 @@ bool readOeLine(const QStringList &f, int lineNo, bool oe2003, TImportedRunner &
         return false;
     };
     const auto time = [&](int column, TMinSec &into) {
-        return readTime(ParseAnalysisImportTime(field(f, column)), into);
+        return minutesFitHour(field(f, column), QLatin1Char(':'))
+            && readTime(ParseAnalysisImportTime(field(f, column)), into);
     };
     if (!readCardNumber(field(f, 2), r.cardNo)) return refuse(cardNumberText(), field(f, 2));
     r.name = oe2003 ? field(f, 5) + QLatin1Char(' ') + field(f, 4) : field(f, 4);
-    if (!readOeTime(field(f, c.start), r.start)) return refuse(startText(), field(f, c.start));
-    if (!readOeTime(field(f, c.finish), r.finish)) return refuse(finishText(), field(f, c.finish));
+    if (!readOeClock(field(f, c.start), r.start)) return refuse(startText(), field(f, c.start));
+    if (!readOeClock(field(f, c.finish), r.finish)) return refuse(finishText(), field(f, c.finish));
     if (!readOeTime(field(f, c.runTime), r.runTime))
         return refuse(runTimeText(), field(f, c.runTime));
     // A running time of 0:00 is none: such a runner must not lead the class.
@@ -627,7 +651,8 @@ bool readWoc2003Line(const QStringList &f, int lineNo, std::optional<TWocCourse>
         return false;
     };
     const auto time = [&](const QString &text, TMinSec &into) {
-        return readTime(ParseAnalysisImportTimeEx(text, QLatin1Char(':'), QLatin1Char('.')), into);
+        return minutesFitHour(text, QLatin1Char(':'))
+            && readTime(ParseAnalysisImportTimeEx(text, QLatin1Char(':'), QLatin1Char('.')), into);
     };
     isRunner = f.size() > 10;
     if (!isRunner) {
@@ -654,8 +679,10 @@ bool readWoc2003Line(const QStringList &f, int lineNo, std::optional<TWocCourse>
     r.startNo = field(f, 13);
     r.zeroMinutesWrong = true;
     if (!time(field(f, 14), r.runTime)) return refuse(runTimeText(), field(f, 14));
-    if (!time(field(f, 15), r.start)) return refuse(startText(), field(f, 15));
-    if (!time(field(f, 16), r.finish)) return refuse(finishText(), field(f, 16));
+    if (!time(field(f, 15), r.start) || !isDayClock(r.start))
+        return refuse(startText(), field(f, 15));
+    if (!time(field(f, 16), r.finish) || !isDayClock(r.finish))
+        return refuse(finishText(), field(f, 16));
     QList<TMinSec> controls;
     for (int p = 1; p <= course->controls; ++p) {
         const QString codeText = field(f, 2 * p + 19);
@@ -700,7 +727,8 @@ bool readWoc2008Line(const QStringList &f, int lineNo, TImportedRunner &r, TBadV
     r.clubShortName = field(f, 5);
     r.country = field(f, 5).left(3);
     r.name = field(f, 8);
-    if (!readTime(
+    if (!minutesFitHour(field(f, 11), QLatin1Char('.'))
+        || !readTime(
             ParseAnalysisImportTimeEx(field(f, 11), QLatin1Char('.'), QLatin1Char(',')), r.runTime))
         return refuse(runTimeText(), field(f, 11));
     r.zeroMinutesWrong = true;
@@ -966,6 +994,10 @@ bool ImportAnalysisControls(const QString &fileName, const TCourseMapHooks &hook
             (i == 3 ? point.x : point.y) = v;
         }
         points.append(point);
+    }
+    if (points.isEmpty()) {
+        ReportNothingFits(fileName);
+        return false;
     }
     GaugeStart(LangText("Import kontrol", "Import controls"), int(points.size()) + 5);
     int n = 0;

@@ -690,34 +690,61 @@ private Q_SLOTS:
     void impossibleValuesRefuseTheFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("woc");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("problem");
         QTest::newRow("punch clock 25:61:00")
-            << WocHead + woc2008Line(1, "Adam", "10:00:00", "10:30:00", {"31", "25:61:00"}) << true
+            << WocHead + woc2008Line(1, "Adam", "10:00:00", "10:30:00", {"31", "25:61:00"})
+            << "WOC 2008"
             << "line 2 of file bad.csv: time of control 1 \"25:61:00\"";
         QTest::newRow("start clock 24:00:00")
-            << WocHead + woc2008Line(1, "Adam", "24:00:00", "10:30:00", {"31", "10:10:00"}) << true
+            << WocHead + woc2008Line(1, "Adam", "24:00:00", "10:30:00", {"31", "10:10:00"})
+            << "WOC 2008"
             << "line 2 of file bad.csv: start time \"24:00:00\"";
         QTest::newRow("finish clock seconds 60")
-            << WocHead + woc2008Line(1, "Adam", "10:00:00", "10:30:60", {"31", "10:10:00"}) << true
+            << WocHead + woc2008Line(1, "Adam", "10:00:00", "10:30:60", {"31", "10:10:00"})
+            << "WOC 2008"
             << "line 2 of file bad.csv: finish time \"10:30:60\"";
         QTest::newRow("course length 1e39")
-            << "head\r\n" + oe2003Line("1", "Adam", "", "", "", 1, {"31", "5:00"}, "1e39") << false
+            << "head\r\n" + oe2003Line("1", "Adam", "", "", "", 1, {"31", "5:00"}, "1e39")
+            << "OE2003"
             << "line 2 of file bad.csv: course length \"1e39\"";
         QTest::newRow("climb of 40000 m")
             << "head\r\n" + oe2003Line("1", "Adam", "", "", "", 1, {"31", "5:00"}, "3", "40000")
-            << false << "line 2 of file bad.csv: climb \"40000\"";
+            << "OE2003"
+            << "line 2 of file bad.csv: climb \"40000\"";
+        QTest::newRow("OE start clock 25:61:00")
+            << "head\r\n"
+                + oe2003Line("1", "Adam", "25:61:00", "10:30:00", "30:00", 1, {"31", "5:00"})
+            << "OE2003"
+            << "line 2 of file bad.csv: start time \"25:61:00\"";
+        QTest::newRow("OE finish clock 10:61:00")
+            << "head\r\n"
+                + oe2003Line("1", "Adam", "10:00:00", "10:61:00", "30:00", 1, {"31", "5:00"})
+            << "OE2003"
+            << "line 2 of file bad.csv: finish time \"10:61:00\"";
+        QTest::newRow("OE split 0:61:00")
+            << "head\r\n"
+                + oe2003Line("1", "Adam", "10:00:00", "10:30:00", "30:00", 1, {"31", "0:61:00"})
+            << "OE2003"
+            << "line 2 of file bad.csv: time of control 1 \"0:61:00\"";
+        QTest::newRow("WOC 2003 start 25:61:00")
+            << QByteArray("head\r\nA;x;1;1;1\r\n"
+                          "1;;;Adam;X;;R;;;C;CC;5;1;9:00;25:61:00;19:00;;1;0;;31;5:00\r\n")
+            << "WOC 2003"
+            << "line 3 of file bad.csv: start time \"25:61:00\"";
     }
     void impossibleValuesRefuseTheFile()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, woc);
+        QFETCH(QString, layout);
         QFETCH(QString, problem);
         QVERIFY(openEvent(StoreMode::Tables));
         const QString file = event.importFolder() + QStringLiteral("/bad.csv");
         writeFile(file, bytes);
         ScriptedDialogs dialogs;
-        QVERIFY(!(woc ? ReadSplitTimesWOC2008(file) : ImportOE2000Results(file, true)));
+        QVERIFY(!(layout == QLatin1String("WOC 2008") ? ReadSplitTimesWOC2008(file)
+                : layout == QLatin1String("WOC 2003") ? ReadSplitTimesWOC2003(file)
+                                                      : ImportOE2000Results(file, true)));
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Wrong value on ") + problem);
         for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
@@ -765,6 +792,29 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 2);
     }
 
+    // A course the event holds already is not taken from the file: a runner who gave up early
+    // on it, his later codes left out, is imported and the course keeps its controls.
+    void missingCodesOnACourseOfTheEvent_data() { EventStore::modeRows(); }
+    void missingCodesOnACourseOfTheEvent()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(openEvent(mode));
+        const int32_t course = EventStore::addCourse(1, QStringLiteral("A"), 1, {31, 32}, 2);
+        QVERIFY(course > 0);
+        QVERIFY(EventStore::addClass(QStringLiteral("D21"), {course}) > 0);
+        const QString file = event.importFolder() + QStringLiteral("/f7.csv");
+        writeFile(
+            file, "head\r\n" + oe2003Line("1001", "Dnf", "10:00:00", "", "", 2, {"31", "10:00"}));
+        ScriptedDialogs dialogs;
+        QVERIFY(ImportOE2000Results(file, true));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: 1 runners, 0 classes and 1 clubs added."));
+        QCOMPARE(EventStore::liveIds(rkCourse).size(), 1);
+        QVERIFY(GetRecordById(rkCourse, course));
+        QCOMPARE(int(CourseBuf.Code[2][1]), 32);
+        QCOMPARE(int(runOf(QStringLiteral(" Dnf")).Id_Categ), FindClassId(QStringLiteral("D21")));
+    }
+
     // A file in which no line is a runner of the layout, or an empty one, is refused.
     void nothingFitsTheLayout_data()
     {
@@ -784,6 +834,21 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.first().message,
             QStringLiteral(
                 "Nothing in file none.csv fits the chosen layout; nothing was imported."));
+    }
+
+    // A controls file without a line says so, not that the import has finished.
+    void emptyControlsFile()
+    {
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/controls.txt");
+        writeFile(file, "\r\n");
+        ScriptedDialogs dialogs;
+        QVERIFY(!ImportAnalysisControls(file));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral(
+                "Nothing in file controls.txt fits the chosen layout; nothing was imported."));
+        QCOMPARE(EventStore::liveIds(rkControl).size(), 0);
     }
 
     // A file saved as UTF-8, the usual text of Linux editors, keeps its letters.

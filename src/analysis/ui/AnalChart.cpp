@@ -11,6 +11,7 @@
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
@@ -189,11 +190,23 @@ void TFAnalChart::FillAnalysisChart()
         }
         chart->addSeries(bars);
         made << bars;
-        auto *axisX = new QBarCategoryAxis(chart);
-        for (int j = 1; j <= positions; ++j)
-            axisX->append(QString::number(j));
-        // Each category keeps its label: upright, many of them fit where lying ones are cut.
-        if (positionLabelStep(positions) > 1) axisX->setLabelsAngle(-90);
+        const int step = positionLabelStep(positions);
+        QAbstractAxis *axisX = nullptr;
+        if (step == 1) {
+            auto *categories = new QBarCategoryAxis(chart);
+            for (int j = 1; j <= positions; ++j)
+                categories->append(QString::number(j));
+            axisX = categories;
+        } else {
+            // A label under every position would be cut to "..." each: the positions are
+            // labelled every so many, under their bars (the bars of position j stand at j - 1).
+            auto *labelled = new QCategoryAxis(chart);
+            labelled->setRange(-0.5, positions - 0.5);
+            labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            for (int j = 1; j <= positions; j += step)
+                labelled->append(QString::number(j), j - 1);
+            axisX = labelled;
+        }
         chart->addAxis(axisX, Qt::AlignBottom);
         bars->attachAxis(axisX);
     } else {

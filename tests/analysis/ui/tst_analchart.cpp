@@ -32,6 +32,8 @@
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsTextItem>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
@@ -274,6 +276,55 @@ private Q_SLOTS:
         QVERIFY(!chart->legend()->markers(chart->series().at(2)).first()->isVisible());
         QCOMPARE(qobject_cast<QLineSeries *>(chart->series().at(2))->pen(),
             qobject_cast<QLineSeries *>(chart->series().at(1))->pen());
+    }
+
+    // A class of 30 controls at the window's first size: every position label of the line and
+    // the bar chart is shown whole, none cut to "...".
+    void thirtyControlsKeepWholeLabels_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("line") << 0;
+        QTest::newRow("bar") << 1;
+    }
+    void thirtyControlsKeepWholeLabels()
+    {
+        QFETCH(int, type);
+        TCourseRecord course = CourseFixture::singleCourse(QStringLiteral("BIG"), {});
+        for (int code = 31; code <= 60; ++code) {
+            if (code > 38) CourseFixture::addPoint(code, code * 10, 0);
+            QVERIFY(InsertCourseControl(course, code, code - 31, false, 1));
+        }
+        RecalcCourse(course, true, false);
+        const int32_t big
+            = EventStore::addClass(QStringLiteral("BIG"), {CourseFixture::store(course)});
+        for (const QString &name : {QStringLiteral("B01"), QStringLiteral("B02")}) {
+            const int32_t person = EventStore::addPerson(name, 0);
+            const int32_t run = EventStore::addRun(1, 0, 0, person, big, [](TRunRecord &r) {
+                r.StartTime = MinSecToPacked(10.00);
+                r.RunTime = MinSecToPacked(31.00);
+            });
+            for (int p = 1; p <= 31; ++p)
+                StoreSplit(1, run, p, p, 1.00);
+        }
+        CalculateSplitPlaces();
+        TFAnalChart window;
+        window.cbClass->setCurrentText(QStringLiteral("BIG"));
+        window.cbClassChange();
+        chooseType(window, type);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(900, 600));
+        QStringList labels;
+        for (QGraphicsItem *item : window.Chart()->scene()->items()) {
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item)) {
+                if (text->isVisible()) labels << text->toPlainText();
+            }
+        }
+        QVERIFY2(labels.contains(QStringLiteral("31")), qPrintable(labels.join(QLatin1Char('|'))));
+        for (const QString &label : labels) {
+            QVERIFY2(!label.contains(QStringLiteral("...")) && !label.contains(QChar(0x2026)),
+                qPrintable(label));
+        }
     }
 
     void freeOrderClassKeepsTheSeries()
