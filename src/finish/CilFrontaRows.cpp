@@ -200,6 +200,7 @@ void TCilFrontaRows::SetCellText(int col, int row, const QString &text)
         row = RowCount();
     }
     if (!GetRow(row)) return;
+    const TFinishQueueRecord before = FinishBuf;
     if (col == 1) {
         FinishBuf.FinishTime = *finish;
         if (hasTime(FinishBuf.FinishTime)) FLastWithTime = qMax(FLastWithTime, row);
@@ -222,19 +223,24 @@ void TCilFrontaRows::SetCellText(int col, int row, const QString &text)
         if (known) FLastWithRun = qMax(FLastWithRun, row);
     }
     WriteCurrentRecord(rkFinishQueue);
-    processEditedEntry(row);
+    // A refused start must not stay in the start queue: a later recalculation takes it from
+    // there.
+    if (!processEditedEntry(row) && GetRecordById(rkFinishQueue, before.Header.Id)) {
+        FinishBuf = before;
+        WriteCurrentRecord(rkFinishQueue);
+    }
     ShowRowCompetitor(row);
     if (OnRepaintRow) OnRepaintRow(row);
 }
 
 // A row with a time and a competitor: the time goes into the run as the event asks.
-void TCilFrontaRows::processEditedEntry(int row)
+bool TCilFrontaRows::processEditedEntry(int row)
 {
-    if (!ReadRow(row)) return;
+    if (!ReadRow(row)) return true;
     const TFinishQueueRecord entry = FinishBuf;
     const TMinSec time = PackedToMinSec(entry.FinishTime);
-    if (!hasTime(entry.FinishTime) || time <= 0 || entry.Id_Run <= 0) return;
-    if (!LoadRun(entry.Id_Run, false, false)) return;
+    if (!hasTime(entry.FinishTime) || time <= 0 || entry.Id_Run <= 0) return true;
+    if (!LoadRun(entry.Id_Run, false, false)) return true;
     const TRunRecord run = RunBuf;
     const TEventSettings &e = EventSettingsBuf;
     int missing = 0;
@@ -243,7 +249,7 @@ void TCilFrontaRows::processEditedEntry(int row)
     if (FMode == 1) {
         // A start-queue time is a start: taken as a finish it would end the last split there.
         // Unless the event asks, the run keeps its times and splits.
-        if (e.QueueRecalc == 0) return;
+        if (e.QueueRecalc == 0) return true;
         const bool finished = hasTime(run.FinishTime);
         // A start at or after the finish (a typo) would give negative splits and running time.
         if (finished && time >= PackedToMinSec(run.FinishTime)) {
@@ -254,13 +260,13 @@ void TCilFrontaRows::processEditedEntry(int row)
                     {PackedTimeToStr(entry.FinishTime).trimmed(),
                         PackedTimeToStr(run.FinishTime).trimmed()}),
                 mtWarning, mbOK, 0);
-            return;
+            return false;
         }
-        if (!GetRecordById(rkRun, run.Header.Id)) return;
+        if (!GetRecordById(rkRun, run.Header.Id)) return true;
         RunBuf.StartTime = entry.FinishTime;
         WriteRecord(rkRun);
         // A runner still out has no card and no result to work out again yet.
-        if (!finished) return;
+        if (!finished) return true;
         // As a start typed at the finish: the card is checked again and the result follows.
         if (e.ElectronicPunching == 1)
             checked = StorePunchesAndSplits(run.Header.Id, run.ChipNo, run.ChipUse, time,
@@ -268,15 +274,16 @@ void TCilFrontaRows::processEditedEntry(int row)
         WriteCompetitorResult(CurrentStage, run.Header.Id, QString(), run.CheckTime,
             entry.FinishTime, run.FinishTime, 0, checked != rsWrongPunch, missing, shortfall,
             run.Points, true);
-        return;
+        return true;
     }
     if (e.ElectronicPunching == 1)
         checked = StorePunchesAndSplits(run.Header.Id, run.ChipNo, run.ChipUse,
             PackedToMinSec(run.StartTime), time, false, missing, shortfall, nullptr);
-    if (e.QueueRecalc == 0) return;
+    if (e.QueueRecalc == 0) return true;
     WriteCompetitorResult(CurrentStage, run.Header.Id, QString(), run.CheckTime, run.StartTime,
         entry.FinishTime, 0, checked != rsWrongPunch, missing, shortfall, run.Points, true);
     if (PrintTickets && OnPrintTicket) OnPrintTicket(run.Header.Id);
+    return true;
 }
 
 bool TCilFrontaRows::ConfirmAndChangeRowCompetitor(int row, int lane)

@@ -74,7 +74,8 @@ public:
 
 private:
     int nextPosition() const;
-    void processEditedEntry(int row);
+    // False when the edit is refused and the entry must go back to what it was.
+    bool processEditedEntry(int row);
 
     int FMode = 0;
     int FQueue = 1;

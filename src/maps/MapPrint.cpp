@@ -231,6 +231,18 @@ int ScaleForZoom(double mapScale, double zoom)
 
 // ---- Sheets
 
+bool PrintWindowFitsMapSheet(double width, double height)
+{
+    return width <= MapSheetMM && height <= MapSheetMM;
+}
+
+void SayPrintWindowTooLarge()
+{
+    MyMessageDlg(QString(),
+        LangText("Tiskové okno je příliš velké.", "The print window is too large."), mtError, mbOK,
+        0);
+}
+
 void CountPrintSheets(double width, double height, double pageWidth, double pageHeight,
     double overlapX, double overlapY, int &columns, int &rows)
 {
@@ -473,6 +485,12 @@ bool PrintItemList(const QStringList &entries, const TMapPrintOptions &options)
     const int16_t type = int16_t(kind + 1);
     if (runBusy || entries.isEmpty()) return false;
     if (type == otPrinter && !options.Printer) return false;
+    // A window kept from before its size was bounded where it is typed.
+    const TRealRect &window = EventSettingsBuf.PrintWindowRect;
+    if (!PrintWindowFitsMapSheet(window.Right - window.Left, window.Top - window.Bottom)) {
+        SayPrintWindowTooLarge();
+        return false;
+    }
     WarnIfPrintWindowCutsCourses(entries);
     TOutputRun run(type);
     if (!run.Started()) return false;

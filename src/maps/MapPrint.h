@@ -49,6 +49,12 @@ int ScaleForZoom(double mapScale, double zoom);
 
 // ---- Sheets
 
+// Everything printed lies on the map sheet: a print window higher or wider than the sheet holds
+// nothing more and would be tiled into millions of pages.
+bool PrintWindowFitsMapSheet(double width, double height);
+// Says in a box that the print window is too large.
+void SayPrintWindowTooLarge();
+
 // Sheets across and down for a print window of width x height paper mm on pages of
 // pageWidth x pageHeight mm overlapping by overlapX and overlapY mm.
 void CountPrintSheets(double width, double height, double pageWidth, double pageHeight,

@@ -451,10 +451,22 @@ private Q_SLOTS:
         rows.SetCellText(2, 1, QString::number(QueueEvent::run(run).Id_Comp));
         rows.SetCellText(1, 1, typed);
         QCOMPARE(dialogs.boxes.size(), boxes);
+        // A refused start leaves the row as it was, without a time.
+        QCOMPARE(rows.CellText(1, 1), boxes ? QString() : typed);
         QCOMPARE(PackedTimeToStr(QueueEvent::run(run).StartTime).trimmed(), start);
         QCOMPARE(finishSplitText(), finishSplit);
         QCOMPARE(QueueEvent::result(run), result);
         if (!read) QCOMPARE(EventStore::liveIds(rkSplit).size(), 0);
+
+        // A later recalculation of the result (the queue's tools, the finish window) takes the
+        // start from the start queue: once processed it gives the same result, a refused start
+        // included.
+        if (!recalc || !read) return;
+        const TRunRecord now = QueueEvent::run(run);
+        WriteCompetitorResult(CurrentStage, run, QString(), now.CheckTime, now.StartTime,
+            now.FinishTime, 0, true, 0, 0, now.Points, true);
+        QCOMPARE(PackedTimeToStr(QueueEvent::run(run).StartTime).trimmed(), start);
+        QCOMPARE(QueueEvent::result(run), result);
     }
 };
 

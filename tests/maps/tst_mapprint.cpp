@@ -438,6 +438,29 @@ private Q_SLOTS:
         QCOMPARE(printer.events, (QStringList {"begin MAP-_1", "end"}));
     }
 
+    // A print window kept larger than the map sheet (stored before its size was bounded where
+    // it is typed) would be tiled into billions of sheets: the print is refused with the print
+    // window dialog's message, and nothing reaches the printer.
+    void printWindowBeyondTheMapSheetIsRefused()
+    {
+        ScriptedDialogs boxes;
+        RecordingSheets printer;
+        EventSettingsBuf.PrintWindowRect = TRealRect {20, 250, 290, 250 - 1e12};
+        const TSheetLayout layout
+            = ComputeSheetLayout(EventSettingsBuf.PrintWindowRect, nullptr, 1.0, 190, 277, 10, 10);
+        QVERIFY(layout.Rows > 1000000);
+        TMapPrintOptions options;
+        options.OutputKind = 3;
+        options.Printer = &printer;
+        options.Columns = layout.Columns;
+        options.Rows = layout.Rows;
+        QVERIFY(!PrintItemList({"MAP-PLAIN@"}, options));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].message, QStringLiteral("The print window is too large."));
+        QVERIFY(printer.events.isEmpty());
+        QVERIFY(!MapPrintBusy());
+    }
+
     void abortStopsThePrinterRun()
     {
         RecordingSheets printer;

@@ -5,7 +5,7 @@
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "data/EventSettings.h"
-#include "maps/OutputLayer.h"
+#include "maps/MapPrint.h"
 #include "platform/Real48.h"
 
 #include <QtGui/QDoubleValidator>
@@ -149,13 +149,9 @@ void TPrintWindow::btOKClick()
         }
         const double bottom = top - height;
         const double right = left + width;
-        // Everything printed lies on the map sheet: a window beyond its size holds nothing more
-        // and would be tiled into millions of pages.
-        if (!(height <= MapSheetMM && width <= MapSheetMM && FitsReal48(top) && FitsReal48(left)
+        if (!(PrintWindowFitsMapSheet(width, height) && FitsReal48(top) && FitsReal48(left)
                 && FitsReal48(bottom) && FitsReal48(right))) {
-            MyMessageDlg(QString(),
-                LangText("Tiskové okno je příliš velké.", "The print window is too large."),
-                mtError, mbOK, 0);
+            SayPrintWindowTooLarge();
             return;
         }
         TRealRect &window = EventSettingsBuf.PrintWindowRect;

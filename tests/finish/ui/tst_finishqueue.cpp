@@ -222,6 +222,50 @@ private Q_SLOTS:
         QTRY_VERIFY(competitor.window.isNull());
     }
 
+    // Ctrl+Del on the selected row, Yes: the competitor window goes to the runner who moved up
+    // onto the row, so its status buttons act on him; a click on the cell holding the editor
+    // shows that row's runner as a click on any other cell does.
+    void deletedRowHandsThePanelToTheNextRunner_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("row");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "row 2") << 2;
+            EventStore::modeRow(name, mode, "row 3") << 3;
+        }
+    }
+    void deletedRowHandsThePanelToTheNextRunner()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int, row);
+        QVERIFY(event.open(mode));
+        const auto runOfRow = [this](int r) { return event.runOfCard[100 + r]; };
+        for (int r = 1; r <= 5; ++r)
+            AppendQueueEntry(1, 0, r, runOfRow(r), 20.0 + r);
+        FakeCompetitorWindow competitor;
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        TFFinishQueue *w = openStopped();
+        TCilFrontaGrid *grid = w->Grid();
+        grid->SelectCellAt(2, row);
+        QCOMPARE(competitor.shown.last(), runOfRow(row));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Delete row %1 ?!").arg(row));
+        QCOMPARE(grid->Row(), row);
+        QCOMPARE(grid->CellText(4, row), QStringLiteral("Runner %1").arg(100 + row + 1));
+        QCOMPARE(competitor.shown.last(), runOfRow(row + 1));
+
+        grid->ShowRowCompetitor(1);
+        QCOMPARE(competitor.shown.last(), runOfRow(1));
+        QLineEdit *editor = grid->InplaceEditor();
+        QVERIFY(editor);
+        QTest::mouseClick(editor, Qt::LeftButton);
+        QCOMPARE(competitor.shown.last(), runOfRow(row + 1));
+        closeQueue(w);
+    }
+
     // The simulator feeding the queue is modeless, and the Finish command brings the open
     // queue back to the front with the keys.
     void finishCommandRaisesTheQueueOverTheSimulator()
