@@ -405,8 +405,34 @@ private Q_SLOTS:
         sheet.DrawCourseTitleRow(QString(30, QLatin1Char('M')), -1, 0, 0, 0);
         const QImage &image = surface.finish();
         QVERIFY(ink(image, 1, 0.3, ColumnX(4, 0, w, 0.2) - 0.1, w - 0.3) > 0);
-        QCOMPARE(ink(image, ColumnX(4, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3), 0);
-        QCOMPARE(ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(9, 0, w, 0.2) - 0.1, w - 0.3), 0);
+        QCOMPARE(
+            ink(image, ColumnX(4, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3), 0);
+        QCOMPARE(
+            ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(9, 0, w, 0.2) - 0.1, w - 0.3), 0);
+    }
+
+    // A dimension written as text too long for column F is cut at its line: nothing of it
+    // reaches column G.
+    void longCellTextKeepsToItsCell()
+    {
+        openFixtureEvent();
+        QVERIFY(SeekControl(1, 36));
+        ControlBuf.Text.clear();
+        for (int i = 1; i <= 8; ++i)
+            ControlBuf.Descriptions[i].clear();
+        ControlBuf.Descriptions[4] = QStringLiteral("MMMMMMMMMM");
+        ControlBuf.Descriptions[6] = QStringLiteral("0");
+        PropagateControl();
+        ImageSurface surface(QSize(px(53), px(6.5)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        const double w = sheet.H;
+        sheet.DrawControlRow(36, QStringLiteral("E"), 0, 0, true, false, 0, 0);
+        const QImage &image = surface.finish();
+        QVERIFY(
+            ink(image, ColumnX(6, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3) > 0);
+        QCOMPARE(
+            ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(8, 0, w, 0.2) - 0.1, w - 0.3), 0);
     }
 
     void cellTextInsideTheCell_data()
