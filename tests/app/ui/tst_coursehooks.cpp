@@ -245,6 +245,28 @@ private Q_SLOTS:
         QCOMPARE(ToolMap->edControls->text(), QStringLiteral("17"));
     }
 
+    // Opening another event leaves none of the figures of the course shown in the event before.
+    void openingAnotherEventClearsTheFigures()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        QVERIFY(startUp(form));
+        QVERIFY(ToolMap);
+        ToolMap->SelectCourse(QStringLiteral("MAP-PLAIN"));
+        const TCourseInfoTexts none = CourseInfoTexts(TCourseRecord());
+        QVERIFY(ToolMap->edControls->text() != none.Controls);
+        const QString base = store.dataFolder() + QStringLiteral("/other");
+        store.close();
+        QVERIFY(form.NewData(base, false));
+        CurrentEventName = base;
+        QVERIFY(form.InitData());
+        QCOMPARE(ToolMap->ListBox1->count(), 0);
+        QCOMPARE(ToolMap->edLength->text(), none.Length);
+        QCOMPARE(ToolMap->edClimb->text(), none.Climb);
+        QCOMPARE(ToolMap->edControls->text(), none.Controls);
+        form.DoneData(false);
+    }
+
     void climbEditorSelectsZoomsAndMarksTheLeg()
     {
         ScriptedDialogs dialogs;
