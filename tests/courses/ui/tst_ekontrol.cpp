@@ -10,9 +10,9 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
-#include <QtTest/QTest>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 
