@@ -700,8 +700,15 @@ void TDescrSheetPainter::DrawSymbolBitmap(
 
 void TDescrSheetPainter::DrawTextRow(const QString &text, bool sideLines, double y, double x)
 {
+    drawTextRowUpTo(text, sideLines, y, x, x + ColumnX(9, 0));
+}
+
+void TDescrSheetPainter::drawTextRowUpTo(
+    const QString &text, bool sideLines, double y, double x, double right)
+{
     setFont(T);
-    textOutCentred(text, x + 0.2 * W, y, H);
+    // A text longer than the row is cut where the row ends, not drawn beside the sheet.
+    textOutInCell(text, x + 0.2 * W, y, H, x + ColumnX(1, 1), right);
     if (sideLines) {
         verticalLine(1, y, x);
         verticalLine(9, y, x);
@@ -711,14 +718,17 @@ void TDescrSheetPainter::DrawTextRow(const QString &text, bool sideLines, double
 void TDescrSheetPainter::DrawEventHeaderRow(double y, double x)
 {
     clearRow(y, x);
+    setFont(0.35 * H);
+    const double markX = x + ColumnX(9, 1) - P - 1.05 * textWidth(Mark);
     const double savedT = T;
     T = 0.8 * savedT;
-    DrawTextRow(DescEventHeaderText(), true, y, x);
+    // A long header ends before the mark instead of running under it.
+    drawTextRowUpTo(DescEventHeaderText(), true, y, x, Mark.isEmpty() ? x + ColumnX(9, 0) : markX);
     T = savedT;
     setFont(0.35 * H);
     // Below the half of the frame line that lies inside the row, and a twentieth of the row
     // further down: rounded to whole millimetres the gap was none, and the mark sat on the line.
-    textOut(Mark, x + ColumnX(9, 1) - P - 1.05 * textWidth(Mark), y + P / 2 + 0.05 * H);
+    textOut(Mark, markX, y + P / 2 + 0.05 * H);
     setFont(T);
 }
 

@@ -193,6 +193,8 @@ private:
     // at the cell's edge instead of running into the next one.
     void textOutInCell(
         const QString &text, double x, double top, double band, double left, double right);
+    // A text row whose text is cut at `right` (mm).
+    void drawTextRowUpTo(const QString &text, bool sideLines, double y, double x, double right);
     void setFont(double heightMM, bool bold = false);
     double textWidth(const QString &text) const;
     double textWidthAt(const QString &text, double heightMM) const;

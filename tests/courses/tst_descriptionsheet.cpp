@@ -405,8 +405,80 @@ private Q_SLOTS:
         sheet.DrawCourseTitleRow(QString(30, QLatin1Char('M')), -1, 0, 0, 0);
         const QImage &image = surface.finish();
         QVERIFY(ink(image, 1, 0.3, ColumnX(4, 0, w, 0.2) - 0.1, w - 0.3) > 0);
-        QCOMPARE(ink(image, ColumnX(4, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3), 0);
-        QCOMPARE(ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(9, 0, w, 0.2) - 0.1, w - 0.3), 0);
+        QCOMPARE(
+            ink(image, ColumnX(4, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3), 0);
+        QCOMPARE(
+            ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(9, 0, w, 0.2) - 0.1, w - 0.3), 0);
+    }
+
+    // A dimension written as text too long for column F is cut at its line: nothing of it
+    // reaches column G.
+    void longCellTextKeepsToItsCell()
+    {
+        openFixtureEvent();
+        QVERIFY(SeekControl(1, 36));
+        ControlBuf.Text.clear();
+        for (int i = 1; i <= 8; ++i)
+            ControlBuf.Descriptions[i].clear();
+        ControlBuf.Descriptions[4] = QStringLiteral("MMMMMMMMMM");
+        ControlBuf.Descriptions[6] = QStringLiteral("0");
+        PropagateControl();
+        ImageSurface surface(QSize(px(53), px(6.5)));
+        TDescrSheetPainter sheet(surface);
+        sheet.TakeEventSettings();
+        const double w = sheet.H;
+        sheet.DrawControlRow(36, QStringLiteral("E"), 0, 0, true, false, 0, 0);
+        const QImage &image = surface.finish();
+        QVERIFY(
+            ink(image, ColumnX(6, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3) > 0);
+        QCOMPARE(
+            ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(8, 0, w, 0.2) - 0.1, w - 0.3), 0);
+    }
+
+    // A text row as long as the event's header with its date and place is cut at the sheet's
+    // right line: nothing of it is drawn beside the sheet, nor under the header's mark.
+    void longTextRowKeepsToTheSheet_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("event header") << true;
+        QTest::newRow("text row") << false;
+    }
+    void longTextRowKeepsToTheSheet()
+    {
+        QFETCH(bool, header);
+        openFixtureEvent();
+        const QString text = QStringLiteral("Mistrovství oblasti na krátké trati a sprintu");
+        const auto draw = [header](const QString &shown) {
+            EventSettingsBuf.DescEventName = shown;
+            ImageSurface surface(QSize(px(80), px(6.5)));
+            TDescrSheetPainter sheet(surface);
+            sheet.TakeEventSettings();
+            sheet.Mark = SheetMark();
+            if (header)
+                sheet.DrawEventHeaderRow(0, 0);
+            else
+                sheet.DrawTextRow(shown, true, 0, 0);
+            return surface.finish().copy();
+        };
+        const QImage image = draw(text);
+        const double w = 6;
+        QVERIFY(
+            ink(image, ColumnX(1, 1, w, 0.2) + 0.1, 0.3, ColumnX(9, 0, w, 0.2) - 0.1, w - 0.3) > 0);
+        QCOMPARE(ink(image, ColumnX(9, 1, w, 0.2) + 0.1, 0, 80, 6.5), 0);
+        if (!header) return;
+        // The mark reads as it does under a short header: from its first ink to the line.
+        const QImage alone = draw(QString());
+        const int right = px(ColumnX(9, 0, w, 0.2)) - 1;
+        int first = right;
+        for (int x = px(ColumnX(7, 0, w, 0.2)); x < right && first == right; ++x)
+            for (int y = 0; y < alone.height(); ++y)
+                if (alone.pixel(x, y) != Background && alone.pixel(x, y) != qRgb(255, 255, 255)) {
+                    first = x;
+                    break;
+                }
+        QVERIFY(first < right);
+        const QRect mark(first, 0, right - first, alone.height());
+        QCOMPARE(image.copy(mark), alone.copy(mark));
     }
 
     void cellTextInsideTheCell_data()

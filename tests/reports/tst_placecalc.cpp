@@ -469,6 +469,71 @@ private Q_SLOTS:
                 "8 10", "9 9"}));
     }
 
+    // Points added over the stages pass 1000 sooner than one stage does: three stages of 400
+    // still rank the total by points, then by time, in the stored places and the total list.
+    void scoreTotalsRankByPointsThenTime_data() { EventStore::modeRows(); }
+    void scoreTotalsRankByPointsThenTime()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(event.open(mode, 3));
+        CurrentStage = 3;
+        const int32_t cls = EventStore::addClass(QStringLiteral("ROGAINE"));
+        GetRecordById(rkClass, cls);
+        for (int stage = 1; stage <= 3; ++stage) {
+            ClassBuf.ScoringMode[stage] = smScore;
+            ClassBuf.ValidStage[stage] = 1;
+        }
+        WriteRecord(rkClass);
+        struct Score
+        {
+            float points; // in each stage
+            double time; // in each stage
+            int32_t totalPlace;
+        };
+        // Totals 1200 in 60:00, 1200 in 61:30, 1050 in 45:00 and 900 in 30:00.
+        const QList<Score> scores {
+            {350, 15.00, 3}, {400, 20.30, 2}, {300, 10.00, 4}, {400, 20.00, 1}};
+        QList<int32_t> persons;
+        QList<int32_t> lastRuns;
+        for (const Score &s : scores) {
+            const int32_t person = EventStore::addPerson(QStringLiteral("R"));
+            persons << person;
+            for (int stage = 1; stage <= 3; ++stage) {
+                const int32_t run
+                    = EventStore::addRun(stage, 0, 0, person, cls, [&](TRunRecord &r) {
+                          r.Run = true;
+                          r.StartTime = t(10);
+                          r.RunTime = t(s.time);
+                          r.Points = s.points;
+                      });
+                if (stage == 3) lastRuns << run;
+            }
+        }
+        CalculateStageTotals(1, 3, 0);
+        for (int i = 0; i < scores.size(); ++i) {
+            QCOMPARE(runOf(lastRuns[i]).TotalPoints, 3 * scores[i].points);
+            QCOMPARE(runOf(lastRuns[i]).TotalPlace, scores[i].totalPlace);
+        }
+
+        RecordingWindow window;
+        SetReportWindowUi(&window);
+        QVERIFY(WriteClassLists(rmScreen, 1, 1, {QStringLiteral("ROGAINE")}, false));
+        SetReportWindowUi(nullptr);
+        ResetReportSink();
+        // Each row, in its place, ends with the total points and time of its runner.
+        QStringList rows;
+        static const QRegularExpression row(QStringLiteral("^ *\\d+ "));
+        for (const QString &line : std::as_const(window.lines))
+            if (row.match(line).hasMatch()) rows << line;
+        const QStringList totals {"1200  60.00", "1200  61.30", "1050  45.00", "900  30.00"};
+        QCOMPARE(rows.size(), totals.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QVERIFY2(rows[i].startsWith(QStringLiteral("  %1 ").arg(i + 1)), qPrintable(rows[i]));
+            QVERIFY2(
+                rows[i].section(QLatin1Char('/'), -2, -2).endsWith(totals[i]), qPrintable(rows[i]));
+        }
+    }
+
     // Class ids of any size are ranked: the id has room in the sort lines and reads back whole.
     void largeClassIdsRanked_data() { EventStore::modeRows(); }
     void largeClassIdsRanked()

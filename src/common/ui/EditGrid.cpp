@@ -385,7 +385,19 @@ void TMyEditGrid::CommitEdit()
     const std::optional<TCellEdit> edit
         = FEdit.TakeCommit(ColCount(), RowCount(), FixedCols, FixedRows);
     if (FEditor) FEditor->setModified(false);
-    if (edit) writeCell(edit->Col, edit->Row, edit->Text);
+    if (!edit) return;
+    writeCell(edit->Col, edit->Row, edit->Text);
+    // The editor still on that cell shows what the row holds now: a refused value gives way
+    // to the stored one, as the cell itself shows, instead of staying there as if taken.
+    if (FEditor && FEditorIndex.isValid() && FEditorIndex.column() + FixedCols == edit->Col
+        && FEditorIndex.row() + FixedRows == edit->Row) {
+        const QString stored = CellText(edit->Col, edit->Row);
+        if (FEditor->text() != stored) {
+            FEditor->setText(stored);
+            FEditor->selectAll();
+            FEdit.EditorLoaded();
+        }
+    }
 }
 
 void TMyEditGrid::writeCell(int col, int row, const QString &text)

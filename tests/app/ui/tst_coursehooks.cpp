@@ -24,7 +24,9 @@
 #include "platform/MyIniFile.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
+#include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedRecordPicker.h"
 #include "support/TestFiles.h"
 
 #include <QtCore/QTemporaryDir>
@@ -35,6 +37,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 
 #include <stdexcept>
 
@@ -186,6 +189,37 @@ private Q_SLOTS:
         QVERIFY(!map->PaintEditorMarks);
     }
 
+    // After OK in Set course the bar shows the course just set, with its stored figures.
+    void setCourseOkLeavesTheStoredCourseInTheBar()
+    {
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer = mrYes;
+        TMainForm form;
+        QVERIFY(startUp(form));
+        QVERIFY(ToolMap);
+        const int32_t id = FindCourse(1, QStringLiteral("MAP-PLAIN"));
+        QVERIFY(id > 0);
+        QVERIFY(ReadRecordById(rkCourse, id));
+        const int controlsBefore = CourseBuf.Controls;
+        ScriptedRecordPicker picker;
+        picker.pick = id;
+        QVERIFY(WithModal<TFTrateStv>([&form] { ShowSetCourse(form.courseDisplayHooks(), &form); },
+            [](TFTrateStv &window) {
+                window.DstList->setCurrentRow(1);
+                window.Edit1->setText(QStringLiteral("34"));
+                QTest::keyClick(window.Edit1, Qt::Key_Return);
+                window.OKBtn->click();
+            }));
+        QVERIFY(ReadRecordById(rkCourse, id));
+        const TCourseRecord stored = CourseBuf;
+        QCOMPARE(int(stored.Controls), controlsBefore + 1);
+        QVERIFY(stored.Length > 0);
+        QCOMPARE(ToolMap->GetSelectedCourseName().trimmed(), QStringLiteral("MAP-PLAIN"));
+        QCOMPARE(ToolMap->edControls->text(), QString::number(stored.Controls));
+        QCOMPARE(ToolMap->edLength->text(), CourseInfoTexts(stored).Length);
+        QCOMPARE(ToolMap->edClimb->text(), CourseInfoTexts(stored).Climb);
+    }
+
     // The bar's figures follow a refresh, as after opening another event: none stay from the
     // course shown before.
     void refreshedBarShowsNoFiguresOfBefore()
@@ -209,6 +243,28 @@ private Q_SLOTS:
         form.courseMapHooks().RefreshCourseList();
         QCOMPARE(ToolMap->GetSelectedCourseName().trimmed(), QStringLiteral("MAP-PLAIN"));
         QCOMPARE(ToolMap->edControls->text(), QStringLiteral("17"));
+    }
+
+    // Opening another event leaves none of the figures of the course shown in the event before.
+    void openingAnotherEventClearsTheFigures()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm form;
+        QVERIFY(startUp(form));
+        QVERIFY(ToolMap);
+        ToolMap->SelectCourse(QStringLiteral("MAP-PLAIN"));
+        const TCourseInfoTexts none = CourseInfoTexts(TCourseRecord());
+        QVERIFY(ToolMap->edControls->text() != none.Controls);
+        const QString base = store.dataFolder() + QStringLiteral("/other");
+        store.close();
+        QVERIFY(form.NewData(base, false));
+        CurrentEventName = base;
+        QVERIFY(form.InitData());
+        QCOMPARE(ToolMap->ListBox1->count(), 0);
+        QCOMPARE(ToolMap->edLength->text(), none.Length);
+        QCOMPARE(ToolMap->edClimb->text(), none.Climb);
+        QCOMPARE(ToolMap->edControls->text(), none.Controls);
+        form.DoneData(false);
     }
 
     void climbEditorSelectsZoomsAndMarksTheLeg()

@@ -10,7 +10,10 @@
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 
 namespace {
@@ -210,6 +213,42 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].message,
             QStringLiteral("Value out of range: %1: %2").arg(field, pasted));
+    }
+
+    // The same paste into the cell's editor and Enter, as the user does it: after the box the
+    // cell's editor shows the stored coordinate again, not the pasted text.
+    void pastedCoordinateShowsTheStoredOneAgain_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("x 1e40") << int(TControlRows::ColX) << "1e40";
+        QTest::newRow("y nan") << int(TControlRows::ColY) << "nan";
+    }
+    void pastedCoordinateShowsTheStoredOneAgain()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, pasted);
+        TfEditKontrol window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TMyEditGrid *grid = window.KontrolGrid;
+        const QString before = grid->CellText(col, 4);
+        ScriptedDialogs dialogs;
+        grid->setFocus();
+        grid->SelectCellAt(col, 4);
+        QLineEdit *editor = grid->InplaceEditor();
+        QVERIFY(editor);
+        QGuiApplication::clipboard()->setText(pasted);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->text(), pasted);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(grid->CellText(col, 4), before);
+        QCOMPARE(cellInStage(1, 45, col, false), before);
+        QVERIFY(grid->InplaceEditor());
+        QCOMPARE(grid->InplaceEditor()->text(), before);
+        window.close();
     }
 
     void punchPatternFromThePicker_data()

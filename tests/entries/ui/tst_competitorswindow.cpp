@@ -454,6 +454,52 @@ private Q_SLOTS:
             grid->Rows.CellText(grid->Rows.FieldColumn(zfUser), 1).trimmed(), QStringLiteral("AB"));
     }
 
+    // A start typed into the Drawing page's grid that is no time is refused with the time's
+    // message: the cell shows the drawn start again, and it is still there after the class is
+    // changed and changed back.
+    void startThatIsNoTimeIsRefusedInTheGrid_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char *text : {"10..30", "1-0", "-", ".", "-10.30"})
+            QTest::newRow(text) << text;
+    }
+    void startThatIsNoTimeIsRefusedInTheGrid()
+    {
+        QFETCH(QString, typed);
+        QVERIFY(openEvent());
+        ScriptedDialogs dialogs;
+        auto w = openDrawingPage();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TJednGrid *grid = w->Single;
+        const int col = grid->Rows.FieldColumn(zfStart);
+        QVERIFY(col > 0);
+        QCOMPARE(grid->Rows.CellText(col, 1).trimmed(), QStringLiteral("10.00"));
+        grid->setFocus();
+        grid->SelectCellAt(col, 1);
+        QLineEdit *editor = grid->InplaceEditor();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Time %1 is not valid: enter minutes.seconds, seconds 0 to 59.")
+                .arg(typed));
+        QCOMPARE(grid->Rows.CellText(col, 1).trimmed(), QStringLiteral("10.00"));
+        if (grid->InplaceEditor() && grid->InplaceEditor()->isVisible())
+            QCOMPARE(grid->InplaceEditor()->text().trimmed(), QStringLiteral("10.00"));
+        QVERIFY(FindRun(1, 0, 0, ids.at(0)));
+        QCOMPARE(RunBuf.StartTime, MinSecToPacked(10));
+
+        w->cbClass->setCurrentText(QStringLiteral("D21"));
+        w->cbClassChange();
+        w->cbClass->setCurrentText(QStringLiteral("H21"));
+        w->cbClassChange();
+        QCOMPARE(grid->Rows.CellText(col, 1).trimmed(), QStringLiteral("10.00"));
+        w->close();
+    }
+
     // The one name field is split after its last blank by the exports: the name column tells
     // that order on its heading, its cells and its editor, and no other column claims it.
     void theNameColumnTellsTheOrderOfTheName()
