@@ -46,6 +46,15 @@ QString placeOrBlank(int32_t place)
     return place == 32000 ? Spaces(3) : right(place, 3);
 }
 
+// A result column of the total list. A score result fills its ten characters ("400  20.00") and
+// a total of 1000 points or more overflows them, so the licence letter or the place before it
+// would run into the points: a stage column where the key's lines score keeps a blank in front
+// and is as wide as its widest result, right-aligned. A width of 0 leaves the column as it is.
+QString totalColumn(const QString &text, int width)
+{
+    return width == 0 ? text : QLatin1Char(' ') + text.rightJustified(width);
+}
+
 TMinSec wholeSeconds(TMinSec t)
 {
     const int64_t h = MinSecToHundredths(t);
@@ -98,6 +107,8 @@ private:
     // The class a line of a group list belongs to.
     const TClassRecord *lineClass(int competitorId);
     bool useClassTemplate(const TClassRecord &cls);
+    void measureScoreColumns(
+        const QStringList &lines, const TClassRecord &keyClass, int keyClassId);
 
     TReportMode mode;
     int total;
@@ -116,6 +127,9 @@ private:
     TListRecords records;
     int templateClassId = -1;
     bool firstKey = true;
+    // Per stage, the width of the score results of the current key's total list (0: no score).
+    int scoreWidth[MaxStages + 1] {};
+    int scoreTotalWidth[MaxStages + 1] {};
 };
 
 const TRunRecord *ClassListWriter::countingRun(int stage, int competitorId, int classId) const
@@ -141,6 +155,29 @@ bool ClassListWriter::useClassTemplate(const TClassRecord &cls)
     ClassBuf = cls;
     templateClassId = cls.Header.Id;
     return LoadReportTemplate(kind, total);
+}
+
+void ClassListWriter::measureScoreColumns(
+    const QStringList &lines, const TClassRecord &keyClass, int keyClassId)
+{
+    std::fill(std::begin(scoreWidth), std::end(scoreWidth), 0);
+    std::fill(std::begin(scoreTotalWidth), std::end(scoreTotalWidth), 0);
+    if (stageList || !results || templates) return;
+    constexpr int ResultWidth = 10;
+    for (const QString &line : lines) {
+        const int id = lineCompetitor(line);
+        const TClassRecord *cls = byGroup ? lineClass(id) : &keyClass;
+        if (cls == nullptr) continue;
+        for (int s = firstStage; s <= lastStage; ++s) {
+            if (cls->ScoringMode[s] != smScore) continue;
+            const TRunRecord *run = countingRun(s, id, keyClassId);
+            scoreWidth[s] = std::max<int>({scoreWidth[s], ResultWidth,
+                run ? int(ResultStatusText(*run, *cls, s, false).size()) : 0});
+            if (s >= 2)
+                scoreTotalWidth[s] = std::max<int>({scoreTotalWidth[s], ResultWidth,
+                    run ? int(ResultStatusText(*run, *cls, s, true).size()) : 0});
+        }
+    }
 }
 
 RankingBase ClassListWriter::rankingBase(const QStringList &lines)
@@ -265,6 +302,7 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
     const TClassRecord *firstClass = byGroup ? lineClass(lineCompetitor(lines.first())) : &keyClass;
     const TClassRecord limitClass = firstClass ? *firstClass : keyClass;
     if (templates && !useClassTemplate(byGroup ? limitClass : keyClass)) return false;
+    measureScoreColumns(lines, keyClass, keyClassId);
 
     int32_t headerClassId = -1;
     WriteClassPageHeader(reportLines, count, width, total, kind, byGroup, key, headerClassId,
@@ -400,10 +438,12 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 if (!templates) text += loss + rankingText + punchText;
             } else if (!templates) {
                 const bool hidePlace = run == nullptr || (finishedOnly && s == stage);
-                text += run ? ResultStatusText(*run, cls, s, false) : Spaces(10);
+                text += totalColumn(
+                    run ? ResultStatusText(*run, cls, s, false) : Spaces(10), scoreWidth[s]);
                 text += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->Place);
                 if (s >= 2) {
-                    text += run ? ResultStatusText(*run, cls, s, true) : Spaces(10);
+                    text += totalColumn(run ? ResultStatusText(*run, cls, s, true) : Spaces(10),
+                        scoreTotalWidth[s]);
                     text
                         += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->TotalPlace);
                 }

@@ -261,6 +261,92 @@ private Q_SLOTS:
         QVERIFY(window.lines.at(3).contains(QStringLiteral("Jana")));
     }
 
+    // A score result fills its column ("400  20.00") and a total of 1000 points or more
+    // overflows it, so the total list keeps a blank before each score result and widens the
+    // column to its widest value: every place and points value reads apart, the columns stay
+    // aligned, and a runner without a stage keeps its blank columns as wide.
+    void scoreTotalsKeepPlacesAndPointsApart_data() { EventStore::modeRows(); }
+    void scoreTotalsKeepPlacesAndPointsApart()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 3));
+        TrknConfig.Reports = reportsFolder();
+        CurrentStage = 3;
+        const int32_t cls = EventStore::addClass(QStringLiteral("ROGAINE"));
+        QVERIFY(GetRecordById(rkClass, cls));
+        for (int stage = 1; stage <= 3; ++stage)
+            ClassBuf.ScoringMode[stage] = smScore;
+        WriteRecord(rkClass);
+        struct Stage
+        {
+            float points; // 0: no run in the stage
+            double time;
+            int place;
+            float totalPoints;
+            double totalTime; // a status for an incomplete total
+            int totalPlace;
+        };
+        const QList<QList<Stage>> runners {
+            {{400, 20.00, 1, 400, 20.00, 1}, {400, 20.00, 1, 800, 40.00, 1},
+                {400, 20.00, 1, 1200, 60.00, 1}},
+            {{300, 10.00, 3, 300, 10.00, 3}, {300, 10.00, 2, 600, 20.00, 2},
+                {300, 10.00, 2, 900, 30.00, 2}},
+            {{350, 15.00, 2, 350, 15.00, 2}, {},
+                {350, 15.00, 3, 350, double(rsTotalIncomplete), 32000}},
+        };
+        for (const QList<Stage> &stages : runners) {
+            const int32_t person = EventStore::addPerson(QStringLiteral("R"), VacantClubId);
+            QVERIFY(GetRecordById(rkPerson, person));
+            PersonBuf.Lic = 2; // a licence letter right before the first column
+            WriteRecord(rkPerson);
+            for (int stage = 1; stage <= 3; ++stage) {
+                const Stage &s = stages.at(stage - 1);
+                if (s.points == 0) continue;
+                EventStore::addRun(stage, 0, 0, person, cls, [&](TRunRecord &run) {
+                    run.Run = true;
+                    run.RunTime = t(s.time);
+                    run.Points = s.points;
+                    run.Place = s.place;
+                    run.TotalTime = t(s.totalTime);
+                    run.TotalPoints = s.totalPoints;
+                    run.TotalPlace = s.totalPlace;
+                });
+            }
+        }
+
+        const QStringList lines = writeList(1, 1, {QStringLiteral("ROGAINE")});
+        QStringList rows;
+        for (const QString &line : lines)
+            if (line.contains(QLatin1Char('/'))) rows << line;
+        QCOMPARE(rows.size(), 3);
+        // Points, time and place of each column, each value standing alone.
+        static const QRegularExpression column(
+            QStringLiteral("\\s(\\d+) +(\\d+\\.\\d\\d)/ *(\\d+)"));
+        const QStringList expected[] {
+            {"400 20.00 1", "400 20.00 1", "800 40.00 1", "400 20.00 1", "1200 60.00 1"},
+            {"300 10.00 3", "300 10.00 2", "600 20.00 2", "300 10.00 2", "900 30.00 2"},
+            {"350 15.00 2", "350 15.00 3"},
+        };
+        for (int i = 0; i < 3; ++i) {
+            QStringList found;
+            for (const QRegularExpressionMatch &m : column.globalMatch(rows[i]))
+                found << m.captured(1) + QLatin1Char(' ') + m.captured(2) + QLatin1Char(' ')
+                        + m.captured(3);
+            QVERIFY2(found == expected[i], qPrintable(rows[i]));
+        }
+        // Aligned: the rows are as long, and every "/" stands where the full row has one.
+        QList<qsizetype> slashes;
+        for (qsizetype at = rows[0].indexOf(QLatin1Char('/')); at >= 0;
+             at = rows[0].indexOf(QLatin1Char('/'), at + 1))
+            slashes << at;
+        for (const QString &row : std::as_const(rows)) {
+            QVERIFY2(row.size() == rows[0].size(), qPrintable(row));
+            for (qsizetype at = row.indexOf(QLatin1Char('/')); at >= 0;
+                 at = row.indexOf(QLatin1Char('/'), at + 1))
+                QVERIFY2(slashes.contains(at), qPrintable(row));
+        }
+    }
+
     // A sample template places the fields at their columns and cuts the line at its breaks.
     void templateFillsColumnsAndBreaks()
     {
