@@ -46,11 +46,21 @@ QString placeOrBlank(int32_t place)
     return place == 32000 ? Spaces(3) : right(place, 3);
 }
 
-// A result column of the total list. A score result fills its ten characters ("400  20.00") and
-// a total of 1000 points or more overflows them, so the licence letter or the place before it
-// would run into the points: a stage column where the key's lines score keeps a blank in front
-// and is as wide as its widest result, right-aligned. A width of 0 leaves the column as it is.
-QString totalColumn(const QString &text, int width)
+constexpr int ResultWidth = 10;
+
+// A result text with no blank in front of itself, which would run into the licence letter or the
+// place before it: a score ("400  20.00", and a total of 1000 points or more overflows the
+// column), ten or more mistakes ("12mp 45.10"), a penalty time of 100 minutes or more
+// ("105.30 2mp"), a run not competing ("nC   45.10").
+bool fillsResultColumn(const QString &text)
+{
+    return !text.isEmpty() && !text.startsWith(QLatin1Char(' '));
+}
+
+// A result column of a result list. Where the column's lines hold a text that fills it, the
+// column keeps a blank in front and is as wide as its widest text, right-aligned, so its lines
+// stay aligned. A width of 0 leaves the column as it is.
+QString resultColumn(const QString &text, int width)
 {
     return width == 0 ? text : QLatin1Char(' ') + text.rightJustified(width);
 }
@@ -107,7 +117,7 @@ private:
     // The class a line of a group list belongs to.
     const TClassRecord *lineClass(int competitorId);
     bool useClassTemplate(const TClassRecord &cls);
-    void measureScoreColumns(
+    void measureResultColumns(
         const QStringList &lines, const TClassRecord &keyClass, int keyClassId);
 
     TReportMode mode;
@@ -127,9 +137,10 @@ private:
     TListRecords records;
     int templateClassId = -1;
     bool firstKey = true;
-    // Per stage, the width of the score results of the current key's total list (0: no score).
-    int scoreWidth[MaxStages + 1] {};
-    int scoreTotalWidth[MaxStages + 1] {};
+    // Per stage, the width of the current key's stage and total result columns (0: no result
+    // fills its column, which keeps its plain layout).
+    int resultWidth[MaxStages + 1] {};
+    int totalResultWidth[MaxStages + 1] {};
 };
 
 const TRunRecord *ClassListWriter::countingRun(int stage, int competitorId, int classId) const
@@ -157,26 +168,36 @@ bool ClassListWriter::useClassTemplate(const TClassRecord &cls)
     return LoadReportTemplate(kind, total);
 }
 
-void ClassListWriter::measureScoreColumns(
+void ClassListWriter::measureResultColumns(
     const QStringList &lines, const TClassRecord &keyClass, int keyClassId)
 {
-    std::fill(std::begin(scoreWidth), std::end(scoreWidth), 0);
-    std::fill(std::begin(scoreTotalWidth), std::end(scoreTotalWidth), 0);
+    std::fill(std::begin(resultWidth), std::end(resultWidth), 0);
+    std::fill(std::begin(totalResultWidth), std::end(totalResultWidth), 0);
     if (stageList || !results || templates) return;
-    constexpr int ResultWidth = 10;
+    bool filled[MaxStages + 1] {};
+    bool totalFilled[MaxStages + 1] {};
+    int widest[MaxStages + 1] {};
+    int totalWidest[MaxStages + 1] {};
+    const auto measure = [](const QString &text, bool &fills, int &width) {
+        fills = fills || fillsResultColumn(text);
+        width = std::max(width, int(text.size()));
+    };
     for (const QString &line : lines) {
         const int id = lineCompetitor(line);
+        if (records.Person(id) == nullptr) continue;
         const TClassRecord *cls = byGroup ? lineClass(id) : &keyClass;
         if (cls == nullptr) continue;
         for (int s = firstStage; s <= lastStage; ++s) {
-            if (cls->ScoringMode[s] != smScore) continue;
             const TRunRecord *run = countingRun(s, id, keyClassId);
-            scoreWidth[s] = std::max<int>({scoreWidth[s], ResultWidth,
-                run ? int(ResultStatusText(*run, *cls, s, false).size()) : 0});
-            if (s >= 2)
-                scoreTotalWidth[s] = std::max<int>({scoreTotalWidth[s], ResultWidth,
-                    run ? int(ResultStatusText(*run, *cls, s, true).size()) : 0});
+            if (run == nullptr) continue;
+            measure(ResultStatusText(*run, *cls, s, false), filled[s], widest[s]);
+            if (!stageList && s >= 2)
+                measure(ResultStatusText(*run, *cls, s, true), totalFilled[s], totalWidest[s]);
         }
+    }
+    for (int s = firstStage; s <= lastStage; ++s) {
+        if (filled[s]) resultWidth[s] = std::max(ResultWidth, widest[s]);
+        if (totalFilled[s]) totalResultWidth[s] = std::max(ResultWidth, totalWidest[s]);
     }
 }
 
@@ -302,7 +323,7 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
     const TClassRecord *firstClass = byGroup ? lineClass(lineCompetitor(lines.first())) : &keyClass;
     const TClassRecord limitClass = firstClass ? *firstClass : keyClass;
     if (templates && !useClassTemplate(byGroup ? limitClass : keyClass)) return false;
-    measureScoreColumns(lines, keyClass, keyClassId);
+    measureResultColumns(lines, keyClass, keyClassId);
 
     int32_t headerClassId = -1;
     WriteClassPageHeader(reportLines, count, width, total, kind, byGroup, key, headerClassId,
@@ -415,7 +436,9 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 }
             } else if (stageList) {
                 const TMinSec t = run ? PackedToMinSec(run->RunTime) : NoTime.Minutes;
-                if (!templates) text += run ? ResultStatusText(*run, cls, s, false) : Spaces(10);
+                if (!templates)
+                    text += resultColumn(
+                        run ? ResultStatusText(*run, cls, s, false) : Spaces(10), resultWidth[s]);
                 const bool competing = run != nullptr && !run->NoOrder;
                 if (winner >= FirstStatus || t >= FirstStatus || cls.ScoringMode[s] != smRunTime
                     || !competing)
@@ -438,12 +461,12 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 if (!templates) text += loss + rankingText + punchText;
             } else if (!templates) {
                 const bool hidePlace = run == nullptr || (finishedOnly && s == stage);
-                text += totalColumn(
-                    run ? ResultStatusText(*run, cls, s, false) : Spaces(10), scoreWidth[s]);
+                text += resultColumn(
+                    run ? ResultStatusText(*run, cls, s, false) : Spaces(10), resultWidth[s]);
                 text += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->Place);
                 if (s >= 2) {
-                    text += totalColumn(run ? ResultStatusText(*run, cls, s, true) : Spaces(10),
-                        scoreTotalWidth[s]);
+                    text += resultColumn(run ? ResultStatusText(*run, cls, s, true) : Spaces(10),
+                        totalResultWidth[s]);
                     text
                         += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->TotalPlace);
                 }

@@ -62,6 +62,18 @@ const Entry Entries[] = {
     {"Olga Šedá", 0, 1, 1000, 0, 0, 44.00, 15, 16, 32000, 32000, 0, 32000, true},
 };
 
+// A run of the result-column cases; a time of 0 is no run in the stage.
+struct ListedRun
+{
+    double value = 0; // points of a score class, mistakes of the others
+    double time = 0;
+    int place = 0;
+    double totalValue = 0;
+    double totalTime = 0; // a status for an incomplete total
+    int totalPlace = 0;
+    bool notCompeting = false;
+};
+
 class RecordingWindow : public TReportWindowUi
 {
 public:
@@ -75,6 +87,8 @@ public:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(ListedRun)
 
 class TestClassLists : public QObject
 {
@@ -261,32 +275,20 @@ private Q_SLOTS:
         QVERIFY(window.lines.at(3).contains(QStringLiteral("Jana")));
     }
 
-    // A score result fills its column ("400  20.00") and a total of 1000 points or more
-    // overflows it, so the total list keeps a blank before each score result and widens the
-    // column to its widest value: every place and points value reads apart, the columns stay
-    // aligned, and a runner without a stage keeps its blank columns as wide.
-    void scoreTotalsKeepPlacesAndPointsApart_data() { EventStore::modeRows(); }
-    void scoreTotalsKeepPlacesAndPointsApart()
+    // A result text that fills its column leaves no blank before itself: a score ("400  20.00"),
+    // ten or more mistakes ("12mp 45.10"), a penalty time of 100 minutes or more, a run not
+    // competing ("nC   43.00"), and a total of 1000 points or more overflows the column. Such a
+    // column keeps a blank before its results and is as wide as its widest one, so the licence
+    // letter, each place and each result read apart, the columns stay aligned, and a runner
+    // without a stage keeps its blank columns as wide.
+    void filledResultsStandApart_data()
     {
-        QFETCH(StoreMode, mode);
-        QVERIFY(store.open(mode, 3));
-        TrknConfig.Reports = reportsFolder();
-        CurrentStage = 3;
-        const int32_t cls = EventStore::addClass(QStringLiteral("ROGAINE"));
-        QVERIFY(GetRecordById(rkClass, cls));
-        for (int stage = 1; stage <= 3; ++stage)
-            ClassBuf.ScoringMode[stage] = smScore;
-        WriteRecord(rkClass);
-        struct Stage
-        {
-            float points; // 0: no run in the stage
-            double time;
-            int place;
-            float totalPoints;
-            double totalTime; // a status for an incomplete total
-            int totalPlace;
-        };
-        const QList<QList<Stage>> runners {
+        EventStore::addModeColumn();
+        QTest::addColumn<int>("scoring");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<QList<ListedRun>>>("runners");
+        QTest::addColumn<QStringList>("expected"); // per runner: the line from the licence on
+        const QList<QList<ListedRun>> score {
             {{400, 20.00, 1, 400, 20.00, 1}, {400, 20.00, 1, 800, 40.00, 1},
                 {400, 20.00, 1, 1200, 60.00, 1}},
             {{300, 10.00, 3, 300, 10.00, 3}, {300, 10.00, 2, 600, 20.00, 2},
@@ -294,56 +296,100 @@ private Q_SLOTS:
             {{350, 15.00, 2, 350, 15.00, 2}, {},
                 {350, 15.00, 3, 350, double(rsTotalIncomplete), 32000}},
         };
-        for (const QList<Stage> &stages : runners) {
-            const int32_t person = EventStore::addPerson(QStringLiteral("R"), VacantClubId);
+        const QList<QList<ListedRun>> notCompeting {
+            {{0, 40.00, 1, 0, 40.00, 1}, {0, 42.00, 1, 0, 82.00, 1}},
+            {{0, 41.00, 2, 0, 41.00, 2}, {0, 43.00, 32000, 0, 84.00, 32000, true}},
+            {{0, 44.00, 32000, 0, 44.00, 32000, true}, {0, 44.00, 2, 0, 88.00, 2}},
+        };
+        // Stage 1 never fills its column and keeps its layout beside the stage 2 columns.
+        const QList<QList<ListedRun>> mistakes {
+            {{3, 40.00, 1, 3, 40.00, 1}, {12, 45.10, 1, 15, 85.10, 1}},
+            {{2, 50.00, 2, 2, 50.00, 2}, {1, 41.00, 2, 3, 91.00, 2}},
+        };
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "score, total list")
+                << int(smScore) << 1 << score
+                << QStringList {
+                       "A 400 20.00/ 1 400 20.00/ 1 800 40.00/ 1 400 20.00/ 1 1200 60.00/ 1",
+                       "A 300 10.00/ 3 300 10.00/ 2 600 20.00/ 2 300 10.00/ 2 900 30.00/ 2",
+                       "A 350 15.00/ 2 350 15.00/ 3 /"};
+            EventStore::modeRow(name, mode, "not competing, total list")
+                << int(smRunTime) << 1 << notCompeting
+                << QStringList {"A 40.00/ 1 42.00/ 1 82.00/ 1", "A 41.00/ 2 nC 43.00/ nC 84.00/",
+                       "A nC 44.00/ 44.00/ 2 88.00/ 2"};
+            EventStore::modeRow(name, mode, "ten mistakes, total list")
+                << int(smMistakes) << 1 << mistakes
+                << QStringList {"A 3mp 40.00/ 1 12mp 45.10/ 1 15mp 85.10/ 1",
+                       "A 2mp 50.00/ 2 1mp 41.00/ 2 3mp 91.00/ 2"};
+        }
+    }
+    void filledResultsStandApart()
+    {
+        QFETCH(StoreMode, mode);
+        QFETCH(int, scoring);
+        QFETCH(int, total);
+        QFETCH(QList<QList<ListedRun>>, runners);
+        QFETCH(QStringList, expected);
+        const int stages = int(runners.first().size());
+        QVERIFY(store.open(mode, stages));
+        TrknConfig.Reports = reportsFolder();
+        CurrentStage = stages;
+        const int32_t cls = EventStore::addClass(QStringLiteral("OPEN"));
+        QVERIFY(GetRecordById(rkClass, cls));
+        for (int stage = 1; stage <= stages; ++stage)
+            ClassBuf.ScoringMode[stage] = uint8_t(scoring);
+        ClassBuf.Penalty = 2;
+        WriteRecord(rkClass);
+        QStringList names;
+        for (const QList<ListedRun> &stageRuns : std::as_const(runners)) {
+            names << QStringLiteral("Runner %1").arg(QChar(char16_t(u'A' + names.size())));
+            const int32_t person = EventStore::addPerson(names.last(), VacantClubId);
             QVERIFY(GetRecordById(rkPerson, person));
-            PersonBuf.Lic = 2; // a licence letter right before the first column
+            PersonBuf.Lic = 2; // the letter "A" right before the first column
             WriteRecord(rkPerson);
-            for (int stage = 1; stage <= 3; ++stage) {
-                const Stage &s = stages.at(stage - 1);
-                if (s.points == 0) continue;
+            for (int stage = 1; stage <= stages; ++stage) {
+                const ListedRun &s = stageRuns.at(stage - 1);
+                if (s.time == 0) continue;
                 EventStore::addRun(stage, 0, 0, person, cls, [&](TRunRecord &run) {
                     run.Run = true;
                     run.RunTime = t(s.time);
-                    run.Points = s.points;
+                    run.Points = float(s.value);
+                    run.Mistakes = int16_t(s.value);
                     run.Place = s.place;
                     run.TotalTime = t(s.totalTime);
-                    run.TotalPoints = s.totalPoints;
+                    run.TotalPoints = float(s.totalValue);
+                    run.TotalMistakes = int16_t(s.totalValue);
                     run.TotalPlace = s.totalPlace;
+                    run.NoOrder = s.notCompeting;
                 });
             }
         }
 
-        const QStringList lines = writeList(1, 1, {QStringLiteral("ROGAINE")});
+        const QStringList lines = writeList(total, 1, {QStringLiteral("OPEN")});
         QStringList rows;
-        for (const QString &line : lines)
-            if (line.contains(QLatin1Char('/'))) rows << line;
-        QCOMPARE(rows.size(), 3);
-        // Points, time and place of each column, each value standing alone.
-        static const QRegularExpression column(
-            QStringLiteral("\\s(\\d+) +(\\d+\\.\\d\\d)/ *(\\d+)"));
-        const QStringList expected[] {
-            {"400 20.00 1", "400 20.00 1", "800 40.00 1", "400 20.00 1", "1200 60.00 1"},
-            {"300 10.00 3", "300 10.00 2", "600 20.00 2", "300 10.00 2", "900 30.00 2"},
-            {"350 15.00 2", "350 15.00 3"},
-        };
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = names.at(i) + QLatin1Char(' ');
             QStringList found;
-            for (const QRegularExpressionMatch &m : column.globalMatch(rows[i]))
-                found << m.captured(1) + QLatin1Char(' ') + m.captured(2) + QLatin1Char(' ')
-                        + m.captured(3);
-            QVERIFY2(found == expected[i], qPrintable(rows[i]));
+            for (const QString &line : lines)
+                if (line.contains(name)) found << line;
+            QVERIFY2(found.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+            rows << found.first();
+            const QString from = rows.last().mid(rows.last().indexOf(name) + name.size());
+            QVERIFY2(from.simplified() == expected.at(i), qPrintable(rows.last()));
         }
-        // Aligned: the rows are as long, and every "/" stands where the full row has one.
-        QList<qsizetype> slashes;
-        for (qsizetype at = rows[0].indexOf(QLatin1Char('/')); at >= 0;
-             at = rows[0].indexOf(QLatin1Char('/'), at + 1))
-            slashes << at;
+        // Aligned: every "/" and "." stands where the first runner's full line has one, and the
+        // lines of a total list are as long.
+        const auto marks = [](const QString &row) {
+            QList<qsizetype> at;
+            for (qsizetype i = 0; i < row.size(); ++i)
+                if (row.at(i) == QLatin1Char('/') || row.at(i) == QLatin1Char('.')) at << i;
+            return at;
+        };
+        const QList<qsizetype> full = marks(rows.first());
         for (const QString &row : std::as_const(rows)) {
-            QVERIFY2(row.size() == rows[0].size(), qPrintable(row));
-            for (qsizetype at = row.indexOf(QLatin1Char('/')); at >= 0;
-                 at = row.indexOf(QLatin1Char('/'), at + 1))
-                QVERIFY2(slashes.contains(at), qPrintable(row));
+            if (total == 1) QVERIFY2(row.size() == rows.first().size(), qPrintable(row));
+            for (qsizetype at : marks(row))
+                QVERIFY2(full.contains(at), qPrintable(row));
         }
     }
 
