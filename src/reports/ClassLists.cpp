@@ -173,7 +173,7 @@ void ClassListWriter::measureResultColumns(
 {
     std::fill(std::begin(resultWidth), std::end(resultWidth), 0);
     std::fill(std::begin(totalResultWidth), std::end(totalResultWidth), 0);
-    if (stageList || !results || templates) return;
+    if (!results || templates) return;
     bool filled[MaxStages + 1] {};
     bool totalFilled[MaxStages + 1] {};
     int widest[MaxStages + 1] {};

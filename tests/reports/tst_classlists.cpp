@@ -306,6 +306,11 @@ private Q_SLOTS:
             {{3, 40.00, 1, 3, 40.00, 1}, {12, 45.10, 1, 15, 85.10, 1}},
             {{2, 50.00, 2, 2, 50.00, 2}, {1, 41.00, 2, 3, 91.00, 2}},
         };
+        // 2 minutes a mistake.
+        const QList<QList<ListedRun>> penalty {
+            {{2, 101.30, 1, 2, 101.30, 1}},
+            {{0, 99.00, 2, 0, 99.00, 2}},
+        };
         for (const auto &[name, mode] : EventStore::modes()) {
             EventStore::modeRow(name, mode, "score, total list")
                 << int(smScore) << 1 << score
@@ -321,6 +326,15 @@ private Q_SLOTS:
                 << int(smMistakes) << 1 << mistakes
                 << QStringList {"A 3mp 40.00/ 1 12mp 45.10/ 1 15mp 85.10/ 1",
                        "A 2mp 50.00/ 2 1mp 41.00/ 2 3mp 91.00/ 2"};
+            EventStore::modeRow(name, mode, "score, stage list") << int(
+                smScore) << 0 << score << QStringList {"A 400 20.00", "A 300 10.00", "A 350 15.00"};
+            EventStore::modeRow(name, mode, "not competing, stage list")
+                << int(smRunTime) << 0 << notCompeting
+                << QStringList {"A 42.00 + 0.00", "A nC 43.00", "A 44.00 + 2.00"};
+            EventStore::modeRow(name, mode, "ten mistakes, stage list")
+                << int(smMistakes) << 0 << mistakes << QStringList {"A 12mp 45.10", "A 1mp 41.00"};
+            EventStore::modeRow(name, mode, "penalty of 100 minutes, stage list")
+                << int(smPenalty) << 0 << penalty << QStringList {"A 105.30 2mp", "A 99.00 0mp"};
         }
     }
     void filledResultsStandApart()
