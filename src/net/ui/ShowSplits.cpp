@@ -129,6 +129,26 @@ TFShowSplits::TFShowSplits(const TLiveRequest &request, QWidget *parent)
 
 void TFShowSplits::LinesChanged()
 {
+    // A minimized window shows nothing: its list is filled once when it comes back, not redrawn
+    // for every record meanwhile. A live screen with several windows minimizes all but the
+    // latest one, which would otherwise redraw every list many times a second at a busy finish.
+    if (isMinimized()) {
+        FListBehind = true;
+        return;
+    }
+    fillList();
+}
+
+void TFShowSplits::changeEvent(QEvent *event)
+{
+    TKBXForm::changeEvent(event);
+    // Sent at once when the window is shown normal again, before it draws.
+    if (event->type() == QEvent::WindowStateChange && FListBehind && !isMinimized()) fillList();
+}
+
+void TFShowSplits::fillList()
+{
+    FListBehind = false;
     ListBox1->clear();
     FMarkedRows.clear();
     ListBox1->addItems(Lines);
@@ -139,7 +159,9 @@ void TFShowSplits::LinesChanged()
 void TFShowSplits::paintMarks()
 {
     const qint64 now = LiveClockMs();
-    const QList<int> rows = MarkedRows(now);
+    QList<int> rows = MarkedRows(now);
+    // A list behind its lines is marked anew when it is filled.
+    if (FListBehind) rows.clear();
     // A background only: the lines keep one size, so the list lays them out without measuring
     // each one.
     for (int row : std::as_const(FMarkedRows)) {

@@ -32,8 +32,11 @@ public:
 protected:
     void LinesChanged() override;
     void RecordShown(const TLiveShown &shown) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // Puts the lines into the list, the latest record's line current and the new lines marked.
+    void fillList();
     void bringForward();
     void showOnMap();
     // Marks the lines of the latest records and wakes up when the next mark ends.
@@ -41,6 +44,8 @@ private:
 
     QTimer *FMarkTimer;
     QList<int> FMarkedRows;
+    // The list still shows older lines: the window was minimized when they changed.
+    bool FListBehind = false;
 };
 
 class TFSpectControl : public TKBXForm, public TSpectatorControl

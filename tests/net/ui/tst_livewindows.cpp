@@ -175,6 +175,56 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes.isEmpty());
     }
 
+    // Of two windows the latest record's comes forward and the other is minimized. Records for
+    // the minimized one reach its lines at once; its list is filled when it is shown again,
+    // with the latest record's line current and the new lines marked.
+    void minimizedWindowCatchesUpWhenShown()
+    {
+        ScriptedDialogs dialogs;
+        EventSettingsBuf.MinDisplaySeconds = 60;
+        TLiveRequest finish;
+        finish.ClassId = event.h21;
+        finish.ControlOrder = 4;
+        finish.PreviousOrder = 4;
+        QPointer<TFShowSplits> men = new TFShowSplits(finish);
+        finish.ClassId = event.d21;
+        QPointer<TFShowSplits> women = new TFShowSplits(finish);
+        men->show();
+        women->show();
+        const int32_t adam = RunIdOf(QStringLiteral("Adam Novák"));
+        const int32_t bedrich = RunIdOf(QStringLiteral("Bedřich Malý"));
+        const int32_t jana = RunIdOf(QStringLiteral("Jana Veselá"));
+        const int32_t klara = RunIdOf(QStringLiteral("Klára Bílá"));
+        StoreSplit(1, adam, 4, 30.15, 0);
+        ShowLiveRecord(FormatSplitPayload(adam, 4, 21));
+        QVERIFY(women->isMinimized());
+        QVERIFY(!men->isMinimized());
+        const int before = women->ListBox1->count();
+
+        StoreSplit(1, jana, 4, 35.00, 0);
+        StoreSplit(1, klara, 4, 34.00, 0);
+        StoreSplit(1, bedrich, 4, 28.40, 0);
+        ShowLiveRecords({FormatSplitPayload(jana, 4, 21), FormatSplitPayload(klara, 4, 21),
+            FormatSplitPayload(bedrich, 4, 21)});
+        QVERIFY(women->isMinimized());
+        QVERIFY(IsRunListed(women->Lines, jana) && IsRunListed(women->Lines, klara));
+        QCOMPARE(women->ListBox1->count(), before);
+        QCOMPARE(men->ListBox1->count(), 2);
+        QVERIFY(men->ListBox1->item(0)->text().contains(QStringLiteral("Bedřich Malý")));
+
+        women->showNormal();
+        QCOMPARE(women->ListBox1->count(), women->Lines.size());
+        for (int row = 0; row < women->ListBox1->count(); ++row)
+            QCOMPARE(women->ListBox1->item(row)->text(), women->Lines.at(row));
+        const int current = women->ListBox1->currentRow();
+        QVERIFY(women->ListBox1->item(current)->text().contains(QStringLiteral("Klára Bílá")));
+        int marked = 0;
+        for (int row = 0; row < women->ListBox1->count(); ++row)
+            marked += women->ListBox1->item(row)->background() != QBrush() ? 1 : 0;
+        QCOMPARE(marked, 2);
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
+
     // The class and the control are asked for; an order outside the course is refused.
     void openingAsksForClassAndControl()
     {
