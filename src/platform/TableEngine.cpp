@@ -24,6 +24,9 @@ constexpr int LargestBlock = 1024;
 // A read that finds the file locked by another program's commit tries again for this long.
 constexpr int ReadRetries = 300;
 constexpr int ReadRetryMs = 10;
+// How long a write waits inside the engine for a file another program holds, before it is
+// reported busy.
+constexpr int BriefBusyWaitMs = 50;
 
 // The function a bulk reader's pass calls for every row, and the type of the reader's pointer.
 constexpr const char *RowFunction = "trelkin_pass_row";
@@ -269,9 +272,11 @@ bool TDbDatabase::Open(const QString &name, bool shared)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(name);
-        // Busy errors come back at once: the edit-error handler does the waiting, with the
-        // program's messages running.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        // A file another program holds for a moment (a live screen reading its lines) is waited
+        // for inside the engine, briefly; a longer hold comes back as busy, and the edit-error
+        // handler does the waiting with the program's messages running. Without the short wait
+        // every such moment cost the finish station the handler's whole 0.3 s.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BriefBusyWaitMs));
         opened = db.open();
         if (!opened) {
             lastError = errorOf(db.lastError());
