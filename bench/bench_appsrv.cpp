@@ -7,11 +7,11 @@
 // server's work.
 #include "common/SubUtil.h"
 #include "net/AppSrv.h"
+#include "support/FreePort.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
-#include <QtNetwork/QTcpServer>
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -121,20 +121,12 @@ struct Readers
     }
 };
 
-int freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
-}
 
 void BM_RelayDuringBurst(benchmark::State &state)
 {
     const int linked = int(state.range(0));
     TAppServer server;
-    bool started = false;
-    for (int attempt = 0; attempt < 20 && !started; ++attempt)
-        started = server.Start(freePort());
-    if (!started) {
+    if (!StartOnFreePort(server)) {
         state.SkipWithError("the server does not listen");
         return;
     }

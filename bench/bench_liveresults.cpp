@@ -170,7 +170,8 @@ constexpr int CardEveryMs = 100;
 
 // What a busy finish needs: every record shown within a second of its card, the station's
 // pace kept (the whole finish at most 2 % late), and no client's event loop held 100 ms or more
-// by its own work or waits.
+// on the clock the spectators see (the share of it spent waiting for a processor that the other
+// processes of this one computer took is reported beside it).
 constexpr qint64 ShownWithinMs = 1000;
 constexpr double KeptCardsPerSecond = 1000.0 / CardEveryMs * 0.98;
 constexpr qint64 LongestStallMs = 100;
@@ -658,7 +659,7 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
             if (f.missing != 0) missed << QStringLiteral("records not shown");
             if (largest(f.latencies) > double(ShownWithinMs))
                 missed << QStringLiteral("a record shown after 1 s");
-            if (largest(f.ownStalls) >= double(LongestStallMs))
+            if (largest(f.stalls) >= double(LongestStallMs))
                 missed << QStringLiteral("a client stalled");
         }
         close();
