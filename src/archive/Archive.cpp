@@ -650,6 +650,12 @@ QString ArchiveKeyText(const QString &text)
     return AnsiRoundTrip(text);
 }
 
+QString ArchiveHeldText(const QString &text, int length, bool codePage)
+{
+    const QString cut = text.trimmed().left(length).trimmed();
+    return codePage ? AnsiRoundTrip(cut) : cut;
+}
+
 int32_t ArchiveClassId(const QString &name)
 {
     if (name.isEmpty()) return 0;

@@ -8,7 +8,6 @@
 #include "common/TrknConfig.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
-#include "platform/CodePage.h"
 #include "platform/FileCase.h"
 
 #include <QtCore/QDir>
@@ -41,10 +40,8 @@ ClubField fieldOfName(const QString &name)
     return nullptr;
 }
 
-// The event club's fields that an archive record fills, with the lengths the club holds them
-// to; the short name is the club's key.
-constexpr int shortNameLength = 10;
-constexpr int nameLength = 40;
+// The event club's fields that an archive record fills besides its short name, with the
+// lengths the club holds them to.
 struct HeldField
 {
     ClubField field;
@@ -52,7 +49,7 @@ struct HeldField
     int length;
 };
 const HeldField heldFields[] = {
-    {&TClubArchiveRecord::Name, &TClubRecord::Name, nameLength},
+    {&TClubArchiveRecord::Name, &TClubRecord::Name, ArchiveClubNameLength},
     {&TClubArchiveRecord::ContactPerson, &TClubRecord::AddrName, 22},
     {&TClubArchiveRecord::Street, &TClubRecord::AddrStreet, 25},
     {&TClubArchiveRecord::ZipCode, &TClubRecord::AddrZip, 11},
@@ -198,13 +195,9 @@ void ClubRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePage)
 {
     Record = TClubArchiveRecord();
     SetItems(items);
-    const auto held = [codePage](QString &text, int length) {
-        text = text.trimmed().left(length).trimmed();
-        if (codePage) text = AnsiRoundTrip(text);
-    };
-    held(Record.ShortName, shortNameLength);
-    for (const HeldField &field : heldFields)
-        held(Record.*field.field, field.length);
+    Record.ShortName = ArchiveHeldText(Record.ShortName, ArchiveClubShortLength, codePage);
+    for (const HeldField &held : heldFields)
+        Record.*held.field = ArchiveHeldText(Record.*held.field, held.length, codePage);
 }
 
 // ---- clubArchive
@@ -292,12 +285,12 @@ namespace {
 
 QString clubShortNameCut(const QString &shortName)
 {
-    return shortName.left(shortNameLength);
+    return shortName.left(ArchiveClubShortLength);
 }
 
 QString clubNameCut(const QString &name)
 {
-    return name.left(nameLength);
+    return name.left(ArchiveClubNameLength);
 }
 
 } // namespace
