@@ -81,6 +81,17 @@ struct Setup
     }
 };
 
+// Argument: table mode (1) or own files (0); one run of each, its wall time in milliseconds.
+void onceInEachMode(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"tables"})
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+}
+
 void countMerge(benchmark::State &state, const TArchiveCounts &counts)
 {
     state.counters["rewritten"] = counts.Updated;
@@ -326,13 +337,7 @@ void BM_RegisterRoundTrip(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_RegisterRoundTrip)
-    ->ArgNames({"tables"})
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_RegisterRoundTrip)->Apply(onceInEachMode);
 
 // Argument: table mode (1) or own files (0). The whole register into an empty event: it stops
 // at the first person the event cannot hold, every later line counted as refused.
@@ -369,13 +374,7 @@ void BM_ImportWholeRegister(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_ImportWholeRegister)
-    ->ArgNames({"tables"})
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_ImportWholeRegister)->Apply(onceInEachMode);
 
 } // namespace
 

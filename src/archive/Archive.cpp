@@ -513,10 +513,11 @@ void DataProvider::MergeEventRecords(TRecordKind kind, const QString &fileName, 
             if (replacedBy[size_t(index)] == -1) ++done.Unchanged;
             continue;
         }
-        convertor->LoadListItem(index);
-        Items = convertor->GetItems();
         QString tail;
-        if (fromFile) {
+        if (!fromFile) {
+            convertor->LoadListItem(index);
+            Items = convertor->GetItems();
+        } else {
             const QString text = ArchiveLineText(lines.at(index), utf8);
             ParseLine(text);
             const TItemList old = Items;
@@ -526,6 +527,7 @@ void DataProvider::MergeEventRecords(TRecordKind kind, const QString &fileName, 
             const TItemList cut = convertor->GetItems();
             convertor->LoadLineAsEvent(old, true);
             const TItemList codePage = convertor->GetItems();
+            // The event's record, loaded once the line's own cuts are taken.
             convertor->LoadListItem(index);
             Items = convertor->GetItems();
             bool changed = false;
@@ -646,6 +648,12 @@ bool ViewArchive(const QString &fileName, const QString &definitionFileName,
 QString ArchiveKeyText(const QString &text)
 {
     return AnsiRoundTrip(text);
+}
+
+QString ArchiveHeldText(const QString &text, int length, bool codePage)
+{
+    const QString cut = text.trimmed().left(length).trimmed();
+    return codePage ? AnsiRoundTrip(cut) : cut;
 }
 
 int32_t ArchiveClassId(const QString &name)

@@ -142,6 +142,10 @@ public:
 // name the code page changes ("ÅLOK" is written "ALOK") must still find the line it wrote.
 QString ArchiveKeyText(const QString &text);
 
+// A line's value as the event holds it: trimmed, cut to its field's length and, with
+// `codePage`, as a code-page file keeps it.
+QString ArchiveHeldText(const QString &text, int length, bool codePage);
+
 // The class of the name (FindClassId), appended with the name (10) when the event lacks it; 0
 // for an empty name or when none could be added.
 int32_t ArchiveClassId(const QString &name);

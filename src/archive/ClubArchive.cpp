@@ -8,7 +8,6 @@
 #include "common/TrknConfig.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
-#include "platform/CodePage.h"
 #include "platform/FileCase.h"
 
 #include <QtCore/QDir>
@@ -40,6 +39,24 @@ ClubField fieldOfName(const QString &name)
         if (name == QStringView(entry.name)) return entry.field;
     return nullptr;
 }
+
+// The event club's fields that an archive record fills besides its short name, with the
+// lengths the club holds them to.
+struct HeldField
+{
+    ClubField field;
+    QString TClubRecord::*club;
+    int length;
+};
+const HeldField heldFields[] = {
+    {&TClubArchiveRecord::Name, &TClubRecord::Name, ArchiveClubNameLength},
+    {&TClubArchiveRecord::ContactPerson, &TClubRecord::AddrName, 22},
+    {&TClubArchiveRecord::Street, &TClubRecord::AddrStreet, 25},
+    {&TClubArchiveRecord::ZipCode, &TClubRecord::AddrZip, 11},
+    {&TClubArchiveRecord::Town, &TClubRecord::AddrTown, 20},
+    {&TClubArchiveRecord::Email, &TClubRecord::AddrEmail, 35},
+    {&TClubArchiveRecord::Country, &TClubRecord::Country, 3},
+};
 
 // A club field takes the archive's value (cut to its length) when it is empty or `overwrite`.
 void fill(QString &target, const QString &value, int length, bool overwrite)
@@ -92,13 +109,8 @@ bool ClubRecordConvertor::ReadsField(const QString &name) const
 
 void ClubRecordConvertor::writeIntoClub(bool overwrite) const
 {
-    fill(ClubBuf.Name, Record.Name, 40, overwrite);
-    fill(ClubBuf.AddrName, Record.ContactPerson, 22, overwrite);
-    fill(ClubBuf.AddrStreet, Record.Street, 25, overwrite);
-    fill(ClubBuf.AddrZip, Record.ZipCode, 11, overwrite);
-    fill(ClubBuf.AddrTown, Record.Town, 20, overwrite);
-    fill(ClubBuf.AddrEmail, Record.Email, 35, overwrite);
-    fill(ClubBuf.Country, Record.Country, 3, overwrite);
+    for (const HeldField &held : heldFields)
+        fill(ClubBuf.*held.club, Record.*held.field, held.length, overwrite);
 }
 
 bool ClubRecordConvertor::AppendToEvent()
@@ -128,13 +140,8 @@ void ClubRecordConvertor::LoadFromEvent()
 {
     ReadRecordById(rkClub, GetBufferId(rkClub));
     Record.ShortName = ClubBuf.ShortName;
-    Record.Name = ClubBuf.Name;
-    Record.ContactPerson = ClubBuf.AddrName;
-    Record.Street = ClubBuf.AddrStreet;
-    Record.ZipCode = ClubBuf.AddrZip;
-    Record.Town = ClubBuf.AddrTown;
-    Record.Email = ClubBuf.AddrEmail;
-    Record.Country = ClubBuf.Country;
+    for (const HeldField &held : heldFields)
+        Record.*held.field = ClubBuf.*held.club;
 }
 
 void ClubRecordConvertor::BeginList(int)
@@ -188,18 +195,9 @@ void ClubRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePage)
 {
     Record = TClubArchiveRecord();
     SetItems(items);
-    const auto held = [codePage](QString &text, int length) {
-        text = text.trimmed().left(length).trimmed();
-        if (codePage) text = AnsiRoundTrip(text);
-    };
-    held(Record.ShortName, 10);
-    held(Record.Name, 40);
-    held(Record.ContactPerson, 22);
-    held(Record.Street, 25);
-    held(Record.ZipCode, 11);
-    held(Record.Town, 20);
-    held(Record.Email, 35);
-    held(Record.Country, 3);
+    Record.ShortName = ArchiveHeldText(Record.ShortName, ArchiveClubShortLength, codePage);
+    for (const HeldField &held : heldFields)
+        Record.*held.field = ArchiveHeldText(Record.*held.field, held.length, codePage);
 }
 
 // ---- clubArchive
@@ -287,12 +285,12 @@ namespace {
 
 QString clubShortNameCut(const QString &shortName)
 {
-    return shortName.left(10);
+    return shortName.left(ArchiveClubShortLength);
 }
 
 QString clubNameCut(const QString &name)
 {
-    return name.left(40);
+    return name.left(ArchiveClubNameLength);
 }
 
 } // namespace

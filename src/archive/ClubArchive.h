@@ -85,6 +85,10 @@ int UpdateClubsFromClubArchive(const QString &fileName);
 // The merge of the archive file with the event's clubs (the settings' format).
 void MergeClubArchive(const QString &fileName, int mode, TArchiveCounts *counts = nullptr);
 
+// The lengths the event's club holds its short name (its key) and its name to.
+constexpr int ArchiveClubShortLength = 10;
+constexpr int ArchiveClubNameLength = 40;
+
 // A club that an archive line names and the event lacks, appended: short name (10), name (40;
 // the short name when empty), country (the first three characters of the code, else the code
 // of the country name in the country list, else the default country). A club without a short

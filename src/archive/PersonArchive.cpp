@@ -17,7 +17,6 @@
 #include "data/ResultStatus.h"
 #include "data/TeamRecords.h"
 #include "data/Times.h"
-#include "platform/CodePage.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -40,8 +39,6 @@ const QString ClassNamePrefix = QStringLiteral("className");
 constexpr int PersonNameLength = 40;
 constexpr int NationalCodeLength = 10;
 constexpr int PersonCodeLength = 10; // IOF code, user field
-constexpr int ClubShortLength = 10;
-constexpr int ClubNameLength = 40;
 constexpr int ClassNameLength = 10;
 
 // A key value as the event holds it: cut to its field, in the code page.
@@ -535,8 +532,8 @@ bool PersonRecordConvertor::ListItemMatches(int index) const
 {
     const TPersonArchiveRecord &entry = FList.at(index);
     if (MatchMode == 1) return entry.ECard == Record.ECard;
-    return keyText(entry.ClubShortName, ClubShortLength)
-        == keyText(Record.ClubShortName, ClubShortLength)
+    return keyText(entry.ClubShortName, ArchiveClubShortLength)
+        == keyText(Record.ClubShortName, ArchiveClubShortLength)
         && keyText(entry.NationalCode, NationalCodeLength)
         == keyText(Record.NationalCode, NationalCodeLength);
 }
@@ -561,7 +558,7 @@ QString PersonRecordConvertor::RecordKey() const
 {
     if (MatchMode == 1) return QString::number(Record.ECard);
     // Length first, so that no two pairs give the same text.
-    const QString club = keyText(Record.ClubShortName, ClubShortLength);
+    const QString club = keyText(Record.ClubShortName, ArchiveClubShortLength);
     return QString::number(club.size()) + QLatin1Char(':') + club
         + keyText(Record.NationalCode, NationalCodeLength);
 }
@@ -591,9 +588,9 @@ QString PersonRecordConvertor::UpdateKey(const TItemList &items) const
     if (codeKey.isEmpty()) return QString();
     // The club as existingClub finds it: by its short name, else by its full name.
     const QString shortKey = shortName ? shortName->trimmed() : QString();
-    const QString club = !shortKey.isEmpty() ? keyText(shortKey, ClubShortLength)
-        : name                               ? QLatin1Char('=') + keyText(*name, ClubNameLength)
-                                             : QString();
+    const QString club = !shortKey.isEmpty() ? keyText(shortKey, ArchiveClubShortLength)
+        : name ? QLatin1Char('=') + keyText(*name, ArchiveClubNameLength)
+               : QString();
     return QString::number(club.size()) + QLatin1Char(':') + club + codeKey;
 }
 
@@ -612,8 +609,7 @@ void PersonRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePag
             r.Variant = item.Value.toLongLong();
     }
     const auto held = [codePage](const QString &text, int length) {
-        const QString cut = text.trimmed().left(length).trimmed();
-        return codePage ? AnsiRoundTrip(cut) : cut;
+        return ArchiveHeldText(text, length, codePage);
     };
     r.FullName = held(r.FullName, PersonNameLength);
     r.NationalCode = held(r.NationalCode, NationalCodeLength);
@@ -622,8 +618,8 @@ void PersonRecordConvertor::LoadLineAsEvent(const TItemList &items, bool codePag
     const QString licence = r.Licence.trimmed();
     if (!licence.isEmpty()) r.Licence = LicNumberToLetter(LicLetterToNumber(licence.left(1)));
     // A club the event makes from the line takes its short name when the line has no name.
-    r.ClubShortName = held(r.ClubShortName, ClubShortLength);
-    r.ClubName = held(r.ClubName, ClubNameLength);
+    r.ClubShortName = held(r.ClubShortName, ArchiveClubShortLength);
+    r.ClubName = held(r.ClubName, ArchiveClubNameLength);
     if (r.ClubName.isEmpty()) r.ClubName = r.ClubShortName;
     r.CountryShort = held(r.CountryShort, 3);
     r.CountryName = countryName(r.CountryShort);

@@ -167,7 +167,7 @@ int32_t TeamRecordConvertor::resolveClub(QString &shortName, bool member) const
         const QString name = Record.ClubName.trimmed();
         if (!member && !name.isEmpty() && GetRecordById(rkClub, id)
             && ClubBuf.Name.trimmed() == ClubBuf.ShortName.trimmed()) {
-            ClubBuf.Name = name.left(40);
+            ClubBuf.Name = name.left(ArchiveClubNameLength);
             WriteRecord(rkClub);
         }
         return id;

@@ -68,11 +68,6 @@ void check(QButtonGroup *group, int item)
     if (QAbstractButton *button = group->button(item)) button->setChecked(true);
 }
 
-QStringList fieldCatalogue(TArchiveType type)
-{
-    return ArchiveFieldCatalogue(type);
-}
-
 void showError(const QString &message)
 {
     MyMessageDlg(QString(), message, mtError, mbOK, 0);
@@ -281,7 +276,7 @@ void TArchiveDefinitionControl::fillAvailableFields()
 {
     lbxAvailableFields->clear();
     lbxAvailableFields->addItem(EmptyField);
-    lbxAvailableFields->addItems(fieldCatalogue(FArchiveType));
+    lbxAvailableFields->addItems(ArchiveFieldCatalogue(FArchiveType));
     lbxAvailableFields->setCurrentRow(0);
 }
 
