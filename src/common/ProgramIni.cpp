@@ -452,14 +452,16 @@ void ShowHelpTopic(const QString &helpFile, int command, int topic)
     QString fileName = ResolveNoCase(folder + QLatin1Char('/') + page);
     if (page.isEmpty() || !QFileInfo(fileName).isFile())
         fileName = ResolveNoCase(folder + QLatin1Char('/') + ContentsPage);
+    const auto tell = [&fileName](QString text) {
+        MyMessageDlg(QString(),
+            text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(fileName)), mtWarning, mbOK,
+            0);
+    };
     // Without its pages the help would open nothing at all; the user is told which file was
     // looked for, so a missing or misplaced help folder can be put right.
     if (!QFileInfo(fileName).isFile()) {
         writeRunLog(2, QStringLiteral("Help page %1 not found").arg(fileName));
-        MyMessageDlg(QString(),
-            LangText("Soubor %s nenalezen.", "File %s not found.")
-                .replace(QStringLiteral("%s"), QDir::toNativeSeparators(fileName)),
-            mtWarning, mbOK, 0);
+        tell(LangText("Soubor %s nenalezen.", "File %s not found."));
         return;
     }
     bool opened = false;
@@ -470,10 +472,7 @@ void ShowHelpTopic(const QString &helpFile, int command, int topic)
     }
     if (!opened) {
         writeRunLog(2, QStringLiteral("Help page %1 could not be opened").arg(fileName));
-        MyMessageDlg(QString(),
-            LangText("Soubor %s nelze otevřít", "File %s cannot be opened")
-                .replace(QStringLiteral("%s"), QDir::toNativeSeparators(fileName)),
-            mtWarning, mbOK, 0);
+        tell(LangText("Soubor %s nelze otevřít", "File %s cannot be opened"));
     }
 }
 

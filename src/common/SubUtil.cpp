@@ -1,9 +1,9 @@
 #include "common/SubUtil.h"
 
 #include "common/SubLan.h"
+#include "common/SubWin.h"
 #include "platform/CodePage.h"
 #include "platform/InOutError.h"
-#include "platform/WholeFile.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -725,10 +725,7 @@ void AppendFileText(const QString &name, QString &text)
 
 void SaveStringToFile(const QString &text, const QString &name)
 {
-    WholeFile file(name);
-    if (!file.open()) throw EInOutError(name, file.errorString());
-    file.write(ToAnsi(text) + "\r\n");
-    file.finishOrThrow();
+    WriteWholeFile(name, ToAnsi(text) + "\r\n");
 }
 
 qint64 CountFileBytes(const QString &name, bool shared)

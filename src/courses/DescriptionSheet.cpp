@@ -741,13 +741,12 @@ void TDescrSheetPainter::DrawCourseTitleRow(
     // Each text keeps to its cell: a long name is cut at the line after it, not drawn on.
     const int lengthColumn = texts.SeveralLegs ? 5 : 4;
     textOutInCell(texts.Title, x + 3 * P, y, H, x + ColumnX(1, 0), x + ColumnX(lengthColumn, 0));
-    if (texts.SeveralLegs)
-        textOutInCell(texts.Length, x + ColumnX(5, 1), y, H, x + ColumnX(5, 1), x + ColumnX(7, 0));
-    else
-        textOutInCell(
-            texts.Length, x + ColumnX(4, 1) + 3 * P, y, H, x + ColumnX(4, 1), x + ColumnX(7, 0));
+    const double lengthLeft = x + ColumnX(lengthColumn, 1);
+    textOutInCell(texts.Length, texts.SeveralLegs ? lengthLeft : lengthLeft + 3 * P, y, H,
+        lengthLeft, x + ColumnX(7, 0));
     verticalLine(lengthColumn, y, x);
-    textOutInCell(texts.Climb, x + ColumnX(7, 1) + 3 * P, y, H, x + ColumnX(7, 1), x + ColumnX(9, 0));
+    textOutInCell(
+        texts.Climb, x + ColumnX(7, 1) + 3 * P, y, H, x + ColumnX(7, 1), x + ColumnX(9, 0));
     for (const int k : {1, 7, 9})
         verticalLine(k, y, x);
 }

@@ -5,6 +5,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
+#include "common/SubWin.h"
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/Index.h"
@@ -13,7 +14,6 @@
 #include "platform/Folders.h"
 #include "platform/InOutError.h"
 #include "platform/RecordCodec.h"
-#include "platform/WholeFile.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
@@ -169,11 +169,7 @@ void WriteControlPunches(const QString &fileName)
         text += ToAnsi(PadLeft(QString::number(ControlBuf.Number), 3) + QLatin1Char(' ')
             + PadRight(ControlBuf.PunchPattern, 3) + QStringLiteral("\r\n"));
     }
-
-    WholeFile file(fileName);
-    if (!file.open()) throw EInOutError(fileName, file.errorString());
-    file.write(text);
-    file.finishOrThrow();
+    WriteWholeFile(fileName, text);
 }
 
 void ReadControlPunches(const QString &fileName)

@@ -161,6 +161,11 @@ TTrate::TTrate()
     TTrate::LoadFromBuffer();
 }
 
+TTrate::TTrate(const TCourseRecord &rec) : Rec(rec)
+{
+    RecordKind = rkCourse;
+}
+
 void TTrate::LoadFromBuffer()
 {
     Rec = CourseBuf;

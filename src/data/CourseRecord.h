@@ -102,6 +102,8 @@ class TTrate : public TAbsObject
 {
 public:
     TTrate();
+    // An object of that record; the course buffer is left as it is.
+    explicit TTrate(const TCourseRecord &rec);
     void LoadFromBuffer() override;
     void StoreToBuffer() override;
     // The stage in at least two digits and the name cut to 10 characters, at most 12 in all.

@@ -69,6 +69,13 @@ int ink(const QImage &image, double x0, double y0, double x1, double y1, int ori
     return count;
 }
 
+// Ink inside a row `w` high drawn at the top left, between the line after column `from` and the
+// line before column `to`, each with a tenth of a millimetre to spare.
+int inkBetweenLines(const QImage &image, int from, int to, double w)
+{
+    return ink(image, ColumnX(from, 1, w, 0.2) + 0.1, 0.3, ColumnX(to, 0, w, 0.2) - 0.1, w - 0.3);
+}
+
 // Whether every pixel of the mm rectangle is still the background.
 bool untouched(
     const QImage &image, double x0, double y0, double x1, double y1, int originX, int originY)
@@ -405,10 +412,8 @@ private Q_SLOTS:
         sheet.DrawCourseTitleRow(QString(30, QLatin1Char('M')), -1, 0, 0, 0);
         const QImage &image = surface.finish();
         QVERIFY(ink(image, 1, 0.3, ColumnX(4, 0, w, 0.2) - 0.1, w - 0.3) > 0);
-        QCOMPARE(
-            ink(image, ColumnX(4, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3), 0);
-        QCOMPARE(
-            ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(9, 0, w, 0.2) - 0.1, w - 0.3), 0);
+        QCOMPARE(inkBetweenLines(image, 4, 7, w), 0);
+        QCOMPARE(inkBetweenLines(image, 7, 9, w), 0);
     }
 
     // A dimension written as text too long for column F is cut at its line: nothing of it
@@ -429,10 +434,8 @@ private Q_SLOTS:
         const double w = sheet.H;
         sheet.DrawControlRow(36, QStringLiteral("E"), 0, 0, true, false, 0, 0);
         const QImage &image = surface.finish();
-        QVERIFY(
-            ink(image, ColumnX(6, 1, w, 0.2) + 0.1, 0.3, ColumnX(7, 0, w, 0.2) - 0.1, w - 0.3) > 0);
-        QCOMPARE(
-            ink(image, ColumnX(7, 1, w, 0.2) + 0.1, 0.3, ColumnX(8, 0, w, 0.2) - 0.1, w - 0.3), 0);
+        QVERIFY(inkBetweenLines(image, 6, 7, w) > 0);
+        QCOMPARE(inkBetweenLines(image, 7, 8, w), 0);
     }
 
     // A text row as long as the event's header with its date and place is cut at the sheet's
@@ -462,8 +465,7 @@ private Q_SLOTS:
         };
         const QImage image = draw(text);
         const double w = 6;
-        QVERIFY(
-            ink(image, ColumnX(1, 1, w, 0.2) + 0.1, 0.3, ColumnX(9, 0, w, 0.2) - 0.1, w - 0.3) > 0);
+        QVERIFY(inkBetweenLines(image, 1, 9, w) > 0);
         QCOMPARE(ink(image, ColumnX(9, 1, w, 0.2) + 0.1, 0, 80, 6.5), 0);
         if (!header) return;
         // The mark reads as it does under a short header: from its first ink to the line.

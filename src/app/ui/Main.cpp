@@ -885,11 +885,9 @@ void TMainForm::RefreshCourseBar(bool)
     // it, else none, never those of a course as it was or of the event before.
     if (!selected.isEmpty()) ToolMap->SelectCourse(selected);
     if (ToolMap->GetSelectedCourseName().isEmpty()) {
-        // A new course object clears the buffer, which is kept.
-        const TCourseRecord kept = CourseBuf;
-        const TTrate none;
-        CourseBuf = kept;
-        ToolMap->FillCourseInfo(none);
+        TCourseRecord none;
+        InitCourseBuffer(none);
+        ToolMap->FillCourseInfo(TTrate(none));
     }
 }
 

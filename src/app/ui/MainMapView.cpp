@@ -209,13 +209,7 @@ TCourseDisplayHooks TMainForm::courseDisplayHooks()
         if (MapView) MapView->Redraw();
     };
     hooks.ShowCourseInfo = [] {
-        if (!ToolMap) return;
-        // A new course object clears the buffer: the course shown is taken before, and put back.
-        const TCourseRecord shown = CourseBuf;
-        TTrate course;
-        course.Rec = shown;
-        CourseBuf = shown;
-        ToolMap->FillCourseInfo(course);
+        if (ToolMap) ToolMap->FillCourseInfo(TTrate(CourseBuf));
     };
     hooks.ShowWorkCourse = [this](bool shown) {
         TMapForm *map = asMapForm(TemplateView);
