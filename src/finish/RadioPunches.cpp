@@ -384,12 +384,7 @@ QString HandleRadioFileLine(const QString &line)
     if (!cardOk || cardNo <= 0 || !codeOk || codeNo <= 0 || !isClockText(time))
         return QStringLiteral("Err ") + text;
     // The file's clock runs to 23:59:59, so it is read as the stations' own clock is.
-    int zeroHours = 0;
-    int zeroMinutes = 0;
-    CurrentZeroTime(zeroHours, zeroMinutes);
-    const TMinSec clock
-        = time.mid(0, 2).toInt() * 60 + time.mid(3, 2).toInt() + time.mid(6, 2).toInt() / 100.0;
-    const TMinSec t = CardTimeSinceZero24h(zeroHours, zeroMinutes, clock);
+    const TMinSec t = CardTimeTextSinceZero24h(time);
     if (!isRaceTime(t)) return QStringLiteral("Err ") + text;
     StoreRadioPunch(cardNo, codeNo, t);
     return text;

@@ -187,10 +187,8 @@ void TAppServer::Stop()
     FRound->stop();
     const QList<QTcpSocket *> open = FConnections;
     FConnections.clear();
-    FBuffers.clear();
-    FAddresses.clear();
+    FPeers.clear();
     FWaiting.clear();
-    FReceived.clear();
     for (QTcpSocket *socket : open) {
         socket->disconnect(this);
         socket->abort();
@@ -211,8 +209,8 @@ void TAppServer::SetPort(int port)
 qsizetype TAppServer::BufferedBytes() const
 {
     qsizetype n = 0;
-    for (const QByteArray &b : FBuffers)
-        n += b.size();
+    for (const TPeer &peer : FPeers)
+        n += peer.Buffer.size();
     return n;
 }
 
@@ -235,8 +233,7 @@ void TAppServer::clientConnect()
             continue;
         }
         FConnections.append(socket);
-        FBuffers.insert(socket, QByteArray());
-        FAddresses.insert(socket, PeerAddressText(socket->peerAddress()));
+        FPeers.insert(socket, TPeer {QByteArray(), PeerAddressText(socket->peerAddress())});
         // What waits beyond a few slices stays with the sender, held back by TCP.
         socket->setReadBufferSize(4 * RelaySliceBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { clientReadyRead(socket); });
@@ -253,25 +250,24 @@ void TAppServer::clientConnect()
 
 void TAppServer::clientDisconnect(QTcpSocket *socket)
 {
-    if (!FBuffers.contains(socket)) return;
+    if (!FPeers.contains(socket)) return;
     // A station may send its last frame and close at once: what it sent is relayed first (no
     // more than the socket's bounded read buffer holds).
     QByteArray frames;
     while (socket->bytesAvailable() > 0 && readSlice(socket, frames)) { }
     if (!FConnections.removeOne(socket)) return;
-    FBuffers.remove(socket);
-    FAddresses.remove(socket);
+    const qint64 received = FPeers.take(socket).Received;
     FWaiting.removeOne(socket);
     sendToAll(frames);
-    report(QStringLiteral("disconnect:"), socket,
-        QStringLiteral(", %1 bytes received").arg(FReceived.take(socket)));
+    report(
+        QStringLiteral("disconnect:"), socket, QStringLiteral(", %1 bytes received").arg(received));
     socket->disconnect(this);
     socket->deleteLater();
 }
 
 void TAppServer::clientReadyRead(QTcpSocket *socket)
 {
-    if (!FBuffers.contains(socket) || FWaiting.contains(socket)) return;
+    if (!FPeers.contains(socket) || FWaiting.contains(socket)) return;
     FWaiting.append(socket);
     if (!FRound->isActive()) FRound->start();
 }
@@ -280,15 +276,16 @@ bool TAppServer::readSlice(QTcpSocket *socket, QByteArray &frames)
 {
     const QByteArray chunk = socket->read(RelaySliceBytes);
     if (chunk.isEmpty()) return false;
-    qint64 &received = FReceived[socket];
-    const bool first = received == 0;
-    received += chunk.size();
+    const auto peer = FPeers.find(socket);
+    if (peer == FPeers.end()) return false;
+    const bool first = peer->Received == 0;
+    peer->Received += chunk.size();
     if (first) {
         Q_EMIT ListLine(QStringLiteral("receive:") + FromAnsi(chunk.left(ReceiveLineLength)));
         // The line's slot may have dropped the connection.
-        if (!FBuffers.contains(socket)) return false;
+        if (!FPeers.contains(socket)) return false;
     }
-    QByteArray &buffer = FBuffers[socket];
+    QByteArray &buffer = FPeers[socket].Buffer;
     buffer.append(chunk);
     const QList<QByteArray> payloads = ExtractSumFrames(buffer, FinishStart, FinishEnd);
     for (const QByteArray &payload : payloads) {
@@ -314,7 +311,7 @@ void TAppServer::relayRound()
         readSlice(socket, frames);
         read += qMax<qint64>(1, before - socket->bytesAvailable());
         // Its next turn comes after the others'.
-        if (FBuffers.contains(socket) && socket->bytesAvailable() > 0) FWaiting.append(socket);
+        if (FPeers.contains(socket) && socket->bytesAvailable() > 0) FWaiting.append(socket);
     }
     sendToAll(frames);
     if (!FWaiting.isEmpty() && !FRound->isActive()) FRound->start();
@@ -334,7 +331,7 @@ void TAppServer::sendToAll(const QByteArray &bytes)
     const QList<QTcpSocket *> targets = FConnections;
     for (QTcpSocket *socket : targets) {
         if (socket->state() != QAbstractSocket::ConnectedState) continue;
-        if (!excluded.isEmpty() && FAddresses.value(socket) == excluded) continue;
+        if (!excluded.isEmpty() && FPeers.value(socket).Address == excluded) continue;
         // A station that does not read would make the queue of unsent bytes grow for ever.
         if (socket->bytesToWrite() > MaxSendBacklog) continue;
         // What the system does not take at once waits in the connection's queue.

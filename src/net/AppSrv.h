@@ -115,12 +115,17 @@ private:
     QTimer *FRound;
     int FPort = AppServerPort;
     QList<QTcpSocket *> FConnections;
-    QHash<QTcpSocket *, QByteArray> FBuffers;
-    // The peer's dotted address, for the readout station's exclusion.
-    QHash<QTcpSocket *, QString> FAddresses;
+    // What the server keeps of each connection in FConnections.
+    struct TPeer
+    {
+        QByteArray Buffer;
+        // The peer's dotted address, for the readout station's exclusion.
+        QString Address;
+        // Bytes received: the list shows the first read of a connection and its disconnect line
+        // the count, so a flood adds no line per read.
+        qint64 Received = 0;
+    };
+    QHash<QTcpSocket *, TPeer> FPeers;
     // Connections with bytes waiting, in the order of their turns.
     QList<QTcpSocket *> FWaiting;
-    // Bytes received on each connection: the list shows the first read of a connection and its
-    // disconnect line the count, so a flood adds no line per read.
-    QHash<QTcpSocket *, qint64> FReceived;
 };

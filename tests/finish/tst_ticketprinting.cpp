@@ -64,6 +64,26 @@ class TestTicketPrinting : public QObject
         ini.UpdateFile();
     }
 
+    // A serial printer on a pseudo-terminal behind a port name: what is sent to the port
+    // arrives in `received`.
+    struct SerialPrinter
+    {
+        PtyPair pty;
+        TComPort reader;
+        QByteArray received;
+
+        bool plugIn(const QString &port)
+        {
+            if (!pty.start()) return false;
+            mapPort(port, pty.A());
+            reader.SetDeviceName(pty.B());
+            if (!reader.Open()) return false;
+            QObject::connect(&reader, &TComPort::DataReceived, &reader,
+                [this](const QByteArray &bytes) { received += bytes; });
+            return true;
+        }
+    };
+
     // A receipt printer of the kind on LPT1, which is an empty file.
     void printerOnLptFile(int printer)
     {
@@ -123,19 +143,13 @@ private Q_SLOTS:
     void receiptTicketBytes()
     {
         QFETCH(bool, serial);
-        PtyPair pty;
-        TComPort reader;
-        QByteArray received;
+        SerialPrinter printer;
+        const QByteArray &received = printer.received;
         if (serial) {
-            QVERIFY(pty.start());
-            mapPort(QStringLiteral("COM6"), pty.A());
+            QVERIFY(printer.plugIn(QStringLiteral("COM6")));
             EventSettingsBuf.TicketPrinter = TicketPrinterTMU200;
             EventSettingsBuf.TicketPrinterPort = 5;
             EventSettingsBuf.TicketPortName = QStringLiteral("COM6");
-            reader.SetDeviceName(pty.B());
-            QVERIFY(reader.Open());
-            connect(&reader, &TComPort::DataReceived, this,
-                [&received](const QByteArray &bytes) { received += bytes; });
             OpenTicketPrinterPort(true);
             QVERIFY(TicketPrinterPortActive());
         } else {
@@ -338,15 +352,9 @@ private Q_SLOTS:
             message.contains(QStringLiteral("COM2")) && message.contains(QStringLiteral("buffer")),
             qPrintable(message));
 
-        PtyPair pty;
-        QVERIFY(pty.start());
-        mapPort(QStringLiteral("COM2"), pty.A());
-        TComPort reader;
-        reader.SetDeviceName(pty.B());
-        QVERIFY(reader.Open());
-        QByteArray received;
-        connect(&reader, &TComPort::DataReceived, this,
-            [&received](const QByteArray &bytes) { received += bytes; });
+        SerialPrinter printer;
+        QVERIFY(printer.plugIn(QStringLiteral("COM2")));
+        const QByteArray &received = printer.received;
         BufferFinishTicket(ticketEvent.bestRun, false, false);
         QTRY_VERIFY(received.contains("Best Runner") && received.contains("Jan Novak"));
         QCOMPARE(TicketBufferCount, 0);
@@ -372,15 +380,9 @@ private Q_SLOTS:
         } else {
             printerOnLptFile(before);
         }
-        PtyPair pty;
-        QVERIFY(pty.start());
-        mapPort(QStringLiteral("COM6"), pty.A());
-        TComPort reader;
-        reader.SetDeviceName(pty.B());
-        QVERIFY(reader.Open());
-        QByteArray received;
-        connect(&reader, &TComPort::DataReceived, this,
-            [&received](const QByteArray &bytes) { received += bytes; });
+        SerialPrinter printer;
+        QVERIFY(printer.plugIn(QStringLiteral("COM6")));
+        const QByteArray &received = printer.received;
         EventSettingsBuf.TicketPrinter = TicketPrinterTMU200;
         EventSettingsBuf.TicketPrinterPort = 5;
         EventSettingsBuf.TicketPortName = QStringLiteral("COM6");

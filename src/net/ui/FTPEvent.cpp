@@ -167,24 +167,20 @@ void TFFtp::btConnectClick()
     QCoreApplication::processEvents();
     WriteLog(
         QStringLiteral("FTP connect ") + IdFTP->Host + QStringLiteral(" as ") + IdFTP->Username, 2);
-    beginWait();
-    bool connected = IdFTP->Connect();
-    endWait();
-    if (connected) return;
+    const auto connectToServer
+        = [this] { return whileWaiting([this] { return IdFTP->Connect(); }); };
+    if (connectToServer()) return;
     QString refused = FtpFailureMessage(*IdFTP);
     // A certificate no authority vouches for may be the server's own: the user can trust it.
     if (IdFTP->LastFailure() == TLinkFailure::Certificate && TrustFtpServerCertificate(*IdFTP)) {
-        beginWait();
-        connected = IdFTP->Connect();
-        endWait();
-        if (connected) return;
+        if (connectToServer()) return;
         refused = FtpFailureMessage(*IdFTP);
     }
     // A failed connection leaves the button disabled until the host changes.
     MyMessageDlg(QString(), refused, mtError, mbOK, 0);
 }
 
-void TFFtp::beginWait()
+bool TFFtp::whileWaiting(const std::function<bool()> &action)
 {
     endWait();
     FDisconnectWanted = false;
@@ -198,6 +194,9 @@ void TFFtp::beginWait()
     FWaitBox->setAutoReset(false);
     FWaitBox->setMinimumDuration(std::numeric_limits<int>::max());
     FWaitBox->hide();
+    const bool answer = action();
+    endWait();
+    return answer;
 }
 
 void TFFtp::endWait()
@@ -261,11 +260,11 @@ void TFFtp::GenerateAndUploadResults()
         } else if (WriteHtmlResults(
                        0, 0, edLocalFolder->text(), chbHTML->isChecked(), chbFlags->isChecked())
             && FConnected) {
-            beginWait();
-            UploadFolderFiles(*IdFTP, edLocalFolder->text(), edFTPFolder->text(),
-                chbUploadFlags->isChecked(),
-                [this](const QString &line) { lbInfo->setText(line); });
-            endWait();
+            whileWaiting([this] {
+                return UploadFolderFiles(*IdFTP, edLocalFolder->text(), edFTPFolder->text(),
+                    chbUploadFlags->isChecked(),
+                    [this](const QString &line) { lbInfo->setText(line); });
+            });
         }
     }
     if (FCloseWhenIdle) close();
@@ -295,10 +294,7 @@ void TFFtp::listFiles()
             mtInformation, mbOK, 0);
         ListBox1->clear();
         QStringList lines;
-        beginWait();
-        const bool listed = IdFTP->List(lines);
-        endWait();
-        if (listed)
+        if (whileWaiting([this, &lines] { return IdFTP->List(lines); }))
             ListBox1->addItems(lines);
         else
             MyMessageDlg(QString(), FtpFailureMessage(*IdFTP), mtError, mbOK, 0);

@@ -14,6 +14,8 @@
 
 #include "common/ui/KBXForms.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -75,8 +77,9 @@ private:
     void IdFTPConnected();
     void IdFTPDisconnected();
     void FormClose();
-    // The box of a silent server, from the start to the end of one action of the client.
-    void beginWait();
+    // One action of the client, with the box of a silent server from its start to its end;
+    // what the action answers.
+    bool whileWaiting(const std::function<bool()> &action);
     void endWait();
     bool waitForServer(int silentS, int limitS);
 
