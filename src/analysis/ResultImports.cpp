@@ -60,13 +60,7 @@ bool readImportFile(const QString &fileName, QStringList &lines)
             mtError, mbOK, 0);
         return false;
     }
-    QString text;
-    if (!DecodeImportText(fileName, file.readAll(), text)) return false;
-    lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    }
-    return true;
+    return DecodeImportLines(fileName, file.readAll(), lines);
 }
 
 // A value the file cannot be imported with: its line, what the field holds and the text.
