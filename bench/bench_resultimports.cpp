@@ -13,8 +13,8 @@
 #include "support/EventFrame.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -76,11 +76,7 @@ void BM_ImportOE2003(benchmark::State &state)
     const StoreMode mode = state.range(0) != 0 ? StoreMode::Tables : StoreMode::OwnFiles;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("results.csv"));
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) qFatal("cannot write the results file");
-        out.write(generatedFile());
-    }
+    WriteFileBytes(file, generatedFile());
     for (auto _ : state) {
         state.PauseTiming();
         EventStore store;
@@ -128,11 +124,7 @@ void BM_ImportWOC2008(benchmark::State &state)
     const StoreMode mode = state.range(0) != 0 ? StoreMode::Tables : StoreMode::OwnFiles;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("results.csv"));
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) qFatal("cannot write the results file");
-        out.write(generatedWoc2008File());
-    }
+    WriteFileBytes(file, generatedWoc2008File());
     // The boxes are counted, not answered for the user.
     AutoAnswerDialogs = false;
     for (auto _ : state) {

@@ -21,7 +21,7 @@ QString runnerKey(const QString &name, const QString &className)
 
 } // namespace
 
-bool DecodeImportText(const QString &fileName, const QByteArray &bytes, QString &text)
+bool DecodeImportLines(const QString &fileName, const QByteArray &bytes, QStringList &lines)
 {
     const TextEncoding encoding = DetectTextEncoding(bytes);
     const QString refusal = TextEncodingRefusal(encoding);
@@ -32,8 +32,14 @@ bool DecodeImportText(const QString &fileName, const QByteArray &bytes, QString 
             mtError, mbOK, 0);
         return false;
     }
-    text = encoding.kind == TextEncoding::Utf8 ? QString::fromUtf8(bytes.mid(encoding.bomSize))
-                                               : FromAnsi(bytes);
+    const QString text = encoding.kind == TextEncoding::Utf8
+        ? QString::fromUtf8(bytes.mid(encoding.bomSize))
+        : FromAnsi(bytes);
+    lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    }
     return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the result imports share around their writes: the text of their file, read as UTF-8
+// What the result imports share around their writes: the lines of their file, read as UTF-8
 // when it is valid UTF-8 and in the code page otherwise; the question before a file whose
 // runners are in the stage already is imported again, the refusal of a file in which nothing
 // fits the chosen layout, and the closing line that counts what the import added.
@@ -8,10 +8,12 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
-// The text of an import file's bytes. False, after telling the user, for a file that is neither
-// UTF-8 nor code-page text throughout (UTF-16, or UTF-8 lines mixed with others).
-bool DecodeImportText(const QString &fileName, const QByteArray &bytes, QString &text);
+// The lines of an import file's bytes without their ends (CR LF or LF); a final line end adds
+// no empty line. False, after telling the user, for a file that is neither UTF-8 nor code-page
+// text throughout (UTF-16, or UTF-8 lines mixed with others).
+bool DecodeImportLines(const QString &fileName, const QByteArray &bytes, QStringList &lines);
 
 struct TImportCounts
 {

@@ -60,13 +60,7 @@ bool readImportFile(const QString &fileName, QStringList &lines)
             mtError, mbOK, 0);
         return false;
     }
-    QString text;
-    if (!DecodeImportText(fileName, file.readAll(), text)) return false;
-    lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    }
-    return true;
+    return DecodeImportLines(fileName, file.readAll(), lines);
 }
 
 // A value the file cannot be imported with: its line, what the field holds and the text.
@@ -108,6 +102,10 @@ QString finishText()
 QString runTimeText()
 {
     return LangText("výsledný čas", "running time");
+}
+QString climbText()
+{
+    return LangText("převýšení", "climb");
 }
 QString controlCountText()
 {
@@ -599,7 +597,7 @@ bool readOeLine(const QStringList &f, int lineNo, bool oe2003, TImportedRunner &
         return refuse(LangText("délka trati", "course length"), field(f, c.length));
     const int climb = StrToIntRound(field(f, c.climb));
     if (climb < std::numeric_limits<int16_t>::min() || climb > std::numeric_limits<int16_t>::max())
-        return refuse(LangText("převýšení", "climb"), field(f, c.climb));
+        return refuse(climbText(), field(f, c.climb));
     r.courseClimb = climb;
     int n = 0;
     if (!readControlCount(field(f, c.controls), n))
@@ -658,7 +656,7 @@ bool readWoc2003Line(const QStringList &f, int lineNo, std::optional<TWocCourse>
     if (!isRunner) {
         TWocCourse c;
         c.name = field(f, 1).trimmed();
-        if (!wholeNumber(field(f, 4))) return refuse(LangText("převýšení", "climb"), field(f, 4));
+        if (!wholeNumber(field(f, 4))) return refuse(climbText(), field(f, 4));
         if (!readControlCount(field(f, 5), c.controls))
             return refuse(controlCountText(), field(f, 5));
         course = c;

@@ -61,14 +61,9 @@ bool readTextLines(const QString &fileName, QStringList &lines)
             mtError, mbOK, 0);
         return false;
     }
-    QString text;
-    if (!DecodeImportText(fileName, bytes, text)) return false;
-    lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!DecodeImportLines(fileName, bytes, lines)) return false;
+    for (QString &line : lines)
         line.replace(QLatin1Char(':'), QLatin1Char('.'));
-    }
     return true;
 }
 

@@ -53,6 +53,16 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// H21 loaded for the analysis: Tom's row, -1 when he is not in it.
+int loadTomsRow()
+{
+    FillClassRunnerList(QStringLiteral("H21"), true);
+    LoadAnalysisData(QStringLiteral("H21"));
+    const auto tom
+        = std::find(AnalysisNames.begin(), AnalysisNames.end(), QStringLiteral("Tom & <Jerry>"));
+    return tom == AnalysisNames.end() ? -1 : int(tom - AnalysisNames.begin());
+}
+
 } // namespace
 
 class TestAnalysisTable : public QObject
@@ -134,13 +144,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QVERIFY(event.build(StoreMode::OwnFiles));
         QVERIFY(StoreSplit(1, event.tom, 2, 19.4360, 10.5160));
-        FillClassRunnerList(QStringLiteral("H21"), true);
-        LoadAnalysisData(QStringLiteral("H21"));
-        const auto tom = std::find(
-            AnalysisNames.begin(), AnalysisNames.end(), QStringLiteral("Tom & <Jerry>"));
-        QVERIFY(tom != AnalysisNames.end());
-        QCOMPARE(AnalysisCellText(TAnalysisView(), TAnalysisKind(kind),
-                     int(tom - AnalysisNames.begin()), 2, false, TAnalysisTarget(target)),
+        const int r = loadTomsRow();
+        QVERIFY(r >= 0);
+        QCOMPARE(AnalysisCellText(
+                     TAnalysisView(), TAnalysisKind(kind), r, 2, false, TAnalysisTarget(target)),
             text);
     }
 
@@ -193,12 +200,8 @@ private Q_SLOTS:
             SetRunWrongPunch(RunBuf);
             WriteRecord(rkRun);
         }
-        FillClassRunnerList(QStringLiteral("H21"), true);
-        LoadAnalysisData(QStringLiteral("H21"));
-        const auto tom = std::find(
-            AnalysisNames.begin(), AnalysisNames.end(), QStringLiteral("Tom & <Jerry>"));
-        QVERIFY(tom != AnalysisNames.end());
-        const int r = int(tom - AnalysisNames.begin());
+        const int r = loadTomsRow();
+        QVERIFY(r >= 0);
         QCOMPARE(AnalysisCellText(
                      TAnalysisView(), TAnalysisKind(kind), r, 3, false, TAnalysisTarget(target)),
             text);

@@ -207,6 +207,24 @@ class TestWebAnimation : public QObject
     QString out() const { return dir.filePath(QStringLiteral("web")); }
     QString images() const { return dir.filePath(QStringLiteral("images")); }
 
+    // Bedrich's club Czech, with its flag among the images.
+    bool giveCzechFlag()
+    {
+        if (!GetRecordById(rkClub, event.skv)) return false;
+        ClubBuf.Country = QStringLiteral("CZE");
+        WriteRecord(rkClub);
+        WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        return true;
+    }
+    // A club of a country without a flag picture.
+    bool giveSlovakClub()
+    {
+        if (!GetRecordById(rkClub, event.slash)) return false;
+        ClubBuf.Country = QStringLiteral("SVK");
+        WriteRecord(rkClub);
+        return true;
+    }
+
     // The event with its points and, with `withTemplate`, the stage's template in the view.
     bool build(StoreMode mode, bool withTemplate)
     {
@@ -269,16 +287,7 @@ class TestWebAnimation : public QObject
         bool extraPunch = false)
     {
         if (!build(StoreMode::OwnFiles, true)) return false;
-        if (czechClub) {
-            if (!GetRecordById(rkClub, event.skv)) return false;
-            ClubBuf.Country = QStringLiteral("CZE");
-            WriteRecord(rkClub);
-            WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
-            // A country without a flag picture.
-            if (!GetRecordById(rkClub, event.slash)) return false;
-            ClubBuf.Country = QStringLiteral("SVK");
-            WriteRecord(rkClub);
-        }
+        if (czechClub && (!giveCzechFlag() || !giveSlovakClub())) return false;
         if (punchWithoutTime) {
             // Bedrich's punch at 31 entered by hand, without a time.
             if (!ReadDataBackCasEtaZav(1, 2) || !FindPunch(1, RunBuf.ChipNo, 0, 1)) return false;
@@ -626,14 +635,9 @@ private Q_SLOTS:
     void wholeExport()
     {
         QVERIFY(build(StoreMode::Tables, true));
-        GetRecordById(rkClub, event.skv);
-        ClubBuf.Country = QStringLiteral("CZE");
-        WriteRecord(rkClub);
-        WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        QVERIFY(giveCzechFlag());
         // A country without a flag picture: nothing links one.
-        GetRecordById(rkClub, event.slash);
-        ClubBuf.Country = QStringLiteral("SVK");
-        WriteRecord(rkClub);
+        QVERIFY(giveSlovakClub());
         WriteFileBytes(
             images() + QStringLiteral("/Adam Novák.bmp"), MakeTemplateBmp(30, 40, 40, 0));
         TrknConfig.SaveWhenExport = true;
@@ -700,10 +704,7 @@ private Q_SLOTS:
     void fullDiskLeavesNoCutFile()
     {
         QVERIFY(build(StoreMode::OwnFiles, true));
-        GetRecordById(rkClub, event.skv);
-        ClubBuf.Country = QStringLiteral("CZE");
-        WriteRecord(rkClub);
-        WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        QVERIFY(giveCzechFlag());
         const auto write = [&](const QString &folder) {
             ScriptedDialogs dialogs;
             ScriptedFileDialog files;
@@ -751,10 +752,7 @@ private Q_SLOTS:
     void flagThatCannotBeWrittenStopsTheExport()
     {
         QVERIFY(build(StoreMode::OwnFiles, true));
-        GetRecordById(rkClub, event.skv);
-        ClubBuf.Country = QStringLiteral("CZE");
-        WriteRecord(rkClub);
-        WriteFileBytes(images() + QStringLiteral("/CZE.bmp"), MakeTemplateBmp(24, 16, 40, 0));
+        QVERIFY(giveCzechFlag());
         const QString flag = QDir(out()).filePath(QStringLiteral("CZE.jpg"));
         QVERIFY(QDir().mkpath(flag));
         ScriptedDialogs dialogs;
