@@ -145,9 +145,11 @@ void BM_ImportWOC2008(benchmark::State &state)
         if (!ReadSplitTimesWOC2008(file, {})) state.SkipWithError("import refused");
         state.PauseTiming();
         if (dialogs.boxes.size() != 1)
-            state.SkipWithError(qPrintable(QStringLiteral("%1 boxes, the first: %2")
-                                               .arg(dialogs.boxes.size())
-                                               .arg(dialogs.boxes.first().message)));
+            state.SkipWithError(
+                qPrintable(QStringLiteral("%1 boxes, the first: %2")
+                               .arg(dialogs.boxes.size())
+                               .arg(dialogs.boxes.isEmpty() ? QStringLiteral("none")
+                                                            : dialogs.boxes.first().message)));
         store.close();
         state.ResumeTiming();
     }
