@@ -398,7 +398,7 @@ void TestOutputLayer::pointsBeyondTheDevicePixelsDrawNothing()
     image.fill(Qt::white);
     QPainter painter(&image);
     TPainterDevice device(&painter);
-    OutputLayer().Screen = TScreenGeometry {1.0, zoom, scrollX, 0};
+    OutputLayer().Screen = TScreenGeometry {1.0, zoom, int(scrollX), 0};
     InstallOutputDevice(otScreen, &device);
     SetDrawStyle(0, 1, 3);
     SetCurrentPoint(300, 300);
