@@ -7,7 +7,7 @@
 #include "maps/OutputDevices.h"
 #include "maps/OutputLayer.h"
 
-#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -823,7 +823,9 @@ void TestOutputLayer::hatchedSquareRendersToPng()
         InstallOutputDevice(otBmp, nullptr);
     }
     painter.end();
-    const QString name = QDir::current().absoluteFilePath(QStringLiteral("hatched-square.png"));
+    // Kept for a look while the test runs, in a folder of its own rather than where it was started.
+    QTemporaryDir pictures;
+    const QString name = pictures.filePath(QStringLiteral("hatched-square.png"));
     QVERIFY(image.save(name));
     qInfo("hatched square: %s", qPrintable(name));
     // Magenta lines inside the square, nothing outside it.
