@@ -169,6 +169,18 @@ int LiveEntryIndex(const QList<TLiveEntry> &entries, TMinSec time, bool placed)
     return int(entries.size());
 }
 
+int LivePlace(const QList<TLiveEntry> &entries, int index)
+{
+    const TLiveEntry &e = entries.at(index);
+    if (!e.Placed) return 0;
+    // Equal as the spectators read them: the time shown on the line.
+    const QString shown = MinSecToStr(e.Time);
+    int place = index + 1;
+    while (place > 1 && MinSecToStr(entries.at(place - 2).Time) == shown)
+        --place;
+    return place;
+}
+
 QStringList LiveLines(const QList<TLiveEntry> &entries)
 {
     const auto placed = std::count_if(
@@ -176,10 +188,11 @@ QStringList LiveLines(const QList<TLiveEntry> &entries)
     const int width = std::max(3, int(QString::number(placed).size()));
     QStringList lines;
     lines.reserve(entries.size());
-    int place = 0;
-    for (const TLiveEntry &e : entries) {
-        const QString column
-            = e.Placed ? QString::number(++place).rightJustified(width) : QString(width, u' ');
+    for (int i = 0; i < int(entries.size()); ++i) {
+        const TLiveEntry &e = entries.at(i);
+        const QString column = e.Placed
+            ? QString::number(LivePlace(entries, i)).rightJustified(width)
+            : QString(width, u' ');
         lines.append(column + QLatin1Char(' ') + e.Body);
     }
     return lines;
@@ -398,7 +411,7 @@ bool TLiveResults::ShowRun(const TRunRecord &run, TLiveShown &shown)
     Entries.insert(index,
         TLiveEntry {shown.RunId, time, placed,
             LiveLineBody(shown.RunId, shown.ClubText, time, PersonBuf.Name)});
-    shown.Place = placed ? index + 1 : 0;
+    shown.Place = LivePlace(Entries, index);
     Lines = LiveLines(Entries);
     Selected = index;
     Marks.insert(shown.RunId,

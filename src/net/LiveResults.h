@@ -33,8 +33,9 @@ QString LiveControlCaption(int order, int previousOrder, int code, int previousC
 bool IsRunListed(const QStringList &lines, int32_t runId);
 
 // One run of a live-results list. Runs with a time come first, in the order of their times (an
-// equal time after the runs that have it), and take the places 1..n; a run with a status
-// (missing punch, disqualified, not competing, ...) follows them without a place.
+// equal time after the runs that have it); equal times share a place, as in the printed results
+// (1, 2, 2, 4). A run with a status (missing punch, disqualified, not competing, ...) follows
+// them without a place.
 struct TLiveEntry
 {
     int32_t RunId = 0;
@@ -47,6 +48,9 @@ struct TLiveEntry
 QString LiveLineBody(int32_t runId, const QString &clubText, TMinSec time, const QString &name);
 // The 0-based index where a new entry goes.
 int LiveEntryIndex(const QList<TLiveEntry> &entries, TMinSec time, bool placed);
+// The place of entry index: 0 for a run with a status, else the place of the first placed
+// entry whose shown time equals its own.
+int LivePlace(const QList<TLiveEntry> &entries, int index);
 // The lines: a place column as wide as the largest place (at least 3) before every body, blank
 // for a run without a place.
 QStringList LiveLines(const QList<TLiveEntry> &entries);

@@ -180,9 +180,9 @@ private Q_SLOTS:
         for (const auto &[name, mode] : EventStore::modes())
             QTest::newRow(name) << mode;
     }
-    // Records for control 33 of H21: each new time in its place, an equal time after its equal,
-    // places renumbered 1..n; a repeated record changes nothing in the first window and goes on
-    // to the second, which otherwise never gets a run the first takes.
+    // Records for control 33 of H21: each new time in its place, an equal time after its equal
+    // and sharing its place, as in the printed results; a repeated record changes nothing in the
+    // first window and goes on to the second, which otherwise never gets a run the first takes.
     void placesOfNewTimes()
     {
         QFETCH(StoreMode, mode);
@@ -212,12 +212,12 @@ private Q_SLOTS:
                     + QString::number(bedrich).rightJustified(6),
                 QStringLiteral("  2  27.14 LPU Adam Novák") + QString(30, QLatin1Char(' '))
                     + QStringLiteral("  ") + QString::number(adam).rightJustified(6),
-                QStringLiteral("  3  27.14 ../E David Král") + QString(30, QLatin1Char(' '))
+                QStringLiteral("  2  27.14 ../E David Král") + QString(30, QLatin1Char(' '))
                     + QStringLiteral("  ") + QString::number(david).rightJustified(6)}));
         QCOMPARE(first.Selected, 2);
         QCOMPARE(first.shown.size(), 3);
         QCOMPARE(first.shown.at(1).Place, 1);
-        QCOMPARE(first.shown.at(2).Place, 3);
+        QCOMPARE(first.shown.at(2).Place, 2);
         QCOMPARE(first.shown.at(2).ClubText, QStringLiteral("../E"));
         QVERIFY(second.Lines.isEmpty());
 
@@ -525,7 +525,7 @@ private Q_SLOTS:
     }
 
     // Beyond place 999 the place column widens for every line alike: each line stays whole, its
-    // time where the others have it, and the places in order.
+    // time where the others have it, and the places in order, equal times sharing theirs.
     void placesBeyond999()
     {
         // 20:00 plus a second for each.
@@ -548,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(lines.at(0).left(11), QStringLiteral("   1  20.00"));
         QCOMPARE(lines.at(999).left(11), QStringLiteral("1000  36.39"));
         QCOMPARE(lines.at(1000).left(11), QStringLiteral("1001  36.40"));
-        QCOMPARE(lines.at(1001).left(11), QStringLiteral("1002  36.40"));
+        QCOMPARE(lines.at(1001).left(11), QStringLiteral("1001  36.40"));
         QVERIFY(lines.at(1001).endsWith(QStringLiteral("  2001")));
         QCOMPARE(lines.at(1005).left(11), QStringLiteral("1006  36.44"));
         QCOMPARE(lines.last().left(11), QStringLiteral("       1.00"));
@@ -572,20 +572,27 @@ private Q_SLOTS:
         w.Lines = LiveLines(w.Entries);
         const int32_t equal = runner(QStringLiteral("Rovný Čas"), event.skv, 1.00, {{1, 30.00}});
         const int32_t last = runner(QStringLiteral("Poslední Běžec"), event.skv, 1.00, {{1, 40.00}});
-        // Every line: its place in a column of four, then its run's own text, nothing more.
+        // Every line: its place in a column of four, then its run's own text, nothing more; the
+        // place is the line's position, or the place above it when the time above is the same.
         const auto sameWidth = [&w] {
+            int above = 0;
             for (qsizetype i = 0; i < w.Lines.size(); ++i) {
                 const QString &line = w.Lines.at(i);
-                if (line.left(5) != QString::number(i + 1).rightJustified(4) + QLatin1Char(' ')
+                const bool tie = i > 0 && w.Entries.at(i).Time == w.Entries.at(i - 1).Time;
+                const int place = tie ? above : int(i + 1);
+                if (line.left(5) != QString::number(place).rightJustified(4) + QLatin1Char(' ')
                     || line.size() != 5 + w.Entries.at(i).Body.size())
                     return false;
+                above = place;
             }
             return true;
         };
         ShowLiveRecord(record(equal, 1, 31));
-        // After the three of the event and the 601 runs up to 30.00, the equal time included.
-        QCOMPARE(w.shown.last().Place, 605);
-        QCOMPARE(w.Lines.at(604).left(11), QStringLiteral(" 605  30.00"));
+        // After the three of the event and the 601 runs up to 30.00, the equal time included,
+        // whose place it shares.
+        QCOMPARE(w.shown.last().Place, 604);
+        QCOMPARE(w.Lines.at(603).left(11), QStringLiteral(" 604  30.00"));
+        QCOMPARE(w.Lines.at(604).left(11), QStringLiteral(" 604  30.00"));
         QVERIFY(sameWidth());
         ShowLiveRecord(record(last, 1, 31));
         QCOMPARE(w.shown.last().Place, 1010);
