@@ -569,6 +569,66 @@ private Q_SLOTS:
             == 1);
     }
 
+    // A score class ranks more points first, then the shorter time, above 1000 points as below
+    // them, on its finish page and in the IOF positions; a missing punch comes last without a
+    // place, however many points it holds.
+    void scoreClassRanksBestFirstPast1000Points_data() { EventStore::modeRows(); }
+    void scoreClassRanksBestFirstPast1000Points()
+    {
+        QFETCH(StoreMode, mode);
+        buildEvent(mode);
+        const int32_t cls = EventStore::addClass(QStringLiteral("ROGAINE"), {0});
+        QVERIFY(GetRecordById(rkClass, cls));
+        ClassBuf.ScoringMode[1] = smScore;
+        ClassBuf.ValidStage[1] = 1;
+        WriteRecord(rkClass);
+        struct Score
+        {
+            const char *name;
+            double runTime;
+            float points;
+        };
+        const Score scores[] = {{"Ida", 60.00, 1400}, {"Jan", 40.00, 990}, {"Kim", 55.00, 1400},
+            {"Leo", double(rsMissingPunch), 1500}};
+        for (const Score &s : scores) {
+            const int32_t person = EventStore::addPerson(QString::fromUtf8(s.name));
+            EventStore::addRun(1, 0, 0, person, cls, [&](TRunRecord &run) {
+                run.Run = true;
+                run.StartTime = t(20.00);
+                run.RunTime = t(s.runTime);
+                run.FinishTime = s.runTime < double(rsWrongPunch) ? t(20.00 + s.runTime) : NoTime;
+                run.Points = s.points;
+            });
+        }
+        const QStringList expected {"1 Kim", "2 Ida", "3 Jan", " Leo"};
+
+        const QString folder = dir.filePath(QStringLiteral("web/score"));
+        QDir(folder).removeRecursively();
+        QVERIFY(WriteHtmlResults(1, 1, folder, false, false));
+        QStringList page;
+        static const QRegularExpression row(QStringLiteral("^ *(\\d*)  (\\w+) "));
+        for (const QString &line : linesOf(ReadFileBytes(folder + QStringLiteral("/ROGAINE.htm"))))
+            if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+                page << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        QCOMPARE(page, expected);
+
+        QFile::remove(reportFile());
+        SetReportFileName(reportFile());
+        ScriptedDialogs dialogs;
+        dialogs.answers = {mrNo, mrNo};
+        ExportResultsIofXml(rmTextFile, {QStringLiteral("ROGAINE")});
+        static const QRegularExpression result(
+            QStringLiteral(
+                "<Family>(\\w+)</Family>.*?(?:<ResultPosition>(\\d+)</ResultPosition>.*?)?"
+                "</PersonResult>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        QStringList iof;
+        for (const QRegularExpressionMatch &m :
+            result.globalMatch(FromAnsi(ReadFileBytes(reportFile()))))
+            iof << m.captured(2) + QLatin1Char(' ') + m.captured(1);
+        QCOMPARE(iof, expected);
+    }
+
     // Names that would clash with index.htm, another class or leave the folder get their own
     // safe pages.
     void htmlNamesNeverClash()
