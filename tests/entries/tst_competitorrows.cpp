@@ -297,31 +297,36 @@ private Q_SLOTS:
         QCOMPARE(runOf(3, id).ChipNo, 500);
     }
 
-    // A start or card the run cannot hold is refused with a message in every stage; the
-    // stored one stays.
+    // A start or card the run cannot hold is refused with a message in every stage, for a card
+    // one naming the number as typed, without its blanks; the stored one stays.
     void startsAndCardsTheRunCannotHoldAreRefused_data()
     {
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("cardRefusal"); // the message's text for a card
         QTest::newRow("10.59") << int(zfStart) << "10.59"
-                               << "10.59";
+                               << "10.59" << QString();
         QTest::newRow("10.5") << int(zfStart) << "10.5"
-                              << "10.50";
+                              << "10.50" << QString();
         QTest::newRow("no time") << int(zfStart) << ""
-                                 << "";
+                                 << "" << QString();
         for (const char *text :
             {"10.60", "10.75", "99999", "70000", "10..30", "10.3.0", "1-0", "-", ".", "-10.30"})
-            QTest::newRow(text) << int(zfStart) << text << "25.30";
-        for (const char *text : {"9999999999", "5-5", "-5"})
+            QTest::newRow(text) << int(zfStart) << text << "25.30" << QString();
+        for (const auto &[text, refusal] :
+            {std::pair {"9999999999", "Card number 9999999999 is too large."},
+                {"5-5", "Card number 5-5 is not valid: enter digits."},
+                {" -5 ", "Card number -5 is not valid: enter digits."}})
             QTest::newRow(qPrintable(QStringLiteral("card ") + text))
-                << int(zfCard) << text << "4711";
+                << int(zfCard) << text << "4711" << refusal;
     }
     void startsAndCardsTheRunCannotHoldAreRefused()
     {
         QFETCH(int, field);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(QString, cardRefusal);
         QVERIFY(open(StoreMode::OwnFiles, 2));
         ScriptedDialogs dialogs;
         dialogs.defaultAnswer = mrYes;
@@ -342,6 +347,7 @@ private Q_SLOTS:
         QCOMPARE(rows.CellText(col, 1).trimmed(), shown);
         const bool refused = shown == "25.30" || shown == "4711";
         QCOMPARE(dialogs.boxes.size(), refused ? 1 : 0);
+        if (field == zfCard) QCOMPARE(dialogs.boxes.at(0).message, cardRefusal);
         QCOMPARE(runOf(2, id).ChipNo, 4711);
         QCOMPARE(runOf(2, id).StartTime, MinSecToPacked(25.3));
     }

@@ -88,27 +88,33 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes.isEmpty());
     }
 
-    // A start or card the run cannot hold is refused with a message; the stored one stays.
+    // A start or card the run cannot hold is refused with a message, for a card one naming the
+    // number as typed; the stored one stays.
     void startsAndCardsTheRunCannotHoldAreRefused_data()
     {
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("10.59") << int(scStart) << "10.59" << true;
-        QTest::newRow("10.5") << int(scStart) << "10.5" << true;
-        QTest::newRow("no time") << int(scStart) << "" << true;
+        QTest::addColumn<QString>("cardRefusal"); // the message's text for a card
+        QTest::newRow("10.59") << int(scStart) << "10.59" << true << QString();
+        QTest::newRow("10.5") << int(scStart) << "10.5" << true << QString();
+        QTest::newRow("no time") << int(scStart) << "" << true << QString();
         for (const char *text :
             {"10.60", "10.75", "99999", "70000", "10..30", "1-0", "-", ".", "-10.30"})
-            QTest::newRow(text) << int(scStart) << text << false;
-        for (const char *text : {"9999999999", "5-5", "-5"})
+            QTest::newRow(text) << int(scStart) << text << false << QString();
+        for (const auto &[text, refusal] :
+            {std::pair {"9999999999", "Card number 9999999999 is too large."},
+                {"5-5", "Card number 5-5 is not valid: enter digits."},
+                {"-5", "Card number -5 is not valid: enter digits."}})
             QTest::newRow(qPrintable(QStringLiteral("card ") + text))
-                << int(scCard) << text << false;
+                << int(scCard) << text << false << refusal;
     }
     void startsAndCardsTheRunCannotHoldAreRefused()
     {
         QFETCH(int, col);
         QFETCH(QString, typed);
         QFETCH(bool, taken);
+        QFETCH(QString, cardRefusal);
         QVERIFY(event.open(StoreMode::OwnFiles, 3));
         ScriptedDialogs dialogs;
         const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
@@ -125,6 +131,9 @@ private Q_SLOTS:
         // Refused in stage 3, no run is made for it.
         cells.SetCellText(col, 3, typed);
         QCOMPARE(dialogs.boxes.size(), taken ? 0 : 2);
+        if (col == scCard)
+            for (const ScriptedDialogs::Box &box : std::as_const(dialogs.boxes))
+                QCOMPARE(box.message, cardRefusal);
         QVERIFY(ReadDataBackCasEtaZav(2, id));
         QCOMPARE(RunBuf.ChipNo, 4711);
         if (taken)
