@@ -41,10 +41,9 @@ class TestAutoResults : public QObject
     int32_t relay = 0;
     int32_t empty = 0;
 
-private Q_SLOTS:
-    void init()
+    void build(StoreMode mode)
     {
-        QVERIFY(event.open(StoreMode::Tables));
+        QVERIFY(event.open(mode));
         CurrentStage = 1;
         const int32_t course = EventStore::addCourse(1, QStringLiteral("A"), 1, {31}, 1);
         h21 = EventStore::addClass(QStringLiteral("H21"), {course});
@@ -59,6 +58,9 @@ private Q_SLOTS:
         ClassBuf.StageSet = 0;
         WriteRecord(rkClass);
     }
+
+private Q_SLOTS:
+    void init() { build(StoreMode::Tables); }
     void cleanup()
     {
         event.close();
@@ -98,10 +100,13 @@ private Q_SLOTS:
         QCOMPARE(due.Pages, 2);
     }
 
-    // Past the 255 the class record's count holds, the finishers are still counted: ten more
-    // make the class due.
+    // Past the 255 the class record's count holds, the finishers are still counted from the
+    // stage's runs in either store: ten more make the class due.
+    void moreThan255Finishers_data() { EventStore::modeRows(); }
     void moreThan255Finishers()
     {
+        QFETCH(StoreMode, mode);
+        build(mode);
         const auto finish = [this](int n) {
             for (int i = 0; i < n; ++i) {
                 const int32_t person = EventStore::addPerson(QStringLiteral("R"));
