@@ -115,6 +115,44 @@ private Q_SLOTS:
         QVERIFY(AnalysisRunnerList.isEmpty());
     }
 
+    // Result mode in a score class: more points first, then the shorter time, on both sides of
+    // 1000 points; a status after every score whatever its points, a run not competing last.
+    void scoreClassInOrderOfResult_data() { EventStore::modeRows(); }
+    void scoreClassInOrderOfResult()
+    {
+        QFETCH(StoreMode, mode);
+        QVERIFY(store.open(mode, 1));
+        const int cls = EventStore::addClass(QStringLiteral("ROGAINE"));
+        QVERIFY(GetRecordById(rkClass, cls));
+        ClassBuf.ScoringMode[1] = smScore;
+        WriteRecord(rkClass);
+        struct Score
+        {
+            const char *name;
+            TPackedTime time;
+            float points;
+            bool notCompeting;
+        };
+        const Score scores[] = {{"Ida", minutes(60), 1400, false}, {"Jan", minutes(40), 990, false},
+            {"Kim", minutes(55), 1400, false}, {"Leo", minutes(rsMissingPunch), 1500, false},
+            {"Max", minutes(30), 2000, true}, {"Ola", minutes(70), 1000, false}};
+        for (const Score &s : scores)
+            EventStore::addRun(
+                1, 0, 0, EventStore::addPerson(QLatin1String(s.name)), cls, [&](TRunRecord &r) {
+                    r.StartTime = minutes(10);
+                    r.RunTime = s.time;
+                    r.Points = s.points;
+                    r.NoOrder = s.notCompeting;
+                });
+        FillClassRunnerList(QStringLiteral("ROGAINE"), true);
+        QStringList names;
+        for (const QString &l : std::as_const(AnalysisRunnerList))
+            names << l.mid(11, 40).trimmed();
+        QCOMPARE(names, QStringList({"Kim", "Ida", "Ola", "Jan", "Leo", "Max"}));
+        QCOMPARE(AnalysisRunnerList.at(4).left(10), QStringLiteral("  31953.00"));
+        QCOMPARE(AnalysisRunnerList.at(5).left(10), QStringLiteral("  31980.00"));
+    }
+
     void sortedWithoutCaseOrDuplicates()
     {
         QStringList list;
