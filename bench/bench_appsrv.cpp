@@ -4,13 +4,15 @@
 // instance that gets it; the counters give the first instance's delay and the host's longest
 // event-loop gap (between ticks of a 5 ms timer) while the burst is relayed. The linked instances
 // and the stations are plain sockets on threads of their own, so the host's thread does only the
-// server's work.
+// server's work. A round whose other frame reaches the last instance later than 100 ms fails the
+// run, with the figures in its message.
 #include "common/SubUtil.h"
 #include "net/AppSrv.h"
 #include "support/FreePort.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int Burst = 10000;
+// The other station's frame reaches the last linked instance within this time in every round.
+constexpr double LastWithinMs = 100;
 constexpr int32_t OtherRun = 999999;
 
 QByteArray finishFrame(int32_t run, int order, int code)
@@ -188,6 +193,8 @@ void BM_RelayDuringBurst(benchmark::State &state)
     const qint64 bytesEach = qint64(Burst + 1) * BuildSplitFrame(OtherRun, 2, 32).size();
 
     double firstSum = 0;
+    double lastSum = 0;
+    double worstLast = 0;
     double gapSum = 0;
     double worstGap = 0;
     int rounds = 0;
@@ -226,6 +233,8 @@ void BM_RelayDuringBurst(benchmark::State &state)
         }
         const double lastDelay = std::chrono::duration<double>(last - sentAt).count();
         firstSum += std::chrono::duration<double>(first - sentAt).count();
+        lastSum += lastDelay;
+        worstLast = std::max(worstLast, lastDelay);
         gapSum += longestGap / 1e9;
         worstGap = std::max(worstGap, longestGap / 1e9);
         ++rounds;
@@ -237,12 +246,27 @@ void BM_RelayDuringBurst(benchmark::State &state)
         state.counters["first_ms"] = firstSum / rounds * 1000;
         state.counters["loop_gap_ms"] = gapSum / rounds * 1000;
         state.counters["worst_gap_ms"] = worstGap * 1000;
+        state.counters["last_ms"] = lastSum / rounds * 1000;
+        state.counters["worst_last_ms"] = worstLast * 1000;
     }
     for (int fd : readers.fds)
         ::close(fd);
     ::close(stationA);
     ::close(stationB);
     server.Stop();
+    if (rounds > 0 && worstLast * 1000 > LastWithinMs) {
+        // A report with an error leaves out the counters: the figures go with the message.
+        QStringList figures;
+        for (const auto &[name, counter] : state.counters)
+            figures << QStringLiteral("%1=%2").arg(QString::fromStdString(name)).arg(counter.value);
+        static std::string message;
+        message = (QStringLiteral("the other station's frame reached the last instance later "
+                                  "than %1 ms: ")
+                       .arg(LastWithinMs)
+            + figures.join(QLatin1Char(' ')))
+                      .toStdString();
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_RelayDuringBurst)
     ->ArgNames({"linked"})

@@ -414,6 +414,43 @@ private Q_SLOTS:
         QCOMPARE(lines, QStringList {"   12345   31 10:16:00"});
         QCOMPARE(poll.Offset, file.size());
     }
+
+    // A long line still being written, a few bytes a tick: each tick reads on from where the
+    // last one stopped. A line end slipped into the bytes already looked at shows it: a tick
+    // that read the file again from the start would end the line there.
+    void aTickReadsOnlyTheBytesAdded()
+    {
+        TRadioFilePoll poll;
+        poll.FileName = event.dataFolder() + QStringLiteral("/racom.txt");
+        poll.OffsetFile = RadioOffsetFileName();
+        QFile::remove(poll.OffsetFile);
+        poll.LoadOffset();
+        QFile file(poll.FileName);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4 << 20, 'x'));
+        file.flush();
+        QVERIFY(poll.Tick().isEmpty());
+        for (int tick = 0; tick < 3; ++tick) {
+            QVERIFY(file.seek(100 + tick));
+            file.putChar('\n');
+            QVERIFY(file.seek(file.size()));
+            file.write("yyyy");
+            file.flush();
+            QVERIFY(poll.Tick().isEmpty());
+            QCOMPARE(poll.Offset, 0);
+        }
+
+        // A line end among the added bytes ends the line, which holds everything before it.
+        file.write("zz\n   12345   31 10:16:00\n");
+        file.flush();
+        const qint64 lineEnd = (4 << 20) + 3 * 4 + 2;
+        const QString line = poll.Tick();
+        QCOMPARE(line.size(), lineEnd);
+        QVERIFY(line.endsWith(QStringLiteral("xyyyyyyyyyyyyzz")));
+        QCOMPARE(line.count(QLatin1Char('\n')), 3);
+        QCOMPARE(poll.Offset, lineEnd + 1);
+        QCOMPARE(poll.Tick(), QStringLiteral("   12345   31 10:16:00"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRadioPunches)

@@ -11,6 +11,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
@@ -18,7 +19,11 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -304,6 +309,82 @@ private Q_SLOTS:
         QVERIFY2(at / other.size() < Burst / 10, qPrintable(QString::number(at / other.size())));
         QCOMPARE(client.received.left(other.size()), BuildSplitFrame(1, 1, 31));
         QVERIFY(client.received.endsWith(BuildSplitFrame(Burst, 1, 31)));
+    }
+
+    // A linked instance that stops reading, with a small receive buffer, while a burst fills
+    // more than MaxSendBacklog for it: the reading client still gets every frame, the other
+    // station's frame goes out with the burst's first slices, and the instance that did not read
+    // has lost whole frames only, then gets the next frame once it reads again.
+    void aLinkedInstanceThatDoesNotReadFallsBehindAlone()
+    {
+        threeStations();
+        const int stalled = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(stalled >= 0);
+        const auto closeStalled = qScopeGuard([stalled] { ::close(stalled); });
+        const int small = 4096;
+        QCOMPARE(::setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(server->Port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(stalled, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        Station second;
+        QVERIFY(second.open("127.0.0.5", server->Port()));
+        QTRY_COMPARE(server->ConnectionCount(), 5);
+        const QByteArray other = BuildSplitFrame(999999, 2, 32);
+
+        // Besides the backlog the system takes in up to its largest send buffer on the way to
+        // the instance: the burst is half as much again as both.
+        qint64 systemBuffer = 4 << 20;
+        QFile sendBuffers(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+        if (sendBuffers.open(QIODevice::ReadOnly))
+            systemBuffer = sendBuffers.readAll().simplified().split(' ').value(2).toLongLong();
+        if (systemBuffer <= 0 || systemBuffer > 16 << 20)
+            QSKIP("the system's send buffers are too large for a burst to fill");
+        const int count = int((MaxSendBacklog + systemBuffer) * 3 / 2 / other.size());
+        QByteArray burst;
+        QByteArray relayed;
+        for (int f = 1; f <= count; ++f) {
+            burst += goodFinishFrame(f, 1, 31);
+            relayed += BuildSplitFrame(f, 1, 31);
+        }
+        sender.send(burst);
+        second.send(goodFinishFrame(999999, 2, 32));
+        QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), relayed.size() + other.size(), 60000);
+        const qsizetype at = client.received.indexOf(other);
+        QVERIFY(at >= 0);
+        QVERIFY2(at < relayed.size() / 10, qPrintable(QString::number(at / other.size())));
+        QCOMPARE(client.received.left(at) + client.received.mid(at + other.size()), relayed);
+
+        // The stalled instance reads again: what it was sent is whole frames, fewer than all.
+        QByteArray late;
+        const auto drain = [&] {
+            char buffer[1 << 16];
+            for (;;) {
+                const ssize_t n = ::recv(stalled, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n <= 0) break;
+                late.append(buffer, n);
+            }
+            return late.size();
+        };
+        const QByteArray next = BuildSplitFrame(4242, 3, 33);
+        // Until nothing more comes: the queue the server kept for it is gone.
+        QElapsedTimer quiet;
+        quiet.start();
+        for (qsizetype before = -1; before != drain() && quiet.elapsed() < 20000;) {
+            before = late.size();
+            QTest::qWait(200);
+        }
+        sender.send(goodFinishFrame(4242, 3, 33));
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), late.endsWith(next)), 20000);
+        QVERIFY2(late.size() < relayed.size(), qPrintable(QString::number(late.size())));
+        QByteArray rest = late;
+        const QList<QByteArray> frames = ExtractSumFrames(
+            rest, QByteArrayLiteral("STARTSPLIT"), QByteArrayLiteral("ENDSPLIT"));
+        QCOMPARE(frames.size() * other.size(), late.size());
+        QTRY_VERIFY(client.received.endsWith(next));
+        QCOMPARE(server->ConnectionCount(), 5);
+        QCOMPARE(server->BufferedBytes(), 0);
     }
 
     void withoutExclusionEveryConnectionGetsIt()
