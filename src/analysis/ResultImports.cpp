@@ -581,8 +581,10 @@ bool readOeLine(const QStringList &f, int lineNo, bool oe2003, TImportedRunner &
     if (!readOeClock(field(f, c.finish), r.finish)) return refuse(finishText(), field(f, c.finish));
     if (!readOeTime(field(f, c.runTime), r.runTime))
         return refuse(runTimeText(), field(f, c.runTime));
-    // A running time of 0:00 is none: such a runner must not lead the class.
-    if (r.runTime == 0) r.runTime = ECardNoTime;
+    // A running time of 0:00 is none: such a runner must not lead the class. Nor is the
+    // running time of a line without its start or finish one to rank by: it is read from its
+    // own column, never worked out, and the finish split, finish - start, is none.
+    if (r.runTime == 0 || isNoTime(r.start) || isNoTime(r.finish)) r.runTime = ECardNoTime;
     const QString status = field(f, c.status).trimmed();
     r.wrongPunch = !status.isEmpty() && StrToReal(status) != 0;
     // Stored under the club, a blank and the suffix, and found again by that name, so the

@@ -618,22 +618,43 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
     }
 
-    // A line with empty start, finish and running time has no time: it is never ranked, least of
-    // all before the runner who has one.
-    void lineWithoutTimesIsNeverRanked_data() { EventStore::modeRows(); }
-    void lineWithoutTimesIsNeverRanked()
+    // The running time is taken from its own column, never worked out, and only from a line
+    // whose start and finish are given too: a line missing any of the three has no time, so it
+    // is never ranked, least of all before the runner who has one. The finish split stays
+    // finish - start.
+    void lineWithoutATimeIsNeverRanked_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<QStringList>("times"); // start, finish and running time
+        QTest::addColumn<QString>("finishSplit");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "no times") << QStringList {"", "", ""} << "-";
+            EventStore::modeRow(name, mode, "no running time")
+                << QStringList {"10:00:00", "10:25:00", ""} << "25.00";
+            EventStore::modeRow(name, mode, "no start")
+                << QStringList {"", "10:25:00", "25:00"} << "-";
+            EventStore::modeRow(name, mode, "no finish")
+                << QStringList {"10:00:00", "", "25:00"} << "-";
+        }
+    }
+    void lineWithoutATimeIsNeverRanked()
     {
         QFETCH(StoreMode, mode);
+        QFETCH(QStringList, times);
+        QFETCH(QString, finishSplit);
         QVERIFY(openEvent(mode));
         const QString file = event.importFolder() + QStringLiteral("/f1.csv");
         writeFile(file,
             "head\r\n"
                 + oe2003Line("1001", "Nova Eva", "10:00:00", "10:30:00", "30:00", 2,
                     {"31", "10:00", "32", "20:00"})
-                + oe2003Line("1002", "Mala Iva", "", "", "", 2, {"31", "", "32", ""}));
+                + oe2003Line("1002", "Mala Iva", times.at(0), times.at(1), times.at(2), 2,
+                    {"31", "", "32", ""}));
         ScriptedDialogs dialogs;
         QVERIFY(ImportOE2000Results(file, true));
-        QCOMPARE(timeText(runOf(QStringLiteral(" Mala Iva")).RunTime), QStringLiteral("-"));
+        const TRunRecord iva = runOf(QStringLiteral(" Mala Iva"));
+        QCOMPARE(timeText(iva.RunTime), QStringLiteral("-"));
+        QCOMPARE(splitsOf(iva.Header.Id).value(2), QStringLiteral("3 %1/- 32000").arg(finishSplit));
         QCOMPARE(analysedPlaces(QStringLiteral("D21")), QStringList({"1  Nova Eva"}));
     }
 
