@@ -891,6 +891,55 @@ private Q_SLOTS:
         QCOMPARE(clubs(), QStringList({"1|OK Zlín|CZE", "2|SK Brno|CZE"}));
     }
 
+    // A file holding UTF-8 lines among code-page lines cannot be read either way: it is refused,
+    // naming the file and both lines, before anything is written. A WOC file in UTF-8
+    // throughout keeps the Czech letters of its names.
+    void encodingOfTheFile_data()
+    {
+        QTest::addColumn<bool>("woc2008");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // after "File <path> cannot be read: "
+        const QString name = QStringLiteral("Šárka Žáková");
+        const auto oe = [](const QByteArray &name) {
+            return oe2003Line("1001", "@", "10:00:00", "10:30:00", "30:00", 1, {"31", "10:00"})
+                .replace('@', name);
+        };
+        const auto woc = [](int card, const QByteArray &name) {
+            return woc2008Line(card, "@", "10:00:00", "10:30:00", {"31", "10:10:00"})
+                .replace('@', name);
+        };
+        QTest::newRow("OE, a UTF-8 line after a code-page line")
+            << false << "head\r\n" + oe(ToAnsi(name)) + oe(name.toUtf8())
+            << "line 3 is UTF-8 text but line 2 is not: save the file in one encoding";
+        QTest::newRow("WOC 2008, a code-page line after a UTF-8 line")
+            << true << WocHead + woc(4001, name.toUtf8()) + woc(4002, ToAnsi(name))
+            << "line 2 is UTF-8 text but line 3 is not: save the file in one encoding";
+        QTest::newRow("WOC 2008, UTF-8 throughout")
+            << true << WocHead + woc(4001, name.toUtf8()) << "";
+    }
+    void encodingOfTheFile()
+    {
+        QFETCH(bool, woc2008);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/mixed.csv");
+        writeFile(file, bytes);
+        ScriptedDialogs dialogs;
+        const bool imported
+            = woc2008 ? ReadSplitTimesWOC2008(file) : ImportOE2000Results(file, true);
+        QCOMPARE(imported, refusal.isEmpty());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        if (imported) {
+            QCOMPARE(runOf(QStringLiteral("Šárka Žáková")).ChipNo, 4001);
+            return;
+        }
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("File %1 cannot be read: %2").arg(file, refusal));
+        for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun, rkPunch})
+            QCOMPARE(EventStore::liveIds(kind).size(), 0);
+    }
+
     void missingFileIsNamed()
     {
         QVERIFY(openEvent(StoreMode::OwnFiles));
