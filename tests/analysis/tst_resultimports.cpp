@@ -660,10 +660,27 @@ private Q_SLOTS:
 
     // The course of a new WOC 2008 class is what most of its cards ran, not the first card,
     // which here missed control 32: that card stays mispunched and the others keep control 32.
-    void wocCourseIsWhatMostCardsRan_data() { EventStore::modeRows(); }
+    // When as many cards ran one sequence as another, the longer one is the course, though the
+    // shorter comes first.
+    void wocCourseIsWhatMostCardsRan_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<QByteArray>("more");
+        QTest::addColumn<QStringList>("places");
+        const QByteArray cecilie = woc2008Line(4003, "Cecilie", "10:00:00", "10:34:00",
+            {"31", "10:09:00", "32", "10:16:00", "33", "10:27:00"});
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "two cards to one")
+                << cecilie << QStringList({"1 Bara", "2 Cecilie", "0 Anna"});
+            EventStore::modeRow(name, mode, "one card each")
+                << QByteArray() << QStringList({"1 Bara", "0 Anna"});
+        }
+    }
     void wocCourseIsWhatMostCardsRan()
     {
         QFETCH(StoreMode, mode);
+        QFETCH(QByteArray, more);
+        QFETCH(QStringList, places);
         QVERIFY(openEvent(mode));
         const QString file = event.importFolder() + QStringLiteral("/f2.csv");
         writeFile(file,
@@ -672,14 +689,12 @@ private Q_SLOTS:
                     4001, "Anna", "10:00:00", "10:30:00", {"31", "10:10:00", "33", "10:20:00"})
                 + woc2008Line(4002, "Bara", "10:00:00", "10:32:00",
                     {"31", "10:08:00", "32", "10:15:00", "33", "10:25:00"})
-                + woc2008Line(4003, "Cecilie", "10:00:00", "10:34:00",
-                    {"31", "10:09:00", "32", "10:16:00", "33", "10:27:00"}));
+                + more);
         ScriptedDialogs dialogs;
         QVERIFY(ReadSplitTimesWOC2008(file));
         QCOMPARE(courseCodes(QStringLiteral("D20")), QStringList({"1", "31", "32", "33", "21"}));
         QVERIFY(runOf(QStringLiteral("Anna")).RunTime.Minutes >= rsWrongPunch);
-        QCOMPARE(
-            analysedPlaces(QStringLiteral("D20")), QStringList({"1 Bara", "2 Cecilie", "0 Anna"}));
+        QCOMPARE(analysedPlaces(QStringLiteral("D20")), places);
         QCOMPARE(splitsOf(runOf(QStringLiteral("Bara")).Header.Id).mid(1, 1),
             QStringList({"2 15.00/7.00 1"}));
     }
