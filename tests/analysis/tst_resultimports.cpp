@@ -154,6 +154,14 @@ QStringList analysedPlaces(const QString &className)
     return places;
 }
 
+// Imports the file in the layout named "OE2003", "WOC 2003" or "WOC 2008".
+bool importAs(const QString &layout, const QString &file)
+{
+    if (layout == QLatin1String("WOC 2003")) return ReadSplitTimesWOC2003(file);
+    if (layout == QLatin1String("WOC 2008")) return ReadSplitTimesWOC2008(file);
+    return ImportOE2000Results(file, true);
+}
+
 } // namespace
 
 class TestResultImports : public QObject
@@ -778,9 +786,7 @@ private Q_SLOTS:
         const QString file = event.importFolder() + QStringLiteral("/bad.csv");
         writeFile(file, bytes);
         ScriptedDialogs dialogs;
-        QVERIFY(!(layout == QLatin1String("WOC 2008") ? ReadSplitTimesWOC2008(file)
-                : layout == QLatin1String("WOC 2003") ? ReadSplitTimesWOC2003(file)
-                                                      : ImportOE2000Results(file, true)));
+        QVERIFY(!importAs(layout, file));
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Wrong value on ") + problem);
         for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
@@ -851,25 +857,78 @@ private Q_SLOTS:
         QCOMPARE(int(runOf(QStringLiteral(" Dnf")).Id_Categ), FindClassId(QStringLiteral("D21")));
     }
 
-    // A file in which no line is a runner of the layout, or an empty one, is refused.
+    // A file in which no line is a runner of the layout, or an empty one, is refused, and
+    // nothing is added.
     void nothingFitsTheLayout_data()
     {
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("header only") << QByteArray("Stno;SI card;Database Id\r\n");
+        for (const char *layout : {"OE2003", "WOC 2003", "WOC 2008"})
+            QTest::addRow("%s, empty", layout) << layout << QByteArray();
+        QTest::newRow("OE2003, header only")
+            << "OE2003" << QByteArray("Stno;SI card;Database Id\r\n");
+        QTest::newRow("WOC 2003, a course without runners")
+            << "WOC 2003" << QByteArray("head\r\nM21;x;10.5;300;2\r\n");
+        QTest::newRow("WOC 2008, header only") << "WOC 2008" << WocHead;
     }
     void nothingFitsTheLayout()
     {
+        QFETCH(QString, layout);
         QFETCH(QByteArray, bytes);
         QVERIFY(openEvent(StoreMode::OwnFiles));
         const QString file = event.importFolder() + QStringLiteral("/none.csv");
         writeFile(file, bytes);
         ScriptedDialogs dialogs;
-        QVERIFY(!ImportOE2000Results(file, true));
+        QVERIFY(!importAs(layout, file));
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message,
             QStringLiteral(
                 "Nothing in file none.csv fits the chosen layout; nothing was imported."));
+        for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
+            QCOMPARE(EventStore::liveIds(kind).size(), 0);
+    }
+
+    // The WOC files again into the same stage ask first: No adds nothing, Yes adds the runners
+    // again, and no class or club.
+    void wocFileAgainAsksFirst_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("runners");
+        QTest::addColumn<int>("classes");
+        QTest::newRow("WOC 2003") << "WOC 2003"
+                                  << "woc2003.txt" << 3 << 2;
+        QTest::newRow("WOC 2008") << "WOC 2008"
+                                  << "woc2008.csv" << 2 << 1;
+    }
+    void wocFileAgainAsksFirst()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, file);
+        QFETCH(int, runners);
+        QFETCH(int, classes);
+        QVERIFY(openEvent(StoreMode::Tables));
+        const QString path = fixture(qPrintable(file));
+        ScriptedDialogs dialogs;
+        QVERIFY(importAs(layout, path));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: %1 runners, %2 classes and 2 clubs added.")
+                .arg(runners)
+                .arg(classes));
+        dialogs.answers = {mrNo, mrYes};
+        QVERIFY(!importAs(layout, path));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("%1 of the %1 runners of file %2 are in this stage already. Import the "
+                           "file again?")
+                .arg(runners)
+                .arg(file));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), runners);
+        QVERIFY(importAs(layout, path));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: %1 runners, 0 classes and 0 clubs added.")
+                .arg(runners));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 2 * runners);
+        QCOMPARE(EventStore::liveIds(rkClass).size(), classes);
     }
 
     // A controls file without a line says so, not that the import has finished.
