@@ -467,8 +467,8 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     return true;
 }
 
-// The closing steps of every import; the result imports say what they added.
-void finishImport(const TCourseMapHooks &hooks, const std::optional<TImportCounts> &added = {})
+// The closing steps of every import, before it says what it added.
+void finishImport(const TCourseMapHooks &hooks)
 {
     ensurePoint(1);
     ensurePoint(21);
@@ -476,11 +476,6 @@ void finishImport(const TCourseMapHooks &hooks, const std::optional<TImportCount
     if (hooks.RedrawMap) hooks.RedrawMap();
     if (hooks.RefreshCourseList) hooks.RefreshCourseList();
     CalculateSplitPlaces();
-    if (added)
-        ReportImportCounts(*added);
-    else
-        MyMessageDlg(
-            QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK, 0);
 }
 
 bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName,
@@ -510,7 +505,8 @@ bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName
         if (!batch.Commit()) return false;
         added = lookups.added;
     }
-    finishImport(hooks, added);
+    finishImport(hooks);
+    ReportImportCounts(added);
     return true;
 }
 
@@ -1001,18 +997,22 @@ bool ImportAnalysisControls(const QString &fileName, const TCourseMapHooks &hook
     }
     GaugeStart(LangText("Import kontrol", "Import controls"), int(points.size()) + 5);
     int n = 0;
+    int added = 0;
+    int moved = 0;
     for (const TPoint &p : points) {
         if (SeekControl(CurrentStage, p.code)) {
             ControlBuf.X = p.x;
             ControlBuf.Y = p.y;
             WriteRecord(rkControl);
-        } else {
-            AddControl(p.code, p.kind, QString(), p.x, p.y);
+            ++moved;
+        } else if (AddControl(p.code, p.kind, QString(), p.x, p.y)) {
+            ++added;
         }
         GaugeStep(++n);
     }
     GaugeStop();
     finishImport(hooks);
+    ReportControlCounts(added, moved);
     return true;
 }
 

@@ -264,7 +264,11 @@ private Q_SLOTS:
         QVERIFY(SeekControl(1, 1));
         QCOMPARE(ControlBuf.X, DefaultPointX(1));
         QCOMPARE(ControlBuf.Y, DefaultPointY(1));
-        QCOMPARE(dialogs.boxes.last().message, QStringLiteral("Import has finished"));
+        // The closing line counts the points the file added and those it moved, not the
+        // start the import makes.
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: 2 controls added and 1 moved."));
     }
 
     void oe2003_data() { EventStore::modeRows(); }
