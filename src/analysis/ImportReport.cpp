@@ -101,3 +101,12 @@ void ReportImportCounts(const TImportCounts &counts)
                 QString::number(counts.Clubs)}),
         mtInformation, mbOK, 0);
 }
+
+void ReportControlCounts(int added, int moved)
+{
+    MyMessageDlg(QString(),
+        FormatS(LangText("Import ukončen: přidáno kontrol %s, přesunuto %s.",
+                    "Import has finished: %s controls added and %s moved."),
+            {QString::number(added), QString::number(moved)}),
+        mtInformation, mbOK, 0);
+}

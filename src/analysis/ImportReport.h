@@ -31,3 +31,6 @@ void ReportNothingFits(const QString &fileName);
 
 // "Import has finished" with what the import added.
 void ReportImportCounts(const TImportCounts &counts);
+
+// "Import has finished" with the points a controls file added and those it moved.
+void ReportControlCounts(int added, int moved);

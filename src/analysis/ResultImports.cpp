@@ -467,8 +467,8 @@ bool storeRunner(const TImportedRunner &r, const QString &fileName, TImportLooku
     return true;
 }
 
-// The closing steps of every import; the result imports say what they added.
-void finishImport(const TCourseMapHooks &hooks, const std::optional<TImportCounts> &added = {})
+// The closing steps of every import, before it says what it added.
+void finishImport(const TCourseMapHooks &hooks)
 {
     ensurePoint(1);
     ensurePoint(21);
@@ -476,11 +476,6 @@ void finishImport(const TCourseMapHooks &hooks, const std::optional<TImportCount
     if (hooks.RedrawMap) hooks.RedrawMap();
     if (hooks.RefreshCourseList) hooks.RefreshCourseList();
     CalculateSplitPlaces();
-    if (added)
-        ReportImportCounts(*added);
-    else
-        MyMessageDlg(
-            QString(), LangText("Import ukončen", "Import has finished"), mtInformation, mbOK, 0);
 }
 
 bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName,
@@ -510,7 +505,8 @@ bool storeRunners(const QList<TImportedRunner> &runners, const QString &fileName
         if (!batch.Commit()) return false;
         added = lookups.added;
     }
-    finishImport(hooks, added);
+    finishImport(hooks);
+    ReportImportCounts(added);
     return true;
 }
 
@@ -581,8 +577,10 @@ bool readOeLine(const QStringList &f, int lineNo, bool oe2003, TImportedRunner &
     if (!readOeClock(field(f, c.finish), r.finish)) return refuse(finishText(), field(f, c.finish));
     if (!readOeTime(field(f, c.runTime), r.runTime))
         return refuse(runTimeText(), field(f, c.runTime));
-    // A running time of 0:00 is none: such a runner must not lead the class.
-    if (r.runTime == 0) r.runTime = ECardNoTime;
+    // A running time of 0:00 is none: such a runner must not lead the class. Nor is the
+    // running time of a line without its start or finish one to rank by: it is read from its
+    // own column, never worked out, and the finish split, finish - start, is none.
+    if (r.runTime == 0 || isNoTime(r.start) || isNoTime(r.finish)) r.runTime = ECardNoTime;
     const QString status = field(f, c.status).trimmed();
     r.wrongPunch = !status.isEmpty() && StrToReal(status) != 0;
     // Stored under the club, a blank and the suffix, and found again by that name, so the
@@ -999,18 +997,22 @@ bool ImportAnalysisControls(const QString &fileName, const TCourseMapHooks &hook
     }
     GaugeStart(LangText("Import kontrol", "Import controls"), int(points.size()) + 5);
     int n = 0;
+    int added = 0;
+    int moved = 0;
     for (const TPoint &p : points) {
         if (SeekControl(CurrentStage, p.code)) {
             ControlBuf.X = p.x;
             ControlBuf.Y = p.y;
             WriteRecord(rkControl);
-        } else {
-            AddControl(p.code, p.kind, QString(), p.x, p.y);
+            ++moved;
+        } else if (AddControl(p.code, p.kind, QString(), p.x, p.y)) {
+            ++added;
         }
         GaugeStep(++n);
     }
     GaugeStop();
     finishImport(hooks);
+    ReportControlCounts(added, moved);
     return true;
 }
 

@@ -54,7 +54,8 @@ double DefaultPointY(int code);
 // The imports with their file. False, after telling the user, when the file is missing or
 // refused; nothing is then written. Every import ends with the closing steps: start 1 and
 // finish 21 exist, the map is redrawn, the course list refreshed, the split places computed,
-// and "Import has finished" is reported.
+// and "Import has finished" is reported with what the import added: the runners, classes and
+// clubs of a results file, the points a controls file added and those it moved.
 bool ImportAnalysisControls(const QString &fileName, const TCourseMapHooks &hooks = {});
 bool ImportOE2000Results(const QString &fileName, bool oe2003, const TCourseMapHooks &hooks = {});
 bool ReadSplitTimesWOC2003(const QString &fileName, const TCourseMapHooks &hooks = {});

@@ -154,6 +154,14 @@ QStringList analysedPlaces(const QString &className)
     return places;
 }
 
+// Imports the file in the layout named "OE2003", "WOC 2003" or "WOC 2008".
+bool importAs(const QString &layout, const QString &file)
+{
+    if (layout == QLatin1String("WOC 2003")) return ReadSplitTimesWOC2003(file);
+    if (layout == QLatin1String("WOC 2008")) return ReadSplitTimesWOC2008(file);
+    return ImportOE2000Results(file, true);
+}
+
 } // namespace
 
 class TestResultImports : public QObject
@@ -256,7 +264,11 @@ private Q_SLOTS:
         QVERIFY(SeekControl(1, 1));
         QCOMPARE(ControlBuf.X, DefaultPointX(1));
         QCOMPARE(ControlBuf.Y, DefaultPointY(1));
-        QCOMPARE(dialogs.boxes.last().message, QStringLiteral("Import has finished"));
+        // The closing line counts the points the file added and those it moved, not the
+        // start the import makes.
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: 2 controls added and 1 moved."));
     }
 
     void oe2003_data() { EventStore::modeRows(); }
@@ -618,31 +630,69 @@ private Q_SLOTS:
         QCOMPARE(EventStore::liveIds(rkRun).size(), 0);
     }
 
-    // A line with empty start, finish and running time has no time: it is never ranked, least of
-    // all before the runner who has one.
-    void lineWithoutTimesIsNeverRanked_data() { EventStore::modeRows(); }
-    void lineWithoutTimesIsNeverRanked()
+    // The running time is taken from its own column, never worked out, and only from a line
+    // whose start and finish are given too: a line missing any of the three has no time, so it
+    // is never ranked, least of all before the runner who has one. The finish split stays
+    // finish - start.
+    void lineWithoutATimeIsNeverRanked_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<QStringList>("times"); // start, finish and running time
+        QTest::addColumn<QString>("finishSplit");
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "no times") << QStringList {"", "", ""} << "-";
+            EventStore::modeRow(name, mode, "no running time")
+                << QStringList {"10:00:00", "10:25:00", ""} << "25.00";
+            EventStore::modeRow(name, mode, "no start")
+                << QStringList {"", "10:25:00", "25:00"} << "-";
+            EventStore::modeRow(name, mode, "no finish")
+                << QStringList {"10:00:00", "", "25:00"} << "-";
+        }
+    }
+    void lineWithoutATimeIsNeverRanked()
     {
         QFETCH(StoreMode, mode);
+        QFETCH(QStringList, times);
+        QFETCH(QString, finishSplit);
         QVERIFY(openEvent(mode));
         const QString file = event.importFolder() + QStringLiteral("/f1.csv");
         writeFile(file,
             "head\r\n"
                 + oe2003Line("1001", "Nova Eva", "10:00:00", "10:30:00", "30:00", 2,
                     {"31", "10:00", "32", "20:00"})
-                + oe2003Line("1002", "Mala Iva", "", "", "", 2, {"31", "", "32", ""}));
+                + oe2003Line("1002", "Mala Iva", times.at(0), times.at(1), times.at(2), 2,
+                    {"31", "", "32", ""}));
         ScriptedDialogs dialogs;
         QVERIFY(ImportOE2000Results(file, true));
-        QCOMPARE(timeText(runOf(QStringLiteral(" Mala Iva")).RunTime), QStringLiteral("-"));
+        const TRunRecord iva = runOf(QStringLiteral(" Mala Iva"));
+        QCOMPARE(timeText(iva.RunTime), QStringLiteral("-"));
+        QCOMPARE(splitsOf(iva.Header.Id).value(2), QStringLiteral("3 %1/- 32000").arg(finishSplit));
         QCOMPARE(analysedPlaces(QStringLiteral("D21")), QStringList({"1  Nova Eva"}));
     }
 
     // The course of a new WOC 2008 class is what most of its cards ran, not the first card,
     // which here missed control 32: that card stays mispunched and the others keep control 32.
-    void wocCourseIsWhatMostCardsRan_data() { EventStore::modeRows(); }
+    // When as many cards ran one sequence as another, the longer one is the course, though the
+    // shorter comes first.
+    void wocCourseIsWhatMostCardsRan_data()
+    {
+        EventStore::addModeColumn();
+        QTest::addColumn<QByteArray>("more");
+        QTest::addColumn<QStringList>("places");
+        const QByteArray cecilie = woc2008Line(4003, "Cecilie", "10:00:00", "10:34:00",
+            {"31", "10:09:00", "32", "10:16:00", "33", "10:27:00"});
+        for (const auto &[name, mode] : EventStore::modes()) {
+            EventStore::modeRow(name, mode, "two cards to one")
+                << cecilie << QStringList({"1 Bara", "2 Cecilie", "0 Anna"});
+            EventStore::modeRow(name, mode, "one card each")
+                << QByteArray() << QStringList({"1 Bara", "0 Anna"});
+        }
+    }
     void wocCourseIsWhatMostCardsRan()
     {
         QFETCH(StoreMode, mode);
+        QFETCH(QByteArray, more);
+        QFETCH(QStringList, places);
         QVERIFY(openEvent(mode));
         const QString file = event.importFolder() + QStringLiteral("/f2.csv");
         writeFile(file,
@@ -651,14 +701,12 @@ private Q_SLOTS:
                     4001, "Anna", "10:00:00", "10:30:00", {"31", "10:10:00", "33", "10:20:00"})
                 + woc2008Line(4002, "Bara", "10:00:00", "10:32:00",
                     {"31", "10:08:00", "32", "10:15:00", "33", "10:25:00"})
-                + woc2008Line(4003, "Cecilie", "10:00:00", "10:34:00",
-                    {"31", "10:09:00", "32", "10:16:00", "33", "10:27:00"}));
+                + more);
         ScriptedDialogs dialogs;
         QVERIFY(ReadSplitTimesWOC2008(file));
         QCOMPARE(courseCodes(QStringLiteral("D20")), QStringList({"1", "31", "32", "33", "21"}));
         QVERIFY(runOf(QStringLiteral("Anna")).RunTime.Minutes >= rsWrongPunch);
-        QCOMPARE(
-            analysedPlaces(QStringLiteral("D20")), QStringList({"1 Bara", "2 Cecilie", "0 Anna"}));
+        QCOMPARE(analysedPlaces(QStringLiteral("D20")), places);
         QCOMPARE(splitsOf(runOf(QStringLiteral("Bara")).Header.Id).mid(1, 1),
             QStringList({"2 15.00/7.00 1"}));
     }
@@ -742,9 +790,7 @@ private Q_SLOTS:
         const QString file = event.importFolder() + QStringLiteral("/bad.csv");
         writeFile(file, bytes);
         ScriptedDialogs dialogs;
-        QVERIFY(!(layout == QLatin1String("WOC 2008") ? ReadSplitTimesWOC2008(file)
-                : layout == QLatin1String("WOC 2003") ? ReadSplitTimesWOC2003(file)
-                                                      : ImportOE2000Results(file, true)));
+        QVERIFY(!importAs(layout, file));
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Wrong value on ") + problem);
         for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
@@ -815,25 +861,78 @@ private Q_SLOTS:
         QCOMPARE(int(runOf(QStringLiteral(" Dnf")).Id_Categ), FindClassId(QStringLiteral("D21")));
     }
 
-    // A file in which no line is a runner of the layout, or an empty one, is refused.
+    // A file in which no line is a runner of the layout, or an empty one, is refused, and
+    // nothing is added.
     void nothingFitsTheLayout_data()
     {
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("header only") << QByteArray("Stno;SI card;Database Id\r\n");
+        for (const char *layout : {"OE2003", "WOC 2003", "WOC 2008"})
+            QTest::addRow("%s, empty", layout) << layout << QByteArray();
+        QTest::newRow("OE2003, header only")
+            << "OE2003" << QByteArray("Stno;SI card;Database Id\r\n");
+        QTest::newRow("WOC 2003, a course without runners")
+            << "WOC 2003" << QByteArray("head\r\nM21;x;10.5;300;2\r\n");
+        QTest::newRow("WOC 2008, header only") << "WOC 2008" << WocHead;
     }
     void nothingFitsTheLayout()
     {
+        QFETCH(QString, layout);
         QFETCH(QByteArray, bytes);
         QVERIFY(openEvent(StoreMode::OwnFiles));
         const QString file = event.importFolder() + QStringLiteral("/none.csv");
         writeFile(file, bytes);
         ScriptedDialogs dialogs;
-        QVERIFY(!ImportOE2000Results(file, true));
+        QVERIFY(!importAs(layout, file));
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().message,
             QStringLiteral(
                 "Nothing in file none.csv fits the chosen layout; nothing was imported."));
+        for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
+            QCOMPARE(EventStore::liveIds(kind).size(), 0);
+    }
+
+    // The WOC files again into the same stage ask first: No adds nothing, Yes adds the runners
+    // again, and no class or club.
+    void wocFileAgainAsksFirst_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("runners");
+        QTest::addColumn<int>("classes");
+        QTest::newRow("WOC 2003") << "WOC 2003"
+                                  << "woc2003.txt" << 3 << 2;
+        QTest::newRow("WOC 2008") << "WOC 2008"
+                                  << "woc2008.csv" << 2 << 1;
+    }
+    void wocFileAgainAsksFirst()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, file);
+        QFETCH(int, runners);
+        QFETCH(int, classes);
+        QVERIFY(openEvent(StoreMode::Tables));
+        const QString path = fixture(qPrintable(file));
+        ScriptedDialogs dialogs;
+        QVERIFY(importAs(layout, path));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: %1 runners, %2 classes and 2 clubs added.")
+                .arg(runners)
+                .arg(classes));
+        dialogs.answers = {mrNo, mrYes};
+        QVERIFY(!importAs(layout, path));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("%1 of the %1 runners of file %2 are in this stage already. Import the "
+                           "file again?")
+                .arg(runners)
+                .arg(file));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), runners);
+        QVERIFY(importAs(layout, path));
+        QCOMPARE(dialogs.boxes.last().message,
+            QStringLiteral("Import has finished: %1 runners, 0 classes and 0 clubs added.")
+                .arg(runners));
+        QCOMPARE(EventStore::liveIds(rkPerson).size(), 2 * runners);
+        QCOMPARE(EventStore::liveIds(rkClass).size(), classes);
     }
 
     // A controls file without a line says so, not that the import has finished.
@@ -868,6 +967,55 @@ private Q_SLOTS:
         QVERIFY(ImportOE2000Results(file, true));
         QCOMPARE(runOf(QStringLiteral("Jan Novák")).ChipNo, 1001);
         QCOMPARE(clubs(), QStringList({"1|OK Zlín|CZE", "2|SK Brno|CZE"}));
+    }
+
+    // A file holding UTF-8 lines among code-page lines cannot be read either way: it is refused,
+    // naming the file and both lines, before anything is written. A WOC file in UTF-8
+    // throughout keeps the Czech letters of its names.
+    void encodingOfTheFile_data()
+    {
+        QTest::addColumn<bool>("woc2008");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // after "File <path> cannot be read: "
+        const QString name = QStringLiteral("Šárka Žáková");
+        const auto oe = [](const QByteArray &name) {
+            return oe2003Line("1001", "@", "10:00:00", "10:30:00", "30:00", 1, {"31", "10:00"})
+                .replace('@', name);
+        };
+        const auto woc = [](int card, const QByteArray &name) {
+            return woc2008Line(card, "@", "10:00:00", "10:30:00", {"31", "10:10:00"})
+                .replace('@', name);
+        };
+        QTest::newRow("OE, a UTF-8 line after a code-page line")
+            << false << "head\r\n" + oe(ToAnsi(name)) + oe(name.toUtf8())
+            << "line 3 is UTF-8 text but line 2 is not: save the file in one encoding";
+        QTest::newRow("WOC 2008, a code-page line after a UTF-8 line")
+            << true << WocHead + woc(4001, name.toUtf8()) + woc(4002, ToAnsi(name))
+            << "line 2 is UTF-8 text but line 3 is not: save the file in one encoding";
+        QTest::newRow("WOC 2008, UTF-8 throughout")
+            << true << WocHead + woc(4001, name.toUtf8()) << "";
+    }
+    void encodingOfTheFile()
+    {
+        QFETCH(bool, woc2008);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        QVERIFY(openEvent(StoreMode::OwnFiles));
+        const QString file = event.importFolder() + QStringLiteral("/mixed.csv");
+        writeFile(file, bytes);
+        ScriptedDialogs dialogs;
+        const bool imported
+            = woc2008 ? ReadSplitTimesWOC2008(file) : ImportOE2000Results(file, true);
+        QCOMPARE(imported, refusal.isEmpty());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        if (imported) {
+            QCOMPARE(runOf(QStringLiteral("Šárka Žáková")).ChipNo, 4001);
+            return;
+        }
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("File %1 cannot be read: %2").arg(file, refusal));
+        for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun, rkPunch})
+            QCOMPARE(EventStore::liveIds(kind).size(), 0);
     }
 
     void missingFileIsNamed()

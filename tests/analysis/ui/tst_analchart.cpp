@@ -32,6 +32,7 @@
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGraphicsRectItem>
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsTextItem>
 #include <QtWidgets/QPushButton>
@@ -92,6 +93,24 @@ void buildEvent()
         addRunner(h25, QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')),
             {6.00 + i / 100.0, 4.00, 4.00, 2.00});
     addRunner(open, QStringLiteral("O01"), {1.00, 1.00, 1.00});
+    CalculateSplitPlaces();
+}
+
+// GAPS on the course of H25: G01 fastest on every leg, G02 without a time at control 32.
+void addGapsClass()
+{
+    const int32_t course = addCourse(QStringLiteral("GAPS"), {31, 32, 35}, false);
+    const int32_t gaps = EventStore::addClass(QStringLiteral("GAPS"), {course});
+    addRunner(gaps, QStringLiteral("G01"), {5.00, 2.00, 3.00, 1.00});
+    const int32_t person = EventStore::addPerson(QStringLiteral("G02"), 0);
+    const int32_t run = EventStore::addRun(1, 0, 0, person, gaps, [](TRunRecord &r) {
+        r.StartTime = MinSecToPacked(10.00);
+        r.RunTime = MinSecToPacked(13.30);
+    });
+    StoreSplit(1, run, 1, 6.00, 6.00);
+    StoreSplit(1, run, 2, 32000, 32000);
+    StoreSplit(1, run, 3, 12.00, 32000);
+    StoreSplit(1, run, 4, 13.30, 1.30);
     CalculateSplitPlaces();
 }
 
@@ -249,19 +268,7 @@ private Q_SLOTS:
     // after it, under one legend entry, instead of dipping to a loss of 0.
     void missingTimeIsAGap()
     {
-        const int32_t course = addCourse(QStringLiteral("GAPS"), {31, 32, 35}, false);
-        const int32_t gaps = EventStore::addClass(QStringLiteral("GAPS"), {course});
-        addRunner(gaps, QStringLiteral("G01"), {5.00, 2.00, 3.00, 1.00});
-        const int32_t person = EventStore::addPerson(QStringLiteral("G02"), 0);
-        const int32_t run = EventStore::addRun(1, 0, 0, person, gaps, [](TRunRecord &r) {
-            r.StartTime = MinSecToPacked(10.00);
-            r.RunTime = MinSecToPacked(13.30);
-        });
-        StoreSplit(1, run, 1, 6.00, 6.00);
-        StoreSplit(1, run, 2, 32000, 32000);
-        StoreSplit(1, run, 3, 12.00, 32000);
-        StoreSplit(1, run, 4, 13.30, 1.30);
-        CalculateSplitPlaces();
+        addGapsClass();
         TFAnalChart window;
         window.cbClass->setCurrentText(QStringLiteral("GAPS"));
         window.cbClassChange();
@@ -276,6 +283,44 @@ private Q_SLOTS:
         QVERIFY(!chart->legend()->markers(chart->series().at(2)).first()->isVisible());
         QCOMPARE(qobject_cast<QLineSeries *>(chart->series().at(2))->pen(),
             qobject_cast<QLineSeries *>(chart->series().at(1))->pen());
+    }
+
+    // A runner without a time at control 32 has no bar there, where a bar of 0 would draw him
+    // as the best; the best runner's real losses of 0 keep their place.
+    void missingTimeIsNoBar()
+    {
+        addGapsClass();
+        TFAnalChart window;
+        window.cbClass->setCurrentText(QStringLiteral("GAPS"));
+        window.cbClassChange();
+        window.rgPlaceLoss->button(1)->click();
+        chooseType(window, 1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QChart *chart = window.Chart();
+        auto *bars = qobject_cast<QBarSeries *>(chart->series().at(0));
+        QVERIFY(bars);
+        // "position:value" of each bar drawn in a runner's colour inside the plot.
+        const auto drawn = [&](QBarSet *set) {
+            QStringList texts;
+            const QRectF plot = chart->mapRectToScene(chart->plotArea());
+            const QList<QGraphicsItem *> items = chart->scene()->items(Qt::AscendingOrder);
+            for (QGraphicsItem *item : items) {
+                auto *bar = dynamic_cast<QGraphicsRectItem *>(item);
+                if (!bar || !bar->isVisible() || bar->brush().color() != set->color()) continue;
+                const QRectF rect = bar->mapRectToScene(bar->rect());
+                if (!plot.contains(rect.center())) continue;
+                const QPointF top = chart->mapToValue(
+                    chart->mapFromScene(QPointF(rect.center().x(), rect.top())), bars);
+                texts << QStringLiteral("%1:%2").arg(qRound(top.x()) + 1).arg(top.y(), 0, 'f', 2);
+            }
+            texts.sort();
+            return texts.join(QLatin1Char(' '));
+        };
+        QCOMPARE(bars->barSets().at(1)->label(), QStringLiteral(" 13.30 G02"));
+        QCOMPARE(drawn(bars->barSets().at(1)), QStringLiteral("1:1.00 3:2.00 4:2.50"));
+        // The best runner's losses are all 0: no height to draw either.
+        QCOMPARE(drawn(bars->barSets().at(0)), QString());
     }
 
     // A class of 30 controls at the window's first size: every position label of the line and
