@@ -85,6 +85,29 @@ bool onSomeScreen(const QRect &rect)
     return false;
 }
 
+// The OK (accept or Yes) button of a button box.
+bool isAcceptingBoxButton(QPushButton *button)
+{
+    const auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
+    if (box == nullptr) return false;
+    const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
+    return role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole;
+}
+
+// Enter in an edit may press only the window's accepting button: the one the window made its
+// default, or the OK of a button box. Every other button of the window stops being a default
+// candidate, so that the dialog, once shown, cannot take the first one it finds (a Find, a file
+// browser, a draw) as the button for Enter.
+void limitEnterToAcceptingButtons(QWidget &form)
+{
+    const QList<QPushButton *> buttons = form.findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->window() != &form || button->isDefault() || isAcceptingBoxButton(button))
+            continue;
+        button->setAutoDefault(false);
+    }
+}
+
 void walkGrids(QObject *component, int mode)
 {
     for (QObject *child : component->children()) {
@@ -216,6 +239,8 @@ void TranslateForm(QWidget &form, bool translateTexts)
 
 void TKBXForm::showEvent(QShowEvent *event)
 {
+    // Before the dialog chooses its default button, which follows this event.
+    limitEnterToAcceptingButtons(*this);
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
@@ -243,6 +268,16 @@ void TKBXForm::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         bool callHelp = true;
         FormHelp(0, HelpContext, callHelp);
+        event->accept();
+        return;
+    }
+    // A button with the focus that is no default candidate passes Enter on; it still presses
+    // that button, not the window's default one.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    if (enter && focused != nullptr && focused->window() == this && focused->isEnabled()
+        && focused->isVisible()) {
+        focused->click();
         event->accept();
         return;
     }

@@ -2,7 +2,9 @@
 // The base form of the program's windows. It gives every window the same behaviour: the
 // screen font of the settings, captions of the standard buttons in the current language,
 // optionally the translation of its designed texts, a position that survives between runs,
-// column widths of its grids that survive between runs, and F1 help.
+// column widths of its grids that survive between runs, F1 help, and Enter that presses only
+// the window's accepting button (the one it made its default, or the OK of a button box) or
+// the button that has the focus, never another button of the window.
 //
 // Positions and widths live in the per-user store (platform/UserRegistry.h) under the
 // program's own names: a window under its form name (its objectName, "FInformDlg"), a grid

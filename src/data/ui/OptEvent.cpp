@@ -244,6 +244,8 @@ TFOptEvent::TFOptEvent(QWidget *parent, std::function<void()> showCaption)
     auto *buttons = new QHBoxLayout;
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btOK"));
+    // Enter in any field confirms the options.
+    ok->setDefault(true);
     auto *cancel = new QPushButton(LangText("Storno", "Cancel"), this);
     cancel->setObjectName(QStringLiteral("btCancel"));
     buttons->addStretch();

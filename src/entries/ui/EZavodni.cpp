@@ -169,12 +169,6 @@ TfEditZavodnik::TfEditZavodnik(QWidget *parent) : TKBXForm(parent)
     connect(PageControl2, &QTabWidget::currentChanged, this, &TfEditZavodnik::PageControl2Change);
     connect(btAdd, &QPushButton::clicked, this, &TfEditZavodnik::btAddClick);
     connect(btDelete, &QPushButton::clicked, this, &TfEditZavodnik::btDeleteClick);
-    // No button of the window is a default one: Enter in an edit (a spin edit passes it on)
-    // would press it, opening Find or drawing a class where a value was meant to be taken.
-    for (QPushButton *b : findChildren<QPushButton *>()) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
     connect(btFind, &QPushButton::clicked, this, &TfEditZavodnik::btFindClick);
     connect(btFindNext, &QPushButton::clicked, this, &TfEditZavodnik::btFindNextClick);
     connect(btCompId, &QPushButton::clicked, this, &TfEditZavodnik::btCompIdClick);

@@ -1,6 +1,7 @@
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
 #include "common/ui/KBXForms.h"
+#include "common/ui/MySpin.h"
 #include "platform/Folders.h"
 #include "platform/UserRegistry.h"
 #include "support/TestFiles.h"
@@ -357,6 +358,66 @@ private Q_SLOTS:
         QTest::keyClick(form.get(), Qt::Key_F1);
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened.first().startsWith(ProgramFolder + QStringLiteral("/help/")));
+    }
+
+    // Enter in a spin edit presses only the window's accepting button: the OK of its button
+    // box or the button it made its default, never a button standing before them ("Find",
+    // made first); a button added after the window opened does not become one. A button that
+    // has the focus is pressed by Enter.
+    void enterPressesOnlyTheAcceptingButton_data()
+    {
+        QTest::addColumn<bool>("box");
+        QTest::addColumn<QString>("ownDefault");
+        QTest::addColumn<bool>("focusFind");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("OK of the box") << true << QString() << false << "btOK";
+        QTest::newRow("own default") << false << "btSave" << false << "btSave";
+        QTest::newRow("no accepting button") << false << QString() << false << QString();
+        QTest::newRow("Find has the focus") << true << QString() << true << "btFind";
+    }
+    void enterPressesOnlyTheAcceptingButton()
+    {
+        QFETCH(bool, box);
+        QFETCH(QString, ownDefault);
+        QFETCH(bool, focusFind);
+        QFETCH(QString, pressed);
+        SetSpinBeepHandler([] {});
+        TKBXForm form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *find = new QPushButton(QStringLiteral("Find"), &form);
+        find->setObjectName(QStringLiteral("btFind"));
+        layout->addWidget(find);
+        auto *spin = new TMySpinEdit(&form);
+        layout->addWidget(spin);
+        auto *save = new QPushButton(QStringLiteral("Save"), &form);
+        save->setObjectName(QStringLiteral("btSave"));
+        layout->addWidget(save);
+        if (!ownDefault.isEmpty()) form.findChild<QPushButton *>(ownDefault)->setDefault(true);
+        if (box) {
+            auto *buttons
+                = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &form);
+            buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOK"));
+            layout->addWidget(buttons);
+        }
+        form.FormCreate();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *later = new QPushButton(QStringLiteral("Later"), &form);
+        later->setObjectName(QStringLiteral("btLater"));
+        layout->addWidget(later);
+        later->show();
+        QStringList clicked;
+        for (QPushButton *b : form.findChildren<QPushButton *>()) {
+            QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::connect(
+                b, &QAbstractButton::clicked, &form, [&clicked, b] { clicked << b->objectName(); });
+        }
+        QWidget *target = focusFind ? static_cast<QWidget *>(find) : spin;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicked, pressed.isEmpty() ? QStringList() : QStringList({pressed, pressed}));
+        SetSpinBeepHandler(nullptr);
     }
 
     void screenFontOfTheSettings()
