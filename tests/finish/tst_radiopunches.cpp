@@ -96,6 +96,17 @@ class TestRadioPunches : public QObject
     int32_t noStartRun = 0;
     QList<Sent> sent;
 
+    // A follower without a stored offset, on a radio file in the event's folder made empty.
+    bool followNewFile(TRadioFilePoll &poll, QFile &file)
+    {
+        poll.FileName = event.dataFolder() + QStringLiteral("/racom.txt");
+        poll.OffsetFile = RadioOffsetFileName();
+        QFile::remove(poll.OffsetFile);
+        poll.LoadOffset();
+        file.setFileName(poll.FileName);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -384,12 +395,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, eol);
         QFETCH(QByteArray, last);
         TRadioFilePoll poll;
-        poll.FileName = event.dataFolder() + QStringLiteral("/racom.txt");
-        poll.OffsetFile = RadioOffsetFileName();
-        QFile::remove(poll.OffsetFile);
-        poll.LoadOffset();
-        QFile file(poll.FileName);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QFile file;
+        QVERIFY(followNewFile(poll, file));
         file.write("   12345   31 10:15:10" + eol + "   12345   32 10:25:30" + eol
             + "   12345   33 10:31:00" + last);
         file.flush();
@@ -421,12 +428,8 @@ private Q_SLOTS:
     void aTickReadsOnlyTheBytesAdded()
     {
         TRadioFilePoll poll;
-        poll.FileName = event.dataFolder() + QStringLiteral("/racom.txt");
-        poll.OffsetFile = RadioOffsetFileName();
-        QFile::remove(poll.OffsetFile);
-        poll.LoadOffset();
-        QFile file(poll.FileName);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QFile file;
+        QVERIFY(followNewFile(poll, file));
         file.write(QByteArray(4 << 20, 'x'));
         file.flush();
         QVERIFY(poll.Tick().isEmpty());
