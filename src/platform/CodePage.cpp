@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/PlatformText.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
@@ -217,10 +219,12 @@ QString TextEncodingRefusal(const TextEncoding &encoding)
 {
     switch (encoding.kind) {
     case TextEncoding::Utf16:
-        return QStringLiteral("UTF-16 text: save the file as ANSI or UTF-8 text");
+        return PlatformText("text v UTF-16: uložte soubor jako text ANSI nebo UTF-8",
+            "UTF-16 text: save the file as ANSI or UTF-8 text");
     case TextEncoding::Mixed:
-        return QStringLiteral("line %1 is UTF-8 text but line %2 is not: save the file in one "
-                              "encoding")
+        return PlatformText("řádek %1 je text v UTF-8, ale řádek %2 ne: uložte soubor v jednom "
+                            "kódování",
+            "line %1 is UTF-8 text but line %2 is not: save the file in one encoding")
             .arg(encoding.utf8Line)
             .arg(encoding.codePageLine);
     case TextEncoding::CodePage:

@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/PlatformText.h"
 
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
@@ -135,6 +136,15 @@ private Q_SLOTS:
         if (kind == TextEncoding::Mixed) {
             QVERIFY(TextEncodingRefusal(found).contains(QString::number(utf8Line)));
             QVERIFY(TextEncodingRefusal(found).contains(QString::number(codePageLine)));
+            // A Czech user reads the refusal in Czech, with the same lines.
+            SetPlatformTextFunction([](const QString &czech, const QString &) { return czech; });
+            const QString czech = TextEncodingRefusal(found);
+            SetPlatformTextFunction(nullptr);
+            QCOMPARE(czech,
+                QStringLiteral("řádek %1 je text v UTF-8, ale řádek %2 ne: uložte soubor v jednom "
+                               "kódování")
+                    .arg(utf8Line)
+                    .arg(codePageLine));
         }
     }
 };
