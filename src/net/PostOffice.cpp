@@ -59,6 +59,14 @@ bool checkMailing(const TClubMailing &mailing)
     return true;
 }
 
+// The line that counts the chosen clubs left out for want of a usable address.
+QString withoutAddressLine(qsizetype clubs)
+{
+    return LangText(
+        "Oddíly bez použitelné e-mailové adresy: %1", "Clubs without a usable e-mail address: %1")
+        .arg(clubs);
+}
+
 // A ";" inside a field would end it early and shift the later fields of the label.
 QString labelField(const QString &text)
 {
@@ -191,10 +199,12 @@ bool SendMailToClubs(const TClubMailing &mailing, TMailLists &lists)
             lists.Unknown << ClubBuf.ShortName;
     }
     if (lists.Changed) lists.Changed();
+    const qsizetype withoutAddress = lists.Unknown.size();
     if (recipients.isEmpty()) {
         MyMessageDlg(QString(),
             LangText("Nic nebylo odesláno: žádný zvolený oddíl nemá použitelnou e-mailovou adresu.",
-                "Nothing was sent: no chosen club has a usable e-mail address."),
+                "Nothing was sent: no chosen club has a usable e-mail address.")
+                + QLatin1Char('\n') + withoutAddressLine(withoutAddress),
             mtWarning, mbOK, 0);
         return false;
     }
@@ -263,9 +273,15 @@ bool SendMailToClubs(const TClubMailing &mailing, TMailLists &lists)
                 + QLatin1Char('\n') + refused.join(QLatin1Char('\n')),
             mtError, mbOK, 0);
     }
-    // "Sent" says that mail went out, and to every club it could go to.
-    if (!ended && refused.isEmpty())
-        MyMessageDlg(QString(), LangText("Odesláno", "Sent"), mtInformation, mbOK, 0);
+    // "Sent" says that mail went out, and to every club it could go to; the clubs left out for
+    // want of an address are counted beside the clubs mailed.
+    if (!ended && refused.isEmpty()) {
+        const QString sent = withoutAddress == 0
+            ? LangText("Odesláno", "Sent")
+            : LangText("Odesláno oddílům: %1", "Sent to clubs: %1").arg(lists.Sent.size())
+                + QLatin1Char('\n') + withoutAddressLine(withoutAddress);
+        MyMessageDlg(QString(), sent, mtInformation, mbOK, 0);
+    }
     return !ended && refused.isEmpty();
 }
 

@@ -133,7 +133,8 @@ private Q_SLOTS:
         QCOMPARE(lists.Unknown, (QStringList {"../E", "BRN", "OLO", "PCE"}));
         QCOMPARE(changes, 3); // cleared, the clubs without an address, then the one sent
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes[0].message, QStringLiteral("Sent"));
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Sent to clubs: 1\nClubs without a usable e-mail address: 4"));
         QVERIFY(!QFile::exists(GetMailFolder() + QStringLiteral("/OLD.TXT")));
 
         const QList<QJsonObject> messages = sink.messages();
@@ -271,22 +272,37 @@ private Q_SLOTS:
     }
 
     // Chosen clubs without a usable address only: nothing is sent, no server is asked, and the
-    // box says so rather than "Sent".
+    // box says so rather than "Sent", with the number of those clubs.
     void nothingToSendSaysSo()
     {
         setClubEmail(event.lpu, QString());
+        setClubEmail(
+            EventStore::addClub(QStringLiteral("OLO")), QStringLiteral("olo.club.example"));
         SmtpSink sink;
         QVERIFY(sink.start(User, Password, {}, cert.certFile, cert.keyFile));
         ScriptedDialogs dialogs;
         ScriptedReportPick clubs;
-        clubs.picked = {QStringLiteral("LPU")};
+        clubs.picked = {QStringLiteral("LPU"), QStringLiteral("OLO")};
         TMailLists lists;
         QVERIFY(!SendMailToClubs(mailing(sink), lists));
-        QCOMPARE(lists.Unknown, QStringList {QStringLiteral("LPU")});
+        QCOMPARE(lists.Unknown, (QStringList {QStringLiteral("LPU"), QStringLiteral("OLO")}));
         QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].type, mtWarning);
         QCOMPARE(dialogs.boxes[0].message,
-            QStringLiteral("Nothing was sent: no chosen club has a usable e-mail address."));
+            QStringLiteral("Nothing was sent: no chosen club has a usable e-mail address.\n"
+                           "Clubs without a usable e-mail address: 2"));
         QCOMPARE(sink.count(QStringLiteral("EHLO")), 0);
+
+        // The same box in Czech, through the shipped language table.
+        LanguageIndex = 1;
+        LoadLangTable(QStringLiteral(TRELKIN_SHARE_DIR "/TRKNTEAM.TRF"));
+        const bool sent = SendMailToClubs(mailing(sink), lists);
+        ResetLangTable();
+        QVERIFY(!sent);
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[1].message,
+            QStringLiteral("Nic nebylo odesláno: žádný zvolený oddíl nemá použitelnou e-mailovou "
+                           "adresu.\nOddíly bez použitelné e-mailové adresy: 2"));
     }
 
     // A long plain subject is folded before its spaces, a word too long for a line goes as

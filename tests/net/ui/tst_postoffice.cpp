@@ -208,7 +208,8 @@ private Q_SLOTS:
         QCOMPARE(items(w.libSent), QStringList {"LPU"});
         QCOMPARE(items(w.libUnknown), QStringList {"SKV"});
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes[0].message, QStringLiteral("Sent"));
+        QCOMPARE(dialogs.boxes[0].message,
+            QStringLiteral("Sent to clubs: 1\nClubs without a usable e-mail address: 1"));
         const QList<QJsonObject> messages = sink.messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(
