@@ -463,7 +463,16 @@ void TMainForm::ShowCaption()
 
 bool TMainForm::SwitchStage(int stage, bool initial)
 {
-    return TMainData::SwitchStage(stage, initial);
+    if (!TMainData::SwitchStage(stage, initial)) return false;
+    // The bar shows a course of the new stage on the map loaded for it; an event just opened
+    // keeps no course chosen in the event before.
+    if (ToolMap) {
+        if (initial)
+            ToolMap->ForgetStageCourses();
+        else
+            ToolMap->ShowStageCourse();
+    }
+    return true;
 }
 
 void TMainForm::ApplyLanguage()
@@ -878,7 +887,10 @@ void TMainForm::RefreshCourseBar(bool)
 {
     // The bar takes no notice of the first refresh after opening: it reads everything anew.
     if (!ToolMap) return;
-    const QString selected = ToolMap->GetSelectedCourseName();
+    // A course of another stage is not chosen again by its name: a stage switch chooses the
+    // new stage's own course once the stage is current.
+    const QString selected
+        = ToolMap->ListStage() == CurrentStage ? ToolMap->GetSelectedCourseName() : QString();
     ToolMap->RefreshCourseList();
     ToolMap->RefreshFromEvent();
     // The figures are read again: those of the course selected before when the list still has

@@ -468,6 +468,7 @@ void TToolMap::RefreshCourseList()
     }
     ListBox1->setCurrentRow(-1);
     ListClickEnabled = true;
+    listStage = CurrentStage;
 }
 
 void TToolMap::RefreshCourseInfo()
@@ -517,6 +518,7 @@ void TToolMap::ShowSelectedCourse()
     if (ListBox1->count() == 0) return;
     const int32_t id = FindCourse(CurrentStage, GetSelectedCourseName());
     if (id <= 0) return;
+    stageCourses.insert(CurrentStage, TrimRightSpaces(GetSelectedCourseName()));
     if (MapForm) {
         MapForm->ClearSelection(id);
         MapForm->SetSelection(3, id);
@@ -552,6 +554,22 @@ void TToolMap::MarkCourseInList(const QString &name)
     }
     ListBox1->setCurrentRow(row);
     ListClickEnabled = true;
+    if (row >= 0) stageCourses.insert(CurrentStage, wanted);
+}
+
+void TToolMap::ShowStageCourse()
+{
+    QString name = ListBox1->count() > 0 ? ListBox1->item(0)->text() : QString();
+    const QString remembered = stageCourses.value(CurrentStage);
+    for (int i = 0; i < ListBox1->count() && !remembered.isEmpty(); ++i)
+        if (TrimRightSpaces(ListBox1->item(i)->text()) == remembered) name = remembered;
+    if (!name.isEmpty()) SelectCourse(name);
+    if (GetSelectedCourseName().isEmpty()) {
+        // Never the figures of a course of another stage.
+        TCourseRecord none;
+        InitCourseBuffer(none);
+        FillCourseInfo(TTrate(none));
+    }
 }
 
 bool TToolMap::IsCourseLocked(bool warn)
@@ -847,6 +865,7 @@ void TToolMap::tcStagesChange()
     if (SwitchStage && SwitchStage(stage)) {
         RefreshCourseList();
         RefreshFromEvent();
+        ShowStageCourse();
         return;
     }
     selectTab(EventSettingsBuf.StageCount - 1);

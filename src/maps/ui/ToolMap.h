@@ -6,7 +6,9 @@
 
 #include "common/ui/KBXForms.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QString>
 #include <functional>
 
 class QCheckBox;
@@ -38,6 +40,13 @@ public:
     void ShowSelectedCourse();
     void SelectCourse(const QString &name);
     void MarkCourseInList(const QString &name);
+    // After a stage switch: the course last chosen in the current stage, else its first
+    // course, is selected and shown; a stage without courses shows no figures.
+    void ShowStageCourse();
+    // Another event: no stage has a course chosen.
+    void ForgetStageCourses() { stageCourses.clear(); }
+    // The stage whose courses the list holds.
+    int ListStage() const { return listStage; }
     bool IsCourseLocked(bool warn);
     void SetMarkedRoute(int lineNo);
     QString GetSelectedCourseName() const;
@@ -118,6 +127,9 @@ private:
     void selectTab(int index);
     QButtonGroup *toolGroup;
     int listColumns = 2;
+    int listStage = 0;
+    // The course last chosen in each stage, by name.
+    QHash<int, QString> stageCourses;
     bool legsBranching = false;
 };
 

@@ -267,6 +267,51 @@ private Q_SLOTS:
         form.DoneData(false);
     }
 
+    // A stage switch, by the bar's tab or by the main window, leaves the bar on a course of the
+    // new stage with its own figures and marked on the map: the course last chosen in that stage,
+    // else its first; a stage without courses shows no figures of the stage before.
+    void stageSwitchShowsACourseOfTheNewStage()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(EventStore::addCourse(2, QStringLiteral("MAP-S2X"), 1, {31, 33}, 2) > 0);
+        EventSettingsBuf.StageCount = 4;
+        TMainForm form;
+        TMapForm *map = startUp(form);
+        QVERIFY(map);
+        QVERIFY(ToolMap);
+        const auto shows = [map](int stage, const QString &name) {
+            const int32_t id = FindCourse(stage, name);
+            QVERIFY(id > 0);
+            QVERIFY(ReadRecordById(rkCourse, id));
+            const TCourseInfoTexts stored = CourseInfoTexts(CourseBuf);
+            QCOMPARE(int(CurrentStage), stage);
+            QCOMPARE(ToolMap->GetSelectedCourseName().trimmed(), name);
+            QCOMPARE(ToolMap->edControls->text(), stored.Controls);
+            QCOMPARE(ToolMap->edLength->text(), stored.Length);
+            QCOMPARE(ToolMap->edClimb->text(), stored.Climb);
+            QCOMPARE(map->SelectionId, id);
+        };
+        ToolMap->SelectCourse(QStringLiteral("MAP-PLAIN"));
+        ToolMap->tcStages->setCurrentIndex(1);
+        shows(2, QStringLiteral("MAP-S2"));
+        ToolMap->SelectCourse(QStringLiteral("MAP-S2X"));
+        shows(2, QStringLiteral("MAP-S2X"));
+
+        QVERIFY(form.SwitchStage(4, false));
+        QCOMPARE(ToolMap->ListBox1->count(), 0);
+        const TCourseInfoTexts none = CourseInfoTexts(TCourseRecord());
+        QCOMPARE(ToolMap->edControls->text(), none.Controls);
+        QCOMPARE(ToolMap->edLength->text(), none.Length);
+        QCOMPARE(ToolMap->edClimb->text(), none.Climb);
+
+        QVERIFY(form.SwitchStage(2, false));
+        shows(2, QStringLiteral("MAP-S2X"));
+        ToolMap->tcStages->setCurrentIndex(0);
+        shows(1, QStringLiteral("MAP-PLAIN"));
+        QVERIFY(form.SwitchStage(3, false));
+        shows(3, QStringLiteral("MAP-S3"));
+    }
+
     void climbEditorSelectsZoomsAndMarksTheLeg()
     {
         ScriptedDialogs dialogs;
