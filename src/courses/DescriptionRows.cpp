@@ -45,6 +45,15 @@ bool isStartCode(int code)
     return code >= 1 && code <= 10;
 }
 
+bool isFinishCode(int code)
+{
+    return code >= 21 && code <= 30;
+}
+
+// Route type of the row that ends a course whose last control has no route of its own: the
+// runner finds the way to the finish without tapes.
+constexpr int16_t UntapedRouteToFinish = 3;
+
 int sheetsAcross(const TPikRows &view)
 {
     return std::min(view.SheetsAcross, MaxSheetsAcross);
@@ -130,6 +139,44 @@ bool putRouteRow(TPikRows &view, int r, int c, const TSheetControl &control, int
     return true;
 }
 
+// The route row after a control of a course: its own when it has one; the last control of the
+// course without one gets a route to the finish without tapes, with the control's distance to
+// the finish when it is above 0. True when a row was put.
+bool putCourseRouteRow(TPikRows &view, int r, int c, int code, bool last, int asText)
+{
+    TSheetControl control;
+    if (stageControl(code, control) && control.RouteType != 0)
+        return putRouteRow(view, r, c, control, asText);
+    if (!last) return false;
+    const QString length
+        = control.RouteLength > 0 ? QString::number(control.RouteLength) : QString();
+    view.PutSheetCellPlain(
+        r, c, pkFinishRouteRow, UntapedRouteToFinish, length, 0, 0, plThick, plThick, asText);
+    return true;
+}
+
+// The position of the control a course ends with, the last one before the finish; 0 when the
+// course ends otherwise or its last control may be punched in any order.
+int lastControlPosition(const TCourseSequence &w)
+{
+    if (w.FreeSequence != 0) return 0;
+    for (int pos = SequenceLastPosition; pos >= 1; --pos) {
+        const int code = w.Codes[size_t(pos)];
+        if (code == 0 || isFinishCode(code)) continue;
+        return isControlCode(code) && w.FreeOrderMarks[size_t(pos)] == 0 ? pos : 0;
+    }
+    return 0;
+}
+
+// Whether the sheet of the work course gets a route row to the finish that no control of it
+// holds.
+bool addsFinishRow(const TCourseSequence &w)
+{
+    const int pos = lastControlPosition(w);
+    TSheetControl control;
+    return pos > 0 && !(stageControl(w.Codes[size_t(pos)], control) && control.RouteType != 0);
+}
+
 // Blank rows in column 1 until the rows reach `last`.
 void padRowsTo(TPikRows &view, int last)
 {
@@ -156,7 +203,7 @@ bool loadSelected(bool byCourse, int position)
 // Rows of the sheet of the loaded work course, before its closing row.
 int workCourseSheetRows()
 {
-    return WorkCourse.PunchCount + 4;
+    return WorkCourse.PunchCount + 4 + (addsFinishRow(WorkCourse) ? 1 : 0);
 }
 
 // The position of a class in key order over all classes, as the loaders count; -1 when none.
@@ -409,6 +456,7 @@ void AddCourseSheet(
     int r = b + 3;
     int part = 1;
     int q = 0;
+    const int lastControl = lastControlPosition(w);
     for (int pos = 1; pos <= SequenceLastPosition; ++pos) {
         const int code = w.Codes[size_t(pos)];
         if (code == 0) continue;
@@ -421,8 +469,7 @@ void AddCourseSheet(
         if (SelPart != 0 && SelPart != part) continue;
         view.PutSheetCellPlain(++r, c, pkControlRow, int16_t(code), QString::number(q), 0, 0,
             thickIf(q % 3 == 1 && q > 1), thickIf(q % 3 == 0 || q == w.ControlCount), asText);
-        TSheetControl control;
-        if (stageControl(code, control) && putRouteRow(view, r + 1, c, control, 0)) ++r;
+        if (putCourseRouteRow(view, r + 1, c, code, pos == lastControl, 0)) ++r;
     }
     putClosingRow(view, r + 1, c);
 }
@@ -448,6 +495,7 @@ void AddWorkCourseSheet(TPikRows &view, int firstRow, int column, int part, cons
     bool groupOpen = false;
     bool insidePrevious = false;
     const int last = std::clamp(int(w.PositionCount), 0, SequenceLastPosition);
+    const int lastControl = lastControlPosition(w);
     for (int pos = 1; pos <= last; ++pos) {
         const int code = w.Codes[size_t(pos)];
         const bool exchange = isMapExchange(code);
@@ -479,8 +527,7 @@ void AddWorkCourseSheet(TPikRows &view, int firstRow, int column, int part, cons
         }
         view.PutSheetCell(
             ++r, c, pkControlRow, int16_t(code), sequence, 0, 0, top, bottom, asText, marks);
-        TSheetControl control;
-        if (stageControl(code, control) && putRouteRow(view, r + 1, c, control, asText)) ++r;
+        if (putCourseRouteRow(view, r + 1, c, code, pos == lastControl, asText)) ++r;
     }
     putClosingRow(view, r + 1, c);
 }
@@ -727,13 +774,22 @@ int ClassSheetRowCount(int classPosition)
     std::unique_ptr<TKategorie> cls(TKategorie::CreateNth(classPosition));
     if (!cls || !IsValidStage(CurrentStage) || !cls->SeekCourse(CurrentStage)) return 4;
     const TCourseRecord course = CourseBuf;
+    // The control the course ends with gets a route row to the finish, as on its sheet.
+    int lastControl = 0;
+    for (int pos = CoursePositions - 1; pos >= 1 && course.FreeSequence == 0; --pos) {
+        const int code = course.Code[size_t(pos)][1];
+        if (code == 0 || isFinishCode(code)) continue;
+        if (isControlCode(code) && !IsFreeOrderControl(course.PositionFlags, pos))
+            lastControl = pos;
+        break;
+    }
     int rows = 4;
     for (int pos = 0; pos < CoursePositions; ++pos) {
         const int code = course.Code[size_t(pos)][1];
         if (!isControlCode(code)) continue;
         ++rows;
         TSheetControl control;
-        if (stageControl(code, control) && control.RouteType != 0) ++rows;
+        if ((stageControl(code, control) && control.RouteType != 0) || pos == lastControl) ++rows;
     }
     return rows;
 }

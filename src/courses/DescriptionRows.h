@@ -6,7 +6,9 @@
 // classes of the current stage, and write cells only: the description view draws them.
 //
 // A sheet is a blank row carrying its title, the event header, the group or course title, the
-// control rows (a control with a finish route gets the route row after it) and a closing row.
+// control rows (a control with a finish route gets the route row after it; on the sheet of a
+// course or class the control the course ends with always gets one, without tapes to the finish
+// when it has no route of its own) and a closing row.
 // A sheet placed below another may begin on that closing row, which draws nothing but the
 // thick line that the last control already has.
 //
@@ -125,5 +127,5 @@ void PlaceDescriptionsOnPages(TPikRows &view, const QStringList &items, bool one
 // Rows a group sheet takes: 4 + its controls (all stages) + their finish-route rows.
 int GroupSheetRowCount(int group);
 // Rows a class sheet takes before its closing row: 4 + the controls of the class's course in
-// the current stage + their finish-route rows.
+// the current stage + their finish-route rows, the one after its last control included.
 int ClassSheetRowCount(int classPosition);

@@ -763,7 +763,8 @@ void TDescrSheetPainter::DrawFinishRouteRow(
         DrawSymbolBitmap(CurrentSymbol().Bitmap, Colour,
             ColumnX(symbol.Column, symbol.FromBoundary ? 0 : 1) + x + symbol.Offset, y);
     }
-    if (FinishRouteShowsLength(routeType)) {
+    // A route to the finish of no known length writes none.
+    if (FinishRouteShowsLength(routeType) && !length.trimmed().isEmpty()) {
         setFont(T);
         textOutCentred(FinishRouteLengthText(length), x + ColumnX(4, 1) + W / 2, y, H);
     }

@@ -18,7 +18,8 @@
 
 // The stage of CourseFixture with map exchange 11, control groups and a finish route:
 //   group 1: 32, 36 (36 has route type 1 of 123 m); group 3: 31, 33, 34, 35, 37; group 2 none.
-// Courses: PLAIN (31 33 35), PARTS (31 32 | 11 | 33 36), LOOPS, RELAY of the fixture.
+// Courses: PLAIN (31 33 35), PARTS (31 32 | 11 | 33 36), LOOPS, RELAY of the fixture. The sheet
+// of a course whose last control has no route ends with a route row to the finish.
 
 namespace {
 
@@ -114,6 +115,15 @@ int coursePosition(const QString &name)
         if (id <= 0) return -1;
         if (ReadRecordById(rkCourse, id) && CourseBuf.Name == name) return n;
     }
+}
+
+// The position of a class in key order over all classes, as the loaders count.
+int classPosition(int32_t id)
+{
+    for (int n = 1; n <= RecordCount(rkClass); ++n) {
+        if (ClassIdNth(n) == id) return n;
+    }
+    return -1;
 }
 
 TPikRows layout(int rowsPerPage, int across)
@@ -373,7 +383,58 @@ private Q_SLOTS:
         TPikRows view;
         AddWorkCourseSheet(view, 1, 1, 2, QString());
         QCOMPARE(rowTexts(view).mid(3),
-            QStringList({"C11 11 m1", "C33:3 12 m1", "C34:4 22 m4", "H0 20"}));
+            QStringList({"C11 11 m1", "C33:3 12 m1", "C34:4 22 m4", "R3 22", "H0 20"}));
+    }
+
+    void sheetEndsWithRouteToFinish_data()
+    {
+        QTest::addColumn<int>("routeType");
+        QTest::addColumn<int>("routeLength");
+        QTest::addColumn<int>("freeOrder"); // 1 the last control, 2 the whole course
+        QTest::addColumn<QStringList>("end"); // the rows after the last control
+        QTest::newRow("no route: to the finish, its distance")
+            << 0 << 240 << 0 << QStringList {"R3:240 22", "H0 20"};
+        QTest::newRow("no route, no distance") << 0 << 0 << 0 << QStringList {"R3 22", "H0 20"};
+        QTest::newRow("taped all the way") << 1 << 80 << 0 << QStringList {"R1:80 22", "H0 20"};
+        QTest::newRow("taped from the control")
+            << 4 << 50 << 0 << QStringList {"R4:50 22", "H0 20"};
+        // No control is sure to be the last one.
+        QTest::newRow("last control in free order") << 0 << 240 << 1 << QStringList {"H0 20"};
+        QTest::newRow("whole course in free order") << 0 << 240 << 2 << QStringList {"H0 20"};
+    }
+    // The sheets of a course and of its class, the work course's sheet and the rows counted for
+    // them agree; a sheet placed below starts on the closing row.
+    void sheetEndsWithRouteToFinish()
+    {
+        QFETCH(int, routeType);
+        QFETCH(int, routeLength);
+        QFETCH(int, freeOrder);
+        QFETCH(QStringList, end);
+        setControl(35, 3, routeType, routeLength);
+        TCourseRecord course = CourseFixture::singleCourse(QStringLiteral("END"), {31, 33, 35});
+        if (freeOrder == 1) SetPositionFlag(course.PositionFlags, 3, 4, 0);
+        course.FreeSequence = freeOrder == 2 ? 1 : 0;
+        const int32_t courseId = CourseFixture::store(course);
+        const int position = classPosition(addClass(QStringLiteral("F"), courseId, 1));
+        QVERIFY(position > 0);
+
+        // Rows 1..7: blank, event header, title, start, 31, 33, 35.
+        TPikRows byCourse;
+        AddCourseSheet(byCourse, coursePosition(QStringLiteral("END")), 1, 1, QString(), true);
+        QCOMPARE(rowTexts(byCourse).mid(7), end);
+        TPikRows byClass;
+        AddCourseSheet(byClass, position, 1, 1, QString(), false);
+        QCOMPARE(rowTexts(byClass).mid(7), end);
+        QCOMPARE(ClassSheetRowCount(position), byClass.RowCount() - 1);
+        QVERIFY(LoadWorkCourseByName(false, true, QStringLiteral("END"), 0, 0, 0, 0, 1));
+        TPikRows work;
+        AddWorkCourseSheet(work, 1, 1, 0, QString());
+        QCOMPARE(rowTexts(work).mid(7), end);
+
+        TPikRows list = layout(40, 1);
+        PlaceDescriptionsOnPages(list, {QStringLiteral("END@"), QStringLiteral("Group 2")}, true);
+        QCOMPARE(rowTexts(list).mid(7, end.size() - 1), end.mid(0, end.size() - 1));
+        QCOMPARE(sheets(list).value(1), QStringLiteral("%1,1 H1:Group:").arg(work.RowCount()));
     }
 
     void layoutOfPage_data()
@@ -427,18 +488,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("across");
         QTest::addColumn<QStringList>("placed");
         QTest::addColumn<QStringList>("refused");
-        // Rows: D 17, B 9, A and C 7; the sheet goes one row below the column's last.
+        // Rows: D 18, B 9, A and C 8 (their last controls get a route row to the finish); the
+        // sheet goes one row below the column's last.
         QTest::newRow("20 rows, 2 across")
-            << 20 << 2 << QStringList {"2,1 10x D", "2,2 6x A", "10,2 3x B", "22,1 3x C"}
+            << 20 << 2 << QStringList {"2,1 10x D", "2,2 6x A", "11,2 3x B", "22,1 3x C"}
             << QStringList {};
         // D needs exactly a page: refused. B and C have equal copies: B first, but only C
         // still fits page 1.
-        QTest::newRow("17 rows, 1 across")
-            << 17 << 1 << QStringList {"2,1 6x A", "10,1 3x C", "19,1 3x B"}
+        QTest::newRow("18 rows, 1 across")
+            << 18 << 1 << QStringList {"2,1 6x A", "11,1 3x C", "20,1 3x B"}
             << QStringList {"Class D is too large for one page"};
         // B still fits below A; C goes to the third column.
-        QTest::newRow("18 rows, 3 across")
-            << 18 << 3 << QStringList {"2,1 10x D", "2,2 6x A", "2,3 3x C", "10,2 3x B"}
+        QTest::newRow("19 rows, 3 across")
+            << 19 << 3 << QStringList {"2,1 10x D", "2,2 6x A", "2,3 3x C", "11,2 3x B"}
             << QStringList {};
     }
     void classesOnPages()
@@ -475,20 +537,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("placed");
         QTest::addColumn<int>("messages");
         // D runs LOOPS: team 1 in variant 8, the others in variant 1 (the order as stored);
-        // each sheet takes 17 rows.
+        // each sheet takes 18 rows.
         const QString stored = QStringLiteral(": 1 31 32 31 33 31 35 36 35 37 35 38 35");
         const QString variant8 = QStringLiteral(": 1 31 33 31 32 31 35 37 35 38 35 36 35");
         QTest::newRow("two bands on a page")
             << 40
             << QStringList {"1,1 H3:D#1/0" + variant8, "1,2 H3:D#2/0" + stored,
-                   "18,1 H3:D#3/0" + stored, "18,2 H3:D#4/0" + stored, "41,1 H3:D#5/0" + stored}
+                   "19,1 H3:D#3/0" + stored, "19,2 H3:D#4/0" + stored, "41,1 H3:D#5/0" + stored}
             << 0;
         QTest::newRow("one band on a page")
             << 30
             << QStringList {"1,1 H3:D#1/0" + variant8, "1,2 H3:D#2/0" + stored,
                    "31,1 H3:D#3/0" + stored, "31,2 H3:D#4/0" + stored, "61,1 H3:D#5/0" + stored}
             << 0;
-        QTest::newRow("too large") << 17 << QStringList {} << 5;
+        QTest::newRow("too large") << 18 << QStringList {} << 5;
     }
     void teamsOnPages()
     {
@@ -528,23 +590,24 @@ private Q_SLOTS:
         QTest::newRow("20 rows, 2 across")
             << items << 20 << 2
             << QStringList {"1,1 H1:Group: 32 36", "1,2 H3:PLAIN#-1/1: 1 31 33 35",
-                   "8,1 H1:Group: 31 33 34 35 37", "8,2 H1:Group:"};
+                   "8,1 H1:Group: 31 33 34 35 37", "9,2 H1:Group:"};
         QTest::newRow("12 rows, 2 across: a new page")
             << items << 12 << 2
             << QStringList {"1,1 H1:Group: 32 36", "1,2 H3:PLAIN#-1/1: 1 31 33 35",
                    "13,1 H1:Group: 31 33 34 35 37", "13,2 H1:Group:"};
-        // Group 3 is taller than a page: it starts a page of its own.
+        // PLAIN fills page 2, its closing row opens page 3; group 3 is taller than a page: it
+        // starts a page of its own after that.
         QTest::newRow("8 rows, 1 across")
             << items << 8 << 1
             << QStringList {"1,1 H1:Group: 32 36", "9,1 H3:PLAIN#-1/1: 1 31 33 35",
-                   "17,1 H1:Group: 31 33 34 35 37", "26,1 H1:Group:"};
+                   "25,1 H1:Group: 31 33 34 35 37", "34,1 H1:Group:"};
         // The legs of a relay course in variant 1, then a team of a relay class in its own
-        // variant 8; the third column was one row shorter (no route row).
+        // variant 8, each leg ending with a route row.
         QTest::newRow("forked course and relay class")
             << QStringList {"RELAY@&", "R\\1"} << 40 << 3
             << QStringList {"1,1 H3:RELAY#-1/1: 1 31 32 35 36", "1,2 H3:RELAY#-1/2: 1 31 33 35 36",
-                   "1,3 H3:RELAY#-1/3: 1 31 34 35 37", "9,3 H3:R#1/3: 1 31 33 35 36",
-                   "10,1 H3:R#1/1: 1 31 32 35 36", "10,2 H3:R#1/2: 1 31 34 35 37"};
+                   "1,3 H3:RELAY#-1/3: 1 31 34 35 37", "10,1 H3:R#1/1: 1 31 32 35 36",
+                   "10,2 H3:R#1/2: 1 31 34 35 37", "10,3 H3:R#1/3: 1 31 33 35 36"};
         QTest::newRow("one leg of a team")
             << QStringList {"R\\1\\2"} << 40 << 3 << QStringList {"1,1 H3:R#1/2: 1 31 34 35 37"};
         // One course variant: one sheet, numbered 0; several: one per entry.
@@ -552,9 +615,9 @@ private Q_SLOTS:
                                  << QStringList {"1,1 H3:A#0/1: 1 31 33 35",
                                         "1,2 H3:D#1/1" + variant8, "1,3 H3:D#2/1" + stored,
                                         "1,4 H3:D#3/1" + stored, "1,5 H3:D#4/1" + stored,
-                                        "1,6 H3:D#5/1" + stored, "8,1 H3:D#6/1" + stored,
-                                        "18,2 H3:D#7/1" + stored, "18,3 H3:D#8/1" + stored,
-                                        "18,4 H3:D#9/1" + stored, "18,5 H3:D#10/1" + stored};
+                                        "1,6 H3:D#5/1" + stored, "9,1 H3:D#6/1" + stored,
+                                        "19,2 H3:D#7/1" + stored, "19,3 H3:D#8/1" + stored,
+                                        "19,4 H3:D#9/1" + stored, "19,5 H3:D#10/1" + stored};
         QTest::newRow("part of a class")
             << QStringList {"B\\/2"} << 40 << 3 << QStringList {"1,1 H3:B#0/1: 11 33 36"};
     }
@@ -573,12 +636,13 @@ private Q_SLOTS:
 
     void printListTallSheetKeepsItsLastControl()
     {
-        // PLAIN takes 7 rows on pages of 6; the group after it begins on its closing row.
-        TPikRows view = layout(6, 1);
+        // PLAIN takes 8 rows on pages of 7; the group after it begins on its closing row.
+        TPikRows view = layout(7, 1);
         PlaceDescriptionsOnPages(view, {QStringLiteral("PLAIN@"), QStringLiteral("Group 2")}, true);
         QCOMPARE(cellText(*view.Cell(7, 1)), QStringLiteral("C35:3 12"));
-        QCOMPARE(cellText(*view.Cell(8, 1)), QStringLiteral("H0 02"));
-        QCOMPARE(sheets(view), QStringList({"1,1 H3:PLAIN#-1/1: 1 31 33 35", "8,1 H1:Group:"}));
+        QCOMPARE(cellText(*view.Cell(8, 1)), QStringLiteral("R3 22"));
+        QCOMPARE(cellText(*view.Cell(9, 1)), QStringLiteral("H0 02"));
+        QCOMPARE(sheets(view), QStringList({"1,1 H3:PLAIN#-1/1: 1 31 33 35", "9,1 H1:Group:"}));
     }
 
     void printListGroupRouteRowsKept()

@@ -259,25 +259,34 @@ private Q_SLOTS:
     void finishRouteRow_data()
     {
         QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("length");
         QTest::addColumn<QList<int>>("empty");
         QTest::addColumn<QList<int>>("inked");
-        QTest::newRow("1 taped all the way") << 1 << QList<int> {} << QList<int> {3, 4, 5, 6, 7, 8};
-        QTest::newRow("3 without tapes") << 3 << QList<int> {3, 6} << QList<int> {4, 7, 8};
-        QTest::newRow("4 taped, no finish") << 4 << QList<int> {8} << QList<int> {3, 4, 5, 6, 7};
-        QTest::newRow("7 crossing point") << 7 << QList<int> {3, 6} << QList<int> {4, 5, 7, 8};
-        QTest::newRow("8 passage") << 8 << QList<int> {} << QList<int> {3, 4, 5, 6, 7, 8};
+        const QString m = QStringLiteral("123");
+        QTest::newRow("1 taped all the way")
+            << 1 << m << QList<int> {} << QList<int> {3, 4, 5, 6, 7, 8};
+        QTest::newRow("3 without tapes") << 3 << m << QList<int> {3, 6} << QList<int> {4, 7, 8};
+        // The length is all that column D shows of type 3.
+        QTest::newRow("3 of no known length")
+            << 3 << QString() << QList<int> {3, 4, 5, 6} << QList<int> {7, 8};
+        QTest::newRow("4 taped, no finish")
+            << 4 << m << QList<int> {8} << QList<int> {3, 4, 5, 6, 7};
+        QTest::newRow("7 crossing point") << 7 << m << QList<int> {3, 6} << QList<int> {4, 5, 7, 8};
+        QTest::newRow("8 passage") << 8 << m << QList<int> {} << QList<int> {3, 4, 5, 6, 7, 8};
     }
-    // The route symbols leave the boxes of their type empty; types 7 and 8 write no length.
+    // The route symbols leave the boxes of their type empty; types 7 and 8 write no length, nor
+    // does a row without one.
     void finishRouteRow()
     {
         QFETCH(int, type);
+        QFETCH(QString, length);
         QFETCH(QList<int>, empty);
         QFETCH(QList<int>, inked);
         ImageSurface surface(QSize(px(53), px(6.5)));
         TDescrSheetPainter sheet(surface);
         sheet.TakeEventSettings();
         QCOMPARE(sheet.G, 0.2);
-        sheet.DrawFinishRouteRow(type, QStringLiteral("123"), 0, 0);
+        sheet.DrawFinishRouteRow(type, length, 0, 0);
         const QImage &image = surface.finish();
         const double w = 6;
         for (int k = 3; k <= 8; ++k) {
