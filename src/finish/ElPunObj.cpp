@@ -160,6 +160,12 @@ TStationProtocol TElPunObj::DetectStation()
     return Protocol;
 }
 
+TStationProtocol TElPunObj::SwitchStation(bool on, int portNumber, int baudIndex)
+{
+    SetStationActive(on, portNumber, baudIndex);
+    return on ? DetectStation() : spNone;
+}
+
 QByteArray TElPunObj::WaitForAnswer(double seconds, const TReplyWhole &whole)
 {
     // One wait at a time: a second one would take the first one's reply.

@@ -101,6 +101,10 @@ public:
     // Sends the station query and waits SITimeSwitchOn tenths of a second: any answer gives 4,
     // none 2 with OldBMS, else 0. Stored in Protocol.
     TStationProtocol DetectStation();
+    // Switches a readout station of a window on (active and detected) or off (inactive); the
+    // protocol found, 0 when off or silent. A silent station stays active: it may be switched on
+    // or plugged in a moment later, and its first answer calls OnStationAnswered.
+    TStationProtocol SwitchStation(bool on, int portNumber, int baudIndex);
     // Whether the bytes received so far hold the whole reply that a wait is for.
     using TReplyWhole = std::function<bool(const QByteArray &rxBuffer)>;
     // Waits at most that long while the program runs on, then returns RxBuffer and empties it.

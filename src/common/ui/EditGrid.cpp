@@ -249,6 +249,13 @@ QColor windowsColor(int32_t color, const QColor &systemColor)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+// The widget has the keys, or will have them when its window is active again: while a question
+// is open over the window, the cell the grid moves to must still take what is typed on.
+bool holdsFocus(const QWidget *widget)
+{
+    return widget->hasFocus() || widget->window()->focusWidget() == widget;
+}
+
 } // namespace
 
 TMyEditGrid::TMyEditGrid(QWidget *parent) : QTableView(parent), FModel(new TEditGridModel(this))
@@ -970,7 +977,7 @@ void TMyEditGrid::closeEditor()
     FSwitchingEditor = true;
     auto done = qScopeGuard([this] { FSwitchingEditor = false; });
     // Focus leaves the editor for the grid first, or hiding it would pass the focus on as Tab.
-    if (FEditor->hasFocus()) setFocus();
+    if (holdsFocus(FEditor)) setFocus();
     TGridInplaceEdit *editor = FEditor;
     FEditor = nullptr;
     const QModelIndex index = FEditorIndex;
@@ -983,7 +990,7 @@ void TMyEditGrid::closeEditor()
 
 void TMyEditGrid::showEditor()
 {
-    const bool hadFocus = hasFocus() || (FEditor && FEditor->hasFocus());
+    const bool hadFocus = holdsFocus(this) || (FEditor && holdsFocus(FEditor));
     closeEditor();
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !isVisible()) return;

@@ -345,6 +345,8 @@ void TfEditCile::FormCreate()
         QFrame *shape = r == 1 ? ShapeSI1 : ShapeSI2;
         reader->OnCardDetected = [this, shape](TElPunObj *) { setLamp(shape, Qt::yellow); };
         reader->OnCardRead = [this, shape](TElPunObj *) { setLamp(shape, Qt::green); };
+        reader->OnStationAnswered
+            = [this, r](TElPunObj *sender) { showStation(r, sender->Protocol); };
         FReaders[r - 1] = std::move(reader);
     }
 
@@ -459,30 +461,37 @@ void TfEditCile::SwitchReader(bool on, int reader)
     const int baud = reader == 2 ? e.StationBaud2 : e.StationBaud1;
     laneReader->Tailer().CheckReaderQueue(on, reader);
     TElPunObj &r = Reader(reader);
-    QLabel *version = reader == 2 ? lbSiVersion2 : lbSIVersion1;
-    QFrame *shape = reader == 2 ? ShapeSI2 : ShapeSI1;
     if (on) {
         r.ReaderNo = FLane;
         r.EventName = CurrentEventName;
-        r.SetStationActive(true, port, baud);
-        const TStationProtocol found = r.DetectStation();
-        if (found == spNone) {
-            version->setText(LangText("vyp.", "off"));
-            r.SetStationActive(false, 0, 0);
-        } else {
-            version->setText(
-                found == spOldStation ? LangText("Stará", "Old") : LangText("Nová", "New"));
-        }
-        const QColor color = found == spNone ? QColor(Qt::red) : QColor(Qt::green);
-        version->setStyleSheet(QStringLiteral("color: ") + color.name());
-        setLamp(shape, color);
-    } else {
-        version->setText(QStringLiteral("OFF"));
-        version->setStyleSheet(QStringLiteral("color: red"));
-        setLamp(shape, Qt::red);
-        r.SetStationActive(false, 0, 0);
     }
+    const TStationProtocol found = r.SwitchStation(on, port, baud);
+    if (on)
+        showStation(reader, found);
+    else
+        showStationOff(reader);
     updateTimer();
+}
+
+void TfEditCile::showStation(int reader, TStationProtocol found)
+{
+    QLabel *version = reader == 2 ? lbSiVersion2 : lbSIVersion1;
+    if (found == spNone)
+        version->setText(LangText("vyp.", "off"));
+    else
+        version->setText(
+            found == spOldStation ? LangText("Stará", "Old") : LangText("Nová", "New"));
+    const QColor color = found == spNone ? QColor(Qt::red) : QColor(Qt::green);
+    version->setStyleSheet(QStringLiteral("color: ") + color.name());
+    setLamp(reader == 2 ? ShapeSI2 : ShapeSI1, color);
+}
+
+void TfEditCile::showStationOff(int reader)
+{
+    QLabel *version = reader == 2 ? lbSiVersion2 : lbSIVersion1;
+    version->setText(QStringLiteral("OFF"));
+    version->setStyleSheet(QStringLiteral("color: red"));
+    setLamp(reader == 2 ? ShapeSI2 : ShapeSI1, Qt::red);
 }
 
 void TfEditCile::Timer1Timer()

@@ -7,6 +7,7 @@
 // finish/FinishLane.h.
 
 #include "common/ui/KBXForms.h"
+#include "finish/StationFrames.h"
 
 #include <memory>
 
@@ -110,6 +111,11 @@ private:
     void FormCreate();
     void updateTimer();
     void setLamp(QFrame *shape, const QColor &color);
+    // The version label and lamp of a station switched on: "off" in red while it has not
+    // answered, else its kind in green.
+    void showStation(int reader, TStationProtocol found);
+    // The version label "OFF" and the lamp in red.
+    void showStationOff(int reader);
     TRunResultFields resultFields() const;
     void edIDChange();
     void btIdClick();

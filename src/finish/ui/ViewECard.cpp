@@ -211,8 +211,7 @@ void TFViewECard::SwitchReader(int reader, bool on)
     const int baud = reader == 2 ? e.StationBaud2 : e.StationBaud1;
     r.LogEnabled = chbLog->isChecked();
     r.EventName = CurrentEventName;
-    r.SetStationActive(on, port, baud);
-    showStationState(reader, on && r.DetectStation() > spNone);
+    showStationState(reader, r.SwitchStation(on, port, baud) > spNone);
 }
 
 void TFViewECard::showStationState(int reader, bool answered)

@@ -6,6 +6,7 @@
 #include "common/SaveCommand.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/MySpin.h"
 #include "data/ClassRecord.h"
 #include "data/Classes.h"
@@ -37,6 +38,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
@@ -452,6 +454,78 @@ private Q_SLOTS:
         w->close();
         QCOMPARE(
             grid->Rows.CellText(grid->Rows.FieldColumn(zfUser), 1).trimmed(), QStringLiteral("AB"));
+    }
+
+    // In a 2-stage event the class typed over a runner's (or a new row's) asks whether the
+    // other stage changes too; the user, not looking, types on the nat. code, Tab and the name
+    // while the real question opens. Once it is answered, both are in their cells and stored.
+    void textTypedWhileTheStageQuestionOpensIsKept_data()
+    {
+        QTest::addColumn<bool>("added");
+        QTest::newRow("class changed") << false;
+        QTest::newRow("added row") << true;
+    }
+    void textTypedWhileTheStageQuestionOpensIsKept()
+    {
+        QFETCH(bool, added);
+        QVERIFY(openEvent(2));
+        TrknConfig.CopyClass = true;
+        LastClassId = h21;
+        TQtDialogUi boxes;
+        SetDialogUi(&boxes);
+        auto restore = qScopeGuard([] { SetDialogUi(nullptr); });
+        auto w = openWindow();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        TJednGrid *grid = w->Single;
+        grid->setFocus();
+        if (added) w->btAdd->click();
+        const int row = added ? grid->Rows.Count() : 1;
+        QCOMPARE(grid->Row(), row);
+        const int classCol = grid->Rows.FieldColumn(zfClass);
+        const int codeCol = grid->Rows.FieldColumn(zfNatCode);
+        const int nameCol = grid->Rows.FieldColumn(zfName);
+        QCOMPARE(codeCol, classCol + 1);
+        QCOMPARE(nameCol, codeCol + 1);
+        grid->SelectCellAt(classCol, row);
+        QLineEdit *editor = grid->InplaceEditor();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("D21"));
+
+        QString question;
+        const bool asked = WithModal<QMessageBox>([&] { QTest::keyClick(editor, Qt::Key_Tab); },
+            [&](QMessageBox &box) {
+                question = box.text();
+                QWidget *keys = box.focusWidget() != nullptr ? box.focusWidget() : &box;
+                // Typed while the box opens, and typed on after it has settled.
+                QTest::keyClicks(keys, QStringLiteral("8751"));
+                QTest::qWait(400);
+                QTest::keyClick(keys, Qt::Key_Tab);
+                QTest::keyClicks(keys, QStringLiteral("Novak Jan"));
+                QVERIFY(box.isVisible());
+                box.button(QMessageBox::Yes)->click();
+            });
+        QVERIFY(asked);
+        QCOMPARE(question, QStringLiteral("Change class for 2 stage too?"));
+        QTRY_COMPARE(grid->Col(), nameCol);
+        QVERIFY(grid->InplaceEditor());
+        QTRY_COMPARE(grid->InplaceEditor()->text(), QStringLiteral("Novak Jan"));
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(grid->Rows.CellText(classCol, row).trimmed(), QStringLiteral("D21"));
+        QCOMPARE(grid->Rows.CellText(codeCol, row).trimmed(), QStringLiteral("8751"));
+        QCOMPARE(grid->Rows.CellText(nameCol, row).trimmed(), QStringLiteral("Novak Jan"));
+        QVERIFY(SeekIndex(rkRun, grid->Rows.RowKey(row)) > 0);
+        ReadCurrentRecord(rkRun);
+        const int32_t competitor = RunBuf.Id_Comp;
+        QVERIFY(LoadCompetitor(competitor, false));
+        QCOMPARE(PersonBuf.Name.trimmed(), QStringLiteral("Novak Jan"));
+        QCOMPARE(PersonBuf.NatCode.trimmed(), QStringLiteral("8751"));
+        for (int stage = 1; stage <= 2; ++stage) {
+            QVERIFY(FindRun(stage, 0, 0, competitor));
+            QCOMPARE(int(RunBuf.Id_Categ), d21);
+        }
+        w->close();
     }
 
     // A start typed into the Drawing page's grid that is no time is refused with the time's

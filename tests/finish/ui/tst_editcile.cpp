@@ -1,3 +1,4 @@
+#include "common/TrknConfig.h"
 #include "finish/CardLogRereading.h"
 #include "finish/CardToResult.h"
 #include "finish/CilFrontaRows.h"
@@ -10,8 +11,10 @@
 #include "finish/ui/PunchesEnter.h"
 #include "finish/ui/ViewECard.h"
 #include "support/ModalDialog.h"
+#include "support/PtyPair.h"
 #include "support/QueueEvent.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SimulatorStation.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void cleanup()
     {
         SetDeviceClock({});
+        TrknConfig.SITimeSwitchOn = TTrknConfig().SITimeSwitchOn;
         NetworkMode = false;
         FinishLane = 1;
         event.close();
@@ -76,6 +80,42 @@ private Q_SLOTS:
         QVERIFY(!w.Timer1->isActive());
         QVERIFY(FinishWindowOpen);
         QVERIFY(!w.btRecalc->isEnabled());
+    }
+
+    // Station 1 ticked while its station is still silent (the simulator opened a moment later):
+    // "off" at first, but the port stays open, and the station's answer to the window's question
+    // turns label and lamp green. Unticked, it shows "OFF" and its port is closed.
+    void stationAnsweringLaterTurnsOn()
+    {
+        openEvent(true);
+        EventSettingsBuf.StationPort1 = 1;
+        EventSettingsBuf.StationBaud1 = 1;
+        SetReadoutStationOn(1, true);
+        // The simulator answers at its next 500 ms step, inside the wait for an answer.
+        TrknConfig.SITimeSwitchOn = 15;
+        PtyPair pty;
+        QVERIFY(pty.start());
+        QFile ini(SettingsFolder + QStringLiteral("/trkn.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[SerialPorts]\r\nCOM1=" + pty.A().toUtf8() + "\r\n");
+        ini.close();
+        ScriptedDialogs dialogs;
+        TfEditCile w;
+        const auto lamp = [&w] { return w.ShapeSI1->property("lamp").toString(); };
+        QVERIFY(w.chbSI1->isChecked());
+        QVERIFY(w.Reader(1).Port().Active());
+        QCOMPARE(w.lbSIVersion1->text(), QStringLiteral("off"));
+        QCOMPARE(lamp(), QColor(Qt::red).name());
+
+        SimulatorStation station;
+        QVERIFY(station.open(pty.B()));
+        QTRY_COMPARE_WITH_TIMEOUT(w.lbSIVersion1->text(), QStringLiteral("New"), 10000);
+        QCOMPARE(lamp(), QColor(Qt::green).name());
+
+        w.chbSI1->click();
+        QCOMPARE(w.lbSIVersion1->text(), QStringLiteral("OFF"));
+        QCOMPARE(lamp(), QColor(Qt::red).name());
+        QVERIFY(!w.Reader(1).Port().Active());
     }
 
     // With the e-card view open its readers own the stations: the window follows their logs
