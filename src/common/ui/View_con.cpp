@@ -729,7 +729,8 @@ void TViewScrollBar::Change()
 Tfm_view::Tfm_view(QWidget *owner)
     : TKBXForm(owner)
 {
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Over the other windows, unless they all live inside the main one.
+    if (!StartupOptions.MDIForms) setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QRect area;
