@@ -4,11 +4,11 @@
 #include "common/TrknConfig.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/MySpin.h"
+#include "common/ui/SystemDialogs.h"
 #include "data/Times.h"
 #include "maps/OutputDevices.h"
 
 #include <QtGui/QColor>
-#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -199,11 +199,8 @@ void TFAnalOptions::showSwatch(int swatch)
 void TFAnalOptions::ColorClick(int swatch)
 {
     if (swatch < 1 || swatch > int(FColours.size())) return;
-    QColorDialog dialog(ColourFromBGR(FColours[size_t(swatch) - 1]), this);
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QColor chosen = dialog.selectedColor();
-    if (!chosen.isValid()) return;
+    QColor chosen = ColourFromBGR(FColours[size_t(swatch) - 1]);
+    if (!ChooseColour(chosen)) return;
     FColours[size_t(swatch) - 1] = bgrOfColour(chosen);
     showSwatch(swatch);
 }

@@ -10,6 +10,7 @@
 #include "common/ui/FrozenCells.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/PrinterPage.h"
+#include "common/ui/SystemDialogs.h"
 #include "data/Classes.h"
 #include "data/ClubRecord.h"
 #include "data/Def_Zav.h"
@@ -24,7 +25,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPalette>
-#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -417,13 +417,7 @@ bool PrintAnalysisWindow(QWidget &window)
 {
     QPrinter printer(QPrinter::HighResolution);
     ApplyChosenPrinter(printer);
-    if (printerChoice()) {
-        if (!printerChoice()(printer)) return false;
-    } else {
-        QPrintDialog dialog(&printer, &window);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        RememberChosenPrinter(printer);
-    }
+    if (!(printerChoice() ? printerChoice()(printer) : ChoosePrinter(printer))) return false;
     return PrintWindowImage(window, printer);
 }
 

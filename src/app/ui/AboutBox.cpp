@@ -86,7 +86,8 @@ void TAboutBox::mousePressEvent(QMouseEvent *event)
 void ShowAsSplash(TAboutBox *box)
 {
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Not kept above the other windows: a question asked while the event opens comes in front.
+    box->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     box->show();
     box->repaint();
     QApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "common/ui/Gauge.h"
 #include "common/ui/KBXForms.h"
 #include "common/ui/PrinterPage.h"
+#include "common/ui/SystemDialogs.h"
 #include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
 #include "courses/ImportStage.h"
@@ -72,7 +73,6 @@
 #include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QStatusTipEvent>
-#include <QtPrintSupport/QPageSetupDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -992,8 +992,7 @@ void TMainForm::FilePrintSetup()
 {
     QPrinter printer(QPrinter::HighResolution);
     ApplyChosenPrinter(printer);
-    QPageSetupDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) RememberChosenPrinter(printer);
+    ChoosePageSetup(printer);
 }
 
 void TMainForm::LastFileClick(int n)

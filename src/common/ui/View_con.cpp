@@ -1,7 +1,5 @@
 #include "common/ui/View_con.h"
 
-#include "common/ui/PageRangeDialog.h"
-
 #include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
@@ -9,8 +7,8 @@
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
 #include "common/TrknConfig.h"
-#include "common/ui/PageRangeDialog.h"
 #include "common/ui/PrinterPage.h"
+#include "common/ui/SystemDialogs.h"
 #include "platform/FileCase.h"
 #include "platform/WholeFile.h"
 
@@ -23,7 +21,6 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QScreen>
 #include <QtGui/QWheelEvent>
-#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 #include <cmath>
@@ -51,10 +48,10 @@ TViewControl::TPrintDialog &printDialog()
     return dialog;
 }
 
-bool showPrintDialog(QWidget *parent, QPrinter &printer, int &from, int &to)
+bool showPrintDialog(QPrinter &printer, int &from, int &to)
 {
     if (printDialog()) return printDialog()(printer, from, to);
-    return ChoosePrinterAndPages(parent, printer, from, to);
+    return ChoosePrinterAndPages(printer, from, to);
 }
 
 // The "view" messages of an impossible position: shown once, later only a beep.
@@ -99,21 +96,6 @@ TViewControl::TViewControl(QWidget *owner)
 void TViewControl::SetPrintDialog(TPrintDialog dialog)
 {
     printDialog() = std::move(dialog);
-}
-
-bool ChoosePrinterAndPages(QWidget *parent, QPrinter &printer, int &from, int &to)
-{
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(from, to);
-    printer.setFromTo(from, to);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    RememberChosenPrinter(printer);
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
-    return true;
 }
 
 void TViewControl::CreateView(bool fit)
@@ -585,7 +567,7 @@ bool TViewControl::PrintViewer(int kind, bool withDialog)
     QString fileName;
     if (kind == 1) {
         ApplyChosenPrinter(printer);
-        if (withDialog && !showPrintDialog(this, printer, from, to)) return false;
+        if (withDialog && !showPrintDialog(printer, from, to)) return false;
     } else {
         if (!ExecuteFileDialog(LangText("Export BMP", "Export BMP"), fileName,
                 QStringLiteral("*.bmp|*.bmp"), true, GetExportFolder()))
@@ -747,7 +729,8 @@ void TViewScrollBar::Change()
 Tfm_view::Tfm_view(QWidget *owner)
     : TKBXForm(owner)
 {
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Over the other windows, unless they all live inside the main one.
+    if (!StartupOptions.MDIForms) setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QRect area;

@@ -174,7 +174,6 @@ void TbtExportBmp::ButtonClick()
 Tfm_pikto::Tfm_pikto(QWidget *owner, const QStringList &items, bool oneForClass) : Tfm_view(owner)
 {
     setObjectName(QStringLiteral("fm_pikto"));
-    if (StartupOptions.MDIForms) setWindowFlag(Qt::WindowStaysOnTopHint, false);
     setWindowTitle(LangText("Popisy", "Descriptions"));
     btExportBmp = new TbtExportBmp(this);
     btExportBmp->setGeometry(160, 0, 70, BandHeight);

@@ -4,6 +4,7 @@
 #include "common/SubUtil.h"
 #include "common/ui/MySpin.h"
 #include "common/ui/NamedWidgets.h"
+#include "common/ui/SystemDialogs.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 
@@ -11,7 +12,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -537,9 +537,7 @@ void TFOptCourses::btColorClick()
     if (colourChooser) {
         chosen = colourChooser(colour, this);
     } else {
-        const QColor picked = QColorDialog::getColor(colour, this);
-        chosen = picked.isValid();
-        if (chosen) colour = picked;
+        chosen = ChooseColour(colour);
     }
     if (!chosen) return;
     FCourseColour

@@ -7,6 +7,7 @@
 #include "common/TrknConfig.h"
 #include "common/ui/MySpin.h"
 #include "common/ui/NamedWidgets.h"
+#include "common/ui/SystemDialogs.h"
 #include "data/Def_Zav.h"
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
@@ -15,7 +16,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -34,11 +34,7 @@ TFontChooser fontChooser;
 bool chooseFont(QFont &font, QWidget *parent)
 {
     if (fontChooser) return fontChooser(font, parent);
-    bool ok = false;
-    const QFont chosen
-        = QFontDialog::getFont(&ok, font, parent, QString(), QFontDialog::ScalableFonts);
-    if (ok) font = chosen;
-    return ok;
+    return ChooseFont(font);
 }
 
 QString orDefault(const QString &setting, const char *fallback)

@@ -126,7 +126,6 @@ Tfm_Preview::Tfm_Preview(QWidget *owner, const QStringList &entries, bool withTe
     : Tfm_view(owner)
 {
     setObjectName(QStringLiteral("fm_Preview"));
-    if (StartupOptions.MDIForms) setWindowFlag(Qt::WindowStaysOnTopHint, false);
     setWindowTitle(LangText("Náhled", "Preview"));
     btPrint->hide();
     Preview = new TPreview(this);

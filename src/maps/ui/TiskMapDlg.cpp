@@ -3,8 +3,8 @@
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/SubWin.h"
-#include "common/ui/PageRangeDialog.h"
 #include "common/ui/PrinterPage.h"
+#include "common/ui/SystemDialogs.h"
 #include "data/Def_Zav.h"
 #include "data/EventSettings.h"
 #include "maps/OutputLayer.h"
@@ -57,7 +57,7 @@ bool templateExtent(TRealRect &rect)
 bool showPageDialog(QPrinter &printer, int &from, int &to)
 {
     if (pageDialog) return pageDialog(printer, from, to);
-    return ChoosePrinterAndPages(nullptr, printer, from, to);
+    return ChoosePrinterAndPages(printer, from, to);
 }
 
 } // namespace

@@ -291,7 +291,6 @@ void TbtChange::ButtonClick()
 Tfm_punch::Tfm_punch(QWidget *owner, const QStringList &printList) : Tfm_view(owner)
 {
     setObjectName(QStringLiteral("fm_punch"));
-    if (StartupOptions.MDIForms) setWindowFlag(Qt::WindowStaysOnTopHint, false);
     setWindowTitle(LangText("Vzorové průkazy", "Punching cards"));
     btChange = new TbtChange(this);
     btChange->setGeometry(300, 0, 60, BandHeight);

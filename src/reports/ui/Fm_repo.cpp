@@ -152,6 +152,8 @@ Tfm_repo::Tfm_repo(QWidget *owner)
     : Tfm_view(owner)
 {
     setObjectName(QStringLiteral("fm_repo"));
+    // The report window stays on top even among the children of the main window.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     btExport = new TbtExport(this, ekText);
     btExport->setText(QStringLiteral("Export TXT"));
     btExport->setGeometry(160, 0, qMax(60, btExport->sizeHint().width()), BandHeight);

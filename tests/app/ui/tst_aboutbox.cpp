@@ -50,6 +50,8 @@ private Q_SLOTS:
         ShowAsSplash(box);
         QVERIFY(box->isVisible());
         QVERIFY(box->windowFlags().testFlag(Qt::FramelessWindowHint));
+        // It would cover a question asked while the event opens.
+        QVERIFY(!box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!box->Timer1->isActive());
         ReleaseSplash(box);
         QVERIFY(box->Timer1->isActive());

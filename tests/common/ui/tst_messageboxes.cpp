@@ -6,6 +6,7 @@
 #include "common/ui/FileDialogs.h"
 #include "common/ui/KBXForms.h"
 #include "common/ui/MessageBoxes.h"
+#include "common/ui/SystemDialogs.h"
 #include "platform/Folders.h"
 
 #include <QtCore/QDir>
@@ -13,7 +14,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtGui/QKeyEvent>
+#include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -22,6 +26,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -416,7 +421,8 @@ private Q_SLOTS:
 
     // The main window is in use (its menu opened the command) while a window that stays on top
     // is shown: the classes editor, the print selection dialog, the live results. Boxes, input
-    // boxes, file and folder dialogs and modal forms all open in front of that window.
+    // boxes, file and folder dialogs, the printer, page, colour and font dialogs and modal forms
+    // all open in front of that window.
     void dialogsOpenAboveAShownStayOnTopWindow_data()
     {
         QTest::addColumn<int>("flags");
@@ -457,32 +463,55 @@ private Q_SLOTS:
             aboveOnTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
             qobject_cast<QDialog *>(w)->reject();
         };
-        whenModal(take);
-        MyMessageDlg(QString(), QStringLiteral("Export has finished"), mtInformation, mbOK, 0);
-        QCOMPARE(parent, expected);
-        QVERIFY(aboveOnTop);
-
-        parent = nullptr;
-        whenModal(take);
-        QString value;
-        MyInputQuery(QStringLiteral("Enter application server IP address"), QString(), value);
-        QCOMPARE(parent, expected);
-        QVERIFY(aboveOnTop);
-
-        parent = nullptr;
-        whenModal(take);
-        QString fileName;
-        ExecuteFileDialog(QStringLiteral("Save event As"), fileName, QStringLiteral("*.QVR"), true,
-            QDir::tempPath());
-        QCOMPARE(parent, expected);
-        QVERIFY(aboveOnTop);
-
-        parent = nullptr;
-        whenModal(take);
+        QString text;
         QString folder = QDir::tempPath();
-        ChooseFolder(QStringLiteral("Folder"), folder);
-        QCOMPARE(parent, expected);
-        QVERIFY(aboveOnTop);
+        int from = 1;
+        int to = 3;
+        QColor colour(Qt::red);
+        QFont font;
+        const std::pair<const char *, std::function<void()>> dialogs[] = {
+            {"box",
+                [] {
+                    MyMessageDlg(
+                        QString(), QStringLiteral("Export has finished"), mtInformation, mbOK, 0);
+                }},
+            {"input box",
+                [&] {
+                    MyInputQuery(
+                        QStringLiteral("Enter application server IP address"), QString(), text);
+                }},
+            {"file dialog",
+                [&] {
+                    ExecuteFileDialog(QStringLiteral("Save event As"), text,
+                        QStringLiteral("*.QVR"), true, QDir::tempPath());
+                }},
+            {"folder dialog", [&] { ChooseFolder(QStringLiteral("Folder"), folder); }},
+            {"print dialog with pages",
+                [&] {
+                    QPrinter printer;
+                    ChoosePrinterAndPages(printer, from, to);
+                }},
+            {"print dialog",
+                [] {
+                    QPrinter printer;
+                    ChoosePrinter(printer);
+                }},
+            {"page setup",
+                [] {
+                    QPrinter printer;
+                    ChoosePageSetup(printer);
+                }},
+            {"colour dialog", [&] { ChooseColour(colour); }},
+            {"font dialog", [&] { ChooseFont(font); }},
+        };
+        for (const auto &[name, open] : dialogs) {
+            parent = nullptr;
+            aboveOnTop = false;
+            whenModal(take);
+            open();
+            QVERIFY2(parent == expected, name);
+            QVERIFY2(aboveOnTop, name);
+        }
 
         // A modal form opened with the main window as its owner still comes above.
         aboveOnTop = false;

@@ -1,3 +1,4 @@
+#include "common/ProgramIni.h"
 #include "common/SubWin.h"
 #include "common/ui/PrinterPage.h"
 #include "common/ui/View_con.h"
@@ -92,6 +93,26 @@ private Q_SLOTS:
         SetPrinterPageSource(nullptr);
         TViewControl::SetPrintDialog(nullptr);
         ResetChosenPrinter();
+    }
+
+    // A viewer stays on top of the main window, unless the windows are children of the main
+    // window (the Window menu): there it would cover every other child.
+    void aViewerStaysOnTopOnlyAsASeparateWindow_data()
+    {
+        QTest::addColumn<bool>("childWindows");
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("separate windows") << false << true;
+        QTest::newRow("child windows") << true << false;
+    }
+    void aViewerStaysOnTopOnlyAsASeparateWindow()
+    {
+        QFETCH(bool, childWindows);
+        QFETCH(bool, onTop);
+        const bool before = StartupOptions.MDIForms;
+        StartupOptions.MDIForms = childWindows;
+        TBlockWindow window(1);
+        StartupOptions.MDIForms = before;
+        QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
     }
 
     // The text column is the page less the margins (10 each) and 6 mm; its height the page

@@ -1,0 +1,69 @@
+#include "common/ui/SystemDialogs.h"
+
+#include "common/ui/MessageBoxes.h"
+#include "common/ui/PrinterPage.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtPrintSupport/QPageSetupDialog>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QFontDialog>
+
+bool ChoosePrinterAndPages(QPrinter &printer, int &from, int &to)
+{
+    QPrintDialog dialog(&printer, DialogParent());
+    BringToFront(&dialog);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(from, to);
+    printer.setFromTo(from, to);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    RememberChosenPrinter(printer);
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    return true;
+}
+
+bool ChoosePrinter(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, DialogParent());
+    BringToFront(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    RememberChosenPrinter(printer);
+    return true;
+}
+
+bool ChoosePageSetup(QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, DialogParent());
+    BringToFront(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    RememberChosenPrinter(printer);
+    return true;
+}
+
+bool ChooseColour(QColor &colour)
+{
+    QColorDialog dialog(colour, DialogParent());
+    // The platform's own dialog would not keep above a window that stays on top.
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    BringToFront(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QColor chosen = dialog.selectedColor();
+    if (!chosen.isValid()) return false;
+    colour = chosen;
+    return true;
+}
+
+bool ChooseFont(QFont &font)
+{
+    QFontDialog dialog(font, DialogParent());
+    dialog.setOption(QFontDialog::ScalableFonts);
+    BringToFront(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    font = dialog.selectedFont();
+    return true;
+}
