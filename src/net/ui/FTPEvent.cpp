@@ -7,6 +7,7 @@
 #include "common/SubLan.h"
 #include "common/SubUtil.h"
 #include "common/TrknConfig.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/NamedWidgets.h"
 #include "data/FormatS.h"
 #include "net/FTPEvent.h"
@@ -194,6 +195,8 @@ bool TFFtp::whileWaiting(const std::function<bool()> &action)
     FWaitBox->setAutoReset(false);
     FWaitBox->setMinimumDuration(std::numeric_limits<int>::max());
     FWaitBox->hide();
+    // A live-results or speaker window that stays on top must not hide the box and its Cancel.
+    BringToFront(FWaitBox);
     const bool answer = action();
     endWait();
     return answer;

@@ -295,6 +295,11 @@ private Q_SLOTS:
         qunsetenv("FTP_STALL_AFTER");
         QVERIFY(w);
         w->IdFTP->WaitLimitS = 3;
+        // A window that stays on top, as a live-results list does, keeps the box above it.
+        QWidget onTop;
+        onTop.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        onTop.show();
+        bool boxOnTop = false;
         int ticks = 0;
         QString counted;
         QTimer beat;
@@ -303,6 +308,7 @@ private Q_SLOTS:
             auto *box = w->findChild<QProgressDialog *>(QStringLiteral("FtpWaitBox"));
             if (!box || !box->isVisible()) return;
             counted = box->labelText();
+            boxOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             if (cancel && box->value() >= 2) box->cancel();
         });
         beat.start(50);
@@ -313,6 +319,7 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 10000);
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QVERIFY(counted.startsWith(QStringLiteral("The FTP server has not answered for ")));
+        QVERIFY(boxOnTop);
         QCOMPARE(filesIn(server.root() + QStringLiteral("/results")).size(), 2);
         QCOMPARE(dialogs.boxes.size(), 1);
         QVERIFY2(
