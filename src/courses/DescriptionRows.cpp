@@ -156,16 +156,26 @@ bool putCourseRouteRow(TPikRows &view, int r, int c, int code, bool last, int as
 }
 
 // The position of the control a course ends with, the last one before the finish; 0 when the
-// course ends otherwise or its last control may be punched in any order.
-int lastControlPosition(const TCourseSequence &w)
+// course ends otherwise or its last control may be punched in any order. `codeAt` and
+// `freeOrderAt` read the course's positions, from `last` down to 1.
+template<class CodeAt, class FreeOrderAt>
+int lastControlPosition(int last, bool freeSequence, CodeAt codeAt, FreeOrderAt freeOrderAt)
 {
-    if (w.FreeSequence != 0) return 0;
-    for (int pos = SequenceLastPosition; pos >= 1; --pos) {
-        const int code = w.Codes[size_t(pos)];
+    if (freeSequence) return 0;
+    for (int pos = last; pos >= 1; --pos) {
+        const int code = codeAt(pos);
         if (code == 0 || isFinishCode(code)) continue;
-        return isControlCode(code) && w.FreeOrderMarks[size_t(pos)] == 0 ? pos : 0;
+        return isControlCode(code) && !freeOrderAt(pos) ? pos : 0;
     }
     return 0;
+}
+
+int lastControlPosition(const TCourseSequence &w)
+{
+    return lastControlPosition(
+        SequenceLastPosition, w.FreeSequence != 0,
+        [&w](int pos) { return int(w.Codes[size_t(pos)]); },
+        [&w](int pos) { return w.FreeOrderMarks[size_t(pos)] != 0; });
 }
 
 // Whether the sheet of the work course gets a route row to the finish that no control of it
@@ -775,14 +785,10 @@ int ClassSheetRowCount(int classPosition)
     if (!cls || !IsValidStage(CurrentStage) || !cls->SeekCourse(CurrentStage)) return 4;
     const TCourseRecord course = CourseBuf;
     // The control the course ends with gets a route row to the finish, as on its sheet.
-    int lastControl = 0;
-    for (int pos = CoursePositions - 1; pos >= 1 && course.FreeSequence == 0; --pos) {
-        const int code = course.Code[size_t(pos)][1];
-        if (code == 0 || isFinishCode(code)) continue;
-        if (isControlCode(code) && !IsFreeOrderControl(course.PositionFlags, pos))
-            lastControl = pos;
-        break;
-    }
+    const int lastControl = lastControlPosition(
+        CoursePositions - 1, course.FreeSequence != 0,
+        [&course](int pos) { return int(course.Code[size_t(pos)][1]); },
+        [&course](int pos) { return IsFreeOrderControl(course.PositionFlags, pos); });
     int rows = 4;
     for (int pos = 0; pos < CoursePositions; ++pos) {
         const int code = course.Code[size_t(pos)][1];
