@@ -1,8 +1,9 @@
 // The analysis chart on a real event (SQLite tables): 25 runners of one class, the first 10
 // with a series on opening, all after the runner selection, 10 again after a change of type;
 // the titles and point values of every choice, the pens of the lines, a free-order class
-// refused with the series kept, and the print of the window. Leaves analchart.png in the test's
-// folder for a look at the chart.
+// refused with the series kept, the print of the window, and cards read at the finish without
+// the split-time places calculated. Leaves analchart.png in the test's folder for a look at the
+// chart.
 
 #include "analysis/AnalysisCore.h"
 #include "analysis/ui/AnalChart.h"
@@ -15,6 +16,7 @@
 #include "reports/PlaceCalc.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
+#include "support/QueueEvent.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 
@@ -129,6 +131,18 @@ QString values(QChart *chart, int index)
     for (const QPointF &point : series->points())
         texts << QString::number(point.x()) + QLatin1Char(':') + QString::number(point.y(), 'f', 2);
     return texts.join(QLatin1Char(' '));
+}
+
+// The card read at the finish through its log line, the first punches at these clocks.
+void readCard(int32_t cardNo, const QString &finish, const QStringList &clocks)
+{
+    TECardRecord card = QueueEvent::card(cardNo, finish);
+    for (int i = 0; i < clocks.size(); ++i)
+        card.PunchClocks[size_t(i)] = ParseCardClock(clocks.at(i));
+    TECardRecord read;
+    QVERIFY(ParseReadOutLogLine(
+        ReadoutLogLine(card, QDateTime(QDate(2024, 5, 1), QTime(12, 0))), read, true));
+    ProcessReadOutCard(cardNo, 0, nullptr, read.FinishEntry.Time, 1, read);
 }
 
 void chooseType(TFAnalChart &window, int type)
@@ -389,6 +403,49 @@ private Q_SLOTS:
         SetRunnerPickerUi(nullptr);
         QCOMPARE(runnerSeries(window.Chart()), 25);
         QCOMPARE(window.Chart()->series().at(0)->name(), QStringLiteral(" 11.00 R01"));
+    }
+
+    // Cards read at the finish and the split-time places never calculated: the chart calculates
+    // them itself instead of drawing every runner flat at 0. A card read after that calculation
+    // counts in the next chart.
+    void cardsReadWithoutCalculatedPlaces()
+    {
+        store.close();
+        QueueEvent event;
+        QVERIFY(event.open(StoreMode::Tables));
+        // H21 on 31-32-33-34, started at 10:10. Runner 101: 2.00, 5.30, 10.00, 15.10, 17.00;
+        // runner 102: 2.30, 5.00, 11.00, 15.40, 18.00.
+        readCard(101, QStringLiteral("10:27:00"), {});
+        readCard(102, QStringLiteral("10:28:00"),
+            {QStringLiteral("10:12:30"), QStringLiteral("10:15:00"), QStringLiteral("10:21:00"),
+                QStringLiteral("10:25:40")});
+        QVERIFY(FindSplit(1, event.runOfCard[101], 1));
+        QCOMPARE(int(SplitBuf.PlaceOnCont), 32000);
+        {
+            TFAnalChart window;
+            QCOMPARE(window.cbClass->currentText(), QStringLiteral("H21"));
+            QChart *chart = window.Chart();
+            QCOMPARE(chart->series().size(), 2);
+            QCOMPARE(chart->series().at(0)->name(), QStringLiteral(" 17.00 Runner 101"));
+            QCOMPARE(values(chart, 0), QStringLiteral("1:1.00 2:2.00 3:1.00 4:1.00 5:1.00"));
+            QCOMPARE(values(chart, 1), QStringLiteral("1:2.00 2:1.00 3:2.00 4:2.00 5:2.00"));
+            window.rgPlaceLoss->button(1)->click();
+            QCOMPARE(values(chart, 0), QStringLiteral("1:0.00 2:0.50 3:0.00 4:0.00 5:0.00"));
+            QCOMPARE(values(chart, 1), QStringLiteral("1:0.50 2:0.00 3:1.00 4:0.50 5:1.00"));
+        }
+        // Runner 103 leads everywhere: 1.50, 4.50, 9.50, 15.00, 16.30.
+        readCard(103, QStringLiteral("10:26:30"),
+            {QStringLiteral("10:11:50"), QStringLiteral("10:14:50"), QStringLiteral("10:19:50"),
+                QStringLiteral("10:25:00")});
+        TFAnalChart window;
+        QChart *chart = window.Chart();
+        QCOMPARE(chart->series().size(), 3);
+        QCOMPARE(chart->series().at(0)->name(), QStringLiteral(" 16.30 Runner 103"));
+        QCOMPARE(values(chart, 0), QStringLiteral("1:1.00 2:1.00 3:1.00 4:1.00 5:1.00"));
+        QCOMPARE(values(chart, 1), QStringLiteral("1:2.00 2:3.00 3:2.00 4:2.00 5:2.00"));
+        window.rgPlaceLoss->button(1)->click();
+        QCOMPARE(values(chart, 1), QStringLiteral("1:0.17 2:0.67 3:0.17 4:0.17 5:0.50"));
+        event.close();
     }
 
     void printGivesOnePage()

@@ -1,6 +1,7 @@
 // The application server's window and the remote split printing window, offscreen; tickets
 // print to PDF files, and each print run records which tickets it took.
 
+#include "app/ui/Main.h"
 #include "finish/SplitSender.h"
 #include "finish/TicketPrinting.h"
 #include "net/AppSrv.h"
@@ -20,8 +21,10 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 class TestNetWindows : public QObject
@@ -125,6 +128,31 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(closed.isNull());
         QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    // The main window's command opens the window at left 0 and the map's top, wherever the main
+    // window lies: its menu and tool bars stay free for the clicks meant for them.
+    void opensAtTheTopOfTheMap()
+    {
+        TMainForm form;
+        form.move(40, 30);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.MenuItem(QStringLiteral("RunAppSrv1"))->trigger();
+        TFAppSrv *w = AppServerWindow();
+        QVERIFY(w && w->isVisible());
+        const QWidget *map = form.findChild<QWidget *>(QStringLiteral("MapView"));
+        QVERIFY(map && map->isVisible());
+        const int mapTop = map->mapToGlobal(QPoint(0, 0)).y();
+        QVERIFY(mapTop > 30);
+        QCOMPARE(w->frameGeometry().topLeft(), QPoint(0, mapTop));
+        QList<QWidget *> bars {form.menuBar()};
+        for (QToolBar *bar : form.findChildren<QToolBar *>())
+            if (bar->isVisible()) bars << bar;
+        for (const QWidget *bar : bars) {
+            const QRect onScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            QVERIFY2(!w->frameGeometry().intersects(onScreen), qPrintable(bar->objectName()));
+        }
     }
 
     void fourthFinishRecordPrintsFour()
