@@ -53,8 +53,8 @@ enum class TOpenPort { None, Lpt, Serial };
 TTicketPrinterSource printerSource;
 QPointer<TComPort> ticketPort;
 TOpenPort openPort = TOpenPort::None;
-// The printer kind and port the open port was opened for: a change in the options opens the
-// port again before the next ticket, whichever window opened it.
+// The printer kind, port and device the open port was opened for: a change in the options
+// opens the port again before the next ticket, whichever window opened it.
 QString openedFor;
 // The printer answered ready; off for the rest of a batch once the user gave up on it.
 bool printerReady = true;
@@ -216,10 +216,10 @@ void closeSerial()
 QString portSettings()
 {
     const TEventSettings &e = EventSettingsBuf;
-    return QStringLiteral("%1|%2|%3")
-        .arg(e.TicketPrinter)
-        .arg(e.TicketPrinterPort)
-        .arg(e.TicketPortName);
+    // The device behind the port's name counts too: it can be chosen in the options.
+    const QString port
+        = e.TicketPrinterPort == PrinterPortLpt1 ? QStringLiteral("LPT1") : serialPortName();
+    return QStringLiteral("%1|%2|%3").arg(e.TicketPrinter).arg(port, PortDevice(port));
 }
 
 QString portDescription()
@@ -702,7 +702,11 @@ void BufferFinishTicket(int32_t runId, bool force, bool printNow)
     }
     // The file counts: tickets left from an earlier run of the program print with these.
     RecountTicketBuffer();
-    if (printNow || TicketBufferCount >= ticketsPerRow()) {
+    // A receipt printer, port or device chosen since the port was opened (or a port that did not
+    // open) is opened now, which makes it one ticket a row: the ticket is printed or said not
+    // sent.
+    const bool portToOpen = receiptPrinter() && openedFor != portSettings();
+    if (printNow || portToOpen || TicketBufferCount >= ticketsPerRow()) {
         PrintFinishTicket();
     }
 }

@@ -56,7 +56,7 @@ void SetTicketPrinterSource(TTicketPrinterSource source);
 
 // Opens (true) or closes (false) the port of a receipt printer; nothing for the desktop
 // printer. A receipt printer prints one ticket a row, so TicketsPerRow becomes 1 first. A port
-// that does not open is reported; printing then goes on and writes nothing.
+// that does not open is reported; the tickets then stay in the buffer.
 void OpenTicketPrinterPort(bool open);
 bool TicketPrinterPortActive();
 
@@ -73,7 +73,8 @@ void RecountTicketBuffer();
 void DeleteTicketBuffer();
 
 // Buffers the run's ticket when tickets are buffered automatically or `force` is set, and
-// prints the batch when `printNow` is set or the buffer is full.
+// prints the batch when `printNow` is set or the buffer is full, or when the receipt printer's
+// port has to be opened for the printer, port or device chosen now (one ticket a row).
 void BufferFinishTicket(int32_t runId, bool force, bool printNow);
 // Prints the buffer: in the fixed layout when OldTicketsPrint of section Options is on or the
 // program runs unattended, else through the ticket template of the printer kind.

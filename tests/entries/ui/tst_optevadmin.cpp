@@ -54,6 +54,8 @@ private Q_SLOTS:
         SetSerialDeviceLister(nullptr);
         SettingsFolder.clear();
     }
+    // Every test begins without a settings file.
+    void cleanup() { QFile::remove(ProgramIniFileName()); }
 
     // Enter pressed in an edit of the import page presses no button: it neither saves the
     // column layout over its file nor lets a preset overwrite the typed columns, nor saves a
@@ -96,21 +98,40 @@ private Q_SLOTS:
                            "are supported"));
     }
 
-    // The device beside a station's port follows the port checked, and a device chosen there
-    // (or typed: a pseudo-terminal the system does not list) is what the port opens from then
-    // on, once the dialog is confirmed; Cancel writes nothing.
-    void stationPortShowsAndTakesItsDevice()
+    // The device beside a station's or the ticket printer's port follows the port checked, and
+    // a device chosen there (or typed: a pseudo-terminal the system does not list) is what the
+    // port opens from then on, once the dialog is confirmed; Cancel writes nothing.
+    void portShowsAndTakesItsDevice_data()
     {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("readout station 1")
+            << QStringLiteral("rgPort1") << QStringLiteral("Port1Device");
+        QTest::newRow("ticket printer")
+            << QStringLiteral("rgPrinterPort") << QStringLiteral("PrinterPortDevice");
+    }
+    void portShowsAndTakesItsDevice()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, device);
         SetSerialDeviceLister([] {
             return QList<TSerialDevice> {
                 {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("SPORTident")}};
         });
+        EventSettingsBuf.StationPort1 = 4;
+        EventSettingsBuf.StationPort2 = 5;
+        EventSettingsBuf.TicketPrinter = PrinterWindows;
+        // COM3 checked, for the ticket printer once a receipt printer is chosen.
+        const auto checkCom3 = [&group](TFOptEvAdmin &dialog) {
+            dialog.rgPrinter->button(1)->click();
+            QAbstractButton *com3 = dialog.findChild<QButtonGroup *>(group)->button(2);
+            QVERIFY(com3->isEnabled());
+            com3->click();
+        };
         TFOptEvAdmin dialog;
-        auto *ports = dialog.findChild<QButtonGroup *>(QStringLiteral("rgPort1"));
-        auto *choice = dialog.findChild<TComPortChoice *>(QStringLiteral("Port1Device"));
-        QVERIFY(ports);
+        checkCom3(dialog);
+        auto *choice = dialog.findChild<TComPortChoice *>(device);
         QVERIFY(choice);
-        ports->button(2)->setChecked(true);
         QCOMPARE(choice->Port(), 3);
         QComboBox *box = choice->DeviceBox();
         QCOMPARE(box->currentData().toString(), QStringLiteral("/dev/ttyS2"));
@@ -118,23 +139,28 @@ private Q_SLOTS:
         QVERIFY(usb >= 0);
         Q_EMIT box->activated(usb);
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
-        dialog.reject();
+        dialog.btCancel->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
 
         TFOptEvAdmin again;
-        again.findChild<QButtonGroup *>(QStringLiteral("rgPort1"))->button(2)->setChecked(true);
-        choice = again.findChild<TComPortChoice *>(QStringLiteral("Port1Device"));
+        checkCom3(again);
+        choice = again.findChild<TComPortChoice *>(device);
         box = choice->DeviceBox();
         QVERIFY(box->isEditable());
         box->lineEdit()->setText(QStringLiteral("/dev/pts/7"));
         Q_EMIT box->lineEdit()->editingFinished();
-        ports = again.findChild<QButtonGroup *>(QStringLiteral("rgPort1"));
-        ports->button(0)->setChecked(true);
-        ports->button(2)->setChecked(true);
+        auto *ports = again.findChild<QButtonGroup *>(group);
+        ports->button(0)->click();
+        ports->button(2)->click();
         QCOMPARE(box->currentData().toString(), QStringLiteral("/dev/pts/7"));
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
+        QFile ini(ProgramIniFileName());
+        QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains("/dev/pts/7"));
+        ini.close();
         ScriptedDialogs dialogs;
-        again.findChild<QPushButton *>(QStringLiteral("btOK"))->click();
+        again.btOK->click();
+        QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(again.result(), int(QDialog::Accepted));
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/pts/7"));
     }

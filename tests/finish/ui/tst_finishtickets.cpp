@@ -1,10 +1,19 @@
+#include "common/ComPorts.h"
 #include "common/MyMessageDlg.h"
+#include "common/ui/ComPortChoice.h"
+#include "data/Def_Zav.h"
 #include "data/EventSettings.h"
+#include "entries/ui/OptEvAdmin.h"
+#include "finish/ECardView.h"
 #include "finish/FinishTicketsPrint.h"
 #include "finish/TicketPrinting.h"
+#include "finish/ui/EditCile.h"
 #include "finish/ui/FinishTickets.h"
+#include "platform/ComPort.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
+#include "support/ModalDialog.h"
+#include "support/PtyPair.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TicketEvent.h"
 
@@ -13,9 +22,14 @@
 #include <QtCore/QTemporaryDir>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <memory>
 
 namespace {
 
@@ -49,6 +63,24 @@ class TestFinishTickets : public QObject
         });
     }
 
+    // A receipt printer on a pseudo-terminal: what is sent to pty.A() arrives in `received`.
+    struct SerialPrinter
+    {
+        PtyPair pty;
+        TComPort reader;
+        QByteArray received;
+
+        bool plugIn()
+        {
+            if (!pty.start()) return false;
+            reader.SetDeviceName(pty.B());
+            if (!reader.Open()) return false;
+            QObject::connect(&reader, &TComPort::DataReceived, &reader,
+                [this](const QByteArray &bytes) { received += bytes; });
+            return true;
+        }
+    };
+
 private Q_SLOTS:
     void init()
     {
@@ -61,6 +93,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        delete FinishTicketsWindow();
         ResetTicketPrinting();
         ticketEvent.close();
     }
@@ -156,6 +189,115 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.last().message,
             QStringLiteral("Split-times tickets print dialog is not opened"));
         QCOMPARE(CountTicketBuffer(), 0);
+    }
+    // The organiser's path: a window that prints tickets is open with the desktop printer or a
+    // receipt printer on another device; in the options (General) a TM-U200 on COM2 is chosen,
+    // its device typed beside the port, and OK. The window's next ticket goes to that device at
+    // once, however many tickets a row the desktop printer had; a device that cannot be opened
+    // is said in a box naming it, the ticket stays in the buffer, and the next ticket tries
+    // again.
+    void printerChosenInTheOptionsServesTheOpenWindow_data()
+    {
+        QTest::addColumn<bool>("queue");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("perRow");
+        QTest::addColumn<bool>("plugged");
+        const int desktop = TicketPrinterWindows;
+        const int receipt = TicketPrinterTMU200;
+        QTest::newRow("finish queue") << true << desktop << 1 << true;
+        QTest::newRow("finish queue, three tickets a row before") << true << desktop << 3 << true;
+        QTest::newRow("tickets window, three tickets a row before")
+            << false << desktop << 3 << true;
+        QTest::newRow("finish queue, receipt printer on another device before")
+            << true << receipt << 1 << true;
+        QTest::newRow("tickets window, receipt printer on another device before")
+            << false << receipt << 1 << true;
+        QTest::newRow("finish queue, device missing") << true << desktop << 1 << false;
+        QTest::newRow("tickets window, device missing") << false << desktop << 3 << false;
+    }
+    void printerChosenInTheOptionsServesTheOpenWindow()
+    {
+        QFETCH(bool, queue);
+        QFETCH(int, before);
+        QFETCH(int, perRow);
+        QFETCH(bool, plugged);
+        EventSettingsBuf.TicketsPerRow = int16_t(perRow);
+        EventSettingsBuf.StationPort1 = 4;
+        EventSettingsBuf.StationPort2 = 3;
+        SetReadoutStationOn(1, false);
+        SetReadoutStationOn(2, false);
+        SerialPrinter printer;
+        QString device = out.filePath(QStringLiteral("no-printer"));
+        if (plugged) {
+            QVERIFY(printer.plugIn());
+            device = printer.pty.A();
+        }
+        SerialPrinter oldPrinter;
+        if (before == TicketPrinterTMU200) {
+            QVERIFY(oldPrinter.plugIn());
+            WriteComPortDevice(2, oldPrinter.pty.A());
+            EventSettingsBuf.TicketPrinter = TicketPrinterTMU200;
+            EventSettingsBuf.TicketPrinterPort = 1;
+        }
+        ScriptedDialogs dialogs;
+        std::unique_ptr<TfEditCile> finishQueue;
+        QLabel *bufferCount = nullptr;
+        if (queue) {
+            finishQueue = std::make_unique<TfEditCile>();
+            bufferCount = finishQueue->lbBuff;
+        } else {
+            bufferCount = ShowFinishTickets()->lbBuff;
+        }
+        QCOMPARE(TicketPrinterPortActive(), before == TicketPrinterTMU200);
+
+        const bool shown
+            = WithModal<TFOptEvAdmin>([] { QVERIFY(ShowEventAdminOptions(EvAdminPageGeneral)); },
+                [&device](TFOptEvAdmin &options) {
+                    options.rgPrinter->button(TicketPrinterTMU200)->click();
+                    options.rgPrinterPort->button(1)->click();
+                    auto *choice
+                        = options.findChild<TComPortChoice *>(QStringLiteral("PrinterPortDevice"));
+                    QCOMPARE(choice->Port(), 2);
+                    QLineEdit *typed = choice->DeviceBox()->lineEdit();
+                    typed->setText(device);
+                    Q_EMIT typed->editingFinished();
+                    options.btOK->click();
+                });
+        QVERIFY(shown);
+        QCOMPARE(EventSettingsBuf.TicketPrinter, uint8_t(TicketPrinterTMU200));
+        QCOMPARE(ComPortDevice(2), device);
+        QVERIFY(dialogs.boxes.isEmpty());
+
+        // "Print paper" for the runner typed in the finish queue; the card view's ticket
+        // through the tickets window.
+        if (queue) {
+            QVERIFY(GetRecordById(rkRun, ticketEvent.janRun));
+            finishQueue->edID->setText(QString::number(RunBuf.Id_Comp));
+            finishQueue->btPrint->click();
+        } else {
+            PrintTicketViaWindow(ticketEvent.janRun);
+        }
+        if (plugged) {
+            QTRY_VERIFY(printer.received.contains("Jan Novak"));
+            QVERIFY(oldPrinter.received.isEmpty());
+            QCOMPARE(CountTicketBuffer(), 0);
+            QCOMPARE(bufferCount->text(), QStringLiteral("0"));
+            QVERIFY(dialogs.boxes.isEmpty());
+        } else {
+            QCOMPARE(dialogs.boxes.size(), 1);
+            const QString message = dialogs.boxes.first().message;
+            QVERIFY2(message.contains(QStringLiteral("COM2 (") + device + u')')
+                    && message.contains(QStringLiteral("buffer")),
+                qPrintable(message));
+            QCOMPARE(CountTicketBuffer(), 1);
+            QCOMPARE(bufferCount->text(), QStringLiteral("1"));
+            if (queue)
+                finishQueue->btPrint->click();
+            else
+                PrintTicketViaWindow(ticketEvent.janRun);
+            QCOMPARE(dialogs.boxes.size(), 2);
+            QCOMPARE(CountTicketBuffer(), 2);
+        }
     }
 };
 
