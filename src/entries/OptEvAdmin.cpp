@@ -52,7 +52,7 @@ QString PrinterPortName(int item, const QString &otherName)
     return ComPortName(item + 1);
 }
 
-QString PortDevice(const QString &portName)
+QString PortDevice(const QString &portName, const QHash<int, QString> &chosen)
 {
     QString name = portName.trimmed();
     // The Windows form of a port name, as old events keep it.
@@ -60,19 +60,23 @@ QString PortDevice(const QString &portName)
     static const QRegularExpression com(
         QStringLiteral("^COM(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = com.match(name);
-    if (match.hasMatch()) return ComPortDevice(match.captured(1).toInt());
+    if (match.hasMatch()) {
+        const int n = match.captured(1).toInt();
+        return chosen.value(n, ComPortDevice(n));
+    }
     if (name.compare(QStringLiteral("LPT1"), Qt::CaseInsensitive) == 0) return LptPortDevice();
     return name;
 }
 
-bool PortsCollide(
-    int station1Item, int station2Item, int printer, int printerPortItem, const QString &otherName)
+bool PortsCollide(int station1Item, int station2Item, int printer, int printerPortItem,
+    const QString &otherName, const QHash<int, QString> &chosen)
 {
-    const QString station1 = canonicalDevice(PortDevice(StationPortName(station1Item)));
-    const QString station2 = canonicalDevice(PortDevice(StationPortName(station2Item)));
+    const QString station1 = canonicalDevice(PortDevice(StationPortName(station1Item), chosen));
+    const QString station2 = canonicalDevice(PortDevice(StationPortName(station2Item), chosen));
     if (station1 == station2) return true;
     if (printer == PrinterWindows) return false;
-    const QString ticket = canonicalDevice(PortDevice(PrinterPortName(printerPortItem, otherName)));
+    const QString ticket
+        = canonicalDevice(PortDevice(PrinterPortName(printerPortItem, otherName), chosen));
     return ticket == station1 || ticket == station2;
 }
 
@@ -224,7 +228,7 @@ TEventAdminOptions LoadEventAdminOptions()
 bool CheckEventAdminPorts(const TEventAdminOptions &o)
 {
     if (!PortsCollide(o.StationPortItem1, o.StationPortItem2, o.TicketPrinter, o.TicketPrinterPort,
-            o.TicketPortName))
+            o.TicketPortName, o.ChosenDevices))
         return true;
     MyMessageDlg(QString(), LangText("Kolize portů", "Port colision"), mtError, mbOK, 0);
     return false;

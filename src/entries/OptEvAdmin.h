@@ -7,6 +7,7 @@
 #include "data/EventSettings.h"
 #include "data/RecordFields.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <cstdint>
@@ -21,13 +22,15 @@ QString StationPortName(int item);
 // The port name an item of the ticket printer's port list stands for; "other" is the typed name.
 QString PrinterPortName(int item, const QString &otherName);
 // The device a port name reaches: "COMn" and "LPT1" (also written "\\.\COMn") through the
-// serial-port settings, anything else taken as a device path.
-QString PortDevice(const QString &portName);
+// serial-port settings, or `chosen`[n] for a COMn whose device was chosen and is not written
+// yet; anything else taken as a device path.
+QString PortDevice(const QString &portName, const QHash<int, QString> &chosen = {});
 
 // Whether the two stations share a device, or a ticket printer (other than the system printer)
-// shares one with either station. Devices are compared, not list positions.
+// shares one with either station. Devices are compared, not list positions; `chosen` as for
+// PortDevice.
 bool PortsCollide(int station1Item, int station2Item, int printer, int printerPortItem,
-    const QString &otherName);
+    const QString &otherName, const QHash<int, QString> &chosen = {});
 
 using TImportColumns = TArray1<TColumnSpan, 14>;
 
@@ -55,6 +58,8 @@ struct TEventAdminOptions
     uint8_t TicketPrinter = 0;
     uint8_t TicketPrinterPort = 0; // list item
     QString TicketPortName;
+    // The devices chosen for COM ports in the dialog, written only on OK.
+    QHash<int, QString> ChosenDevices;
     bool QueueRecalc = false;
     int StartGroupCount = 3;
     int SplitColumns = 16;

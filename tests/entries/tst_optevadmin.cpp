@@ -1,3 +1,4 @@
+#include "common/ComPorts.h"
 #include "common/ProgramIni.h"
 #include "common/TrknConfig.h"
 #include "data/EventSettings.h"
@@ -67,6 +68,26 @@ private Q_SLOTS:
         QCOMPARE(CheckEventAdminPorts(options), !collide);
         QCOMPARE(dialogs.boxes.size(), collide ? 1 : 0);
         if (collide) QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("Port colision"));
+    }
+
+    // A device chosen in the dialog and not written yet counts as the port's device: OK is
+    // refused before anything is written.
+    void chosenDevicesCollideBeforeTheyAreWritten()
+    {
+        writeSerialPorts("COM7=/dev/ttyUSB4\r\n");
+        const QHash<int, QString> chosen {{2, QStringLiteral("/dev/ttyUSB4")}};
+        QVERIFY(!PortsCollide(6, 1, 0, 0, QString()));
+        QVERIFY(PortsCollide(6, 1, 0, 0, QString(), chosen));
+        // The ticket printer on COM2 meets the station on COM7 the same way.
+        QVERIFY(PortsCollide(6, 0, 1, 1, QString(), chosen));
+        ScriptedDialogs dialogs;
+        TEventAdminOptions options = LoadEventAdminOptions();
+        options.StationPortItem1 = 6;
+        options.StationPortItem2 = 1;
+        options.ChosenDevices = chosen;
+        QVERIFY(!CheckEventAdminPorts(options));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(ComPortDevice(2), QStringLiteral("/dev/ttyS1"));
     }
 
     void portLinkedToAnother()

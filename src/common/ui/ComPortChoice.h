@@ -25,6 +25,8 @@ public:
     void SetDeferred(bool deferred) { FDeferred = deferred; }
     // Writes the devices chosen since the last Apply().
     void Apply();
+    // The devices chosen since the last Apply(), by port number.
+    const QHash<int, QString> &Chosen() const { return FPending; }
 
 private:
     QString device(int port) const;

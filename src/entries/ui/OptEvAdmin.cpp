@@ -529,6 +529,8 @@ TEventAdminOptions TFOptEvAdmin::Options() const
     o.TicketPrinter = uint8_t(checked(rgPrinter));
     o.TicketPrinterPort = uint8_t(checked(rgPrinterPort));
     o.TicketPortName = edCom->text();
+    for (const TComPortChoice *choice : findChildren<TComPortChoice *>())
+        o.ChosenDevices.insert(choice->Chosen());
     o.QueueRecalc = chbFQRecalcResult->isChecked();
     o.StartGroupCount = spinValue(seNoStartGroups);
     o.SplitColumns = spinValue(seSplitTimes);

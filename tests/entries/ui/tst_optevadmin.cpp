@@ -158,7 +158,18 @@ private Q_SLOTS:
         QFile ini(ProgramIniFileName());
         QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains("/dev/pts/7"));
         ini.close();
+        // The other station's device typed here collides before anything is written.
         ScriptedDialogs dialogs;
+        box->lineEdit()->setText(QStringLiteral("/dev/ttyS4"));
+        Q_EMIT box->lineEdit()->editingFinished();
+        again.btOK->click();
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("Port colision"));
+        QVERIFY(again.result() != int(QDialog::Accepted));
+        QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
+        dialogs.boxes.clear();
+        box->lineEdit()->setText(QStringLiteral("/dev/pts/7"));
+        Q_EMIT box->lineEdit()->editingFinished();
         again.btOK->click();
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(again.result(), int(QDialog::Accepted));
