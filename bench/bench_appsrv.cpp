@@ -8,11 +8,11 @@
 // run, with the figures in its message.
 #include "common/SubUtil.h"
 #include "net/AppSrv.h"
+#include "support/FailWithFigures.h"
 #include "support/FreePort.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -254,19 +253,10 @@ void BM_RelayDuringBurst(benchmark::State &state)
     ::close(stationA);
     ::close(stationB);
     server.Stop();
-    if (rounds > 0 && worstLast * 1000 > LastWithinMs) {
-        // A report with an error leaves out the counters: the figures go with the message.
-        QStringList figures;
-        for (const auto &[name, counter] : state.counters)
-            figures << QStringLiteral("%1=%2").arg(QString::fromStdString(name)).arg(counter.value);
-        static std::string message;
-        message = (QStringLiteral("the other station's frame reached the last instance later "
-                                  "than %1 ms: ")
-                       .arg(LastWithinMs)
-            + figures.join(QLatin1Char(' ')))
-                      .toStdString();
-        state.SkipWithError(message.c_str());
-    }
+    if (rounds > 0 && worstLast * 1000 > LastWithinMs)
+        FailWithFigures(state,
+            QStringLiteral("the other station's frame reached the last instance later than %1 ms")
+                .arg(LastWithinMs));
 }
 BENCHMARK(BM_RelayDuringBurst)
     ->ArgNames({"linked"})

@@ -29,6 +29,7 @@
 #include "net/ui/ShowSplits.h"
 #include "support/BigEvent.h"
 #include "support/EventFrame.h"
+#include "support/FailWithFigures.h"
 #include "support/FreePort.h"
 
 #include <QtCore/QCoreApplication>
@@ -663,18 +664,7 @@ void BM_BusyFinishWithLiveClients(benchmark::State &state)
                 missed << QStringLiteral("a client stalled");
         }
         close();
-        if (!missed.isEmpty()) {
-            // A report with an error leaves out the counters: the figures go with the message.
-            QStringList figures;
-            for (const auto &[name, counter] : state.counters)
-                figures
-                    << QStringLiteral("%1=%2").arg(QString::fromStdString(name)).arg(counter.value);
-            static std::string message;
-            message = (missed.join(QStringLiteral(", ")) + QStringLiteral(": ")
-                + figures.join(QLatin1Char(' ')))
-                          .toStdString();
-            state.SkipWithError(message.c_str());
-        }
+        if (!missed.isEmpty()) FailWithFigures(state, missed.join(QStringLiteral(", ")));
     }
 }
 BENCHMARK(BM_BusyFinishWithLiveClients)
