@@ -125,7 +125,6 @@ struct Readers
     }
 };
 
-
 void BM_RelayDuringBurst(benchmark::State &state)
 {
     const int linked = int(state.range(0));
