@@ -57,11 +57,14 @@ bool fillsResultColumn(const QString &text)
     return !text.isEmpty() && !text.startsWith(QLatin1Char(' '));
 }
 
-// A result column of a result list. Where the column's lines hold a text that fills it, the
-// column keeps a blank in front and is as wide as its widest text, right-aligned, so its lines
-// stay aligned. A width of 0 leaves the column as it is.
-QString resultColumn(const QString &text, int width)
+// A result column of a result list: the run's stage or total result, blank without a run.
+// Where the column's lines hold a text that fills it, the column keeps a blank in front and is
+// as wide as its widest text, right-aligned, so its lines stay aligned. A width of 0 leaves the
+// column as it is.
+QString resultColumn(
+    const TRunRecord *run, const TClassRecord &cls, int stage, bool total, int width)
 {
+    const QString text = run ? ResultStatusText(*run, cls, stage, total) : Spaces(ResultWidth);
     return width == 0 ? text : QLatin1Char(' ') + text.rightJustified(width);
 }
 
@@ -436,9 +439,7 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 }
             } else if (stageList) {
                 const TMinSec t = run ? PackedToMinSec(run->RunTime) : NoTime.Minutes;
-                if (!templates)
-                    text += resultColumn(
-                        run ? ResultStatusText(*run, cls, s, false) : Spaces(10), resultWidth[s]);
+                if (!templates) text += resultColumn(run, cls, s, false, resultWidth[s]);
                 const bool competing = run != nullptr && !run->NoOrder;
                 if (winner >= FirstStatus || t >= FirstStatus || cls.ScoringMode[s] != smRunTime
                     || !competing)
@@ -461,12 +462,10 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 if (!templates) text += loss + rankingText + punchText;
             } else if (!templates) {
                 const bool hidePlace = run == nullptr || (finishedOnly && s == stage);
-                text += resultColumn(
-                    run ? ResultStatusText(*run, cls, s, false) : Spaces(10), resultWidth[s]);
+                text += resultColumn(run, cls, s, false, resultWidth[s]);
                 text += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->Place);
                 if (s >= 2) {
-                    text += resultColumn(run ? ResultStatusText(*run, cls, s, true) : Spaces(10),
-                        totalResultWidth[s]);
+                    text += resultColumn(run, cls, s, true, totalResultWidth[s]);
                     text
                         += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->TotalPlace);
                 }
