@@ -802,39 +802,40 @@ private Q_SLOTS:
     void missingCodesOfARunner_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("woc2003");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("refusal");
         const QByteArray dnf = oe2003Line("1001", "Dnf", "10:00:00", "", "", 2, {"31", "10:00"});
         const QByteArray whole = oe2003Line(
             "1002", "Whole", "10:00:00", "10:30:00", "30:00", 2, {"31", "9:00", "32", "20:00"});
-        QTest::newRow("OE, complete line after") << "head\r\n" + dnf + whole << false << "";
-        QTest::newRow("OE, no complete line") << "head\r\n"
-                + dnf << false << "Wrong value on line 2 of file f7.csv: control code 2 is missing";
+        QTest::newRow("OE, complete line after") << "head\r\n" + dnf + whole << "OE2003"
+                                                 << "";
+        QTest::newRow("OE, no complete line")
+            << "head\r\n" + dnf << "OE2003"
+            << "Wrong value on line 2 of file f7.csv: control code 2 is missing";
         QTest::newRow("WOC 2003, empty code")
             << QByteArray("head\r\nA;x;1;1;2\r\n"
                           "1;;;Dnf;X;;R;;;C;CC;5;1;9:00;10:00;19:00;;1;0;;31;5:00;;\r\n"
                           "1;;;Whole;Y;;R;;;C;CC;6;2;9:00;10:00;19:00;;1;0;;31;5:00;32;6:00\r\n")
-            << true << "";
+            << "WOC 2003"
+            << "";
     }
     void missingCodesOfARunner()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, woc2003);
+        QFETCH(QString, layout);
         QFETCH(QString, refusal);
         QVERIFY(openEvent(StoreMode::OwnFiles));
         const QString file = event.importFolder() + QStringLiteral("/f7.csv");
         writeFile(file, bytes);
         ScriptedDialogs dialogs;
-        const bool imported
-            = woc2003 ? ReadSplitTimesWOC2003(file) : ImportOE2000Results(file, true);
+        const bool imported = importAs(layout, file);
         QCOMPARE(imported, refusal.isEmpty());
         if (!imported) {
             QCOMPARE(dialogs.boxes.first().message, refusal);
             QCOMPARE(EventStore::liveIds(rkPerson).size(), 0);
             return;
         }
-        QCOMPARE(courseCodes(woc2003 ? QStringLiteral("A") : QStringLiteral("A")),
-            QStringList({"1", "31", "32", "21"}));
+        QCOMPARE(courseCodes(QStringLiteral("A")), QStringList({"1", "31", "32", "21"}));
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 2);
     }
 
@@ -974,7 +975,7 @@ private Q_SLOTS:
     // throughout keeps the Czech letters of its names.
     void encodingOfTheFile_data()
     {
-        QTest::addColumn<bool>("woc2008");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("refusal"); // after "File <path> cannot be read: "
         const QString name = QStringLiteral("Šárka Žáková");
@@ -987,25 +988,25 @@ private Q_SLOTS:
                 .replace('@', name);
         };
         QTest::newRow("OE, a UTF-8 line after a code-page line")
-            << false << "head\r\n" + oe(ToAnsi(name)) + oe(name.toUtf8())
+            << "OE2003"
+            << "head\r\n" + oe(ToAnsi(name)) + oe(name.toUtf8())
             << "line 3 is UTF-8 text but line 2 is not: save the file in one encoding";
         QTest::newRow("WOC 2008, a code-page line after a UTF-8 line")
-            << true << WocHead + woc(4001, name.toUtf8()) + woc(4002, ToAnsi(name))
+            << "WOC 2008" << WocHead + woc(4001, name.toUtf8()) + woc(4002, ToAnsi(name))
             << "line 2 is UTF-8 text but line 3 is not: save the file in one encoding";
         QTest::newRow("WOC 2008, UTF-8 throughout")
-            << true << WocHead + woc(4001, name.toUtf8()) << "";
+            << "WOC 2008" << WocHead + woc(4001, name.toUtf8()) << "";
     }
     void encodingOfTheFile()
     {
-        QFETCH(bool, woc2008);
+        QFETCH(QString, layout);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, refusal);
         QVERIFY(openEvent(StoreMode::OwnFiles));
         const QString file = event.importFolder() + QStringLiteral("/mixed.csv");
         writeFile(file, bytes);
         ScriptedDialogs dialogs;
-        const bool imported
-            = woc2008 ? ReadSplitTimesWOC2008(file) : ImportOE2000Results(file, true);
+        const bool imported = importAs(layout, file);
         QCOMPARE(imported, refusal.isEmpty());
         QCOMPARE(dialogs.boxes.size(), 1);
         if (imported) {
