@@ -19,6 +19,7 @@
 #include "reports/ReportTemplate.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -57,11 +58,14 @@ bool fillsResultColumn(const QString &text)
     return !text.isEmpty() && !text.startsWith(QLatin1Char(' '));
 }
 
-// A result column of a result list. Where the column's lines hold a text that fills it, the
-// column keeps a blank in front and is as wide as its widest text, right-aligned, so its lines
-// stay aligned. A width of 0 leaves the column as it is.
-QString resultColumn(const QString &text, int width)
+// A result column of a result list: the run's stage or total result, blank without a run.
+// Where the column's lines hold a text that fills it, the column keeps a blank in front and is
+// as wide as its widest text, right-aligned, so its lines stay aligned. A width of 0 leaves the
+// column as it is.
+QString resultColumn(
+    const TRunRecord *run, const TClassRecord &cls, int stage, bool total, int width)
 {
+    const QString text = run ? ResultStatusText(*run, cls, stage, total) : Spaces(ResultWidth);
     return width == 0 ? text : QLatin1Char(' ') + text.rightJustified(width);
 }
 
@@ -137,10 +141,9 @@ private:
     TListRecords records;
     int templateClassId = -1;
     bool firstKey = true;
-    // Per stage, the width of the current key's stage and total result columns (0: no result
-    // fills its column, which keeps its plain layout).
-    int resultWidth[MaxStages + 1] {};
-    int totalResultWidth[MaxStages + 1] {};
+    // The width of the current key's stage [false] and total [true] result columns, per stage
+    // (0: no result fills its column, which keeps its plain layout).
+    std::array<std::array<int, MaxStages + 1>, 2> resultWidth {};
 };
 
 const TRunRecord *ClassListWriter::countingRun(int stage, int competitorId, int classId) const
@@ -171,17 +174,10 @@ bool ClassListWriter::useClassTemplate(const TClassRecord &cls)
 void ClassListWriter::measureResultColumns(
     const QStringList &lines, const TClassRecord &keyClass, int keyClassId)
 {
-    std::fill(std::begin(resultWidth), std::end(resultWidth), 0);
-    std::fill(std::begin(totalResultWidth), std::end(totalResultWidth), 0);
+    resultWidth = {};
     if (!results || templates) return;
-    bool filled[MaxStages + 1] {};
-    bool totalFilled[MaxStages + 1] {};
-    int widest[MaxStages + 1] {};
-    int totalWidest[MaxStages + 1] {};
-    const auto measure = [](const QString &text, bool &fills, int &width) {
-        fills = fills || fillsResultColumn(text);
-        width = std::max(width, int(text.size()));
-    };
+    std::array<std::array<bool, MaxStages + 1>, 2> filled {};
+    decltype(resultWidth) widest {};
     for (const QString &line : lines) {
         const int id = lineCompetitor(line);
         if (records.Person(id) == nullptr) continue;
@@ -190,14 +186,18 @@ void ClassListWriter::measureResultColumns(
         for (int s = firstStage; s <= lastStage; ++s) {
             const TRunRecord *run = countingRun(s, id, keyClassId);
             if (run == nullptr) continue;
-            measure(ResultStatusText(*run, *cls, s, false), filled[s], widest[s]);
-            if (!stageList && s >= 2)
-                measure(ResultStatusText(*run, *cls, s, true), totalFilled[s], totalWidest[s]);
+            for (const bool total : {false, true}) {
+                if (total && (stageList || s < 2)) continue;
+                const QString text = ResultStatusText(*run, *cls, s, total);
+                filled[total][s] = filled[total][s] || fillsResultColumn(text);
+                widest[total][s] = std::max(widest[total][s], int(text.size()));
+            }
         }
     }
-    for (int s = firstStage; s <= lastStage; ++s) {
-        if (filled[s]) resultWidth[s] = std::max(ResultWidth, widest[s]);
-        if (totalFilled[s]) totalResultWidth[s] = std::max(ResultWidth, totalWidest[s]);
+    for (const bool total : {false, true}) {
+        for (int s = firstStage; s <= lastStage; ++s) {
+            if (filled[total][s]) resultWidth[total][s] = std::max(ResultWidth, widest[total][s]);
+        }
     }
 }
 
@@ -436,9 +436,7 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 }
             } else if (stageList) {
                 const TMinSec t = run ? PackedToMinSec(run->RunTime) : NoTime.Minutes;
-                if (!templates)
-                    text += resultColumn(
-                        run ? ResultStatusText(*run, cls, s, false) : Spaces(10), resultWidth[s]);
+                if (!templates) text += resultColumn(run, cls, s, false, resultWidth[false][s]);
                 const bool competing = run != nullptr && !run->NoOrder;
                 if (winner >= FirstStatus || t >= FirstStatus || cls.ScoringMode[s] != smRunTime
                     || !competing)
@@ -461,12 +459,10 @@ bool ClassListWriter::writeKey(const QString &key, const QStringList &lines)
                 if (!templates) text += loss + rankingText + punchText;
             } else if (!templates) {
                 const bool hidePlace = run == nullptr || (finishedOnly && s == stage);
-                text += resultColumn(
-                    run ? ResultStatusText(*run, cls, s, false) : Spaces(10), resultWidth[s]);
+                text += resultColumn(run, cls, s, false, resultWidth[false][s]);
                 text += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->Place);
                 if (s >= 2) {
-                    text += resultColumn(run ? ResultStatusText(*run, cls, s, true) : Spaces(10),
-                        totalResultWidth[s]);
+                    text += resultColumn(run, cls, s, true, resultWidth[true][s]);
                     text
                         += hidePlace ? Spaces(4) : QLatin1Char('/') + placeOrBlank(run->TotalPlace);
                 }

@@ -170,6 +170,14 @@ class TestResultImports : public QObject
 
     EventStore event;
 
+    // The bytes as a file of the import folder: its path.
+    QString importFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString file = event.importFolder() + QLatin1Char('/') + name;
+        writeFile(file, bytes);
+        return file;
+    }
+
     bool openEvent(StoreMode mode, int stages = 1)
     {
         if (!event.open(mode, stages)) return false;
@@ -540,8 +548,7 @@ private Q_SLOTS:
         if (heats) {
             QByteArray bytes = ReadFileBytes(file);
             bytes.replace(";;NOR;", ";A;NOR;").replace(";;FIN;", ";A;FIN;");
-            file = event.importFolder() + QStringLiteral("/woc2008-heats.csv");
-            writeFile(file, bytes);
+            file = importFile(QStringLiteral("woc2008-heats.csv"), bytes);
         }
         QVERIFY(ReadSplitTimesWOC2008(file));
         // The class (its name with the heat's) has the first card's punches for its course.
@@ -580,8 +587,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, problem);
         QVERIFY(openEvent(StoreMode::Tables));
-        const QString file = event.importFolder() + QStringLiteral("/bad.txt");
-        writeFile(file,
+        const QString file = importFile(QStringLiteral("bad.txt"),
             "head\r\nM21;x;1;1;1\r\n"
             "1;;;A;B;;R;;;C;CC;5;1;9:00;10:00;19:00;;1;0;;31;5:00\r\n"
                 + courseLine
@@ -600,8 +606,7 @@ private Q_SLOTS:
     void secondsBeyondAMinuteRefuseTheFile()
     {
         QVERIFY(openEvent(StoreMode::Tables));
-        const QString file = event.importFolder() + QStringLiteral("/bad.txt");
-        writeFile(file,
+        const QString file = importFile(QStringLiteral("bad.txt"),
             "head\r\nM21;x;1;1;1\r\n"
             "1;;;A;B;;R;;;C;CC;5;1;9:00;10:00;19:00;;1;0;;31;5:75\r\n");
         ScriptedDialogs dialogs;
@@ -655,8 +660,7 @@ private Q_SLOTS:
         QFETCH(QStringList, times);
         QFETCH(QString, finishSplit);
         QVERIFY(openEvent(mode));
-        const QString file = event.importFolder() + QStringLiteral("/f1.csv");
-        writeFile(file,
+        const QString file = importFile(QStringLiteral("f1.csv"),
             "head\r\n"
                 + oe2003Line("1001", "Nova Eva", "10:00:00", "10:30:00", "30:00", 2,
                     {"31", "10:00", "32", "20:00"})
@@ -694,8 +698,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, more);
         QFETCH(QStringList, places);
         QVERIFY(openEvent(mode));
-        const QString file = event.importFolder() + QStringLiteral("/f2.csv");
-        writeFile(file,
+        const QString file = importFile(QStringLiteral("f2.csv"),
             WocHead
                 + woc2008Line(
                     4001, "Anna", "10:00:00", "10:30:00", {"31", "10:10:00", "33", "10:20:00"})
@@ -721,8 +724,7 @@ private Q_SLOTS:
         EventSettingsBuf.CheckCheckTime = 1;
         QByteArray bytes = ReadFileBytes(fixture("woc2008.csv"));
         bytes.replace("10:40:00;38.00", "No_Time;38.00");
-        const QString file = event.importFolder() + QStringLiteral("/woc.csv");
-        writeFile(file, bytes);
+        const QString file = importFile(QStringLiteral("woc.csv"), bytes);
         ScriptedDialogs dialogs;
         dialogs.defaultAnswer = mrYes;
         QVERIFY(ReadSplitTimesWOC2008(file));
@@ -787,8 +789,7 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         QFETCH(QString, problem);
         QVERIFY(openEvent(StoreMode::Tables));
-        const QString file = event.importFolder() + QStringLiteral("/bad.csv");
-        writeFile(file, bytes);
+        const QString file = importFile(QStringLiteral("bad.csv"), bytes);
         ScriptedDialogs dialogs;
         QVERIFY(!importAs(layout, file));
         QCOMPARE(dialogs.boxes.size(), 1);
@@ -802,39 +803,39 @@ private Q_SLOTS:
     void missingCodesOfARunner_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("woc2003");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("refusal");
         const QByteArray dnf = oe2003Line("1001", "Dnf", "10:00:00", "", "", 2, {"31", "10:00"});
         const QByteArray whole = oe2003Line(
             "1002", "Whole", "10:00:00", "10:30:00", "30:00", 2, {"31", "9:00", "32", "20:00"});
-        QTest::newRow("OE, complete line after") << "head\r\n" + dnf + whole << false << "";
-        QTest::newRow("OE, no complete line") << "head\r\n"
-                + dnf << false << "Wrong value on line 2 of file f7.csv: control code 2 is missing";
+        QTest::newRow("OE, complete line after") << "head\r\n" + dnf + whole << "OE2003"
+                                                 << "";
+        QTest::newRow("OE, no complete line")
+            << "head\r\n" + dnf << "OE2003"
+            << "Wrong value on line 2 of file f7.csv: control code 2 is missing";
         QTest::newRow("WOC 2003, empty code")
             << QByteArray("head\r\nA;x;1;1;2\r\n"
                           "1;;;Dnf;X;;R;;;C;CC;5;1;9:00;10:00;19:00;;1;0;;31;5:00;;\r\n"
                           "1;;;Whole;Y;;R;;;C;CC;6;2;9:00;10:00;19:00;;1;0;;31;5:00;32;6:00\r\n")
-            << true << "";
+            << "WOC 2003"
+            << "";
     }
     void missingCodesOfARunner()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, woc2003);
+        QFETCH(QString, layout);
         QFETCH(QString, refusal);
         QVERIFY(openEvent(StoreMode::OwnFiles));
-        const QString file = event.importFolder() + QStringLiteral("/f7.csv");
-        writeFile(file, bytes);
+        const QString file = importFile(QStringLiteral("f7.csv"), bytes);
         ScriptedDialogs dialogs;
-        const bool imported
-            = woc2003 ? ReadSplitTimesWOC2003(file) : ImportOE2000Results(file, true);
+        const bool imported = importAs(layout, file);
         QCOMPARE(imported, refusal.isEmpty());
         if (!imported) {
             QCOMPARE(dialogs.boxes.first().message, refusal);
             QCOMPARE(EventStore::liveIds(rkPerson).size(), 0);
             return;
         }
-        QCOMPARE(courseCodes(woc2003 ? QStringLiteral("A") : QStringLiteral("A")),
-            QStringList({"1", "31", "32", "21"}));
+        QCOMPARE(courseCodes(QStringLiteral("A")), QStringList({"1", "31", "32", "21"}));
         QCOMPARE(EventStore::liveIds(rkPerson).size(), 2);
     }
 
@@ -848,9 +849,8 @@ private Q_SLOTS:
         const int32_t course = EventStore::addCourse(1, QStringLiteral("A"), 1, {31, 32}, 2);
         QVERIFY(course > 0);
         QVERIFY(EventStore::addClass(QStringLiteral("D21"), {course}) > 0);
-        const QString file = event.importFolder() + QStringLiteral("/f7.csv");
-        writeFile(
-            file, "head\r\n" + oe2003Line("1001", "Dnf", "10:00:00", "", "", 2, {"31", "10:00"}));
+        const QString file = importFile(QStringLiteral("f7.csv"),
+            "head\r\n" + oe2003Line("1001", "Dnf", "10:00:00", "", "", 2, {"31", "10:00"}));
         ScriptedDialogs dialogs;
         QVERIFY(ImportOE2000Results(file, true));
         QCOMPARE(dialogs.boxes.last().message,
@@ -880,8 +880,7 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         QFETCH(QByteArray, bytes);
         QVERIFY(openEvent(StoreMode::OwnFiles));
-        const QString file = event.importFolder() + QStringLiteral("/none.csv");
-        writeFile(file, bytes);
+        const QString file = importFile(QStringLiteral("none.csv"), bytes);
         ScriptedDialogs dialogs;
         QVERIFY(!importAs(layout, file));
         QCOMPARE(dialogs.boxes.size(), 1);
@@ -939,8 +938,7 @@ private Q_SLOTS:
     void emptyControlsFile()
     {
         QVERIFY(openEvent(StoreMode::OwnFiles));
-        const QString file = event.importFolder() + QStringLiteral("/controls.txt");
-        writeFile(file, "\r\n");
+        const QString file = importFile(QStringLiteral("controls.txt"), "\r\n");
         ScriptedDialogs dialogs;
         QVERIFY(!ImportAnalysisControls(file));
         QCOMPARE(dialogs.boxes.size(), 1);
@@ -961,8 +959,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, mark);
         QVERIFY(openEvent(StoreMode::OwnFiles));
-        const QString file = event.importFolder() + QStringLiteral("/utf8.csv");
-        writeFile(file, mark + FromAnsi(ReadFileBytes(fixture("oe2003.csv"))).toUtf8());
+        const QString file = importFile(QStringLiteral("utf8.csv"),
+            mark + FromAnsi(ReadFileBytes(fixture("oe2003.csv"))).toUtf8());
         ScriptedDialogs dialogs;
         QVERIFY(ImportOE2000Results(file, true));
         QCOMPARE(runOf(QStringLiteral("Jan Novák")).ChipNo, 1001);
@@ -974,7 +972,7 @@ private Q_SLOTS:
     // throughout keeps the Czech letters of its names.
     void encodingOfTheFile_data()
     {
-        QTest::addColumn<bool>("woc2008");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("refusal"); // after "File <path> cannot be read: "
         const QString name = QStringLiteral("Šárka Žáková");
@@ -987,25 +985,24 @@ private Q_SLOTS:
                 .replace('@', name);
         };
         QTest::newRow("OE, a UTF-8 line after a code-page line")
-            << false << "head\r\n" + oe(ToAnsi(name)) + oe(name.toUtf8())
+            << "OE2003"
+            << "head\r\n" + oe(ToAnsi(name)) + oe(name.toUtf8())
             << "line 3 is UTF-8 text but line 2 is not: save the file in one encoding";
         QTest::newRow("WOC 2008, a code-page line after a UTF-8 line")
-            << true << WocHead + woc(4001, name.toUtf8()) + woc(4002, ToAnsi(name))
+            << "WOC 2008" << WocHead + woc(4001, name.toUtf8()) + woc(4002, ToAnsi(name))
             << "line 2 is UTF-8 text but line 3 is not: save the file in one encoding";
         QTest::newRow("WOC 2008, UTF-8 throughout")
-            << true << WocHead + woc(4001, name.toUtf8()) << "";
+            << "WOC 2008" << WocHead + woc(4001, name.toUtf8()) << "";
     }
     void encodingOfTheFile()
     {
-        QFETCH(bool, woc2008);
+        QFETCH(QString, layout);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, refusal);
         QVERIFY(openEvent(StoreMode::OwnFiles));
-        const QString file = event.importFolder() + QStringLiteral("/mixed.csv");
-        writeFile(file, bytes);
+        const QString file = importFile(QStringLiteral("mixed.csv"), bytes);
         ScriptedDialogs dialogs;
-        const bool imported
-            = woc2008 ? ReadSplitTimesWOC2008(file) : ImportOE2000Results(file, true);
+        const bool imported = importAs(layout, file);
         QCOMPARE(imported, refusal.isEmpty());
         QCOMPARE(dialogs.boxes.size(), 1);
         if (imported) {
