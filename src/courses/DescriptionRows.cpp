@@ -104,6 +104,13 @@ bool stageControl(int number, TSheetControl &control)
     return true;
 }
 
+// Whether the control of that number in the current stage has a finish route of its own.
+bool hasFinishRoute(int number)
+{
+    TSheetControl control;
+    return stageControl(number, control) && control.RouteType != 0;
+}
+
 void putBlankRow(TPikRows &view, int r, int c, const QString &title)
 {
     view.PutSheetCellPlain(r, c, pkHeadingRow, phBlank, title, 0, 0, plNone, plThick, 0);
@@ -183,8 +190,7 @@ int lastControlPosition(const TCourseSequence &w)
 bool addsFinishRow(const TCourseSequence &w)
 {
     const int pos = lastControlPosition(w);
-    TSheetControl control;
-    return pos > 0 && !(stageControl(w.Codes[size_t(pos)], control) && control.RouteType != 0);
+    return pos > 0 && !hasFinishRoute(w.Codes[size_t(pos)]);
 }
 
 // Blank rows in column 1 until the rows reach `last`.
@@ -794,8 +800,7 @@ int ClassSheetRowCount(int classPosition)
         const int code = course.Code[size_t(pos)][1];
         if (!isControlCode(code)) continue;
         ++rows;
-        TSheetControl control;
-        if ((stageControl(code, control) && control.RouteType != 0) || pos == lastControl) ++rows;
+        if (hasFinishRoute(code) || pos == lastControl) ++rows;
     }
     return rows;
 }

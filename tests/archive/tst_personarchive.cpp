@@ -115,6 +115,20 @@ void searchTypeRows()
     }
 }
 
+// The register "update.csv" of the lines in the import folder, read through the settings' person
+// format "persons" of those fields, with the update finding competitors by `searchType`; empty
+// when it could not be written.
+QString updateRegister(
+    const EventStore &event, const QStringList &fields, const QStringList &lines, int searchType)
+{
+    const QString file = event.importFolder() + QStringLiteral("/update.csv");
+    if (!installFormat(QStringLiteral("persons"), fields) || !WriteArchiveLines(file, lines))
+        return QString();
+    TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
+    TrknConfig.DBSearchType = searchType;
+    return file;
+}
+
 } // namespace
 
 class TestPersonArchive : public QObject
@@ -403,10 +417,8 @@ private Q_SLOTS:
             = addCompetitor(QStringLiteral("Adam Petr"), abc, h21, "ABC8001", 111, true);
         const int32_t b = addCompetitor(QStringLiteral("Bedřich Král"), abc, h21, "ABC8002", 0);
         const int32_t c = addCompetitor(QStringLiteral("Cyril Malý"), abc, h21, "ABC8003", 333);
-        QVERIFY(installFormat(QStringLiteral("persons"),
-            {"fullName", "clubShort", "nationalCode", "eCard", "className", "rankingNumber"}));
-        const QString file = event.importFolder() + QStringLiteral("/update.csv");
-        QVERIFY(WriteArchiveLines(file,
+        const QString file = updateRegister(event,
+            {"fullName", "clubShort", "nationalCode", "eCard", "className", "rankingNumber"},
             {// A by both keys: a blank name and no class leave them.
                 " ;ABC;ABC8001;111;;55",
                 // Nobody: its club and class must not appear.
@@ -416,9 +428,9 @@ private Q_SLOTS:
                 // B only by club and national code: it has no card.
                 "Bohouš Král;ABC;ABC8002;;H21;3",
                 // C by both keys: its new class is made.
-                "Cyril Malý;ABC;ABC8003;333;D35;"}));
-        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
-        TrknConfig.DBSearchType = searchType;
+                "Cyril Malý;ABC;ABC8003;333;D35;"},
+            searchType);
+        QVERIFY(!file.isEmpty());
         ScriptedDialogs boxes;
         QCOMPARE(UpdatePersonsFromArchive(file), found);
         QVERIFY(onlyCountsShown(boxes));
@@ -456,14 +468,12 @@ private Q_SLOTS:
         const int32_t tibor
             = addCompetitor(QStringLiteral("Tibor Sedláček"), iac, h21, "IAC9402", 111);
         const int32_t eva = addCompetitor(QStringLiteral("Eva Malá"), iac, h21, "IAC9501", 222);
-        QVERIFY(installFormat(QStringLiteral("persons"),
-            {"fullName", "clubShort", "nationalCode", "eCard", "rankingNumber"}));
-        const QString file = event.importFolder() + QStringLiteral("/update.csv");
-        QVERIFY(WriteArchiveLines(file,
+        const QString file = updateRegister(event,
+            {"fullName", "clubShort", "nationalCode", "eCard", "rankingNumber"},
             {"Božena Šimková;IAC;IAC9402;111;5", "Tibor Sedláček;IAC;IAC9402;111;6",
-                "Eva Malá;IAC;IAC9501;222;7"}));
-        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
-        TrknConfig.DBSearchType = searchType;
+                "Eva Malá;IAC;IAC9501;222;7"},
+            searchType);
+        QVERIFY(!file.isEmpty());
         ScriptedDialogs boxes;
         TArchiveCounts counts;
         QCOMPARE(UpdatePersonsFromPersonArchive(file, &counts), 1);
@@ -497,12 +507,10 @@ private Q_SLOTS:
         WriteRecord(rkPerson);
         const int32_t leg
             = EventStore::addRun(1, team, 2, runner, relay, [](TRunRecord &r) { r.ChipNo = 555; });
-        QVERIFY(installFormat(QStringLiteral("persons"),
-            {"fullName", "clubShort", "nationalCode", "eCard", "className", "rankingNumber"}));
-        const QString file = event.importFolder() + QStringLiteral("/update.csv");
-        QVERIFY(WriteArchiveLines(file, {"Lea Runner;ABC;ABC8005;555;H21;9"}));
-        TrknConfig.PersonArchiveFormat = QStringLiteral("persons");
-        TrknConfig.DBSearchType = searchType;
+        const QString file = updateRegister(event,
+            {"fullName", "clubShort", "nationalCode", "eCard", "className", "rankingNumber"},
+            {"Lea Runner;ABC;ABC8005;555;H21;9"}, searchType);
+        QVERIFY(!file.isEmpty());
         ScriptedDialogs boxes;
         QCOMPARE(UpdatePersonsFromArchive(file), 1);
         QVERIFY(onlyCountsShown(boxes));

@@ -528,30 +528,29 @@ void TToolMap::ShowSelectedCourse()
     RefreshCourseInfo();
 }
 
-void TToolMap::SelectCourse(const QString &name)
+int TToolMap::courseRow(const QString &name) const
 {
     const QString wanted = TrimRightSpaces(name);
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        if (TrimRightSpaces(ListBox1->item(i)->text()) != wanted) continue;
-        ListClickEnabled = false;
-        ListBox1->setCurrentRow(i);
-        ListClickEnabled = true;
-        ShowSelectedCourse();
-        return;
-    }
+    for (int i = 0; i < ListBox1->count(); ++i)
+        if (TrimRightSpaces(ListBox1->item(i)->text()) == wanted) return i;
+    return -1;
+}
+
+void TToolMap::SelectCourse(const QString &name)
+{
+    const int row = courseRow(name);
+    if (row < 0) return;
+    ListClickEnabled = false;
+    ListBox1->setCurrentRow(row);
+    ListClickEnabled = true;
+    ShowSelectedCourse();
 }
 
 void TToolMap::MarkCourseInList(const QString &name)
 {
     const QString wanted = TrimRightSpaces(name);
+    const int row = wanted.isEmpty() ? -1 : courseRow(wanted);
     ListClickEnabled = false;
-    int row = -1;
-    for (int i = 0; i < ListBox1->count() && !wanted.isEmpty(); ++i) {
-        if (TrimRightSpaces(ListBox1->item(i)->text()) == wanted) {
-            row = i;
-            break;
-        }
-    }
     ListBox1->setCurrentRow(row);
     ListClickEnabled = true;
     if (row >= 0) stageCourses.insert(CurrentStage, wanted);
@@ -559,10 +558,11 @@ void TToolMap::MarkCourseInList(const QString &name)
 
 void TToolMap::ShowStageCourse()
 {
-    QString name = ListBox1->count() > 0 ? ListBox1->item(0)->text() : QString();
     const QString remembered = stageCourses.value(CurrentStage);
-    for (int i = 0; i < ListBox1->count() && !remembered.isEmpty(); ++i)
-        if (TrimRightSpaces(ListBox1->item(i)->text()) == remembered) name = remembered;
+    const int row = remembered.isEmpty() ? -1 : courseRow(remembered);
+    const QString name = row >= 0 ? remembered
+        : ListBox1->count() > 0   ? ListBox1->item(0)->text()
+                                  : QString();
     if (!name.isEmpty()) SelectCourse(name);
     if (GetSelectedCourseName().isEmpty()) {
         // Never the figures of a course of another stage.

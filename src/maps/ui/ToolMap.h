@@ -125,6 +125,8 @@ private:
     void pointButton(int kind, int cursor);
     void changeAllShown(int change);
     void selectTab(int index);
+    // The list row of the course of that name, trailing blanks aside; -1 when none.
+    int courseRow(const QString &name) const;
     QButtonGroup *toolGroup;
     int listColumns = 2;
     int listStage = 0;
