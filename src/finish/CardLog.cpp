@@ -167,33 +167,17 @@ namespace {
 
 // ---- Clocks as text
 
-namespace {
-
-TMinSec cardTimeTextSinceZero(const QString &text, bool twelveHours)
+TMinSec CardTimeTextSinceZero12h(const QString &text)
 {
     if (text.trimmed() == QLatin1String("No time")) return ECardNoTime;
     double hours = StrToReal(field(text, 1, 2).trimmed()) * 60;
-    if (twelveHours && hours > 720) hours -= 720;
+    if (hours > 720) hours -= 720;
     const double minutes = StrToReal(field(text, 4, 2).trimmed());
     const double seconds = StrToReal(field(text, 7, 2).trimmed());
     int zeroHours = 0;
     int zeroMinutes = 0;
     CurrentZeroTime(zeroHours, zeroMinutes);
-    const TMinSec clock = hours + minutes + seconds / 100;
-    return twelveHours ? CardTimeSinceZero12h(zeroHours, zeroMinutes, clock)
-                       : CardTimeSinceZero24h(zeroHours, zeroMinutes, clock);
-}
-
-} // namespace
-
-TMinSec CardTimeTextSinceZero12h(const QString &text)
-{
-    return cardTimeTextSinceZero(text, true);
-}
-
-TMinSec CardTimeTextSinceZero24h(const QString &text)
-{
-    return cardTimeTextSinceZero(text, false);
+    return CardTimeSinceZero12h(zeroHours, zeroMinutes, hours + minutes + seconds / 100);
 }
 
 // ---- File names

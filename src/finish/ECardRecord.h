@@ -84,10 +84,8 @@ TMinSec CardClockSinceZero(TCardClock clock, int clockMode);
 // "hh:mm:ss" (hours in columns 1-2, minutes 4-5, seconds 7-8) or "No_Time". `ok` is false, and
 // the result NoCardClock, when a field is not a whole number of 0 to 255.
 TCardClock ParseCardClock(const QString &text, bool *ok = nullptr);
-// The radio system's "hh:mm:ss" (or "No time") as a 12-hour or a 24-hour race time of the
-// current stage.
+// The radio system's "hh:mm:ss" (or "No time") as a 12-hour race time of the current stage.
 TMinSec CardTimeTextSinceZero12h(const QString &text);
-TMinSec CardTimeTextSinceZero24h(const QString &text);
 
 // ---- Settings of the card logs (program settings, read with the program options)
 

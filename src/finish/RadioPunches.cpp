@@ -384,7 +384,7 @@ QString HandleRadioFileLine(const QString &line)
     if (!cardOk || cardNo <= 0 || !codeOk || codeNo <= 0 || !isClockText(time))
         return QStringLiteral("Err ") + text;
     // The file's clock runs to 23:59:59, so it is read as the stations' own clock is.
-    const TMinSec t = CardTimeTextSinceZero24h(time);
+    const TMinSec t = CardClockSinceZero(ParseCardClock(time), 24);
     if (!isRaceTime(t)) return QStringLiteral("Err ") + text;
     StoreRadioPunch(cardNo, codeNo, t);
     return text;

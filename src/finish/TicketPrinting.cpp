@@ -704,9 +704,9 @@ void BufferFinishTicket(int32_t runId, bool force, bool printNow)
     RecountTicketBuffer();
     // A receipt printer, port or device chosen since the port was opened (or a port that did not
     // open) is opened now, which makes it one ticket a row: the ticket is printed or said not
-    // sent.
-    const bool portToOpen = receiptPrinter() && openedFor != portSettings();
-    if (printNow || portToOpen || TicketBufferCount >= ticketsPerRow()) {
+    // sent. The settings file is read for it only when the batch would wait otherwise.
+    if (printNow || TicketBufferCount >= ticketsPerRow()
+        || (receiptPrinter() && openedFor != portSettings())) {
         PrintFinishTicket();
     }
 }
