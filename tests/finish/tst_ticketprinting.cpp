@@ -10,8 +10,8 @@
 #include "platform/ComPort.h"
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
-#include "support/PtyPair.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SerialPrinter.h"
 #include "support/TicketEvent.h"
 
 #include <QtCore/QDir>
@@ -65,24 +65,13 @@ class TestTicketPrinting : public QObject
     }
 
     // A serial printer on a pseudo-terminal behind a port name: what is sent to the port
-    // arrives in `received`.
-    struct SerialPrinter
+    // arrives in its `received`.
+    static bool plugIn(SerialPrinter &printer, const QString &port)
     {
-        PtyPair pty;
-        TComPort reader;
-        QByteArray received;
-
-        bool plugIn(const QString &port)
-        {
-            if (!pty.start()) return false;
-            mapPort(port, pty.A());
-            reader.SetDeviceName(pty.B());
-            if (!reader.Open()) return false;
-            QObject::connect(&reader, &TComPort::DataReceived, &reader,
-                [this](const QByteArray &bytes) { received += bytes; });
-            return true;
-        }
-    };
+        if (!printer.plugIn()) return false;
+        mapPort(port, printer.pty.A());
+        return true;
+    }
 
     // A receipt printer of the kind on LPT1, which is an empty file.
     void printerOnLptFile(int printer)
@@ -146,7 +135,7 @@ private Q_SLOTS:
         SerialPrinter printer;
         const QByteArray &received = printer.received;
         if (serial) {
-            QVERIFY(printer.plugIn(QStringLiteral("COM6")));
+            QVERIFY(plugIn(printer, QStringLiteral("COM6")));
             EventSettingsBuf.TicketPrinter = TicketPrinterTMU200;
             EventSettingsBuf.TicketPrinterPort = 5;
             EventSettingsBuf.TicketPortName = QStringLiteral("COM6");
@@ -353,7 +342,7 @@ private Q_SLOTS:
             qPrintable(message));
 
         SerialPrinter printer;
-        QVERIFY(printer.plugIn(QStringLiteral("COM2")));
+        QVERIFY(plugIn(printer, QStringLiteral("COM2")));
         const QByteArray &received = printer.received;
         BufferFinishTicket(ticketEvent.bestRun, false, false);
         QTRY_VERIFY(received.contains("Best Runner") && received.contains("Jan Novak"));
@@ -381,7 +370,7 @@ private Q_SLOTS:
             printerOnLptFile(before);
         }
         SerialPrinter printer;
-        QVERIFY(printer.plugIn(QStringLiteral("COM6")));
+        QVERIFY(plugIn(printer, QStringLiteral("COM6")));
         const QByteArray &received = printer.received;
         EventSettingsBuf.TicketPrinter = TicketPrinterTMU200;
         EventSettingsBuf.TicketPrinterPort = 5;

@@ -13,8 +13,8 @@
 #include "platform/Folders.h"
 #include "platform/MyIniFile.h"
 #include "support/ModalDialog.h"
-#include "support/PtyPair.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SerialPrinter.h"
 #include "support/TicketEvent.h"
 
 #include <QtCore/QFile>
@@ -62,24 +62,6 @@ class TestFinishTickets : public QObject
             return printer;
         });
     }
-
-    // A receipt printer on a pseudo-terminal: what is sent to pty.A() arrives in `received`.
-    struct SerialPrinter
-    {
-        PtyPair pty;
-        TComPort reader;
-        QByteArray received;
-
-        bool plugIn()
-        {
-            if (!pty.start()) return false;
-            reader.SetDeviceName(pty.B());
-            if (!reader.Open()) return false;
-            QObject::connect(&reader, &TComPort::DataReceived, &reader,
-                [this](const QByteArray &bytes) { received += bytes; });
-            return true;
-        }
-    };
 
 private Q_SLOTS:
     void init()
