@@ -471,10 +471,9 @@ void ShellOpenFile(const QString &file)
 
 void ShellOpenFileChecked(const QString &file, std::function<void()> failed)
 {
-    const auto report = std::make_shared<std::function<void()>>(std::move(failed));
-    const auto fail = [report] {
+    const auto fail = [failed = std::move(failed)] {
         try {
-            if (*report) (*report)();
+            if (failed) failed();
         } catch (...) {
         }
     };

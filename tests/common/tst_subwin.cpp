@@ -388,16 +388,14 @@ private Q_SLOTS:
         QTemporaryDir bin;
         QVERIFY(bin.isValid());
         const QString script = bin.filePath(QStringLiteral("xdg-open"));
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(opener);
-        file.close();
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        WriteFileBytes(script, opener);
+        QVERIFY(
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.path().toUtf8());
         const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
         const QString page = bin.filePath(QStringLiteral("index.htm"));
-        QFile(page).open(QIODevice::WriteOnly);
+        WriteFileBytes(page, QByteArray());
 
         int reports = 0;
         ShellOpenFileChecked(page, [&reports] { ++reports; });

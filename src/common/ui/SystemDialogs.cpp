@@ -11,15 +11,26 @@
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFontDialog>
 
+namespace {
+
+// Shows a printer or page dialog in front; the printer accepted is remembered.
+bool acceptPrinter(QDialog &dialog, QPrinter &printer)
+{
+    BringToFront(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    RememberChosenPrinter(printer);
+    return true;
+}
+
+} // namespace
+
 bool ChoosePrinterAndPages(QPrinter &printer, int &from, int &to)
 {
     QPrintDialog dialog(&printer, DialogParent());
-    BringToFront(&dialog);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(from, to);
     printer.setFromTo(from, to);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    RememberChosenPrinter(printer);
+    if (!acceptPrinter(dialog, printer)) return false;
     if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0) {
         from = printer.fromPage();
         to = printer.toPage();
@@ -30,19 +41,13 @@ bool ChoosePrinterAndPages(QPrinter &printer, int &from, int &to)
 bool ChoosePrinter(QPrinter &printer)
 {
     QPrintDialog dialog(&printer, DialogParent());
-    BringToFront(&dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    RememberChosenPrinter(printer);
-    return true;
+    return acceptPrinter(dialog, printer);
 }
 
 bool ChoosePageSetup(QPrinter &printer)
 {
     QPageSetupDialog dialog(&printer, DialogParent());
-    BringToFront(&dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    RememberChosenPrinter(printer);
-    return true;
+    return acceptPrinter(dialog, printer);
 }
 
 bool ChooseColour(QColor &colour)

@@ -419,11 +419,7 @@ private Q_SLOTS:
         QFETCH(bool, pages);
         QTemporaryDir program;
         const QString contents = program.filePath(QStringLiteral("help/html-en/Contents.htm"));
-        if (pages) {
-            QVERIFY(QDir().mkpath(QFileInfo(contents).path()));
-            QFile file(contents);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+        if (pages) WriteFileBytes(contents, QByteArray());
         QStringList opened;
         SetHelpBrowser([&opened](const QString &file) {
             opened << file;
