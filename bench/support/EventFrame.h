@@ -10,6 +10,7 @@
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
+#include "FailWithFigures.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -48,7 +49,7 @@ int RunEventBenchmarks(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return GoalMissed() ? 1 : 0;
 }
 
 // Table mode or own-file mode for the competitor kinds, as start-up sets them.

@@ -1,6 +1,7 @@
 #pragma once
 // A benchmark that misses its goal fails with its figures in the message: a report with an
-// error leaves out the counters.
+// error leaves out the counters. The run's exit status says so too, for scripts that read
+// only that.
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -8,8 +9,15 @@
 
 #include <string>
 
+inline bool &GoalMissed()
+{
+    static bool missed = false;
+    return missed;
+}
+
 inline void FailWithFigures(benchmark::State &state, const QString &why)
 {
+    GoalMissed() = true;
     QStringList figures;
     for (const auto &[name, counter] : state.counters)
         figures << QStringLiteral("%1=%2").arg(QString::fromStdString(name)).arg(counter.value);
