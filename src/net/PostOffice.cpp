@@ -266,12 +266,14 @@ bool SendMailToClubs(const TClubMailing &mailing, TMailLists &lists)
         }
     }
     client.Disconnect();
+    // No "Sent" box comes after this one, so it also counts the clubs left out for want of an
+    // address.
     if (!refused.isEmpty()) {
-        MyMessageDlg(QString(),
-            LangText("Server nepřijal zprávu pro tyto oddíly:",
-                "The server refused the message to these clubs:")
-                + QLatin1Char('\n') + refused.join(QLatin1Char('\n')),
-            mtError, mbOK, 0);
+        QString text = LangText("Server nepřijal zprávu pro tyto oddíly:",
+                           "The server refused the message to these clubs:")
+            + QLatin1Char('\n') + refused.join(QLatin1Char('\n'));
+        if (withoutAddress > 0) text += QLatin1Char('\n') + withoutAddressLine(withoutAddress);
+        MyMessageDlg(QString(), text, mtError, mbOK, 0);
     }
     // "Sent" says that mail went out, and to every club it could go to; the clubs left out for
     // want of an address are counted beside the clubs mailed.

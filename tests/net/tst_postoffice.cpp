@@ -243,27 +243,33 @@ private Q_SLOTS:
     }
 
     // The server refuses one recipient: the club and its address are named in one box at the
-    // end, the clubs after it are still mailed, and "Sent" is not claimed.
+    // end, the clubs after it are still mailed, and "Sent" is not claimed; that box counts the
+    // club left out for want of an address, as "Sent" would have.
     void aRefusedRecipientIsNamedAndTheRestAreSent()
     {
         const int32_t zln = EventStore::addClub(QStringLiteral("ZLN"), QStringLiteral("Zlín"));
         setClubEmail(zln, QStringLiteral("zln@club.example"));
+        setClubEmail(
+            EventStore::addClub(QStringLiteral("OLO")), QStringLiteral("olo.club.example"));
         SmtpSink sink;
         QVERIFY(sink.start(
             User, Password, {QStringLiteral("skv@club.example")}, cert.certFile, cert.keyFile));
         ScriptedDialogs dialogs;
         ScriptedReportPick clubs;
-        clubs.picked = {QStringLiteral("ZLN"), QStringLiteral("SKV"), QStringLiteral("LPU")};
+        clubs.picked = {QStringLiteral("ZLN"), QStringLiteral("SKV"), QStringLiteral("LPU"),
+            QStringLiteral("OLO")};
         TMailLists lists;
         QVERIFY(!SendMailToClubs(mailing(sink), lists));
         QCOMPARE(lists.Sent, (QStringList {QStringLiteral("LPU"), QStringLiteral("ZLN")}));
-        QCOMPARE(lists.Unknown, QStringList {QStringLiteral("SKV")});
+        QCOMPARE(lists.Unknown, (QStringList {QStringLiteral("OLO"), QStringLiteral("SKV")}));
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].type, mtError);
         QVERIFY2(dialogs.boxes[0].message.startsWith(
                      QStringLiteral("The server refused the message to these clubs:\nSKV "
                                     "<skv@club.example>: "))
-                && dialogs.boxes[0].message.contains(QStringLiteral("550")),
+                && dialogs.boxes[0].message.contains(QStringLiteral("550"))
+                && dialogs.boxes[0].message.endsWith(
+                    QStringLiteral("\nClubs without a usable e-mail address: 1")),
             qPrintable(dialogs.boxes[0].message));
         QCOMPARE(sink.messages().size(), 2);
         QCOMPARE(sink.messages().last().value(QStringLiteral("recipients")).toArray().first(),
