@@ -549,6 +549,9 @@ private Q_SLOTS:
             QVERIFY(StartupOptions.CSBarFloating);
             QCOMPARE(StartupOptions.CSBarWidth, 200);
             QVERIFY(form.Panel2->isWindow());
+            // A tool window of the main one: kept above it, not above other programs.
+            QCOMPARE(form.Panel2->windowType(), Qt::Tool);
+            QCOMPARE(form.Panel2->parentWidget(), &form);
             form.Panel2->resize(260, form.Panel2->height());
 
             form.Panel2->setFloating(false);
