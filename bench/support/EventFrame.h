@@ -3,6 +3,7 @@
 // file, and opened as the event frame opens them (InitData through the stage switch), without
 // a window.
 
+#include "FailWithFigures.h"
 #include "app/MainData.h"
 #include "common/MyMessageDlg.h"
 #include "data/Def_Zav.h"
@@ -10,7 +11,6 @@
 #include "data/EventFile.h"
 #include "data/EventSettings.h"
 #include "data/EventTables.h"
-#include "FailWithFigures.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
