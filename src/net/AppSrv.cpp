@@ -106,8 +106,9 @@ QList<QByteArray> ExtractSumFrames(
     QByteArray payload;
     QByteArray rest;
     ExtractChecksumFrame(tail, payload, rest, true, startMark, endMark);
-    // TCP splits a stream anywhere: the first bytes of the next start mark are kept.
-    if (rest.isEmpty() && !tail.contains(startMark)) rest = markBeginning(tail, startMark);
+    // TCP splits a stream anywhere: the first bytes of the next start mark are kept, also when
+    // a frame cut short grew too long and was dropped.
+    if (rest.isEmpty()) rest = markBeginning(tail, startMark);
     buffer = rest;
     return payloads;
 }

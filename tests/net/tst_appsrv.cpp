@@ -6,6 +6,7 @@
 #include "net/AppSrv.h"
 #include "platform/Folders.h"
 #include "support/FreePort.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRandomGenerator>
@@ -194,6 +195,13 @@ private Q_SLOTS:
         QTest::newRow("marks without payload")
             << QList<QByteArray> {QByteArrayLiteral("STARTFINISHENDFINISH")}
             << QList<QByteArray> {};
+        // The long cut frame is dropped from the buffer, but not the next start mark's first
+        // bytes at its end.
+        QTest::newRow("a long cut frame, the next start mark cut between reads")
+            << QList<QByteArray> {ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES
+                                      "/damaged/appsrv-start-mark-cut-after-long-frame.bin")),
+                   example.mid(4)}
+            << QList<QByteArray> {BuildSplitFrame(215, 4, 31)};
         QTest::newRow("noise, and a frame's lost tail")
             << QList<QByteArray> {QByteArrayLiteral("garbage"), example.mid(20)}
             << QList<QByteArray> {};
