@@ -92,11 +92,14 @@ QList<QByteArray> ExtractSumFrames(
         // A frame cut short is followed by the next one's start mark: the frame begins at the
         // last start mark, so the cut one never swallows the good one (a payload holds digits,
         // blanks and a sum byte, never a mark).
-        const qsizetype start
-            = end >= startMark.size() ? buffer.lastIndexOf(startMark, end - startMark.size()) : -1;
+        // Only the bytes since the last end mark are searched, so a flood of end marks costs
+        // no search back over the whole buffer each.
+        const qsizetype found
+            = QByteArrayView(buffer).sliced(from, end - from).lastIndexOf(startMark);
+        const qsizetype start = found < 0 ? -1 : from + found;
         QByteArray payload;
         QByteArray rest;
-        if (start >= from
+        if (start >= 0
             && ExtractChecksumFrame(
                 buffer.mid(start, cut - start), payload, rest, true, startMark, endMark))
             payloads.append(payload);

@@ -224,6 +224,22 @@ private Q_SLOTS:
         QCOMPARE(server->BufferedBytes(), 0);
     }
 
+    // Half a megabyte of end marks without a start mark, then a frame, in one buffer: each end
+    // mark is looked back from only as far as the one before it (the whole buffer each took
+    // seconds).
+    void aFloodOfEndMarksCostsItsLength()
+    {
+        QByteArray buffer
+            = QByteArrayLiteral("ENDFINISH").repeated(512 * 1024 / 9) + goodFinishFrame(7, 1, 32);
+        QElapsedTimer clock;
+        clock.start();
+        const QList<QByteArray> payloads = ExtractSumFrames(
+            buffer, QByteArrayLiteral("STARTFINISH"), QByteArrayLiteral("ENDFINISH"));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(payloads, QList<QByteArray> {FormatSplitPayload(7, 1, 32)});
+        QCOMPARE(buffer, QByteArray());
+    }
+
     void relaysAFrameOnlyWhenItsLastPartArrives()
     {
         threeStations();
