@@ -365,6 +365,16 @@ bool isClockText(const QString &text)
         && m.captured(3).toInt() <= 59;
 }
 
+// A card or code field: digits only, so that a stray byte (a NUL, a sign) does not cut the
+// number short or pass as part of it; 0 when it is not such a number.
+int32_t fieldNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 9) return 0;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+    return text.toInt();
+}
+
 } // namespace
 
 QString HandleRadioFileLine(const QString &line)
@@ -376,13 +386,10 @@ QString HandleRadioFileLine(const QString &line)
             + QLatin1Char(' ') + time,
         3);
     const QString text = code + QLatin1Char(' ') + card + QLatin1Char(' ') + time;
-    bool cardOk = false;
-    bool codeOk = false;
-    const int32_t cardNo = card.toInt(&cardOk);
-    const int32_t codeNo = code.toInt(&codeOk);
+    const int32_t cardNo = fieldNumber(card);
+    const int32_t codeNo = fieldNumber(code);
     // A damaged line would read as midnight or as a punch of card or control 0.
-    if (!cardOk || cardNo <= 0 || !codeOk || codeNo <= 0 || !isClockText(time))
-        return QStringLiteral("Err ") + text;
+    if (cardNo <= 0 || codeNo <= 0 || !isClockText(time)) return QStringLiteral("Err ") + text;
     // The file's clock runs to 23:59:59, so it is read as the stations' own clock is.
     const TMinSec t = CardClockSinceZero(ParseCardClock(time), 24);
     if (!isRaceTime(t)) return QStringLiteral("Err ") + text;

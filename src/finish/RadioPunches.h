@@ -104,6 +104,7 @@ private:
 };
 
 // "card code time" columns of a radio-system line into a stored punch; the list text. A line
-// whose card or code is not above 0, whose time is not "hh:mm:ss", or whose time is before the
-// zero time or 500 minutes or more after it stores nothing and is listed with "Err ".
+// whose card or code is not digits only or not above 0, whose time is not "hh:mm:ss", or whose
+// time is before the zero time or 500 minutes or more after it stores nothing and is listed
+// with "Err ".
 QString HandleRadioFileLine(const QString &line);

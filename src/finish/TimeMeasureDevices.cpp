@@ -17,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTime>
 
 namespace {
@@ -231,8 +232,12 @@ bool ReadDeviceTimeLine(const QString &channel, qint64 &offset, QString &line)
 
 TMinSec DeviceTimeLineTime(const QString &line, bool *valid)
 {
+    // The form AppendDeviceTime writes; the reading below takes a damaged part as 0.
+    static const QRegularExpression written(QStringLiteral("^[0-9]+\\.[0-9]{2},[0-9]{2}$"));
     const TMinSec time = DecimalStrToMinSec(line, QStringLiteral(","));
-    if (valid) *valid = time >= 0 && IsReadTimeInRange(time) && time != ECardNoTime;
+    if (valid)
+        *valid = written.match(line.trimmed()).hasMatch() && time >= 0 && IsReadTimeInRange(time)
+            && time != ECardNoTime;
     return time;
 }
 

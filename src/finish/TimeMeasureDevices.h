@@ -107,7 +107,8 @@ void SaveDeviceTimeOffset(const QString &channel, qint64 offset);
 // `offset` then moves past it and its end. A line still being written waits.
 bool ReadDeviceTimeLine(const QString &channel, qint64 &offset, QString &line);
 // The time of a ".tdl" line ("    623.45,67"); the file always writes "," before the fraction.
-// A negative time or one outside the range of race times makes `valid` false.
+// A line of another form (a sign, letters, other widths), a negative time or one outside the
+// range of race times makes `valid` false.
 TMinSec DeviceTimeLineTime(const QString &line, bool *valid = nullptr);
 
 // The rounding choices of the times-reading window.

@@ -92,11 +92,14 @@ QList<QByteArray> ExtractSumFrames(
         // A frame cut short is followed by the next one's start mark: the frame begins at the
         // last start mark, so the cut one never swallows the good one (a payload holds digits,
         // blanks and a sum byte, never a mark).
-        const qsizetype start
-            = end >= startMark.size() ? buffer.lastIndexOf(startMark, end - startMark.size()) : -1;
+        // Only the bytes since the last end mark are searched, so a flood of end marks costs
+        // no search back over the whole buffer each.
+        const qsizetype found
+            = QByteArrayView(buffer).sliced(from, end - from).lastIndexOf(startMark);
+        const qsizetype start = found < 0 ? -1 : from + found;
         QByteArray payload;
         QByteArray rest;
-        if (start >= from
+        if (start >= 0
             && ExtractChecksumFrame(
                 buffer.mid(start, cut - start), payload, rest, true, startMark, endMark))
             payloads.append(payload);
@@ -106,8 +109,9 @@ QList<QByteArray> ExtractSumFrames(
     QByteArray payload;
     QByteArray rest;
     ExtractChecksumFrame(tail, payload, rest, true, startMark, endMark);
-    // TCP splits a stream anywhere: the first bytes of the next start mark are kept.
-    if (rest.isEmpty() && !tail.contains(startMark)) rest = markBeginning(tail, startMark);
+    // TCP splits a stream anywhere: the first bytes of the next start mark are kept, also when
+    // a frame cut short grew too long and was dropped.
+    if (rest.isEmpty()) rest = markBeginning(tail, startMark);
     buffer = rest;
     return payloads;
 }

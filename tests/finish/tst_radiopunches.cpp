@@ -11,6 +11,7 @@
 #include "finish/SplitSender.h"
 #include "platform/Folders.h"
 #include "support/EventStore.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QTest>
@@ -304,6 +305,11 @@ private Q_SLOTS:
                                  << "Err 33 abcd 10:25:30" << none;
         QTest::newRow("code 0") << "   12345    0 10:25:30"
                                 << "Err 0 12345 10:25:30" << none;
+        // A number cut short at a NUL would be another card's punch.
+        const QString nulInCard = QString::fromLatin1(
+            ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/radio-nul-in-card.txt")));
+        QTest::newRow("NUL inside the card")
+            << nulInCard << "Err 33 " + nulInCard.mid(1, 7) + " 10:25:30" << none;
         // Zero time 10:00: the port refuses these punches, and so does the file.
         QTest::newRow("a second before the zero time") << "   12345   33 09:59:59"
                                                        << "Err 33 12345 09:59:59" << none;

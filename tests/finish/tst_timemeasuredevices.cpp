@@ -135,6 +135,12 @@ private Q_SLOTS:
         QTest::newRow("fraction negative") << QByteArray("A   10:23:45.-6") << false << false;
         QTest::newRow("times file line") << QByteArray("    12.30,50") << true << true;
         QTest::newRow("times file line negative") << QByteArray("   -12.30,50") << true << false;
+        // The file writes minutes.seconds,hundredths: any other line is damaged.
+        for (const char *damaged :
+            {"device-times-negative-fraction.tdl", "device-times-letters-for-minutes.tdl"})
+            QTest::newRow(damaged)
+                << ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/") + damaged) << true
+                << false;
     }
     void negativeFieldsAreRefused()
     {

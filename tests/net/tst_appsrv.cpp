@@ -6,6 +6,7 @@
 #include "net/AppSrv.h"
 #include "platform/Folders.h"
 #include "support/FreePort.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRandomGenerator>
@@ -194,6 +195,13 @@ private Q_SLOTS:
         QTest::newRow("marks without payload")
             << QList<QByteArray> {QByteArrayLiteral("STARTFINISHENDFINISH")}
             << QList<QByteArray> {};
+        // The long cut frame is dropped from the buffer, but not the next start mark's first
+        // bytes at its end.
+        QTest::newRow("a long cut frame, the next start mark cut between reads")
+            << QList<QByteArray> {ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES
+                                      "/damaged/appsrv-start-mark-cut-after-long-frame.bin")),
+                   example.mid(4)}
+            << QList<QByteArray> {BuildSplitFrame(215, 4, 31)};
         QTest::newRow("noise, and a frame's lost tail")
             << QList<QByteArray> {QByteArrayLiteral("garbage"), example.mid(20)}
             << QList<QByteArray> {};
@@ -214,6 +222,18 @@ private Q_SLOTS:
         QTRY_COMPARE(sender.received, expected);
         QCOMPARE(station.received, QByteArray());
         QCOMPARE(server->BufferedBytes(), 0);
+    }
+
+    // End marks without a start mark, then a frame, in one buffer: each end mark is looked back
+    // from only as far as the one before it, and the frame after them is still found whole.
+    void strayEndMarksLeaveTheFrameAfterThem()
+    {
+        QByteArray buffer
+            = QByteArrayLiteral("ENDFINISH").repeated(1000) + goodFinishFrame(7, 1, 32);
+        const QList<QByteArray> payloads = ExtractSumFrames(
+            buffer, QByteArrayLiteral("STARTFINISH"), QByteArrayLiteral("ENDFINISH"));
+        QCOMPARE(payloads, QList<QByteArray> {FormatSplitPayload(7, 1, 32)});
+        QCOMPARE(buffer, QByteArray());
     }
 
     void relaysAFrameOnlyWhenItsLastPartArrives()
