@@ -92,6 +92,21 @@ void ReportNothingFits(const QString &fileName)
         mtError, mbOK, 0);
 }
 
+void ReportWrongValue(const QString &fileName, int line, const QString &what, const QString &value)
+{
+    const QString text = value.trimmed();
+    QString problem;
+    if (text.isEmpty())
+        problem = FormatS(LangText("chybí %s", "%s is missing"), {what});
+    else
+        problem = what + QStringLiteral(" \"") + text + QLatin1Char('"');
+    MyMessageDlg(QString(),
+        FormatS(LangText("Chybná hodnota na řádku %s souboru %s: %s",
+                    "Wrong value on line %s of file %s: %s"),
+            {QString::number(line), QFileInfo(fileName).fileName(), problem}),
+        mtError, mbOK, 0);
+}
+
 void ReportImportCounts(const TImportCounts &counts)
 {
     MyMessageDlg(QString(),

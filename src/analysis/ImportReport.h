@@ -2,7 +2,8 @@
 // What the result imports share around their writes: the lines of their file, read as UTF-8
 // when it is valid UTF-8 and in the code page otherwise; the question before a file whose
 // runners are in the stage already is imported again, the refusal of a file in which nothing
-// fits the chosen layout, and the closing line that counts what the import added.
+// fits the chosen layout or of a value no record can hold, and the closing line that counts what
+// the import added.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -28,6 +29,10 @@ bool ConfirmImportAgain(const QString &fileName, const QList<QPair<QString, QStr
 
 // The error box for a file none of whose lines is a runner of the chosen layout.
 void ReportNothingFits(const QString &fileName);
+
+// The error box for a value on a line of the file that no record can hold: the field's name
+// and the value, or that the field is missing when the value is blank.
+void ReportWrongValue(const QString &fileName, int line, const QString &what, const QString &value);
 
 // "Import has finished" with what the import added.
 void ReportImportCounts(const TImportCounts &counts);

@@ -27,7 +27,6 @@
 #include "reports/PlaceCalc.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
@@ -73,17 +72,7 @@ struct TBadValue
 
 void refuseFile(const QString &fileName, const TBadValue &bad)
 {
-    const QString value = bad.value.trimmed();
-    QString problem;
-    if (value.isEmpty())
-        problem = FormatS(LangText("chybí %s", "%s is missing"), {bad.what});
-    else
-        problem = bad.what + QStringLiteral(" \"") + value + QLatin1Char('"');
-    MyMessageDlg(QString(),
-        FormatS(LangText("Chybná hodnota na řádku %s souboru %s: %s",
-                    "Wrong value on line %s of file %s: %s"),
-            {QString::number(bad.line), QFileInfo(fileName).fileName(), problem}),
-        mtError, mbOK, 0);
+    ReportWrongValue(fileName, bad.line, bad.what, bad.value);
 }
 
 // The names of the fields a refusal names.

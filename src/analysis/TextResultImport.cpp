@@ -541,6 +541,7 @@ struct TSweLine
     bool Runner = false; // field 7 is a number other than 0
     QString Name;
     QList<TMinSec> Splits; // from the start, NoTimeValue for none
+    qsizetype SplitCount = 0; // as the line gives them, before any is read
 };
 
 TSweLine readSweLine(const QString &line)
@@ -555,8 +556,11 @@ TSweLine readSweLine(const QString &line)
     r.Runner = StrToIntRound(field(7).trimmed()) != 0;
     if (!r.Runner) return r;
     r.Name = field(6).trimmed();
-    const qsizetype splitCount = std::max<qsizetype>(0, (separators - 7) / 2);
-    for (int k = 1; k <= splitCount; ++k) {
+    r.SplitCount = std::max<qsizetype>(0, (separators - 7) / 2);
+    // A course holds 70 controls and the finish: more splits are no run's, and their records
+    // would take the places of the next run's. The caller refuses the line.
+    if (r.SplitCount > SequenceLastPosition + 1) return r;
+    for (int k = 1; k <= r.SplitCount; ++k) {
         const int seconds = StrToIntRound(field(2 * k + 7).trimmed());
         TMinSec t = seconds > 0 ? seconds / 60 + (seconds % 60) / 100.0 : NoTimeValue;
         if (t >= NoTimeValue) t = NoTimeValue;
@@ -573,10 +577,16 @@ bool ImportSWEFile(const QString &fileName)
     if (!readTextLines(fileName, lines)) return false;
     QList<TSweLine> read;
     QList<QPair<QString, QString>> names;
-    for (const QString &line : std::as_const(lines)) {
-        if (line.trimmed().isEmpty()) continue;
-        read.append(readSweLine(line));
-        if (read.last().Runner) names.append({read.last().Name, read.last().ClassName});
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (lines.at(n).trimmed().isEmpty()) continue;
+        const TSweLine r = readSweLine(lines.at(n));
+        if (r.Runner && r.SplitCount > SequenceLastPosition + 1) {
+            ReportWrongValue(fileName, int(n + 1), LangText("počet mezičasů", "number of splits"),
+                QString::number(r.SplitCount));
+            return false;
+        }
+        read.append(r);
+        if (r.Runner) names.append({r.Name, r.ClassName});
     }
     // A file of another layout gives no runner: its lines would only make classes of junk.
     if (names.isEmpty()) {

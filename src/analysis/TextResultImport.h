@@ -57,7 +57,9 @@ TMinSec ParseImportTime(const QString &text, int format);
 // lines per competitor.
 bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTextLayout &layout);
 
-// The SWE import of the file into the current stage; false as ImportTextResults.
+// The SWE import of the file into the current stage; false as ImportTextResults, and when a
+// runner's line gives more splits than a course holds (70 controls and the finish), which
+// refuses the file naming the line.
 bool ImportSWEFile(const QString &fileName);
 // The file menu's command: the open dialog, then ImportSWEFile.
 void ImportSWESplitTimes();

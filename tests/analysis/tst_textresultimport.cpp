@@ -458,12 +458,16 @@ private Q_SLOTS:
         }
     }
 
-    // A file of another layout or no text at all adds nothing, not classes and runners of junk;
-    // a file imported before is imported again only when the user says so.
+    // A file of another layout or no text at all adds nothing, not classes and runners of junk,
+    // nor does one with an SWE line of more splits than a course holds; a file imported before
+    // is imported again only when the user says so.
     void foreignFileIsRefused_data()
     {
         QTest::addColumn<bool>("swe");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal");
+        const QString nothingFits = QStringLiteral(
+            "Nothing in file foreign.txt fits the chosen layout; nothing was imported.");
         const QByteArray csv = ReadFileBytes(fixture(QStringLiteral("oe2003.csv")));
         QByteArray binary;
         uint32_t x = 12345;
@@ -471,24 +475,27 @@ private Q_SLOTS:
             x = x * 1103515245u + 12345u;
             binary.append(char(x >> 24));
         }
-        QTest::newRow("OE2003 CSV as SWE") << true << csv;
-        QTest::newRow("binary as SWE") << true << binary;
-        QTest::newRow("OE2003 CSV as fixed columns") << false << csv;
-        QTest::newRow("binary as fixed columns") << false << binary;
+        QTest::newRow("OE2003 CSV as SWE") << true << csv << nothingFits;
+        QTest::newRow("binary as SWE") << true << binary << nothingFits;
+        QTest::newRow("OE2003 CSV as fixed columns") << false << csv << nothingFits;
+        QTest::newRow("binary as fixed columns") << false << binary << nothingFits;
+        // 101 splits would reach the records of the next line's run.
+        QTest::newRow("SWE line of 101 splits")
+            << true << ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/swe-101-splits.txt"))
+            << "Wrong value on line 1 of file foreign.txt: number of splits \"101\"";
     }
     void foreignFileIsRefused()
     {
         QFETCH(bool, swe);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
         QVERIFY(store.open(StoreMode::OwnFiles));
         const int32_t h21 = addClassWithCourse(QStringLiteral("H21"));
         const QString file = store.importFolder() + QStringLiteral("/foreign.txt");
         WriteFileBytes(file, bytes);
         QVERIFY(!(swe ? ImportSWEFile(file) : ImportTextResults(file, h21, preset(itOE2000))));
         QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes[0].message,
-            QStringLiteral(
-                "Nothing in file foreign.txt fits the chosen layout; nothing was imported."));
+        QCOMPARE(dialogs.boxes[0].message, refusal);
         QCOMPARE(EventStore::liveIds(rkClass).size(), 1);
         QVERIFY(EventStore::liveIds(rkPerson).isEmpty());
         QVERIFY(EventStore::liveIds(rkClub).isEmpty());

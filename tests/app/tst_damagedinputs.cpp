@@ -4,6 +4,7 @@
 // memory fault on the way into a failure. One row per input: a new reader is one more entry
 // in readers() and its rows.
 #include "analysis/ResultImports.h"
+#include "analysis/TextResultImport.h"
 #include "common/SubUtil.h"
 #include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
@@ -290,6 +291,8 @@ const std::map<QString, Reader> &readers()
             [](const QString &f) { return intoEvent([&] { ReadCoursesIofXml(f); }); }},
         {QStringLiteral("OE2000 results"),
             [](const QString &f) { return intoEvent([&] { ImportOE2000Results(f, false); }); }},
+        {QStringLiteral("SWE split times"),
+            [](const QString &f) { return intoEvent([&] { ImportSWEFile(f); }); }},
         {QStringLiteral("routes"),
             [](const QString &f) { return intoEvent([&] { ImportRunnerRoutes(f, true); }); }},
         {QStringLiteral("ticket template"), ticketTemplate},
@@ -369,6 +372,10 @@ private Q_SLOTS:
             << "OE2000 results"
             << "Wrong value on line 2 of file resultimport-oe2000-course-length-1e39.csv: course "
                "length \"1e39\"";
+        QTest::newRow("SWE line of 101 splits")
+            << "swe-101-splits.txt"
+            << "SWE split times"
+            << "Wrong value on line 1 of file swe-101-splits.txt: number of splits \"101\"";
         QTest::newRow("route point 1e39") << "routes-1e39.rts"
                                           << "routes"
                                           << "cannot be stored";
