@@ -165,7 +165,9 @@ bool isNoTime(TMinSec time)
 // A read time that a run or split record can hold.
 bool readTime(TMinSec time, TMinSec &into)
 {
-    if (!IsReadTimeInRange(time)) return false;
+    // No clock or stopwatch of a result file shows a time below 0: a negative running time
+    // would rank its runner first.
+    if (time < 0 || !IsReadTimeInRange(time)) return false;
     if (time != ECardNoTime && !SecondsFitMinute(time)) return false;
     into = time;
     return true;

@@ -782,6 +782,20 @@ private Q_SLOTS:
                           "1;;;Adam;X;;R;;;C;CC;5;1;9:00;25:61:00;19:00;;1;0;;31;5:00\r\n")
             << "WOC 2003"
             << "line 3 of file bad.csv: start time \"25:61:00\"";
+        QTest::newRow("OE running time -25:00")
+            << "head\r\n"
+                + oe2003Line("1", "Adam", "10:00:00", "10:30:00", "-25:00", 1, {"31", "5:00"})
+            << "OE2003"
+            << "line 2 of file bad.csv: running time \"-25:00\"";
+        QTest::newRow("WOC 2003 start -10:00:00")
+            << QByteArray("head\r\nA;x;1;1;1\r\n"
+                          "1;;;Adam;X;;R;;;C;CC;5;1;9:00;-10:00:00;19:00;;1;0;;31;5:00\r\n")
+            << "WOC 2003"
+            << "line 3 of file bad.csv: start time \"-10:00:00\"";
+        QTest::newRow("WOC 2008 punch -0:10:00")
+            << WocHead + woc2008Line(1, "Adam", "10:00:00", "10:30:00", {"31", "-0:10:00"})
+            << "WOC 2008"
+            << "line 2 of file bad.csv: time of control 1 \"-0:10:00\"";
     }
     void impossibleValuesRefuseTheFile()
     {
