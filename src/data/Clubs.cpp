@@ -159,14 +159,16 @@ bool ImportClubsCsv(const QString &key, bool overwrite)
         return false;
     }
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const int n = EventSettingsBuf.ClubNameLength;
+    // A key longer than the event's club short names names no club of the event.
+    const QString wanted = key.trimmed();
+    if (wanted.isEmpty() || wanted.size() > EventSettingsBuf.ClubNameLength) return false;
     while (!f.atEnd()) {
         QByteArray bytes = f.readLine();
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
-        const QString line = FromAnsi(bytes);
-        if (line.left(n) != key) continue;
-        const QStringList fields = line.split(QLatin1Char(';'));
+        const QStringList fields = FromAnsi(bytes).split(QLatin1Char(';'));
+        // The line's short name is its whole first field: "ABCD" is not the club ABC.
+        if (fields.first().trimmed() != wanted) continue;
         fillField(ClubBuf.Name, fields, 1, 40, overwrite);
         fillField(ClubBuf.AddrName, fields, 2, 22, overwrite);
         fillField(ClubBuf.AddrStreet, fields, 3, 25, overwrite);

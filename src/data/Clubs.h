@@ -40,7 +40,8 @@ bool NewClub(const QString &shortName);
 // when there is no such club, no dialog, or the dialog was cancelled.
 bool EditClub(int32_t clubId);
 
-// Fills ClubBuf from the first line of the clubs file that begins with the key (as long as the
-// event's club short names): each field only when empty or with `overwrite`. The club is not
-// written. A missing file is reported and created empty.
+// Fills ClubBuf from the first line of the clubs file whose short name (its first field, blanks
+// around it dropped) is the key; a key longer than the event's club short names finds none.
+// Each field is filled only when empty or with `overwrite`. The club is not written. A missing
+// file is reported and created empty.
 bool ImportClubsCsv(const QString &key, bool overwrite);
