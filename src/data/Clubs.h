@@ -43,5 +43,7 @@ bool EditClub(int32_t clubId);
 // Fills ClubBuf from the first line of the clubs file whose short name (its first field, blanks
 // around it dropped) is the key; a key longer than the event's club short names finds none.
 // Each field is filled only when empty or with `overwrite`. The club is not written. A missing
-// file is reported and created empty.
+// file is reported and created empty. The file is read in its own encoding (the code page, or
+// UTF-8 with or without its mark) and its lines end in CR LF, LF or a CR alone; a file in UTF-16
+// or in two encodings is refused with a box naming it, and nothing is filled.
 bool ImportClubsCsv(const QString &key, bool overwrite);

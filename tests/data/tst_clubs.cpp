@@ -273,7 +273,8 @@ private Q_SLOTS:
         QCOMPARE(FirstRecord(rkClub) > 0 && !RecordsEof(rkClub), false); // nothing written
     }
 
-    // Clubs files as users save them: each line found by its whole short name.
+    // Clubs files as users save them: each line found by its whole short name and read in the
+    // file's own encoding and line ends.
     void clubsFileAsItsLinesGive_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -286,6 +287,15 @@ private Q_SLOTS:
         QTest::newRow("a short name shorter than the length") << "clubs-longer-short-name-first.csv"
                                                               << "AB"
                                                               << "Klub AB";
+        QTest::newRow("lines ending in CR alone") << "clubs-cr-only.csv"
+                                                  << "ABC"
+                                                  << "Klub ABC";
+        QTest::newRow("UTF-8 without a mark") << "clubs-utf8-name.csv"
+                                              << "ABC"
+                                              << "Orientační klub ABC";
+        QTest::newRow("UTF-8 with its mark") << "clubs-utf8-bom.csv"
+                                             << "ABC"
+                                             << "Orientační klub ABC";
     }
     void clubsFileAsItsLinesGive()
     {
