@@ -189,6 +189,12 @@ bool ImportClubsCsv(const QString &key, bool overwrite)
         const QStringList fields = lines.at(i).split(QLatin1Char(';'));
         // The line's short name is its whole first field: "ABCD" is not the club ABC.
         if (fields.first().trimmed() != wanted) continue;
+        if (lines.at(i).contains(QChar(0))) {
+            refuseClubsFile(fileName,
+                FormatS(LangText("řádek %s obsahuje bajt NUL", "line %s holds a NUL byte"),
+                    {QString::number(i + 1)}));
+            return false;
+        }
         fillField(ClubBuf.Name, fields, 1, 40, overwrite);
         fillField(ClubBuf.AddrName, fields, 2, 22, overwrite);
         fillField(ClubBuf.AddrStreet, fields, 3, 25, overwrite);

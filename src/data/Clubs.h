@@ -45,5 +45,6 @@ bool EditClub(int32_t clubId);
 // Each field is filled only when empty or with `overwrite`. The club is not written. A missing
 // file is reported and created empty. The file is read in its own encoding (the code page, or
 // UTF-8 with or without its mark) and its lines end in CR LF, LF or a CR alone; a file in UTF-16
-// or in two encodings is refused with a box naming it, and nothing is filled.
+// or in two encodings, or whose line of the key holds a NUL byte, is refused with a box naming
+// it (and the line), and nothing is filled.
 bool ImportClubsCsv(const QString &key, bool overwrite);

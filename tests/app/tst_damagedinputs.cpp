@@ -407,6 +407,10 @@ private Q_SLOTS:
             << "ticket-chars-200000000.spf"
             << "ticket template"
             << "attribute charsPerColumn = \"200000000\" is not within 1..255";
+        QTest::newRow("clubs file with a NUL in a name")
+            << "clubs-nul-in-name.csv"
+            << "clubs file"
+            << "clubs-nul-in-name.csv cannot be read: line 1 holds a NUL byte";
         QTest::newRow("clubs file in two encodings") << "clubs-mixed-encoding.csv"
                                                      << "clubs file"
                                                      << "line 1 is UTF-8 text but line 2 is not";
