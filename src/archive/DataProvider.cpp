@@ -212,11 +212,23 @@ void DataProviderTxt::ReadLine()
     // archive line. The buffer is kept for the next line: taking a new one of that size for
     // every line costs more than reading a register of 200,000 lines does.
     if (FReadBuffer.size() != MaxArchiveLineBytes + 4) FReadBuffer.resize(MaxArchiveLineBytes + 4);
+    const qint64 start = FFile->pos();
     const qint64 read = FFile->readLine(FReadBuffer.data(), FReadBuffer.size());
     if (read < 0) fail(FFile->errorString());
     QByteArray bytes(FReadBuffer.constData(), read);
-    const bool ended = bytes.endsWith('\n');
-    if (ended) bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+    // A CR alone ends a line too, as files saved on old Macintosh systems end every line: what
+    // follows it is the next line, never a part of this line's last value.
+    const qsizetype cr = bytes.indexOf('\r');
+    const bool loneCr
+        = cr >= 0 && (cr + 1 < bytes.size() ? bytes.at(cr + 1) != '\n' : FFile->atEnd());
+    bool ended = true;
+    if (loneCr) {
+        if (cr + 1 < bytes.size() && !FFile->seek(start + cr + 1)) fail(FFile->errorString());
+        bytes.truncate(cr);
+    } else {
+        ended = bytes.endsWith('\n');
+        if (ended) bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+    }
     if (bytes.size() > MaxArchiveLineBytes || (!ended && !FFile->atEnd()))
         fail(QStringLiteral("line %1 too long").arg(FLineNumber));
     if (FFile->error() != QFileDevice::NoError) fail(FFile->errorString());

@@ -294,11 +294,7 @@ void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool updat
     const QString name = Record.FullName.trimmed();
     if (!name.isEmpty() || !update) PersonBuf.Name = name.left(PersonNameLength);
     if (resolved.ClubId > 0) PersonBuf.Id_Club = uint16_t(resolved.ClubId);
-    const int codeLength = EventSettingsBuf.NatCodeLength > 0
-        ? qMin(int(EventSettingsBuf.NatCodeLength), int(NationalCodeLength))
-        : int(NationalCodeLength);
-    // Compared as the record holds it: a code cut to the record never runs past a list as wide.
-    if (qMin(Record.NationalCode.trimmed().size(), qsizetype(NationalCodeLength)) > codeLength)
+    if (!NationalCodeFits(Record.NationalCode.trimmed()))
         RefusedNationalCodes.append(name + QStringLiteral(": ") + Record.NationalCode.trimmed());
     else if (!Record.NationalCode.isEmpty())
         PersonBuf.NatCode = Record.NationalCode.left(NationalCodeLength);
@@ -816,10 +812,16 @@ void ResetPersonArchiveCache()
 
 // ---- Import, update, export, merge
 
-namespace {
+bool NationalCodeFits(const QString &code)
+{
+    const int codeLength = EventSettingsBuf.NatCodeLength > 0
+        ? qMin(int(EventSettingsBuf.NatCodeLength), int(NationalCodeLength))
+        : int(NationalCodeLength);
+    // Compared as the record holds it: a code cut to the record never runs past a list as wide.
+    return qMin(code.size(), qsizetype(NationalCodeLength)) <= codeLength;
+}
 
-// Says which lines kept no national code, and where the length is set.
-void reportRefusedNationalCodes(const QStringList &lines)
+void ReportRefusedNationalCodes(const QStringList &lines)
 {
     if (lines.isEmpty()) return;
     constexpr int Shown = 20;
@@ -832,8 +834,6 @@ void reportRefusedNationalCodes(const QStringList &lines)
             + QLatin1Char('\n') + shown.join(QLatin1Char('\n')),
         mtWarning, mbOK, 0);
 }
-
-} // namespace
 
 int ImportPersonsFromPersonArchive(const QString &fileName, TArchiveCounts *counts)
 {
@@ -850,7 +850,7 @@ int ImportPersonsFromPersonArchive(const QString &fileName, TArchiveCounts *coun
             personDefinitionFile());
     const int imported = archive.ImportToEvent();
     if (counts) *counts = archive.Counts;
-    reportRefusedNationalCodes(archive.Persons().RefusedNationalCodes);
+    ReportRefusedNationalCodes(archive.Persons().RefusedNationalCodes);
     return imported;
 }
 
@@ -859,7 +859,7 @@ int UpdatePersonsFromPersonArchive(const QString &fileName, TArchiveCounts *coun
     PersonArchive archive(ArchiveDataFileName(fileName), TrknConfig.PersonArchiveFormat, false);
     const int updated = archive.UpdateEventRecords();
     if (counts) *counts = archive.Counts;
-    reportRefusedNationalCodes(archive.Persons().RefusedNationalCodes);
+    ReportRefusedNationalCodes(archive.Persons().RefusedNationalCodes);
     return updated;
 }
 

@@ -135,6 +135,14 @@ bool FindPersonInPersonArchive(const QString &fieldName1, const QString &fieldNa
 // Forgets the look-ups' copy of the archive.
 void ResetPersonArchiveCache();
 
+// Whether a line's national code (blanks around it dropped) is taken: no longer than the event's
+// national code length, judged as the person record holds it (cut to its ten characters), so
+// that it never runs into the next column of a list.
+bool NationalCodeFits(const QString &code);
+// The box that names the lines ("name: code") whose national code was not taken, and where the
+// length is set; none when there are none.
+void ReportRefusedNationalCodes(const QStringList &lines);
+
 // The settings' format, all stages. The number of competitors added or found.
 // `counts` (when given) gets what was done. An import whose definition names no name field
 // is refused (EArchiveDefinitionError) before the file is read.

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveU.h"
 #include "archive/ClubArchive.h"
+#include "archive/PersonArchive.h"
 #include "common/SubLan.h"
 #include "common/TrknConfig.h"
 #include "data/ClassRecord.h"
@@ -250,7 +251,10 @@ bool TeamRecordConvertor::AppendToEvent()
             const QString fullName = Record.MemberFullNames[m].trimmed();
             if (!fullName.isEmpty()) PersonBuf.Name = fullName.left(40);
             const QString code = Record.MemberNationalCodes[m].trimmed();
-            if (!code.isEmpty()) PersonBuf.NatCode = code.left(10);
+            if (!NationalCodeFits(code))
+                RefusedNationalCodes.append(PersonBuf.Name.trimmed() + QStringLiteral(": ") + code);
+            else if (!code.isEmpty())
+                PersonBuf.NatCode = code.left(10);
             WriteRecord(rkPerson);
         }
         if (Record.MemberECards[m] > 0 && GetRecordById(rkRun, runId)) {
@@ -313,6 +317,8 @@ int ImportTeamsFromTeamArchive(const QString &fileName, TArchiveCounts *counts)
     TeamArchive archive(ArchiveDataFileName(fileName), TrknConfig.TeamArchiveFormat);
     const int imported = archive.ImportToEvent();
     if (counts) *counts = archive.Counts;
+    ReportRefusedNationalCodes(
+        static_cast<const TeamRecordConvertor &>(*archive.Convertor).RefusedNationalCodes);
     return imported;
 }
 

@@ -61,6 +61,9 @@ public:
     void LoadFromEvent() override;
 
     TTeamArchiveRecord Record;
+    // The members whose national code is longer than the event's national code length, as
+    // "name: code": their code is not taken, as a person import takes none such.
+    QStringList RefusedNationalCodes;
 
 private:
     // The club of the short name, appended from the record's club fields when the event lacks
@@ -80,7 +83,8 @@ public:
     TeamArchive(const QString &fileName, const QString &formatName);
 };
 
-// The settings' format (TeamArchiveFormat). The number of teams added.
+// The settings' format (TeamArchiveFormat). The number of teams added. A box names the members
+// whose national code was not taken.
 int ImportTeamsFromTeamArchive(const QString &fileName, TArchiveCounts *counts = nullptr);
 // One line per team id that still exists, in the order given.
 void ExportTeamsToTeamArchive(const QString &fileName, const QList<int32_t> &teamIds);

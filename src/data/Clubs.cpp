@@ -14,6 +14,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -35,6 +36,15 @@ void fillField(QString &target, const QStringList &fields, int n, int capacity, 
     if (n >= fields.size()) return;
     if (!overwrite && !target.trimmed().isEmpty()) return;
     target = fields.at(n).trimmed().left(capacity);
+}
+
+// The clubs file cannot be read: nothing is taken from it.
+void refuseClubsFile(const QString &fileName, const QString &reason)
+{
+    MyMessageDlg(QString(),
+        FormatS(
+            LangText("Soubor %s nelze číst: %s", "File %s cannot be read: %s"), {fileName, reason}),
+        mtError, mbOK, 0);
 }
 
 } // namespace
@@ -159,14 +169,32 @@ bool ImportClubsCsv(const QString &key, bool overwrite)
         return false;
     }
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const int n = EventSettingsBuf.ClubNameLength;
-    while (!f.atEnd()) {
-        QByteArray bytes = f.readLine();
-        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-            bytes.chop(1);
-        const QString line = FromAnsi(bytes);
-        if (line.left(n) != key) continue;
-        const QStringList fields = line.split(QLatin1Char(';'));
+    // A key longer than the event's club short names names no club of the event.
+    const QString wanted = key.trimmed();
+    if (wanted.isEmpty() || wanted.size() > EventSettingsBuf.ClubNameLength) return false;
+    const QByteArray bytes = f.readAll();
+    const TextEncoding encoding = DetectTextEncoding(bytes);
+    const QString refusal = TextEncodingRefusal(encoding);
+    if (!refusal.isEmpty()) {
+        refuseClubsFile(fileName, refusal);
+        return false;
+    }
+    const QString text = encoding.kind == TextEncoding::Utf8
+        ? QString::fromUtf8(bytes.mid(encoding.bomSize))
+        : FromAnsi(bytes);
+    // Lines end in CR LF, LF or a CR alone.
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    const QStringList lines = text.split(lineBreak);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines.at(i).split(QLatin1Char(';'));
+        // The line's short name is its whole first field: "ABCD" is not the club ABC.
+        if (fields.first().trimmed() != wanted) continue;
+        if (lines.at(i).contains(QChar(0))) {
+            refuseClubsFile(fileName,
+                FormatS(LangText("řádek %s obsahuje bajt NUL", "line %s holds a NUL byte"),
+                    {QString::number(i + 1)}));
+            return false;
+        }
         fillField(ClubBuf.Name, fields, 1, 40, overwrite);
         fillField(ClubBuf.AddrName, fields, 2, 22, overwrite);
         fillField(ClubBuf.AddrStreet, fields, 3, 25, overwrite);

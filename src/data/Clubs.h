@@ -40,7 +40,11 @@ bool NewClub(const QString &shortName);
 // when there is no such club, no dialog, or the dialog was cancelled.
 bool EditClub(int32_t clubId);
 
-// Fills ClubBuf from the first line of the clubs file that begins with the key (as long as the
-// event's club short names): each field only when empty or with `overwrite`. The club is not
-// written. A missing file is reported and created empty.
+// Fills ClubBuf from the first line of the clubs file whose short name (its first field, blanks
+// around it dropped) is the key; a key longer than the event's club short names finds none.
+// Each field is filled only when empty or with `overwrite`. The club is not written. A missing
+// file is reported and created empty. The file is read in its own encoding (the code page, or
+// UTF-8 with or without its mark) and its lines end in CR LF, LF or a CR alone; a file in UTF-16
+// or in two encodings, or whose line of the key holds a NUL byte, is refused with a box naming
+// it (and the line), and nothing is filled.
 bool ImportClubsCsv(const QString &key, bool overwrite);

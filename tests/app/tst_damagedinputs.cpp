@@ -8,6 +8,8 @@
 #include "common/SubUtil.h"
 #include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
+#include "data/ClubRecord.h"
+#include "data/Clubs.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/LineRecord.h"
@@ -265,6 +267,19 @@ Outcome ticketTemplate(const QString &fixture)
     return {listener.told(), t.CharsPerColumn != DefaultTicketCharsPerColumn};
 }
 
+// The club ABC looked up in the clubs file of the settings.
+Outcome clubsFile(const QString &fixture)
+{
+    EventStore event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    TrknConfig.ClubArchiveFile = fixture;
+    EventSettingsBuf.ClubNameLength = 3;
+    InitClubBuffer();
+    Listener listener;
+    const bool found = ImportClubsCsv(QStringLiteral("ABC"), true);
+    return {listener.told(), found || !ClubBuf.Name.isEmpty()};
+}
+
 using Reader = std::function<Outcome(const QString &)>;
 
 const std::map<QString, Reader> &readers()
@@ -296,6 +311,7 @@ const std::map<QString, Reader> &readers()
         {QStringLiteral("routes"),
             [](const QString &f) { return intoEvent([&] { ImportRunnerRoutes(f, true); }); }},
         {QStringLiteral("ticket template"), ticketTemplate},
+        {QStringLiteral("clubs file"), clubsFile},
     };
     return all;
 }
@@ -391,6 +407,13 @@ private Q_SLOTS:
             << "ticket-chars-200000000.spf"
             << "ticket template"
             << "attribute charsPerColumn = \"200000000\" is not within 1..255";
+        QTest::newRow("clubs file with a NUL in a name")
+            << "clubs-nul-in-name.csv"
+            << "clubs file"
+            << "clubs-nul-in-name.csv cannot be read: line 1 holds a NUL byte";
+        QTest::newRow("clubs file in two encodings") << "clubs-mixed-encoding.csv"
+                                                     << "clubs file"
+                                                     << "line 1 is UTF-8 text but line 2 is not";
     }
     void damagedInputIsRefused()
     {

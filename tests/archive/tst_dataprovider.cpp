@@ -362,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(*provider, file), QList<QStringList>({readBack}));
     }
 
-    // Archives from other programs: LF line ends, UTF-8 with its mark, no break at the end.
+    // Archives from other programs: LF or CR line ends, UTF-8 with its mark, no break at the end.
     void encodingsAndLineEnds_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -383,6 +383,10 @@ private Q_SLOTS:
         QTest::newRow("code page beginning with the letters of the mark")
             << QByteArray("\xEF\xBB\xBFK;\x8e\r\n") << QStringList {"ď»żK", "Ž"} << 1;
         QTest::newRow("empty file") << QByteArray() << QStringList() << 0;
+        // Lines ending in a CR alone, among CR LF ones and at the end.
+        QTest::newRow("CR line ends")
+            << ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/archive-cr-line-ends.txt"))
+            << QStringList {"a", "b"} << 3;
     }
     void encodingsAndLineEnds()
     {

@@ -215,6 +215,31 @@ private Q_SLOTS:
         QCOMPARE(members(beta).size(), 3);
     }
 
+    // A member's national code longer than the event's length is not taken, as a person
+    // import takes none such, and the box names the member.
+    void tooLongMemberNationalCodeIsRefused_data() { EventStore::modeRows(); }
+    void tooLongMemberNationalCodeIsRefused()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode));
+        EventSettingsBuf.NatCodeLength = 4;
+        addRelayClass(QStringLiteral("D"), 2);
+        TrknConfig.TeamArchiveFormat = QStringLiteral("relay");
+        QVERIFY(installFormat(QStringLiteral("relay"),
+            {"teamName", "className", "fullName1", "nationalCode1", "fullName2", "nationalCode2"}));
+        QVERIFY(event.copyFixture(QStringLiteral("damaged/teamarchive-member-code-too-long.csv"),
+            event.importFolder(), QStringLiteral("teams.csv")));
+        ScriptedDialogs dialogs;
+        QCOMPARE(ImportTeamsFromArchive(event.importFolder() + QStringLiteral("/teams.csv")), 1);
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("A national code longer than 4 characters (Options > Application) was "
+                           "not taken:\nJan A: CKR8203"));
+        QCOMPARE(members(teamOfName(QStringLiteral("Alfa"))),
+            QStringList({"Jan A/0/1/", "Eva B/0/1/8502"}));
+    }
+
     void longClubShortNameMakesOneClub()
     {
         EventStore event;

@@ -273,6 +273,46 @@ private Q_SLOTS:
         QCOMPARE(FirstRecord(rkClub) > 0 && !RecordsEof(rkClub), false); // nothing written
     }
 
+    // Clubs files as users save them: each line found by its whole short name and read in the
+    // file's own encoding and line ends.
+    void clubsFileAsItsLinesGive_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a longer short name on an earlier line")
+            << "clubs-longer-short-name-first.csv"
+            << "ABC"
+            << "Klub ABC";
+        QTest::newRow("a short name shorter than the length") << "clubs-longer-short-name-first.csv"
+                                                              << "AB"
+                                                              << "Klub AB";
+        QTest::newRow("lines ending in CR alone") << "clubs-cr-only.csv"
+                                                  << "ABC"
+                                                  << "Klub ABC";
+        QTest::newRow("UTF-8 without a mark") << "clubs-utf8-name.csv"
+                                              << "ABC"
+                                              << "Orientační klub ABC";
+        QTest::newRow("UTF-8 with its mark") << "clubs-utf8-bom.csv"
+                                             << "ABC"
+                                             << "Orientační klub ABC";
+    }
+    void clubsFileAsItsLinesGive()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QVERIFY(event.open(StoreMode::OwnFiles));
+        QVERIFY(event.copyFixture(QStringLiteral("damaged/") + fixture, event.importFolder(),
+            QStringLiteral("CLUBS.CSV")));
+        EventSettingsBuf.ClubNameLength = 3;
+        InitClubBuffer();
+        ScriptedDialogs boxes;
+        QVERIFY(ImportClubsCsv(key, true));
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(ClubBuf.Name, name);
+    }
+
     void clubsFileOfTheSettings()
     {
         QVERIFY(event.open(StoreMode::OwnFiles));
