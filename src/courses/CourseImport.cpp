@@ -402,15 +402,22 @@ struct TXmlCourseImport
     }
 };
 
-// Comments may hold tags; they are no part of the data.
-QString withoutComments(QString text)
+// Comments may hold tags; they are no part of the data. The text between them is copied once,
+// so a file of many comments reads in one pass.
+QString withoutComments(const QString &text)
 {
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
     for (qsizetype at = text.indexOf(QLatin1String("<!--")); at >= 0;
-         at = text.indexOf(QLatin1String("<!--"), at)) {
+         at = text.indexOf(QLatin1String("<!--"), from)) {
+        out += QStringView(text).mid(from, at - from);
         const qsizetype end = text.indexOf(QLatin1String("-->"), at + 4);
-        text.remove(at, end < 0 ? text.size() - at : end + 3 - at);
+        if (end < 0) return out;
+        from = end + 3;
     }
-    return text;
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 // Every element the reader looks up is closed, in order: a cut-off or damaged file is refused

@@ -488,6 +488,22 @@ private Q_SLOTS:
         QCOMPARE(XmlUnescape(raw), text);
     }
 
+    void xmlCommentsAreNoData()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(importXml("<CourseData><!-- <Control><ControlCode>33</ControlCode></Control> -->"
+                          "<Control><ControlCode>31</ControlCode><MapPosition x=\"1\" y=\"2\"/>"
+                          "</Control><!----><Control><ControlCode>32</ControlCode>"
+                          "<MapPosition x=\"3\" y=\"4\"/></Control></CourseData><!-- cut off"));
+        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(stagePoints(), (QStringList {"31:1", "32:1"}));
+        // A comment left open hides the rest of the file, its closing tags too.
+        QVERIFY(!importXml("<CourseData><!-- <Control><ControlCode>34</ControlCode></Control>"
+                           "</CourseData>"));
+        QCOMPARE(messages(dialogs), QStringList {"Error reading XML file"});
+        QCOMPARE(stagePoints(), (QStringList {"31:1", "32:1"}));
+    }
+
     void oldUnescapedFileStillReads()
     {
         // As older versions wrote it: declared ISO-8859-1, names as they stood.
