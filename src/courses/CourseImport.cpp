@@ -618,9 +618,13 @@ QString XmlUnescape(const QString &text)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const qsizetype semi = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i + 1) : -1;
         // Entity names are short; a lone "&" far from any ";" is text of a loosely formed file.
-        if (semi < 0 || semi - i > 12) {
+        // Only that far is looked at, so a text of many lone "&" reads in one pass.
+        const qsizetype found = c == QLatin1Char('&')
+            ? QStringView(text).mid(i + 1, 12).indexOf(QLatin1Char(';'))
+            : -1;
+        const qsizetype semi = found < 0 ? -1 : i + 1 + found;
+        if (semi < 0) {
             out += c;
             continue;
         }

@@ -480,6 +480,8 @@ private Q_SLOTS:
                                                  << "R&D; Tom & Jerry";
         QTest::newRow("not a character") << "&#0;&#xD800;&#x110000;&#;&nbsp;"
                                          << "&#0;&#xD800;&#x110000;&#;&nbsp;";
+        QTest::newRow("semicolon 12 and 13 characters on") << "&#0000000065;&#00000000065;"
+                                                           << "A&#00000000065;";
     }
     void xmlEntities()
     {
