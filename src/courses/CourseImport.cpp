@@ -664,8 +664,12 @@ bool ReadCoursesTxt(const QString &fileName, const TCourseMapHooks &hooks)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    // A line ends at CR LF, at LF or at a CR alone.
+    QByteArray text = file.readAll();
     file.close();
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    const QList<QByteArray> lines = text.split('\n');
 
     // A length no course record can hold refuses the file before its first course is stored.
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -680,9 +684,8 @@ bool ReadCoursesTxt(const QString &fileName, const TCourseMapHooks &hooks)
     }
     GaugeStart(importTitle(), int(lines.size()));
     int n = 0;
-    for (QByteArray bytes : lines) {
+    for (const QByteArray &bytes : lines) {
         GaugeStep(++n);
-        if (bytes.endsWith('\r')) bytes.chop(1);
         QString name;
         if (parseTxtCourse(FromAnsi(bytes), name)) storeImportedCourse(name);
     }

@@ -173,6 +173,7 @@ private Q_SLOTS:
         QTest::newRow("empty name") << "Name:;Codes:31;";
         QTest::newRow("name without its semicolon") << "Codes:31;Name:X";
         QTest::newRow("no codes") << "Name:X;Length:3;";
+        QTest::newRow("name and codes on lines ended by a CR alone") << "Name:X;\rCodes:31;\r";
     }
     void txtLinesWithoutCourse()
     {
