@@ -402,15 +402,22 @@ struct TXmlCourseImport
     }
 };
 
-// Comments may hold tags; they are no part of the data.
-QString withoutComments(QString text)
+// Comments may hold tags; they are no part of the data. The text between them is copied once,
+// so a file of many comments reads in one pass.
+QString withoutComments(const QString &text)
 {
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
     for (qsizetype at = text.indexOf(QLatin1String("<!--")); at >= 0;
-         at = text.indexOf(QLatin1String("<!--"), at)) {
+         at = text.indexOf(QLatin1String("<!--"), from)) {
+        out += QStringView(text).mid(from, at - from);
         const qsizetype end = text.indexOf(QLatin1String("-->"), at + 4);
-        text.remove(at, end < 0 ? text.size() - at : end + 3 - at);
+        if (end < 0) return out;
+        from = end + 3;
     }
-    return text;
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 // Every element the reader looks up is closed, in order: a cut-off or damaged file is refused
@@ -611,9 +618,13 @@ QString XmlUnescape(const QString &text)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const qsizetype semi = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i + 1) : -1;
         // Entity names are short; a lone "&" far from any ";" is text of a loosely formed file.
-        if (semi < 0 || semi - i > 12) {
+        // Only that far is looked at, so a text of many lone "&" reads in one pass.
+        const qsizetype found = c == QLatin1Char('&')
+            ? QStringView(text).mid(i + 1, 12).indexOf(QLatin1Char(';'))
+            : -1;
+        const qsizetype semi = found < 0 ? -1 : i + 1 + found;
+        if (semi < 0) {
             out += c;
             continue;
         }
@@ -653,8 +664,12 @@ bool ReadCoursesTxt(const QString &fileName, const TCourseMapHooks &hooks)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    // A line ends at CR LF, at LF or at a CR alone.
+    QByteArray text = file.readAll();
     file.close();
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    const QList<QByteArray> lines = text.split('\n');
 
     // A length no course record can hold refuses the file before its first course is stored.
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -669,9 +684,8 @@ bool ReadCoursesTxt(const QString &fileName, const TCourseMapHooks &hooks)
     }
     GaugeStart(importTitle(), int(lines.size()));
     int n = 0;
-    for (QByteArray bytes : lines) {
+    for (const QByteArray &bytes : lines) {
         GaugeStep(++n);
-        if (bytes.endsWith('\r')) bytes.chop(1);
         QString name;
         if (parseTxtCourse(FromAnsi(bytes), name)) storeImportedCourse(name);
     }

@@ -383,6 +383,13 @@ private Q_SLOTS:
         QTest::newRow("XML controls at 1e39 and -1e39") << "iof-controls-1e39.xml"
                                                         << "course XML"
                                                         << "Value out of range";
+        QTest::newRow("XML control code of 150000 lone ampersands")
+            << "iof-code-150000-ampersands.xml"
+            << "course XML"
+            << "has not been imported";
+        QTest::newRow("XML of 40000 comments, cut off") << "iof-40000-comments-cut-off.xml"
+                                                        << "course XML"
+                                                        << "Error reading XML file";
         QTest::newRow("OE2000 course length 1e39")
             << "resultimport-oe2000-course-length-1e39.csv"
             << "OE2000 results"

@@ -173,6 +173,7 @@ private Q_SLOTS:
         QTest::newRow("empty name") << "Name:;Codes:31;";
         QTest::newRow("name without its semicolon") << "Codes:31;Name:X";
         QTest::newRow("no codes") << "Name:X;Length:3;";
+        QTest::newRow("name and codes on lines ended by a CR alone") << "Name:X;\rCodes:31;\r";
     }
     void txtLinesWithoutCourse()
     {
@@ -480,12 +481,30 @@ private Q_SLOTS:
                                                  << "R&D; Tom & Jerry";
         QTest::newRow("not a character") << "&#0;&#xD800;&#x110000;&#;&nbsp;"
                                          << "&#0;&#xD800;&#x110000;&#;&nbsp;";
+        QTest::newRow("semicolon 12 and 13 characters on") << "&#0000000065;&#00000000065;"
+                                                           << "A&#00000000065;";
     }
     void xmlEntities()
     {
         QFETCH(QString, raw);
         QFETCH(QString, text);
         QCOMPARE(XmlUnescape(raw), text);
+    }
+
+    void xmlCommentsAreNoData()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(importXml("<CourseData><!-- <Control><ControlCode>33</ControlCode></Control> -->"
+                          "<Control><ControlCode>31</ControlCode><MapPosition x=\"1\" y=\"2\"/>"
+                          "</Control><!----><Control><ControlCode>32</ControlCode>"
+                          "<MapPosition x=\"3\" y=\"4\"/></Control></CourseData><!-- cut off"));
+        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(stagePoints(), (QStringList {"31:1", "32:1"}));
+        // A comment left open hides the rest of the file, its closing tags too.
+        QVERIFY(!importXml("<CourseData><!-- <Control><ControlCode>34</ControlCode></Control>"
+                           "</CourseData>"));
+        QCOMPARE(messages(dialogs), QStringList {"Error reading XML file"});
+        QCOMPARE(stagePoints(), (QStringList {"31:1", "32:1"}));
     }
 
     void oldUnescapedFileStillReads()
