@@ -23,18 +23,15 @@ QString runnerKey(const QString &name, const QString &className)
 
 bool DecodeImportLines(const QString &fileName, const QByteArray &bytes, QStringList &lines)
 {
-    const TextEncoding encoding = DetectTextEncoding(bytes);
-    const QString refusal = TextEncodingRefusal(encoding);
-    if (!refusal.isEmpty()) {
+    QString text;
+    QString refusal;
+    if (!DecodeTextFile(bytes, text, refusal)) {
         MyMessageDlg(QString(),
             FormatS(LangText("Soubor %s nelze číst: %s", "File %s cannot be read: %s"),
                 {fileName, refusal}),
             mtError, mbOK, 0);
         return false;
     }
-    const QString text = encoding.kind == TextEncoding::Utf8
-        ? QString::fromUtf8(bytes.mid(encoding.bomSize))
-        : FromAnsi(bytes);
     lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     for (QString &line : lines) {

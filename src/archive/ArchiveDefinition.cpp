@@ -121,12 +121,9 @@ void ArchiveDefinition::LoadFromFile(const QString &fileName)
         if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly)) bytes = file.readAll();
     }
     // The line breaks stay: a hand-written element broken over lines reads as one with blanks.
-    const TextEncoding encoding = DetectTextEncoding(bytes);
-    const QString refusal = TextEncodingRefusal(encoding);
-    if (!refusal.isEmpty()) throw EArchiveDefinitionError(refusal, fileName);
-    const QString text = encoding.kind == TextEncoding::Utf8
-        ? QString::fromUtf8(bytes.constData() + encoding.bomSize, bytes.size() - encoding.bomSize)
-        : FromAnsi(bytes);
+    QString text;
+    QString refusal;
+    if (!DecodeTextFile(bytes, text, refusal)) throw EArchiveDefinitionError(refusal, fileName);
     if (fileName.isEmpty())
         throw EArchiveDefinitionError(QStringLiteral("No archive format is selected"));
     if (text.trimmed().isEmpty())

@@ -664,18 +664,13 @@ bool ReadCoursesTxt(const QString &fileName, const TCourseMapHooks &hooks)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    // A line ends at CR LF, at LF or at a CR alone.
-    QByteArray text = file.readAll();
+    const QStringList lines = SplitTextLines(FromAnsi(file.readAll()));
     file.close();
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    const QList<QByteArray> lines = text.split('\n');
 
     // A length no course record can hold refuses the file before its first course is stored.
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString value;
-        if (txtField(FromAnsi(lines[i]), QStringLiteral("Length:"), value)
-            && !FitsReal48(txtLength(value))) {
+        if (txtField(lines[i], QStringLiteral("Length:"), value) && !FitsReal48(txtLength(value))) {
             ShowValueOutOfRange(QFileInfo(fileName).fileName() + QStringLiteral(", ")
                 + LangText("řádek", "line") + QLatin1Char(' ') + QString::number(i + 1)
                 + QStringLiteral(": Length:") + value);
@@ -684,10 +679,10 @@ bool ReadCoursesTxt(const QString &fileName, const TCourseMapHooks &hooks)
     }
     GaugeStart(importTitle(), int(lines.size()));
     int n = 0;
-    for (const QByteArray &bytes : lines) {
+    for (const QString &line : lines) {
         GaugeStep(++n);
         QString name;
-        if (parseTxtCourse(FromAnsi(bytes), name)) storeImportedCourse(name);
+        if (parseTxtCourse(line, name)) storeImportedCourse(name);
     }
     ensureImportedPoint(1);
     ensureImportedPoint(21);

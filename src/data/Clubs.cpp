@@ -14,7 +14,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -172,19 +171,13 @@ bool ImportClubsCsv(const QString &key, bool overwrite)
     // A key longer than the event's club short names names no club of the event.
     const QString wanted = key.trimmed();
     if (wanted.isEmpty() || wanted.size() > EventSettingsBuf.ClubNameLength) return false;
-    const QByteArray bytes = f.readAll();
-    const TextEncoding encoding = DetectTextEncoding(bytes);
-    const QString refusal = TextEncodingRefusal(encoding);
-    if (!refusal.isEmpty()) {
+    QString text;
+    QString refusal;
+    if (!DecodeTextFile(f.readAll(), text, refusal)) {
         refuseClubsFile(fileName, refusal);
         return false;
     }
-    const QString text = encoding.kind == TextEncoding::Utf8
-        ? QString::fromUtf8(bytes.mid(encoding.bomSize))
-        : FromAnsi(bytes);
-    // Lines end in CR LF, LF or a CR alone.
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
-    const QStringList lines = text.split(lineBreak);
+    const QStringList lines = SplitTextLines(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines.at(i).split(QLatin1Char(';'));
         // The line's short name is its whole first field: "ABCD" is not the club ABC.

@@ -233,3 +233,29 @@ QString TextEncodingRefusal(const TextEncoding &encoding)
     }
     return QString();
 }
+
+bool DecodeTextFile(QByteArrayView bytes, QString &text, QString &refusal)
+{
+    const TextEncoding encoding = DetectTextEncoding(bytes);
+    refusal = TextEncodingRefusal(encoding);
+    if (!refusal.isEmpty()) return false;
+    text = encoding.kind == TextEncoding::Utf8 ? QString::fromUtf8(bytes.sliced(encoding.bomSize))
+                                               : FromAnsi(bytes.constData(), bytes.size());
+    return true;
+}
+
+QStringList SplitTextLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
+        lines.append(text.mid(from, i - from));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    if (from < text.size()) lines.append(text.mid(from));
+    return lines;
+}

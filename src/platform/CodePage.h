@@ -32,3 +32,9 @@ struct TextEncoding
 TextEncoding DetectTextEncoding(QByteArrayView bytes);
 // Why a Mixed or Utf16 file cannot be read, naming its lines; empty for the other kinds.
 QString TextEncodingRefusal(const TextEncoding &encoding);
+// The text of a file from elsewhere, in the encoding DetectTextEncoding finds; false, with the
+// reason in `refusal`, for a file it cannot be read in.
+bool DecodeTextFile(QByteArrayView bytes, QString &text, QString &refusal);
+// The lines of a text: a line ends at CR LF, at LF or at a CR alone, as files saved on
+// different systems end theirs; what follows the last line end is a line only if it holds text.
+QStringList SplitTextLines(const QString &text);

@@ -147,6 +147,26 @@ private Q_SLOTS:
                     .arg(codePageLine));
         }
     }
+
+    // Files saved on different systems end their lines differently; a line end never becomes
+    // a part of a line, and text after the last line end is a line of its own.
+    void linesOfAText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << "a;b\r\nc\r\n" << QStringList {"a;b", "c"};
+        QTest::newRow("LF, last without end") << "a\nc" << QStringList {"a", "c"};
+        QTest::newRow("CR alone") << "a\rc\r" << QStringList {"a", "c"};
+        QTest::newRow("LF CR is two line ends") << "a\n\rc" << QStringList {"a", "", "c"};
+        QTest::newRow("empty lines kept") << "\r\n\r\na\n" << QStringList {"", "", "a"};
+        QTest::newRow("no text") << "" << QStringList {};
+    }
+    void linesOfAText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(SplitTextLines(text), lines);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCodePage)
