@@ -1184,26 +1184,31 @@ bool soundTableFile(TDbDatabase &db, const TDbTable &t, TRecordKind kind)
     // Ids, and the sequence that gives them, within 1 .. the kind's highest id: a larger one
     // would be cut to 32 bits on reading, and a dump into a working file writes a record for
     // every id up to the sequence.
+    qint64 highest = 0;
     if (fault.isEmpty()) {
         const QString table = QLatin1Char('"') + t.TableName() + QLatin1Char('"');
         if (!q.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table)))
             fault = q.lastError().text();
-        else if (q.next() && !q.value(0).isNull()
-            && (q.value(0).toLongLong() < 1 || q.value(1).toLongLong() > MaxRecordId(kind)))
-            fault = QStringLiteral("it holds ids %1 to %2, beyond 1 to %3")
-                        .arg(q.value(0).toLongLong())
-                        .arg(q.value(1).toLongLong())
-                        .arg(MaxRecordId(kind));
+        else if (q.next() && !q.value(0).isNull()) {
+            highest = q.value(1).toLongLong();
+            if (q.value(0).toLongLong() < 1 || highest > MaxRecordId(kind))
+                fault = QStringLiteral("it holds ids %1 to %2, beyond 1 to %3")
+                            .arg(q.value(0).toLongLong())
+                            .arg(highest)
+                            .arg(MaxRecordId(kind));
+        }
     }
+    // The engine's sequence is never below an id it gave.
     if (fault.isEmpty() && db.Connection().tables().contains(QLatin1String("sqlite_sequence"))) {
         q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"));
         q.addBindValue(t.TableName());
         if (!q.exec())
             fault = q.lastError().text();
         else if (q.next()
-            && (q.value(0).toLongLong() < 0 || q.value(0).toLongLong() > MaxRecordId(kind)))
-            fault = QStringLiteral("its id sequence %1 is beyond 0 to %2")
+            && (q.value(0).toLongLong() < highest || q.value(0).toLongLong() > MaxRecordId(kind)))
+            fault = QStringLiteral("its id sequence %1 is beyond %2 to %3")
                         .arg(q.value(0).toLongLong())
+                        .arg(highest)
                         .arg(MaxRecordId(kind));
     }
     if (fault.isEmpty()) return true;

@@ -922,6 +922,7 @@ private Q_SLOTS:
         QTest::newRow("id 0, table mode") << QStringLiteral("id 0") << true;
         QTest::newRow("sequence beyond the club ids, own files")
             << QStringLiteral("sequence") << false;
+        QTest::newRow("id beyond the sequence, own files") << QStringLiteral("id 9000") << false;
     }
     void unsoundTableFilesAreRefused()
     {
@@ -948,6 +949,8 @@ private Q_SLOTS:
                 QVERIFY(other.exec(QStringLiteral("ALTER TABLE CLUB DROP COLUMN Penalty")));
             if (fault == QLatin1String("id"))
                 QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 5000000000")));
+            if (fault == QLatin1String("id 9000"))
+                QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 9000")));
             if (fault == QLatin1String("id 0"))
                 QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 0")));
             if (fault == QLatin1String("sequence"))
