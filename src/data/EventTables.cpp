@@ -1153,7 +1153,7 @@ bool createTable(TDbTable &t)
 // What an event file brings may be any file: one of ours holds its table, SQLite's sequence
 // table and the table's indexes, with every field of the definition, and nothing that could run
 // code of its own (triggers, views).
-bool soundTableFile(TDbDatabase &db, const TDbTable &t)
+bool soundTableFile(TDbDatabase &db, const TDbTable &t, TRecordKind kind)
 {
     QString fault;
     QSqlQuery q(db.Connection());
@@ -1180,6 +1180,36 @@ bool soundTableFile(TDbDatabase &db, const TDbTable &t)
             if (fault.isEmpty() && !columns.contains(field.Name.toLower()))
                 fault = QStringLiteral("the field %1 is missing").arg(field.Name);
         }
+    }
+    // Ids, and the sequence that gives them, within 1 .. the kind's highest id: a larger one
+    // would be cut to 32 bits on reading, and a dump into a working file writes a record for
+    // every id up to the sequence.
+    qint64 highest = 0;
+    if (fault.isEmpty()) {
+        const QString table = QLatin1Char('"') + t.TableName() + QLatin1Char('"');
+        if (!q.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table)))
+            fault = q.lastError().text();
+        else if (q.next() && !q.value(0).isNull()) {
+            highest = q.value(1).toLongLong();
+            if (q.value(0).toLongLong() < 1 || highest > MaxRecordId(kind))
+                fault = QStringLiteral("it holds ids %1 to %2, beyond 1 to %3")
+                            .arg(q.value(0).toLongLong())
+                            .arg(highest)
+                            .arg(MaxRecordId(kind));
+        }
+    }
+    // The engine's sequence is never below an id it gave.
+    if (fault.isEmpty() && db.Connection().tables().contains(QLatin1String("sqlite_sequence"))) {
+        q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"));
+        q.addBindValue(t.TableName());
+        if (!q.exec())
+            fault = q.lastError().text();
+        else if (q.next()
+            && (q.value(0).toLongLong() < highest || q.value(0).toLongLong() > MaxRecordId(kind)))
+            fault = QStringLiteral("its id sequence %1 is beyond %2 to %3")
+                        .arg(q.value(0).toLongLong())
+                        .arg(highest)
+                        .arg(MaxRecordId(kind));
     }
     if (fault.isEmpty()) return true;
     WriteLog(QStringLiteral("Table file %1 refused: %2").arg(db.FileName(), fault), 1);
@@ -1225,7 +1255,7 @@ bool openIn(const QString &folder, bool create)
         bool ready = false;
         if (create) {
             ready = createTable(t);
-        } else if (soundTableFile(db, t)) {
+        } else if (soundTableFile(db, t, kind)) {
             t.SetDatabase(&db);
             ready = t.Open();
             if (!ready)

@@ -86,8 +86,14 @@ void BuildPlaceLists()
     FreePlaceLists();
     const int stage = CurrentStage;
     QHash<int, TClassRecord> classes;
-    // By run id: the class of each run of the stage, 0 for others.
+    // By run id: the class of each run of the stage, 0 for others. A sound run's id lies within
+    // the records of the run file, or in a table not far beyond its rows; an id beyond (a damaged
+    // record's) is kept aside, so that a single id near 2^31 never sizes the array, and the run
+    // log names the first such run.
     std::vector<int> classOfRun;
+    QHash<int32_t, int> classOfFarRun;
+    const size_t runIds = KindUsesTable[rkRun] ? 4 * size_t(std::max(0, RecordCount(rkRun))) + 65536
+                                               : size_t(std::max(0, PhysicalRecordCount(rkRun)));
     // Per class: the lines in walk order and where each competitor's line is, so a later run
     // of the same competitor replaces the earlier line as a single add does.
     struct ClassLines
@@ -104,9 +110,20 @@ void BuildPlaceLists()
         if (RunBuf.Id_Categ == 0) return false;
         const TRunRecord run = RunBuf;
         if (run.Header.Id > 0) {
-            if (classOfRun.size() <= size_t(run.Header.Id))
-                classOfRun.resize(size_t(run.Header.Id) + 1, 0);
-            classOfRun[size_t(run.Header.Id)] = run.Id_Categ;
+            const size_t id = size_t(run.Header.Id);
+            if (id <= runIds) {
+                if (classOfRun.size() <= id) classOfRun.resize(id + 1, 0);
+                classOfRun[id] = run.Id_Categ;
+            } else {
+                if (classOfFarRun.isEmpty())
+                    WriteLog(
+                        QStringLiteral("Run id %1 of stage %2 lies beyond the ids of the event's "
+                                       "runs: damaged data, its class kept aside")
+                            .arg(run.Header.Id)
+                            .arg(stage),
+                        1);
+                classOfFarRun.insert(run.Header.Id, run.Id_Categ);
+            }
         }
         if (run.RunTime.Minutes == NoTime.Minutes) return false;
         auto cls = classes.constFind(run.Id_Categ);
@@ -147,20 +164,20 @@ void BuildPlaceLists()
     // in the order they lie, in large blocks, and each best time goes in once. A big event's
     // splits are read in ranges side by side, each range keeping its own least times.
     using BestLegs = std::vector<std::vector<TMinSec>>; // by class id, then position
-    const auto keepLeg
-        = [&classOfRun](BestLegs &best, int32_t idRun, int position, TPackedTime splitTime) {
-              if (idRun <= 0) return;
-              const size_t run = size_t(idRun);
-              const int classId = run < classOfRun.size() ? classOfRun[run] : 0;
-              if (classId == 0 || splitTime.Minutes == NoTime.Minutes) return;
-              const TMinSec time = PackedToMinSec(splitTime);
-              if (position < 1 || time <= 0 || time >= FirstStatus) return;
-              if (best.size() <= size_t(classId)) best.resize(size_t(classId) + 1);
-              std::vector<TMinSec> &legs = best[size_t(classId)];
-              if (legs.size() <= size_t(position)) legs.resize(size_t(position) + 1, 0);
-              if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
-                  legs[size_t(position)] = time;
-          };
+    const auto keepLeg = [&classOfRun, &far = std::as_const(classOfFarRun)](
+                             BestLegs &best, int32_t idRun, int position, TPackedTime splitTime) {
+        if (idRun <= 0) return;
+        const size_t run = size_t(idRun);
+        const int classId = run < classOfRun.size() ? classOfRun[run] : far.value(idRun);
+        if (classId == 0 || splitTime.Minutes == NoTime.Minutes) return;
+        const TMinSec time = PackedToMinSec(splitTime);
+        if (position < 1 || time <= 0 || time >= FirstStatus) return;
+        if (best.size() <= size_t(classId)) best.resize(size_t(classId) + 1);
+        std::vector<TMinSec> &legs = best[size_t(classId)];
+        if (legs.size() <= size_t(position)) legs.resize(size_t(position) + 1, 0);
+        if (legs[size_t(position)] == 0 || time < legs[size_t(position)])
+            legs[size_t(position)] = time;
+    };
     const int parts = SideBySideParts();
     std::vector<BestLegs> partBest(static_cast<size_t>(parts));
     bool inParts = false;

@@ -5,6 +5,8 @@
 // in readers() and its rows.
 #include "analysis/ResultImports.h"
 #include "analysis/TextResultImport.h"
+#include "app/MainData.h"
+#include "common/Product.h"
 #include "common/SubUtil.h"
 #include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
@@ -280,6 +282,40 @@ Outcome clubsFile(const QString &fixture)
     return {listener.told(), found || !ClubBuf.Name.isEmpty()};
 }
 
+class HeadlessMainData : public TMainData
+{
+public:
+    void ShowCaption() override { }
+};
+
+// The fixture as an event file opened as the program opens one, in own-file mode, and closed
+// unsaved; stored: the event file on disk changed.
+Outcome eventFile(const QString &fixture)
+{
+    EventStore event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    ResetRecordStore();
+    const bool tables = UseDBTables;
+    UseDBTables = false;
+    for (int kind = rkClub; kind <= rkTeam; ++kind)
+        KindUsesTable[kind] = false;
+    const QString base = event.dataFolder() + QStringLiteral("/DAMAGED");
+    const QByteArray bytes = ReadFileBytes(fixture);
+    WriteFileBytes(base + Product::EventFileExt, bytes);
+    CurrentEventName = base;
+    Outcome out;
+    {
+        Listener listener;
+        HeadlessMainData main;
+        if (main.CanIInitData(base + Product::EventFileExt) && main.InitData())
+            main.DoneData(false);
+        out.told = listener.told();
+    }
+    out.stored = ReadFileBytes(base + Product::EventFileExt) != bytes;
+    UseDBTables = tables;
+    return out;
+}
+
 using Reader = std::function<Outcome(const QString &)>;
 
 const std::map<QString, Reader> &readers()
@@ -312,6 +348,7 @@ const std::map<QString, Reader> &readers()
             [](const QString &f) { return intoEvent([&] { ImportRunnerRoutes(f, true); }); }},
         {QStringLiteral("ticket template"), ticketTemplate},
         {QStringLiteral("clubs file"), clubsFile},
+        {QStringLiteral("event file"), eventFile},
     };
     return all;
 }
@@ -421,6 +458,10 @@ private Q_SLOTS:
         QTest::newRow("clubs file in two encodings") << "clubs-mixed-encoding.csv"
                                                      << "clubs file"
                                                      << "line 1 is UTF-8 text but line 2 is not";
+        QTest::newRow("event file with a run of id 2147483647")
+            << "eventfile-run-id-2147483647.QVR"
+            << "event file"
+            << "Run id 2147483647 of stage 1 lies beyond the ids of the event's runs";
     }
     void damagedInputIsRefused()
     {

@@ -918,6 +918,11 @@ private Q_SLOTS:
         QTest::newRow("view, table mode") << QStringLiteral("view") << true;
         QTest::newRow("cut short, own files") << QStringLiteral("short") << false;
         QTest::newRow("field missing, table mode") << QStringLiteral("field") << true;
+        QTest::newRow("id beyond 32 bits, table mode") << QStringLiteral("id") << true;
+        QTest::newRow("id 0, table mode") << QStringLiteral("id 0") << true;
+        QTest::newRow("sequence beyond the club ids, own files")
+            << QStringLiteral("sequence") << false;
+        QTest::newRow("id beyond the sequence, own files") << QStringLiteral("id 9000") << false;
     }
     void unsoundTableFilesAreRefused()
     {
@@ -942,6 +947,15 @@ private Q_SLOTS:
                 QVERIFY(other.exec(QStringLiteral("CREATE VIEW Names AS SELECT Name FROM CLUB")));
             if (fault == QLatin1String("field"))
                 QVERIFY(other.exec(QStringLiteral("ALTER TABLE CLUB DROP COLUMN Penalty")));
+            if (fault == QLatin1String("id"))
+                QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 5000000000")));
+            if (fault == QLatin1String("id 9000"))
+                QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 9000")));
+            if (fault == QLatin1String("id 0"))
+                QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 0")));
+            if (fault == QLatin1String("sequence"))
+                QVERIFY(other.exec(
+                    QStringLiteral("UPDATE sqlite_sequence SET seq = 40000 WHERE name = 'CLUB'")));
         }
         QByteArray file = ReadFileBytes(clubs);
         if (fault == QLatin1String("short")) file.truncate(file.size() / 2);
