@@ -105,18 +105,26 @@ bool parseV1(const QString &line, TECardRecord &card, bool full)
     return true;
 }
 
+// A race time written as a number; false when it lies outside the range of race times.
+bool timeField(const QString &line, int from, int count, TMinSec &time)
+{
+    time = realField(line, from, count);
+    return IsReadTimeInRange(time);
+}
+
 bool parseOlder(const QString &line, TECardRecord &card, bool full)
 {
     card.CardNo = wholeField(line, 20, 6);
     if (card.CardNo <= 0 || !full) return true;
     card.ClockMode = 12;
-    card.CheckEntry.Time = realField(line, 27, 7);
-    card.StartEntry.Time = realField(line, 34, 7);
-    card.FinishEntry.Time = realField(line, 41, 7);
+    if (!timeField(line, 27, 7, card.CheckEntry.Time)
+        || !timeField(line, 34, 7, card.StartEntry.Time)
+        || !timeField(line, 41, 7, card.FinishEntry.Time))
+        return false;
     bool counted = false;
     for (int p = 1; p <= MaxECardPunches && line.size() >= 11 * p + 46; ++p) {
         card.Punches[p - 1].Code = wholeField(line, 11 * p + 37, 3);
-        card.Punches[p - 1].Time = realField(line, 11 * p + 41, 6);
+        if (!timeField(line, 11 * p + 41, 6, card.Punches[p - 1].Time)) return false;
         noteFirstZeroCode(card, p, counted);
     }
     if (!counted) card.PunchCount = MaxECardPunches;

@@ -216,7 +216,13 @@ bool RereadCardLog(int cardNo, int port, bool deleteFirst, int lane)
         GaugeStep(lineNo);
         TECardRecord card;
         if (!taken(line, card)) continue;
-        if (!ParseReadOutLogLine(line, card, true)) continue;
+        if (!ParseReadOutLogLine(line, card, true)) {
+            WriteLog(QStringLiteral("Card log %1, line %2: a clock or time cannot be read, skipped")
+                         .arg(log)
+                         .arg(lineNo),
+                1);
+            continue;
+        }
         const TMinSec finish = e.ReadFinishTime != 0 ? card.FinishEntry.Time : NoTimeValue;
         const int use = SelectCompetitorForCard(card.CardNo);
         const int32_t runId = ProcessReadOutCard(card.CardNo, use, rows, finish, lane, card);

@@ -145,5 +145,6 @@ QString FinishTimesLine(TMinSec time);
 
 // Reads a card log line in the layout it has (the radio system's with RacomEPL on, else "v1" or
 // the older one). With `full` false only the card number is read. False when the line holds a
-// clock that cannot be read; the record is then not to be used.
+// clock that cannot be read, or a time outside the range of race times (older layout); the
+// record is then not to be used.
 bool ParseReadOutLogLine(const QString &line, TECardRecord &card, bool full);

@@ -259,6 +259,24 @@ Outcome intoEvent(const std::function<void()> &read)
             > 0};
 }
 
+// The fixture as the card log of port 4, read again into an event whose runner 104 has no punches.
+Outcome cardLog(const QString &fixture)
+{
+    QueueEvent event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    WriteFileBytes(QueueEvent::logName(1, 4), ReadFileBytes(fixture));
+    const QStringList before = QueueEvent::queue(1);
+    Outcome out;
+    {
+        Listener listener;
+        RereadCardLog(0, 4, false, 1);
+        out.told = listener.told();
+    }
+    out.stored = liveRecords(rkPunch) > 0 || QueueEvent::queue(1) != before;
+    event.close();
+    return out;
+}
+
 Outcome ticketTemplate(const QString &fixture)
 {
     Listener listener;
@@ -311,6 +329,7 @@ const std::map<QString, Reader> &readers()
         {QStringLiteral("routes"),
             [](const QString &f) { return intoEvent([&] { ImportRunnerRoutes(f, true); }); }},
         {QStringLiteral("ticket template"), ticketTemplate},
+        {QStringLiteral("card log"), cardLog},
         {QStringLiteral("clubs file"), clubsFile},
     };
     return all;
@@ -340,6 +359,10 @@ private Q_SLOTS:
             << "finish-times-12-digits.ftl"
             << "finish times"
             << "EVENT11.FTL, line 1: time out of range, skipped";
+        QTest::newRow("older card log line, punch time 199800")
+            << "cardlog-older-punch-time-199800.EPL"
+            << "card log"
+            << "EVENT11COM4.EPL, line 1: a clock or time cannot be read, skipped";
         QTest::newRow("simulator time 7e59") << "dataauto.txt"
                                              << "simulator autosend"
                                              << "time out of range, line skipped: 7e59";

@@ -330,6 +330,36 @@ private Q_SLOTS:
         QCOMPARE(card.CheckClock, NoCardClock);
     }
 
+    // A time of an older-layout line outside the range of race times refuses the line.
+    void olderLayoutTimeRange_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("check time 1e300") << 27 << "  1e300" << false;
+        QTest::newRow("finish time -32000") << 41 << " -32000" << false;
+        QTest::newRow("punch time 199800") << 52 << "199800" << false;
+        QTest::newRow("punch time just in range") << 52 << "31949." << true;
+        QTest::newRow("no time") << 41 << "  32000" << true;
+    }
+    void olderLayoutTimeRange()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        QString line = QStringLiteral("07.05.2001 10:11:12");
+        put(line, 20, QStringLiteral("312345"));
+        put(line, 27, QStringLiteral("  12.34"));
+        put(line, 34, QStringLiteral("  15.00"));
+        put(line, 41, QStringLiteral("  75.59"));
+        put(line, 48, QStringLiteral(" 31"));
+        put(line, 52, QStringLiteral(" 17.05"));
+        put(line, column, text);
+        TECardRecord card;
+        QCOMPARE(ParseReadOutLogLine(line, card, true), read);
+        QCOMPARE(card.CardNo, 312345);
+    }
+
     void radioLayout()
     {
         CardLogSettings.RacomEPL = true;
