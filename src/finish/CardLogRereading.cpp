@@ -36,7 +36,7 @@ void fileNotFound(const QString &name)
         0);
 }
 
-// The lines of a text file, CR LF or LF; the last one also without its end.
+// The lines of a text file, ended by CR LF, LF or CR alone; the last one also without its end.
 QStringList fileLines(const QString &name, bool &read)
 {
     QFile file(name);
@@ -44,13 +44,16 @@ QStringList fileLines(const QString &name, bool &read)
     if (!read) return {};
     QStringList lines;
     const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty()) return {};
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(FromAnsi(line));
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\n' && c != '\r') continue;
+        lines.append(FromAnsi(bytes.mid(begin, i - begin)));
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n') ++i;
+        begin = i + 1;
     }
     // The end of the last line is no line of its own.
-    if (bytes.endsWith('\n')) lines.removeLast();
+    if (begin < bytes.size()) lines.append(FromAnsi(bytes.mid(begin)));
     return lines;
 }
 
