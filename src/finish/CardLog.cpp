@@ -17,6 +17,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cmath>
+#include <limits>
+
 TCardLogSettings CardLogSettings;
 
 namespace {
@@ -39,6 +42,16 @@ int wholeField(const QString &line, int from, int count)
 double realField(const QString &line, int from, int count)
 {
     return StrToReal(field(line, from, count).trimmed());
+}
+
+// The card number of a line, rounded; false, with no card, when the number lies beyond the
+// range of card numbers (it would be cut to another card's number).
+bool cardNoField(const QString &line, int from, int count, int32_t &cardNo)
+{
+    const double value = realField(line, from, count);
+    const bool inRange = std::fabs(value) < double(std::numeric_limits<int32_t>::max());
+    cardNo = inRange ? wholeField(line, from, count) : 0;
+    return inRange;
 }
 
 QString stageText()
@@ -74,7 +87,7 @@ void noteFirstZeroCode(TECardRecord &card, int p, bool &counted)
 
 bool parseV1(const QString &line, TECardRecord &card, bool full)
 {
-    card.CardNo = wholeField(line, 24, 10);
+    if (!cardNoField(line, 24, 10, card.CardNo)) return false;
     if (card.CardNo <= 0 || !full) return true;
     card.ClockMode = wholeField(line, 35, 2) == 24 ? 24 : 12;
     bool okCheck = false;
@@ -114,7 +127,7 @@ bool timeField(const QString &line, int from, int count, TMinSec &time)
 
 bool parseOlder(const QString &line, TECardRecord &card, bool full)
 {
-    card.CardNo = wholeField(line, 20, 6);
+    if (!cardNoField(line, 20, 6, card.CardNo)) return false;
     if (card.CardNo <= 0 || !full) return true;
     card.ClockMode = 12;
     if (!timeField(line, 27, 7, card.CheckEntry.Time)
@@ -133,7 +146,7 @@ bool parseOlder(const QString &line, TECardRecord &card, bool full)
 
 bool parseRadio(const QString &line, TECardRecord &card, bool full)
 {
-    card.CardNo = wholeField(line, 1, 8);
+    if (!cardNoField(line, 1, 8, card.CardNo)) return false;
     if (card.CardNo <= 0 || !full) return true;
     card.ClockMode = 12;
     card.CheckEntry.Time = CardTimeTextSinceZero12h(field(line, 13, 8));

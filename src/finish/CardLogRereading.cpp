@@ -218,6 +218,13 @@ bool RereadCardLog(int cardNo, int port, bool deleteFirst, int lane)
         ++lineNo;
         GaugeStep(lineNo);
         TECardRecord card;
+        if (!ParseReadOutLogLine(line, card, false)) {
+            WriteLog(QStringLiteral("Card log %1, line %2: card number out of range, skipped")
+                         .arg(log)
+                         .arg(lineNo),
+                1);
+            continue;
+        }
         if (!taken(line, card)) continue;
         if (!ParseReadOutLogLine(line, card, true)) {
             WriteLog(QStringLiteral("Card log %1, line %2: a clock or time cannot be read, skipped")

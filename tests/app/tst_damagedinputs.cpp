@@ -363,6 +363,10 @@ private Q_SLOTS:
             << "cardlog-older-punch-time-199800.EPL"
             << "card log"
             << "EVENT11COM4.EPL, line 1: a clock or time cannot be read, skipped";
+        QTest::newRow("card log line of card 9999999999")
+            << "cardlog-card-9999999999.EPL"
+            << "card log"
+            << "EVENT11COM4.EPL, line 1: card number out of range, skipped";
         QTest::newRow("simulator time 7e59") << "dataauto.txt"
                                              << "simulator autosend"
                                              << "time out of range, line skipped: 7e59";

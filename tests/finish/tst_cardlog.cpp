@@ -275,6 +275,35 @@ private Q_SLOTS:
         QCOMPARE(back.CardNo, 0);
     }
 
+    // A card number beyond the range of card numbers is no card, never another card's number.
+    void cardNumberRange_data()
+    {
+        QTest::addColumn<bool>("radio");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("card"); // -1: the line is refused
+        QTest::newRow("v1 9999999999") << false << 24 << "9999999999" << -1;
+        QTest::newRow("v1 -3e9") << false << 24 << "      -3e9" << -1;
+        QTest::newRow("v1 2147483646") << false << 24 << "2147483646" << 2147483646;
+        QTest::newRow("older 9e99") << false << 20 << "  9e99" << -1;
+        QTest::newRow("radio 3e9") << true << 1 << "     3e9" << -1;
+        QTest::newRow("radio 2001234") << true << 1 << " 2001234" << 2001234;
+    }
+    void cardNumberRange()
+    {
+        QFETCH(bool, radio);
+        QFETCH(int, column);
+        QFETCH(QString, number);
+        QFETCH(int, card);
+        CardLogSettings.RacomEPL = radio;
+        QString line = radio ? QString() : ReadoutLogLine(cardWith(3, 24), Written);
+        if (column == 20) line = QStringLiteral("07.05.2001 10:11:12");
+        put(line, column, number);
+        TECardRecord back;
+        QCOMPARE(ParseReadOutLogLine(line, back, false), card >= 0);
+        QCOMPARE(back.CardNo, qMax(card, 0));
+    }
+
     void parsingForgetsTheEarlierOwner()
     {
         TECardRecord card;
