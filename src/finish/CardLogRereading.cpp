@@ -37,6 +37,7 @@ void fileNotFound(const QString &name)
 }
 
 // The lines of a text file, ended by CR LF, LF or CR alone; the last one also without its end.
+// The mark of a UTF-8 file is no part of the first line.
 QStringList fileLines(const QString &name, bool &read)
 {
     QFile file(name);
@@ -44,8 +45,8 @@ QStringList fileLines(const QString &name, bool &read)
     if (!read) return {};
     QStringList lines;
     const QByteArray bytes = file.readAll();
-    qsizetype begin = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    qsizetype begin = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype i = begin; i < bytes.size(); ++i) {
         const char c = bytes.at(i);
         if (c != '\n' && c != '\r') continue;
         lines.append(FromAnsi(bytes.mid(begin, i - begin)));

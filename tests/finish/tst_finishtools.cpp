@@ -261,8 +261,9 @@ private Q_SLOTS:
                 QStringLiteral("2:%1@27.00").arg(event.runOfCard[102])}));
     }
 
-    // Every line end a text editor may leave behind ends a line of the log.
-    void rereadLineEnds_data()
+    // Every line end a text editor may leave behind ends a line of the log, and the mark of a
+    // UTF-8 file is no part of its first line.
+    void rereadEditedLog_data()
     {
         QTest::addColumn<QByteArray>("log");
         const QByteArray lines = QueueEvent::line(101)
@@ -273,8 +274,10 @@ private Q_SLOTS:
         QTest::newRow("CR alone")
             << ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/cardlog-cr-only.EPL"));
         QTest::newRow("no end after the last") << lines.chopped(2);
+        QTest::newRow("UTF-8 mark")
+            << ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/cardlog-utf8-bom.EPL"));
     }
-    void rereadLineEnds()
+    void rereadEditedLog()
     {
         QFETCH(QByteArray, log);
         QVERIFY(event.open(StoreMode::OwnFiles));
