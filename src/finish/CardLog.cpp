@@ -144,18 +144,32 @@ bool parseOlder(const QString &line, TECardRecord &card, bool full)
     return true;
 }
 
+// A clock of the radio system's layout as a race time; false when a field of hours, minutes or
+// seconds holds anything but digits (a sign, a point, an exponent), which no clock has.
+bool radioTimeField(const QString &line, int from, TMinSec &time)
+{
+    const QString text = field(line, from, 8);
+    time = CardTimeTextSinceZero12h(text);
+    if (text.trimmed() == QLatin1String("No time")) return true;
+    for (int at : {1, 4, 7})
+        for (QChar c : field(text, at, 2).trimmed())
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
 bool parseRadio(const QString &line, TECardRecord &card, bool full)
 {
     if (!cardNoField(line, 1, 8, card.CardNo)) return false;
     if (card.CardNo <= 0 || !full) return true;
     card.ClockMode = 12;
-    card.CheckEntry.Time = CardTimeTextSinceZero12h(field(line, 13, 8));
-    card.StartEntry.Time = CardTimeTextSinceZero12h(field(line, 24, 8));
-    card.FinishEntry.Time = CardTimeTextSinceZero12h(field(line, 35, 8));
+    if (!radioTimeField(line, 13, card.CheckEntry.Time)
+        || !radioTimeField(line, 24, card.StartEntry.Time)
+        || !radioTimeField(line, 35, card.FinishEntry.Time))
+        return false;
     bool counted = false;
     for (int p = 1; p <= MaxECardPunches && line.size() >= 13 * p + 46; ++p) {
         card.Punches[p - 1].Code = wholeField(line, 13 * p + 35, 3);
-        card.Punches[p - 1].Time = CardTimeTextSinceZero12h(field(line, 13 * p + 39, 8));
+        if (!radioTimeField(line, 13 * p + 39, card.Punches[p - 1].Time)) return false;
         noteFirstZeroCode(card, p, counted);
     }
     if (!counted) card.PunchCount = MaxECardPunches;

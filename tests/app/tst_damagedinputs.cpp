@@ -259,12 +259,15 @@ Outcome intoEvent(const std::function<void()> &read)
             > 0};
 }
 
-// The fixture as the card log of port 4, read again into an event whose runner 104 has no punches.
-Outcome cardLog(const QString &fixture)
+// The fixture as the card log of port 4 (or as the radio system's file), read again into an
+// event whose runners have no punches.
+Outcome cardLog(const QString &fixture, bool radio)
 {
     QueueEvent event;
     if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
-    WriteFileBytes(QueueEvent::logName(1, 4), ReadFileBytes(fixture));
+    CardLogSettings.RacomEPL = radio;
+    CardLogSettings.RacomEPLFile = fixture;
+    if (!radio) WriteFileBytes(QueueEvent::logName(1, 4), ReadFileBytes(fixture));
     const QStringList before = QueueEvent::queue(1);
     Outcome out;
     {
@@ -329,7 +332,8 @@ const std::map<QString, Reader> &readers()
         {QStringLiteral("routes"),
             [](const QString &f) { return intoEvent([&] { ImportRunnerRoutes(f, true); }); }},
         {QStringLiteral("ticket template"), ticketTemplate},
-        {QStringLiteral("card log"), cardLog},
+        {QStringLiteral("card log"), [](const QString &f) { return cardLog(f, false); }},
+        {QStringLiteral("radio card log"), [](const QString &f) { return cardLog(f, true); }},
         {QStringLiteral("clubs file"), clubsFile},
     };
     return all;
@@ -367,6 +371,10 @@ private Q_SLOTS:
             << "cardlog-card-9999999999.EPL"
             << "card log"
             << "EVENT11COM4.EPL, line 1: card number out of range, skipped";
+        QTest::newRow("radio-system card log, start hours -9")
+            << "cardlog-radio-hours-minus-9.txt"
+            << "radio card log"
+            << "cardlog-radio-hours-minus-9.txt, line 1: a clock or time cannot be read, skipped";
         QTest::newRow("simulator time 7e59") << "dataauto.txt"
                                              << "simulator autosend"
                                              << "time out of range, line skipped: 7e59";

@@ -420,6 +420,36 @@ private Q_SLOTS:
         QCOMPARE(card.CardNo, 0);
     }
 
+    // A clock field of the radio system's layout holding more than digits refuses the line.
+    void radioClockFields_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("start hours -9") << 24 << "-9:00:00" << false;
+        QTest::newRow("finish minutes 1e") << 35 << "14:1e:05" << false;
+        QTest::newRow("punch seconds 9.") << 52 << "13:05:9." << false;
+        QTest::newRow("one-digit fields") << 52 << " 1: 5: 9" << true;
+        QTest::newRow("no time") << 24 << "No time " << true;
+    }
+    void radioClockFields()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, clock);
+        QFETCH(bool, read);
+        CardLogSettings.RacomEPL = true;
+        QString line = QStringLiteral(" 2001234");
+        put(line, 13, QStringLiteral("13:00:00"));
+        put(line, 24, QStringLiteral("13:00:00"));
+        put(line, 35, QStringLiteral("14:10:05"));
+        put(line, 48, QStringLiteral(" 31"));
+        put(line, 52, QStringLiteral("13:05:10"));
+        put(line, column, clock);
+        TECardRecord card;
+        QCOMPARE(ParseReadOutLogLine(line, card, true), read);
+        QCOMPARE(card.CardNo, 2001234);
+    }
+
     void randomLinesNeverBreakTheParser()
     {
         ScriptedDialogs dialogs;

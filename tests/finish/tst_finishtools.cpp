@@ -271,8 +271,8 @@ private Q_SLOTS:
             + QueueEvent::line(103, QStringLiteral("10:40:00"));
         QTest::newRow("CR LF") << lines;
         QTest::newRow("LF") << QByteArray(lines).replace("\r\n", "\n");
-        QTest::newRow("CR alone")
-            << ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/cardlog-cr-only.EPL"));
+        QTest::newRow("CR alone") << ReadFileBytes(
+            QStringLiteral(TRELKIN_FIXTURES "/damaged/cardlog-cr-only.EPL"));
         QTest::newRow("no end after the last") << lines.chopped(2);
         QTest::newRow("UTF-8 mark")
             << ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/cardlog-utf8-bom.EPL"));
