@@ -1,7 +1,7 @@
 #include "finish/ElPunObj.h"
 
-#include "common/CommandGuard.h"
 #include "common/ComPorts.h"
+#include "common/CommandGuard.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
@@ -399,6 +399,17 @@ bool TElPunObj::ReadBlocksExtended(bool writeRawLog)
         if (!*alive) return false;
         if (!received || !ExtendedBlockCrcOK(receiver.Stored(), family)) return false;
         CardData.StoreBlock(slot, receiver.Stored());
+        // The frame's number chose the blocks; a card whose memory holds another number would
+        // be decoded from blocks never read.
+        if (family == 8 && step == 1 && ::DecodeCardNumber(CardData, family) != frameCardNo) {
+            WriteLog(QStringLiteral("%1: card %2 of the card-inserted frame holds card number %3, "
+                                    "read refused")
+                         .arg(GetPortName())
+                         .arg(frameCardNo)
+                         .arg(::DecodeCardNumber(CardData, family)),
+                1);
+            return false;
+        }
         slotsRead.append(slot);
         if (family == 6) steps = Card6StepCount(CardData.CardByte(1, Card6PunchCount));
         if (family == 8) steps = Card8StepCount(frameCardNo, CardData.CardByte(1, Card8PunchCount));
