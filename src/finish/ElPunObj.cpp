@@ -399,9 +399,10 @@ bool TElPunObj::ReadBlocksExtended(bool writeRawLog)
         if (!*alive) return false;
         if (!received || !ExtendedBlockCrcOK(receiver.Stored(), family)) return false;
         CardData.StoreBlock(slot, receiver.Stored());
-        // The frame's number chose the blocks; a card whose memory holds another number would
-        // be decoded from blocks never read.
-        if (family == 8 && step == 1 && ::DecodeCardNumber(CardData, family) != frameCardNo) {
+        // A card whose memory holds another number than its frame is not the card announced
+        // (a card-8 family number chose the blocks, which would be decoded from blocks never
+        // read).
+        if (family != 5 && step == 1 && ::DecodeCardNumber(CardData, family) != frameCardNo) {
             WriteLog(QStringLiteral("%1: card %2 of the card-inserted frame holds card number %3, "
                                     "read refused")
                          .arg(GetPortName())
