@@ -17,6 +17,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cmath>
+#include <limits>
+
 TCardLogSettings CardLogSettings;
 
 namespace {
@@ -39,6 +42,16 @@ int wholeField(const QString &line, int from, int count)
 double realField(const QString &line, int from, int count)
 {
     return StrToReal(field(line, from, count).trimmed());
+}
+
+// The card number of a line, rounded; false, with no card, when the number lies beyond the
+// range of card numbers (it would be cut to another card's number).
+bool cardNoField(const QString &line, int from, int count, int32_t &cardNo)
+{
+    const double value = realField(line, from, count);
+    const bool inRange = std::fabs(value) < double(std::numeric_limits<int32_t>::max());
+    cardNo = inRange ? wholeField(line, from, count) : 0;
+    return inRange;
 }
 
 QString stageText()
@@ -74,7 +87,7 @@ void noteFirstZeroCode(TECardRecord &card, int p, bool &counted)
 
 bool parseV1(const QString &line, TECardRecord &card, bool full)
 {
-    card.CardNo = wholeField(line, 24, 10);
+    if (!cardNoField(line, 24, 10, card.CardNo)) return false;
     if (card.CardNo <= 0 || !full) return true;
     card.ClockMode = wholeField(line, 35, 2) == 24 ? 24 : 12;
     bool okCheck = false;
@@ -105,36 +118,58 @@ bool parseV1(const QString &line, TECardRecord &card, bool full)
     return true;
 }
 
+// A race time written as a number; false when it lies outside the range of race times.
+bool timeField(const QString &line, int from, int count, TMinSec &time)
+{
+    time = realField(line, from, count);
+    return IsReadTimeInRange(time);
+}
+
 bool parseOlder(const QString &line, TECardRecord &card, bool full)
 {
-    card.CardNo = wholeField(line, 20, 6);
+    if (!cardNoField(line, 20, 6, card.CardNo)) return false;
     if (card.CardNo <= 0 || !full) return true;
     card.ClockMode = 12;
-    card.CheckEntry.Time = realField(line, 27, 7);
-    card.StartEntry.Time = realField(line, 34, 7);
-    card.FinishEntry.Time = realField(line, 41, 7);
+    if (!timeField(line, 27, 7, card.CheckEntry.Time)
+        || !timeField(line, 34, 7, card.StartEntry.Time)
+        || !timeField(line, 41, 7, card.FinishEntry.Time))
+        return false;
     bool counted = false;
     for (int p = 1; p <= MaxECardPunches && line.size() >= 11 * p + 46; ++p) {
         card.Punches[p - 1].Code = wholeField(line, 11 * p + 37, 3);
-        card.Punches[p - 1].Time = realField(line, 11 * p + 41, 6);
+        if (!timeField(line, 11 * p + 41, 6, card.Punches[p - 1].Time)) return false;
         noteFirstZeroCode(card, p, counted);
     }
     if (!counted) card.PunchCount = MaxECardPunches;
     return true;
 }
 
+// A clock of the radio system's layout as a race time; false when a field of hours, minutes or
+// seconds holds anything but digits (a sign, a point, an exponent), which no clock has.
+bool radioTimeField(const QString &line, int from, TMinSec &time)
+{
+    const QString text = field(line, from, 8);
+    time = CardTimeTextSinceZero12h(text);
+    if (text.trimmed() == QLatin1String("No time")) return true;
+    for (int at : {1, 4, 7})
+        for (QChar c : field(text, at, 2).trimmed())
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
 bool parseRadio(const QString &line, TECardRecord &card, bool full)
 {
-    card.CardNo = wholeField(line, 1, 8);
+    if (!cardNoField(line, 1, 8, card.CardNo)) return false;
     if (card.CardNo <= 0 || !full) return true;
     card.ClockMode = 12;
-    card.CheckEntry.Time = CardTimeTextSinceZero12h(field(line, 13, 8));
-    card.StartEntry.Time = CardTimeTextSinceZero12h(field(line, 24, 8));
-    card.FinishEntry.Time = CardTimeTextSinceZero12h(field(line, 35, 8));
+    if (!radioTimeField(line, 13, card.CheckEntry.Time)
+        || !radioTimeField(line, 24, card.StartEntry.Time)
+        || !radioTimeField(line, 35, card.FinishEntry.Time))
+        return false;
     bool counted = false;
     for (int p = 1; p <= MaxECardPunches && line.size() >= 13 * p + 46; ++p) {
         card.Punches[p - 1].Code = wholeField(line, 13 * p + 35, 3);
-        card.Punches[p - 1].Time = CardTimeTextSinceZero12h(field(line, 13 * p + 39, 8));
+        if (!radioTimeField(line, 13 * p + 39, card.Punches[p - 1].Time)) return false;
         noteFirstZeroCode(card, p, counted);
     }
     if (!counted) card.PunchCount = MaxECardPunches;

@@ -36,7 +36,8 @@ void fileNotFound(const QString &name)
         0);
 }
 
-// The lines of a text file, CR LF or LF; the last one also without its end.
+// The lines of a text file, ended by CR LF, LF or CR alone; the last one also without its end.
+// The mark of a UTF-8 file is no part of the first line.
 QStringList fileLines(const QString &name, bool &read)
 {
     QFile file(name);
@@ -44,13 +45,16 @@ QStringList fileLines(const QString &name, bool &read)
     if (!read) return {};
     QStringList lines;
     const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty()) return {};
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(FromAnsi(line));
+    qsizetype begin = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype i = begin; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\n' && c != '\r') continue;
+        lines.append(FromAnsi(bytes.mid(begin, i - begin)));
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n') ++i;
+        begin = i + 1;
     }
     // The end of the last line is no line of its own.
-    if (bytes.endsWith('\n')) lines.removeLast();
+    if (begin < bytes.size()) lines.append(FromAnsi(bytes.mid(begin)));
     return lines;
 }
 
@@ -215,8 +219,21 @@ bool RereadCardLog(int cardNo, int port, bool deleteFirst, int lane)
         ++lineNo;
         GaugeStep(lineNo);
         TECardRecord card;
+        if (!ParseReadOutLogLine(line, card, false)) {
+            WriteLog(QStringLiteral("Card log %1, line %2: card number out of range, skipped")
+                         .arg(log)
+                         .arg(lineNo),
+                1);
+            continue;
+        }
         if (!taken(line, card)) continue;
-        if (!ParseReadOutLogLine(line, card, true)) continue;
+        if (!ParseReadOutLogLine(line, card, true)) {
+            WriteLog(QStringLiteral("Card log %1, line %2: a clock or time cannot be read, skipped")
+                         .arg(log)
+                         .arg(lineNo),
+                1);
+            continue;
+        }
         const TMinSec finish = e.ReadFinishTime != 0 ? card.FinishEntry.Time : NoTimeValue;
         const int use = SelectCompetitorForCard(card.CardNo);
         const int32_t runId = ProcessReadOutCard(card.CardNo, use, rows, finish, lane, card);

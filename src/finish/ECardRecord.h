@@ -144,6 +144,9 @@ bool WriteRawFrameLog(const QString &eventName, int reader, int port, const QByt
 QString FinishTimesLine(TMinSec time);
 
 // Reads a card log line in the layout it has (the radio system's with RacomEPL on, else "v1" or
-// the older one). With `full` false only the card number is read. False when the line holds a
-// clock that cannot be read; the record is then not to be used.
+// the older one). With `full` false only the card number is read. False when the card number
+// lies beyond the range of card numbers (the card number is then 0), or the line holds a clock
+// that cannot be read (in the radio system's layout: a field of its clock holds more than
+// digits) or a time outside the range of race times (older layout); the record is then not to
+// be used.
 bool ParseReadOutLogLine(const QString &line, TECardRecord &card, bool full);

@@ -1,7 +1,7 @@
 #include "finish/ElPunObj.h"
 
-#include "common/CommandGuard.h"
 #include "common/ComPorts.h"
+#include "common/CommandGuard.h"
 #include "common/MyMessageDlg.h"
 #include "common/ProgramIni.h"
 #include "common/SubLan.h"
@@ -399,6 +399,18 @@ bool TElPunObj::ReadBlocksExtended(bool writeRawLog)
         if (!*alive) return false;
         if (!received || !ExtendedBlockCrcOK(receiver.Stored(), family)) return false;
         CardData.StoreBlock(slot, receiver.Stored());
+        // A card whose memory holds another number than its frame is not the card announced
+        // (a card-8 family number chose the blocks, which would be decoded from blocks never
+        // read).
+        if (family != 5 && step == 1 && ::DecodeCardNumber(CardData, family) != frameCardNo) {
+            WriteLog(QStringLiteral("%1: card %2 of the card-inserted frame holds card number %3, "
+                                    "read refused")
+                         .arg(GetPortName())
+                         .arg(frameCardNo)
+                         .arg(::DecodeCardNumber(CardData, family)),
+                1);
+            return false;
+        }
         slotsRead.append(slot);
         if (family == 6) steps = Card6StepCount(CardData.CardByte(1, Card6PunchCount));
         if (family == 8) steps = Card8StepCount(frameCardNo, CardData.CardByte(1, Card8PunchCount));

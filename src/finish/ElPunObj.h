@@ -3,7 +3,8 @@
 // looks at the bytes received so far; on a card-inserted frame it tells its owner, reads the
 // card's memory blocks (legacy or extended commands, each block checked by its checksum or
 // CRC), decodes them into ECard, appends the card's "v1" line to the card log of its stage,
-// reader and port, and tells its owner again.
+// reader and port, and tells its owner again. An extended read of a card 6 or of the card-8
+// family whose block 0 holds another card number than the card-inserted frame fails.
 //
 // A wait for a reply ends as soon as the reply is whole (the configured times are only upper
 // bounds), and a card-removed frame in place of a block's reply ends the read at once; what the

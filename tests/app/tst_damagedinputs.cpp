@@ -261,6 +261,27 @@ Outcome intoEvent(const std::function<void()> &read)
             > 0};
 }
 
+// The fixture as the card log of port 4 (or as the radio system's file), read again into an
+// event whose runners have no punches.
+Outcome cardLog(const QString &fixture, bool radio)
+{
+    QueueEvent event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    CardLogSettings.RacomEPL = radio;
+    CardLogSettings.RacomEPLFile = fixture;
+    if (!radio) WriteFileBytes(QueueEvent::logName(1, 4), ReadFileBytes(fixture));
+    const QStringList before = QueueEvent::queue(1);
+    Outcome out;
+    {
+        Listener listener;
+        RereadCardLog(0, 4, false, 1);
+        out.told = listener.told();
+    }
+    out.stored = liveRecords(rkPunch) > 0 || QueueEvent::queue(1) != before;
+    event.close();
+    return out;
+}
+
 Outcome ticketTemplate(const QString &fixture)
 {
     Listener listener;
@@ -347,6 +368,8 @@ const std::map<QString, Reader> &readers()
         {QStringLiteral("routes"),
             [](const QString &f) { return intoEvent([&] { ImportRunnerRoutes(f, true); }); }},
         {QStringLiteral("ticket template"), ticketTemplate},
+        {QStringLiteral("card log"), [](const QString &f) { return cardLog(f, false); }},
+        {QStringLiteral("radio card log"), [](const QString &f) { return cardLog(f, true); }},
         {QStringLiteral("clubs file"), clubsFile},
         {QStringLiteral("event file"), eventFile},
     };
@@ -377,6 +400,18 @@ private Q_SLOTS:
             << "finish-times-12-digits.ftl"
             << "finish times"
             << "EVENT11.FTL, line 1: time out of range, skipped";
+        QTest::newRow("older card log line, punch time 199800")
+            << "cardlog-older-punch-time-199800.EPL"
+            << "card log"
+            << "EVENT11COM4.EPL, line 1: a clock or time cannot be read, skipped";
+        QTest::newRow("card log line of card 9999999999")
+            << "cardlog-card-9999999999.EPL"
+            << "card log"
+            << "EVENT11COM4.EPL, line 1: card number out of range, skipped";
+        QTest::newRow("radio-system card log, start hours -9")
+            << "cardlog-radio-hours-minus-9.txt"
+            << "radio card log"
+            << "cardlog-radio-hours-minus-9.txt, line 1: a clock or time cannot be read, skipped";
         QTest::newRow("simulator time 7e59") << "dataauto.txt"
                                              << "simulator autosend"
                                              << "time out of range, line skipped: 7e59";

@@ -275,6 +275,35 @@ private Q_SLOTS:
         QCOMPARE(back.CardNo, 0);
     }
 
+    // A card number beyond the range of card numbers is no card, never another card's number.
+    void cardNumberRange_data()
+    {
+        QTest::addColumn<bool>("radio");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("card"); // -1: the line is refused
+        QTest::newRow("v1 9999999999") << false << 24 << "9999999999" << -1;
+        QTest::newRow("v1 -3e9") << false << 24 << "      -3e9" << -1;
+        QTest::newRow("v1 2147483646") << false << 24 << "2147483646" << 2147483646;
+        QTest::newRow("older 9e99") << false << 20 << "  9e99" << -1;
+        QTest::newRow("radio 3e9") << true << 1 << "     3e9" << -1;
+        QTest::newRow("radio 2001234") << true << 1 << " 2001234" << 2001234;
+    }
+    void cardNumberRange()
+    {
+        QFETCH(bool, radio);
+        QFETCH(int, column);
+        QFETCH(QString, number);
+        QFETCH(int, card);
+        CardLogSettings.RacomEPL = radio;
+        QString line = radio ? QString() : ReadoutLogLine(cardWith(3, 24), Written);
+        if (column == 20) line = QStringLiteral("07.05.2001 10:11:12");
+        put(line, column, number);
+        TECardRecord back;
+        QCOMPARE(ParseReadOutLogLine(line, back, false), card >= 0);
+        QCOMPARE(back.CardNo, qMax(card, 0));
+    }
+
     void parsingForgetsTheEarlierOwner()
     {
         TECardRecord card;
@@ -330,6 +359,36 @@ private Q_SLOTS:
         QCOMPARE(card.CheckClock, NoCardClock);
     }
 
+    // A time of an older-layout line outside the range of race times refuses the line.
+    void olderLayoutTimeRange_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("check time 1e300") << 27 << "  1e300" << false;
+        QTest::newRow("finish time -32000") << 41 << " -32000" << false;
+        QTest::newRow("punch time 199800") << 52 << "199800" << false;
+        QTest::newRow("punch time just in range") << 52 << "31949." << true;
+        QTest::newRow("no time") << 41 << "  32000" << true;
+    }
+    void olderLayoutTimeRange()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        QString line = QStringLiteral("07.05.2001 10:11:12");
+        put(line, 20, QStringLiteral("312345"));
+        put(line, 27, QStringLiteral("  12.34"));
+        put(line, 34, QStringLiteral("  15.00"));
+        put(line, 41, QStringLiteral("  75.59"));
+        put(line, 48, QStringLiteral(" 31"));
+        put(line, 52, QStringLiteral(" 17.05"));
+        put(line, column, text);
+        TECardRecord card;
+        QCOMPARE(ParseReadOutLogLine(line, card, true), read);
+        QCOMPARE(card.CardNo, 312345);
+    }
+
     void radioLayout()
     {
         CardLogSettings.RacomEPL = true;
@@ -359,6 +418,36 @@ private Q_SLOTS:
         // A "v1" line is not read as one while the radio system's file is in use.
         QVERIFY(ParseReadOutLogLine(ReadoutLogLine(cardWith(1, 24), Written), card, true));
         QCOMPARE(card.CardNo, 0);
+    }
+
+    // A clock field of the radio system's layout holding more than digits refuses the line.
+    void radioClockFields_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("start hours -9") << 24 << "-9:00:00" << false;
+        QTest::newRow("finish minutes 1e") << 35 << "14:1e:05" << false;
+        QTest::newRow("punch seconds 9.") << 52 << "13:05:9." << false;
+        QTest::newRow("one-digit fields") << 52 << " 1: 5: 9" << true;
+        QTest::newRow("no time") << 24 << "No time " << true;
+    }
+    void radioClockFields()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, clock);
+        QFETCH(bool, read);
+        CardLogSettings.RacomEPL = true;
+        QString line = QStringLiteral(" 2001234");
+        put(line, 13, QStringLiteral("13:00:00"));
+        put(line, 24, QStringLiteral("13:00:00"));
+        put(line, 35, QStringLiteral("14:10:05"));
+        put(line, 48, QStringLiteral(" 31"));
+        put(line, 52, QStringLiteral("13:05:10"));
+        put(line, column, clock);
+        TECardRecord card;
+        QCOMPARE(ParseReadOutLogLine(line, card, true), read);
+        QCOMPARE(card.CardNo, 2001234);
     }
 
     void randomLinesNeverBreakTheParser()

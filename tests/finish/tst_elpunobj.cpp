@@ -499,20 +499,42 @@ private Q_SLOTS:
         QCOMPARE(tails(lines), QStringList {v1Tail(card, family != 5)});
     }
 
-    void extendedBadCrcAppendsNothing()
+    // A damaged card costs only itself: no acknowledgement, no line in the card log.
+    void extendedDamagedCardAppendsNothing_data()
     {
-        Card card {1500000, 36000, 36060, 37000, punchRun(19, 36100)};
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("frameCardNo");
+        QTest::addColumn<int>("cardNo"); // the number in block 0
+        QTest::addColumn<int>("corruptBlock"); // -1: none
+        QTest::addColumn<QList<int>>("requested");
+        QTest::newRow("bad CRC in block 1") << 8 << 1500000 << 1500000 << 1 << QList<int> {0, 1};
+        // The frame's number chose the blocks; the blocks read for it are no card of the other.
+        QTest::newRow("frame of card 7,123,456, block 0 of card 2,345,678")
+            << 8 << 7123456 << 2345678 << -1 << QList<int> {0};
+        QTest::newRow("frame of card 2,345,678, block 0 of card 7,123,456")
+            << 8 << 2345678 << 7123456 << -1 << QList<int> {0};
+        QTest::newRow("frame of card 654,321, block 0 of card 600,001")
+            << 6 << 654321 << 600001 << -1 << QList<int> {0};
+    }
+    void extendedDamagedCardAppendsNothing()
+    {
+        QFETCH(int, family);
+        QFETCH(int, frameCardNo);
+        QFETCH(int, cardNo);
+        QFETCH(int, corruptBlock);
+        QFETCH(QList<int>, requested);
+        Card card {cardNo, 36000, 36060, 37000, punchRun(19, 36100)};
         ScriptedStation station;
-        station.family = 8;
+        station.family = family;
         station.extended = true;
-        station.cardNo = card.cardNo;
-        station.blocks = card8Image(card);
-        station.corruptBlock = 1;
+        station.cardNo = frameCardNo;
+        station.blocks = family == 6 ? card6Image(card) : card8Image(card);
+        station.corruptBlock = corruptBlock;
         QStringList lines;
         readFromStation(station, lines);
         if (QTest::currentTestFailed()) return;
         QCOMPARE(events.at(1), QStringLiteral("read -1"));
-        QCOMPARE(station.requested, QList<int>({0, 1}));
+        QCOMPARE(station.requested, requested);
         QTest::qWait(300);
         QCOMPARE(station.acks, 0);
         QVERIFY(lines.isEmpty());

@@ -261,6 +261,35 @@ private Q_SLOTS:
                 QStringLiteral("2:%1@27.00").arg(event.runOfCard[102])}));
     }
 
+    // Every line end a text editor may leave behind ends a line of the log, and the mark of a
+    // UTF-8 file is no part of its first line.
+    void rereadEditedLog_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        const QByteArray lines = QueueEvent::line(101)
+            + QueueEvent::line(102, QStringLiteral("10:31:00"), 3)
+            + QueueEvent::line(103, QStringLiteral("10:40:00"));
+        QTest::newRow("CR LF") << lines;
+        QTest::newRow("LF") << QByteArray(lines).replace("\r\n", "\n");
+        QTest::newRow("CR alone") << ReadFileBytes(
+            QStringLiteral(TRELKIN_FIXTURES "/damaged/cardlog-cr-only.EPL"));
+        QTest::newRow("no end after the last") << lines.chopped(2);
+        QTest::newRow("UTF-8 mark")
+            << ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/cardlog-utf8-bom.EPL"));
+    }
+    void rereadEditedLog()
+    {
+        QFETCH(QByteArray, log);
+        QVERIFY(event.open(StoreMode::OwnFiles));
+        WriteFileBytes(QueueEvent::logName(1, 4), log);
+        QVERIFY(RereadCardLog(0, 4, false, 1));
+        QCOMPARE(stageState(event).mid(0, 3),
+            (QStringList {QStringLiteral("101 17.00 4 27.00"),
+                QStringLiteral("102 %1 3 31.00").arg(rsMissingPunch),
+                QStringLiteral("103 30.00 4 40.00")}));
+        QCOMPARE(QueueEvent::queue(1).size(), 3);
+    }
+
     void missingLogChangesNothing()
     {
         QVERIFY(event.open(StoreMode::OwnFiles));
