@@ -43,19 +43,9 @@ QStringList fileLines(const QString &name, bool &read)
     QFile file(name);
     read = file.open(QIODevice::ReadOnly);
     if (!read) return {};
-    QStringList lines;
-    const QByteArray bytes = file.readAll();
-    qsizetype begin = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    for (qsizetype i = begin; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c != '\n' && c != '\r') continue;
-        lines.append(FromAnsi(bytes.mid(begin, i - begin)));
-        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n') ++i;
-        begin = i + 1;
-    }
-    // The end of the last line is no line of its own.
-    if (begin < bytes.size()) lines.append(FromAnsi(bytes.mid(begin)));
-    return lines;
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    return SplitTextLines(FromAnsi(bytes));
 }
 
 // Asks the lane (default 1); false when cancelled.
