@@ -205,23 +205,21 @@ bool RereadCardLog(int cardNo, int port, bool deleteFirst, int lane)
     const int kept = rows || !deleteFirst ? 0 : MaxQueuePosition(lane, 0);
     GaugeStart(LangText("Čtení logu...", "Reading log..."), RecordCount(rkPerson));
     int lineNo = 0;
+    const auto skipped = [&log, &lineNo](const QString &why) {
+        WriteLog(
+            QStringLiteral("Card log %1, line %2: %3, skipped").arg(log).arg(lineNo).arg(why), 1);
+    };
     for (const QString &line : lines) {
         ++lineNo;
         GaugeStep(lineNo);
         TECardRecord card;
         if (!ParseReadOutLogLine(line, card, false)) {
-            WriteLog(QStringLiteral("Card log %1, line %2: card number out of range, skipped")
-                         .arg(log)
-                         .arg(lineNo),
-                1);
+            skipped(QStringLiteral("card number out of range"));
             continue;
         }
         if (!taken(line, card)) continue;
         if (!ParseReadOutLogLine(line, card, true)) {
-            WriteLog(QStringLiteral("Card log %1, line %2: a clock or time cannot be read, skipped")
-                         .arg(log)
-                         .arg(lineNo),
-                1);
+            skipped(QStringLiteral("a clock or time cannot be read"));
             continue;
         }
         const TMinSec finish = e.ReadFinishTime != 0 ? card.FinishEntry.Time : NoTimeValue;
