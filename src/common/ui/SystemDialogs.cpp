@@ -13,11 +13,17 @@
 
 namespace {
 
+// Shows a dialog in front of every window; true when it was accepted.
+bool acceptedInFront(QDialog &dialog)
+{
+    BringToFront(&dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 // Shows a printer or page dialog in front; the printer accepted is remembered.
 bool acceptPrinter(QDialog &dialog, QPrinter &printer)
 {
-    BringToFront(&dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!acceptedInFront(dialog)) return false;
     RememberChosenPrinter(printer);
     return true;
 }
@@ -55,8 +61,7 @@ bool ChooseColour(QColor &colour)
     QColorDialog dialog(colour, DialogParent());
     // The platform's own dialog would not keep above a window that stays on top.
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    BringToFront(&dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!acceptedInFront(dialog)) return false;
     const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid()) return false;
     colour = chosen;
@@ -67,8 +72,7 @@ bool ChooseFont(QFont &font)
 {
     QFontDialog dialog(font, DialogParent());
     dialog.setOption(QFontDialog::ScalableFonts);
-    BringToFront(&dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!acceptedInFront(dialog)) return false;
     font = dialog.selectedFont();
     return true;
 }
