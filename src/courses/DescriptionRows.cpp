@@ -147,8 +147,7 @@ bool putRouteRow(TPikRows &view, int r, int c, const TSheetControl &control, int
 bool putCourseRouteRow(TPikRows &view, int r, int c, int code, bool last, int asText)
 {
     TSheetControl control;
-    if (stageControl(code, control) && control.RouteType != 0)
-        return putRouteRow(view, r, c, control, asText);
+    if (stageControl(code, control) && putRouteRow(view, r, c, control, asText)) return true;
     if (!last) return false;
     const QString length
         = control.RouteLength > 0 ? QString::number(control.RouteLength) : QString();
