@@ -45,11 +45,6 @@ bool isStartCode(int code)
     return code >= 1 && code <= 10;
 }
 
-bool isFinishCode(int code)
-{
-    return code >= 21 && code <= 30;
-}
-
 // Route type of the row that ends a course whose last control has no route of its own: the
 // runner finds the way to the finish without tapes.
 constexpr int16_t UntapedRouteToFinish = 3;
@@ -152,8 +147,7 @@ bool putRouteRow(TPikRows &view, int r, int c, const TSheetControl &control, int
 bool putCourseRouteRow(TPikRows &view, int r, int c, int code, bool last, int asText)
 {
     TSheetControl control;
-    if (stageControl(code, control) && control.RouteType != 0)
-        return putRouteRow(view, r, c, control, asText);
+    if (stageControl(code, control) && putRouteRow(view, r, c, control, asText)) return true;
     if (!last) return false;
     const QString length
         = control.RouteLength > 0 ? QString::number(control.RouteLength) : QString();
@@ -171,7 +165,7 @@ int lastControlPosition(int last, bool freeSequence, CodeAt codeAt, FreeOrderAt 
     if (freeSequence) return 0;
     for (int pos = last; pos >= 1; --pos) {
         const int code = codeAt(pos);
-        if (code == 0 || isFinishCode(code)) continue;
+        if (code == 0 || PointKindOfNumber(code) == pkFinish) continue;
         return isControlCode(code) && !freeOrderAt(pos) ? pos : 0;
     }
     return 0;

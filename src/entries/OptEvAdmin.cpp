@@ -62,7 +62,8 @@ QString PortDevice(const QString &portName, const QHash<int, QString> &chosen)
     const QRegularExpressionMatch match = com.match(name);
     if (match.hasMatch()) {
         const int n = match.captured(1).toInt();
-        return chosen.value(n, ComPortDevice(n));
+        const auto it = chosen.constFind(n);
+        return it != chosen.cend() ? *it : ComPortDevice(n);
     }
     if (name.compare(QStringLiteral("LPT1"), Qt::CaseInsensitive) == 0) return LptPortDevice();
     return name;

@@ -148,8 +148,11 @@ private Q_SLOTS:
         choice = again.findChild<TComPortChoice *>(device);
         box = choice->DeviceBox();
         QVERIFY(box->isEditable());
-        box->lineEdit()->setText(QStringLiteral("/dev/pts/7"));
-        Q_EMIT box->lineEdit()->editingFinished();
+        const auto type = [box](const QString &text) {
+            box->lineEdit()->setText(text);
+            Q_EMIT box->lineEdit()->editingFinished();
+        };
+        type(QStringLiteral("/dev/pts/7"));
         auto *ports = again.findChild<QButtonGroup *>(group);
         ports->button(0)->click();
         ports->button(2)->click();
@@ -160,16 +163,14 @@ private Q_SLOTS:
         ini.close();
         // The other station's device typed here collides before anything is written.
         ScriptedDialogs dialogs;
-        box->lineEdit()->setText(QStringLiteral("/dev/ttyS4"));
-        Q_EMIT box->lineEdit()->editingFinished();
+        type(QStringLiteral("/dev/ttyS4"));
         again.btOK->click();
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.at(0).message, QStringLiteral("Port colision"));
         QVERIFY(again.result() != int(QDialog::Accepted));
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
         dialogs.boxes.clear();
-        box->lineEdit()->setText(QStringLiteral("/dev/pts/7"));
-        Q_EMIT box->lineEdit()->editingFinished();
+        type(QStringLiteral("/dev/pts/7"));
         again.btOK->click();
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(again.result(), int(QDialog::Accepted));
