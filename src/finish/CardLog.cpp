@@ -50,7 +50,7 @@ bool cardNoField(const QString &line, int from, int count, int32_t &cardNo)
 {
     const double value = realField(line, from, count);
     const bool inRange = std::fabs(value) < double(std::numeric_limits<int32_t>::max());
-    cardNo = inRange ? wholeField(line, from, count) : 0;
+    cardNo = inRange ? int32_t(std::nearbyint(value)) : 0;
     return inRange;
 }
 

@@ -185,15 +185,16 @@ bool RereadCardLog(int cardNo, int port, bool deleteFirst, int lane)
         fileNotFound(log);
         return false;
     }
-    const auto taken = [cardNo](const QString &line, TECardRecord &card) {
-        ParseReadOutLogLine(line, card, false);
-        return card.CardNo >= 1 && (cardNo == 0 || card.CardNo == cardNo);
+    // A card number read from a line (0 for none) is one of the cards asked for.
+    const auto taken = [cardNo](int32_t lineCardNo) {
+        return lineCardNo >= 1 && (cardNo == 0 || lineCardNo == cardNo);
     };
     if (deleteFirst) {
         QSet<int32_t> cards;
         for (const QString &line : lines) {
             TECardRecord card;
-            if (taken(line, card)) cards.insert(card.CardNo);
+            ParseReadOutLogLine(line, card, false);
+            if (taken(card.CardNo)) cards.insert(card.CardNo);
         }
         deleteCardResults(cards, lane);
     }
@@ -217,7 +218,7 @@ bool RereadCardLog(int cardNo, int port, bool deleteFirst, int lane)
             skipped(QStringLiteral("card number out of range"));
             continue;
         }
-        if (!taken(line, card)) continue;
+        if (!taken(card.CardNo)) continue;
         if (!ParseReadOutLogLine(line, card, true)) {
             skipped(QStringLiteral("a clock or time cannot be read"));
             continue;

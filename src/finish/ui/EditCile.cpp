@@ -346,7 +346,7 @@ void TfEditCile::FormCreate()
         reader->OnCardDetected = [this, shape](TElPunObj *) { setLamp(shape, Qt::yellow); };
         reader->OnCardRead = [this, shape](TElPunObj *) { setLamp(shape, Qt::green); };
         reader->OnStationAnswered
-            = [this, r](TElPunObj *sender) { showStation(r, sender->Protocol); };
+            = [this, r](TElPunObj *sender) { showStation(r, true, sender->Protocol); };
         FReaders[r - 1] = std::move(reader);
     }
 
@@ -465,33 +465,23 @@ void TfEditCile::SwitchReader(bool on, int reader)
         r.ReaderNo = FLane;
         r.EventName = CurrentEventName;
     }
-    const TStationProtocol found = r.SwitchStation(on, port, baud);
-    if (on)
-        showStation(reader, found);
-    else
-        showStationOff(reader);
+    showStation(reader, on, r.SwitchStation(on, port, baud));
     updateTimer();
 }
 
-void TfEditCile::showStation(int reader, TStationProtocol found)
+void TfEditCile::showStation(int reader, bool on, TStationProtocol found)
 {
     QLabel *version = reader == 2 ? lbSiVersion2 : lbSIVersion1;
-    if (found == spNone)
+    if (!on)
+        version->setText(QStringLiteral("OFF"));
+    else if (found == spNone)
         version->setText(LangText("vyp.", "off"));
     else
         version->setText(
             found == spOldStation ? LangText("Stará", "Old") : LangText("Nová", "New"));
-    const QColor color = found == spNone ? QColor(Qt::red) : QColor(Qt::green);
+    const QColor color = on && found != spNone ? QColor(Qt::green) : QColor(Qt::red);
     version->setStyleSheet(QStringLiteral("color: ") + color.name());
     setLamp(reader == 2 ? ShapeSI2 : ShapeSI1, color);
-}
-
-void TfEditCile::showStationOff(int reader)
-{
-    QLabel *version = reader == 2 ? lbSiVersion2 : lbSIVersion1;
-    version->setText(QStringLiteral("OFF"));
-    version->setStyleSheet(QStringLiteral("color: red"));
-    setLamp(reader == 2 ? ShapeSI2 : ShapeSI1, Qt::red);
 }
 
 void TfEditCile::Timer1Timer()

@@ -111,11 +111,9 @@ private:
     void FormCreate();
     void updateTimer();
     void setLamp(QFrame *shape, const QColor &color);
-    // The version label and lamp of a station switched on: "off" in red while it has not
-    // answered, else its kind in green.
-    void showStation(int reader, TStationProtocol found);
-    // The version label "OFF" and the lamp in red.
-    void showStationOff(int reader);
+    // The version label and lamp of a station: switched off "OFF" in red; switched on "off" in
+    // red while it has not answered, else its kind in green.
+    void showStation(int reader, bool on, TStationProtocol found);
     TRunResultFields resultFields() const;
     void edIDChange();
     void btIdClick();
