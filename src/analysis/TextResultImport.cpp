@@ -534,6 +534,10 @@ bool ImportTextResults(const QString &fileName, int32_t classId, const TImportTe
 
 namespace {
 
+// A course holds 70 controls and the finish: more splits are no run's, and their records would
+// take the places of the next run's.
+constexpr qsizetype SweMostSplits = SequenceLastPosition + 1;
+
 // One line of an SWE file as read.
 struct TSweLine
 {
@@ -557,9 +561,8 @@ TSweLine readSweLine(const QString &line)
     if (!r.Runner) return r;
     r.Name = field(6).trimmed();
     r.SplitCount = std::max<qsizetype>(0, (separators - 7) / 2);
-    // A course holds 70 controls and the finish: more splits are no run's, and their records
-    // would take the places of the next run's. The caller refuses the line.
-    if (r.SplitCount > SequenceLastPosition + 1) return r;
+    // The caller refuses the line.
+    if (r.SplitCount > SweMostSplits) return r;
     for (int k = 1; k <= r.SplitCount; ++k) {
         const int seconds = StrToIntRound(field(2 * k + 7).trimmed());
         TMinSec t = seconds > 0 ? seconds / 60 + (seconds % 60) / 100.0 : NoTimeValue;
@@ -580,7 +583,7 @@ bool ImportSWEFile(const QString &fileName)
     for (qsizetype n = 0; n < lines.size(); ++n) {
         if (lines.at(n).trimmed().isEmpty()) continue;
         const TSweLine r = readSweLine(lines.at(n));
-        if (r.Runner && r.SplitCount > SequenceLastPosition + 1) {
+        if (r.Runner && r.SplitCount > SweMostSplits) {
             ReportWrongValue(fileName, int(n + 1), LangText("počet mezičasů", "number of splits"),
                 QString::number(r.SplitCount));
             return false;

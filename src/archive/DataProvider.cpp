@@ -6,6 +6,8 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
+
 namespace {
 
 // Blanks are the space and every control character, as archive files from other programs pad
@@ -211,24 +213,31 @@ void DataProviderTxt::ReadLine()
     // Room for the longest line allowed, its CR LF and a byte more: a longer line is no
     // archive line. The buffer is kept for the next line: taking a new one of that size for
     // every line costs more than reading a register of 200,000 lines does.
-    if (FReadBuffer.size() != MaxArchiveLineBytes + 4) FReadBuffer.resize(MaxArchiveLineBytes + 4);
-    const qint64 start = FFile->pos();
-    const qint64 read = FFile->readLine(FReadBuffer.data(), FReadBuffer.size());
-    if (read < 0) fail(FFile->errorString());
-    QByteArray bytes(FReadBuffer.constData(), read);
-    // A CR alone ends a line too, as files saved on old Macintosh systems end every line: what
-    // follows it is the next line, never a part of this line's last value.
-    const qsizetype cr = bytes.indexOf('\r');
-    const bool loneCr
-        = cr >= 0 && (cr + 1 < bytes.size() ? bytes.at(cr + 1) != '\n' : FFile->atEnd());
-    bool ended = true;
-    if (loneCr) {
-        if (cr + 1 < bytes.size() && !FFile->seek(start + cr + 1)) fail(FFile->errorString());
-        bytes.truncate(cr);
-    } else {
-        ended = bytes.endsWith('\n');
-        if (ended) bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+    constexpr qint64 Most = MaxArchiveLineBytes + 4;
+    if (FReadBuffer.size() != Most) FReadBuffer.resize(Most);
+    // The line ends at its first CR or LF, CR LF being one end: a CR alone ends a line too, as
+    // files saved on old Macintosh systems end every line, and what follows it is the next line.
+    // The bytes are looked at before they are taken, in a window that grows only while it holds
+    // no line end, so that a file without LFs is not read up to the longest line for each line.
+    char *data = FReadBuffer.data();
+    qint64 window = 256;
+    qint64 peeked = 0;
+    qint64 end = 0;
+    for (;;) {
+        peeked = FFile->peek(data, window);
+        if (peeked < 0) fail(FFile->errorString());
+        end = std::find_if(data, data + peeked, [](char c) { return c == '\r' || c == '\n'; })
+            - data;
+        // A CR last in the window may be the first half of CR LF.
+        const bool lineEndSure = end < peeked - 1 || (end == peeked - 1 && data[end] == '\n');
+        if (lineEndSure || peeked < window || window == Most) break;
+        window = std::min(window * 4, Most);
     }
+    const bool ended = end < peeked;
+    qint64 taken = ended ? end + 1 : peeked;
+    if (ended && data[end] == '\r' && end + 1 < peeked && data[end + 1] == '\n') ++taken;
+    const QByteArray bytes(data, end);
+    if (FFile->skip(taken) != taken) fail(FFile->errorString());
     if (bytes.size() > MaxArchiveLineBytes || (!ended && !FFile->atEnd()))
         fail(QStringLiteral("line %1 too long").arg(FLineNumber));
     if (FFile->error() != QFileDevice::NoError) fail(FFile->errorString());

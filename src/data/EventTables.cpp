@@ -1159,13 +1159,16 @@ bool soundTableFile(TDbDatabase &db, const TDbTable &t, TRecordKind kind)
     QSqlQuery q(db.Connection());
     if (!q.exec(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master")))
         fault = q.lastError().text();
+    bool hasSequence = false;
     while (fault.isEmpty() && q.next()) {
         const QString type = q.value(0).toString();
         const QString name = q.value(1).toString();
         const QString owner = q.value(2).toString();
         const bool same = owner.compare(t.TableName(), Qt::CaseInsensitive) == 0;
-        const bool fits
-            = (type == QLatin1String("table") && (same || name == QLatin1String("sqlite_sequence")))
+        const bool sequence
+            = type == QLatin1String("table") && name == QLatin1String("sqlite_sequence");
+        hasSequence = hasSequence || sequence;
+        const bool fits = (type == QLatin1String("table") && same) || sequence
             || (type == QLatin1String("index") && same);
         if (!fits) fault = QStringLiteral("it holds the %1 %2").arg(type, name);
     }
@@ -1184,32 +1187,36 @@ bool soundTableFile(TDbDatabase &db, const TDbTable &t, TRecordKind kind)
     // Ids, and the sequence that gives them, within 1 .. the kind's highest id: a larger one
     // would be cut to 32 bits on reading, and a dump into a working file writes a record for
     // every id up to the sequence.
+    const qint64 maxId = MaxRecordId(kind);
     qint64 highest = 0;
     if (fault.isEmpty()) {
         const QString table = QLatin1Char('"') + t.TableName() + QLatin1Char('"');
         if (!q.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table)))
             fault = q.lastError().text();
         else if (q.next() && !q.value(0).isNull()) {
+            const qint64 lowest = q.value(0).toLongLong();
             highest = q.value(1).toLongLong();
-            if (q.value(0).toLongLong() < 1 || highest > MaxRecordId(kind))
+            if (lowest < 1 || highest > maxId)
                 fault = QStringLiteral("it holds ids %1 to %2, beyond 1 to %3")
-                            .arg(q.value(0).toLongLong())
+                            .arg(lowest)
                             .arg(highest)
-                            .arg(MaxRecordId(kind));
+                            .arg(maxId);
         }
     }
     // The engine's sequence is never below an id it gave.
-    if (fault.isEmpty() && db.Connection().tables().contains(QLatin1String("sqlite_sequence"))) {
+    if (fault.isEmpty() && hasSequence) {
         q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"));
         q.addBindValue(t.TableName());
         if (!q.exec())
             fault = q.lastError().text();
-        else if (q.next()
-            && (q.value(0).toLongLong() < highest || q.value(0).toLongLong() > MaxRecordId(kind)))
-            fault = QStringLiteral("its id sequence %1 is beyond %2 to %3")
-                        .arg(q.value(0).toLongLong())
-                        .arg(highest)
-                        .arg(MaxRecordId(kind));
+        else if (q.next()) {
+            const qint64 seq = q.value(0).toLongLong();
+            if (seq < highest || seq > maxId)
+                fault = QStringLiteral("its id sequence %1 is beyond %2 to %3")
+                            .arg(seq)
+                            .arg(highest)
+                            .arg(maxId);
+        }
     }
     if (fault.isEmpty()) return true;
     WriteLog(QStringLiteral("Table file %1 refused: %2").arg(db.FileName(), fault), 1);

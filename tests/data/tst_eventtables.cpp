@@ -911,22 +911,30 @@ private Q_SLOTS:
     // and nothing else; a file that is not sound refuses the whole event file, in either mode.
     void unsoundTableFilesAreRefused_data()
     {
-        QTest::addColumn<QString>("fault");
+        // What another program does to the club table file; none: the file is cut short.
+        QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("tables");
-        QTest::newRow("trigger, table mode") << QStringLiteral("trigger") << true;
-        QTest::newRow("trigger, own files") << QStringLiteral("trigger") << false;
-        QTest::newRow("view, table mode") << QStringLiteral("view") << true;
-        QTest::newRow("cut short, own files") << QStringLiteral("short") << false;
-        QTest::newRow("field missing, table mode") << QStringLiteral("field") << true;
-        QTest::newRow("id beyond 32 bits, table mode") << QStringLiteral("id") << true;
-        QTest::newRow("id 0, table mode") << QStringLiteral("id 0") << true;
+        const QString trigger = QStringLiteral(
+            "CREATE TRIGGER Wipe AFTER UPDATE ON CLUB BEGIN DELETE FROM CLUB; END");
+        QTest::newRow("trigger, table mode") << trigger << true;
+        QTest::newRow("trigger, own files") << trigger << false;
+        QTest::newRow("view, table mode")
+            << QStringLiteral("CREATE VIEW Names AS SELECT Name FROM CLUB") << true;
+        QTest::newRow("cut short, own files") << QString() << false;
+        QTest::newRow("field missing, table mode")
+            << QStringLiteral("ALTER TABLE CLUB DROP COLUMN Penalty") << true;
+        QTest::newRow("id beyond 32 bits, table mode")
+            << QStringLiteral("UPDATE CLUB SET Id_Club = 5000000000") << true;
+        QTest::newRow("id 0, table mode") << QStringLiteral("UPDATE CLUB SET Id_Club = 0") << true;
         QTest::newRow("sequence beyond the club ids, own files")
-            << QStringLiteral("sequence") << false;
-        QTest::newRow("id beyond the sequence, own files") << QStringLiteral("id 9000") << false;
+            << QStringLiteral("UPDATE sqlite_sequence SET seq = 40000 WHERE name = 'CLUB'")
+            << false;
+        QTest::newRow("id beyond the sequence, own files")
+            << QStringLiteral("UPDATE CLUB SET Id_Club = 9000") << false;
     }
     void unsoundTableFilesAreRefused()
     {
-        QFETCH(QString, fault);
+        QFETCH(QString, sql);
         QFETCH(bool, tables);
         const QString base = dir.filePath(QStringLiteral("BAD"));
         ResetRecordStore();
@@ -940,25 +948,10 @@ private Q_SLOTS:
         const QString clubs = EventTableFile(base, rkClub);
         {
             OtherProgram other(clubs);
-            if (fault == QLatin1String("trigger"))
-                QVERIFY(other.exec(QStringLiteral(
-                    "CREATE TRIGGER Wipe AFTER UPDATE ON CLUB BEGIN DELETE FROM CLUB; END")));
-            if (fault == QLatin1String("view"))
-                QVERIFY(other.exec(QStringLiteral("CREATE VIEW Names AS SELECT Name FROM CLUB")));
-            if (fault == QLatin1String("field"))
-                QVERIFY(other.exec(QStringLiteral("ALTER TABLE CLUB DROP COLUMN Penalty")));
-            if (fault == QLatin1String("id"))
-                QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 5000000000")));
-            if (fault == QLatin1String("id 9000"))
-                QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 9000")));
-            if (fault == QLatin1String("id 0"))
-                QVERIFY(other.exec(QStringLiteral("UPDATE CLUB SET Id_Club = 0")));
-            if (fault == QLatin1String("sequence"))
-                QVERIFY(other.exec(
-                    QStringLiteral("UPDATE sqlite_sequence SET seq = 40000 WHERE name = 'CLUB'")));
+            if (!sql.isEmpty()) QVERIFY(other.exec(sql));
         }
         QByteArray file = ReadFileBytes(clubs);
-        if (fault == QLatin1String("short")) file.truncate(file.size() / 2);
+        if (sql.isEmpty()) file.truncate(file.size() / 2);
         // A sound event file packed, then its club table swapped for the file above: the
         // packer itself would refuse to open it.
         DeleteWorkingFiles(base);
