@@ -162,6 +162,17 @@ bool importAs(const QString &layout, const QString &file)
     return ImportOE2000Results(file, true);
 }
 
+// The import refuses the file in one box saying `message`, and nothing is written.
+void checkRefused(const QString &layout, const QString &file, const QString &message)
+{
+    ScriptedDialogs dialogs;
+    QVERIFY(!importAs(layout, file));
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes.first().message, message);
+    for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
+        QCOMPARE(EventStore::liveIds(kind).size(), 0);
+}
+
 } // namespace
 
 class TestResultImports : public QObject
@@ -803,13 +814,8 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         QFETCH(QString, problem);
         QVERIFY(openEvent(StoreMode::Tables));
-        const QString file = importFile(QStringLiteral("bad.csv"), bytes);
-        ScriptedDialogs dialogs;
-        QVERIFY(!importAs(layout, file));
-        QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.first().message, QStringLiteral("Wrong value on ") + problem);
-        for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
-            QCOMPARE(EventStore::liveIds(kind).size(), 0);
+        checkRefused(layout, importFile(QStringLiteral("bad.csv"), bytes),
+            QStringLiteral("Wrong value on ") + problem);
     }
 
     // A runner who gave up early may be listed first with codes missing: the course comes from
@@ -894,15 +900,9 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         QFETCH(QByteArray, bytes);
         QVERIFY(openEvent(StoreMode::OwnFiles));
-        const QString file = importFile(QStringLiteral("none.csv"), bytes);
-        ScriptedDialogs dialogs;
-        QVERIFY(!importAs(layout, file));
-        QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.first().message,
+        checkRefused(layout, importFile(QStringLiteral("none.csv"), bytes),
             QStringLiteral(
                 "Nothing in file none.csv fits the chosen layout; nothing was imported."));
-        for (TRecordKind kind : {rkClass, rkCourse, rkControl, rkClub, rkPerson, rkRun})
-            QCOMPARE(EventStore::liveIds(kind).size(), 0);
     }
 
     // The WOC files again into the same stage ask first: No adds nothing, Yes adds the runners
