@@ -1,0 +1,248 @@
+// Each of the program's stay-on-top windows, shown over the main window on an open event: a box
+// and a file dialog opened meanwhile belong to that window and stay on top themselves, so
+// neither hides behind it.
+
+#include "analysis/ui/AnalFaces.h"
+#include "analysis/ui/AnalLegs.h"
+#include "analysis/ui/Simulation.h"
+#include "app/ui/Main.h"
+#include "common/FileDialog.h"
+#include "common/MyMessageDlg.h"
+#include "common/SubLan.h"
+#include "common/ui/FileDialogs.h"
+#include "common/ui/MessageBoxes.h"
+#include "courses/ui/EKontrol.h"
+#include "courses/ui/EditTrati.h"
+#include "courses/ui/OptCourses.h"
+#include "courses/ui/PunchEditDlg.h"
+#include "data/ui/OptApp.h"
+#include "data/ui/Seznam.h"
+#include "entries/ui/ClassesEditor.h"
+#include "entries/ui/ClubsEditor.h"
+#include "entries/ui/EditPrevod.h"
+#include "entries/ui/EditVariant.h"
+#include "finish/ui/FinishTickets.h"
+#include "finish/ui/FinishTimes.h"
+#include "finish/ui/FinishTimesComet.h"
+#include "finish/ui/ReadRadio.h"
+#include "finish/ui/ViewECard.h"
+#include "maps/PrintSelection.h"
+#include "maps/ui/LineSelect.h"
+#include "maps/ui/PrintAbort.h"
+#include "maps/ui/PrintControlsDlg.h"
+#include "maps/ui/TiskMapDlg.h"
+#include "net/ui/AppSrv.h"
+#include "net/ui/PrintSplits.h"
+#include "net/ui/ShowSplits.h"
+#include "net/ui/komentat.h"
+#include "platform/Folders.h"
+#include "reports/ui/CilVysl.h"
+#include "reports/ui/Fm_repo.h"
+#include "reports/ui/RepoAward.h"
+#include "support/EventStore.h"
+#include "support/ModalDialog.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedRecordPicker.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <functional>
+
+namespace {
+
+// Opens the window over the main form as the program does and returns the window a dialog
+// opened now lies above. The class of the event is picked when one is asked for, with the first
+// control of its course for the spectator results.
+using TOpenWindow = std::function<QWidget *(TMainForm &main, int32_t classId)>;
+
+// The shown top-level window of class T.
+template<class T> T *shownWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t != nullptr && t->isVisible()) return t;
+    }
+    return nullptr;
+}
+
+// A window the program runs with exec(), shown here without blocking instead.
+template<class T> T *shown(T *window)
+{
+    window->show();
+    return window;
+}
+
+// A class on a course of two variants.
+int32_t addVariantClass()
+{
+    const int32_t course = EventStore::addCourse(1, QStringLiteral("F"), 1, {31}, 1);
+    ReadRecordById(rkCourse, course);
+    CourseBuf.Variants = 2;
+    GotoRecord(rkCourse, course);
+    WriteRecord(rkCourse);
+    return EventStore::addClass(QStringLiteral("H21"), {course});
+}
+
+struct TOpened
+{
+    QString kind;
+    QWidget *parent = nullptr;
+    bool staysOnTop = false;
+};
+
+// A box and a save dialog, each rejected as soon as it shows.
+QList<TOpened> openBoxAndFileDialog()
+{
+    QList<TOpened> opened;
+    const auto take = [&opened](const QString &kind) {
+        return [&opened, kind](QDialog &dialog) {
+            opened.append({kind, dialog.parentWidget(),
+                dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+            dialog.reject();
+        };
+    };
+    WithModal<QDialog>(
+        [] {
+            MyMessageDlg(QString(), QStringLiteral("Export has finished"), mtInformation, mbOK, 0);
+        },
+        take(QStringLiteral("box")));
+    WithModal<QDialog>(
+        [] {
+            QString file;
+            ExecuteFileDialog(QStringLiteral("Save event As"), file, QStringLiteral("*.QVR"), true,
+                QDir::tempPath());
+        },
+        take(QStringLiteral("file dialog")));
+    return opened;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TOpenWindow)
+
+class TestStayOnTopWindows : public QObject
+{
+    Q_OBJECT
+    EventStore store;
+
+private Q_SLOTS:
+    void initTestCase() { InstallFileDialogs(); }
+    void init()
+    {
+        LanguageIndex = 2;
+        UseDBTables = false;
+        QVERIFY(store.open(StoreMode::OwnFiles));
+    }
+    void cleanup()
+    {
+        store.close();
+        UseDBTables = true;
+        MainFormReady = false;
+    }
+
+    void dialogsOpenAboveTheWindow_data()
+    {
+        QTest::addColumn<TOpenWindow>("open");
+        const auto row = [](const char *name, TOpenWindow open) { QTest::newRow(name) << open; };
+        row("speaker", [](TMainForm &m, int32_t) { return ShowSpeaker(&m); });
+        row("spectator results", [](TMainForm &m, int32_t) { return ShowSpectatorResults(&m); });
+        row("spectator control", [](TMainForm &m, int32_t) { return ShowSpectatorControl(&m); });
+        row("split printing", [](TMainForm &m, int32_t) { return ShowPrintSplits(&m); });
+        row("application server", [](TMainForm &m, int32_t) { return ShowAppServer(&m); });
+        row("e-card view", [](TMainForm &m, int32_t) { return ShowECardView(&m); });
+        row("finish times", [](TMainForm &m, int32_t) { return ShowFinishTimes(&m); });
+        row("finish times of the comet", [](TMainForm &m, int32_t) {
+            // The device layouts the window reads, as the user keeps them.
+            QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/TimeMeasureDevices.sample.cfg"),
+                SettingsFolder + QStringLiteral("/TimeMeasureDevices.cfg"));
+            return ShowFinishTimesComet(&m);
+        });
+        row("finish tickets", [](TMainForm &m, int32_t) { return ShowFinishTickets(&m); });
+        row("radio stations", [](TMainForm &m, int32_t) { return ShowReadRadio(&m); });
+        row("automatic results", [](TMainForm &m, int32_t) { return ShowAutomaticResults(&m); });
+        row("courses editor", [](TMainForm &m, int32_t) { return ShowCoursesEditor([] {}, &m); });
+        row("controls editor", [](TMainForm &m, int32_t) { return ShowControlsEditor(&m); });
+        row("classes editor", [](TMainForm &m, int32_t) { return ShowClassesEditor(1, &m); });
+        row("clubs editor", [](TMainForm &m, int32_t) { return ShowClubsEditor(&m); });
+        row("leg courses editor",
+            [](TMainForm &m, int32_t classId) { return ShowLegCourseEditor(classId, &m); });
+        row("variants editor", [](TMainForm &m, int32_t) { return ShowEditVariants(&m); });
+        row("map print selection",
+            [](TMainForm &m, int32_t) { return ShowPrintSelection(psDescriptions, &m); });
+        row("report window", [](TMainForm &m, int32_t) { return shown(new Tfm_repo(&m)); });
+        // The page viewer the other page windows are made from, here with the award sheets.
+        row("page viewer", [](TMainForm &, int32_t) { return ShowAwardSheets(1, {}); });
+        row("animation", [](TMainForm &, int32_t) { return ShowSimulation(); });
+        row("leg comparison", [](TMainForm &, int32_t) -> QWidget * {
+            ShowAnalysisLegs();
+            return shownWindow<TFAnalLegs>();
+        });
+        row("competitor faces", [](TMainForm &, int32_t) -> QWidget * {
+            ShowCompetitorFace(1, QStringLiteral("Novák Jan"), QStringLiteral("CZE"));
+            return FacesWindow();
+        });
+        // The program runs these with exec().
+        row("punch pattern editor",
+            [](TMainForm &m, int32_t) { return shown(new TPunchEditDlg(&m)); });
+        row("course options",
+            [](TMainForm &m, int32_t) { return shown(new TFOptCourses(&m, {})); });
+        row("program options",
+            [](TMainForm &m, int32_t) { return shown(new TFOptApp(&m, {}, nullptr)); });
+        row("record list", [](TMainForm &m, int32_t) {
+            return shown(new TF_Seznam(QStringLiteral("Clubs"), rkClub, &m));
+        });
+        row("map print",
+            [](TMainForm &m, int32_t) { return shown(new TTiskMapDlg(2, false, &m)); });
+        row("print abort", [](TMainForm &m, int32_t) { return shown(new TFPrintAbort(&m)); });
+        // The small bar of line kinds is a tool window, not a popup: a box that comes while it
+        // is up (a reader's timer, say) must not hide behind it.
+        row("line kinds", [](TMainForm &m, int32_t) { return shown(new TFLineSelect(&m)); });
+    }
+    void dialogsOpenAboveTheWindow()
+    {
+        QFETCH(TOpenWindow, open);
+        TMainForm main;
+        QPointer<QWidget> window;
+        const auto close = qScopeGuard([&] {
+            ScriptedDialogs closing;
+            delete window;
+            main.DoneData(false);
+        });
+        {
+            // Whatever the opening asks is answered here.
+            ScriptedDialogs asked;
+            const QString base = CurrentEventName;
+            store.close();
+            QVERIFY(main.NewData(base, false));
+            CurrentEventName = base;
+            QVERIFY(main.InitData());
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            ScriptedRecordPicker picker;
+            picker.pick = addVariantClass();
+            asked.inputs = QStringList {QStringLiteral("1"), QStringLiteral("0")};
+            window = open(main, picker.pick);
+            QVERIFY2(asked.boxes.isEmpty(), qPrintable(asked.boxes.value(0).message));
+        }
+        InstallMessageBoxes();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        // The main window activated after it does not take the dialogs from it.
+        main.activateWindow();
+
+        const QList<TOpened> opened = openBoxAndFileDialog();
+        QCOMPARE(opened.size(), 2);
+        for (const TOpened &dialog : opened) {
+            QVERIFY2(dialog.parent == window, qPrintable(dialog.kind));
+            QVERIFY2(dialog.staysOnTop, qPrintable(dialog.kind));
+        }
+    }
+};
+
+QTEST_MAIN(TestStayOnTopWindows)
+#include "tst_stayontopwindows.moc"
