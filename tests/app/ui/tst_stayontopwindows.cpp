@@ -1,6 +1,7 @@
 // Each of the program's stay-on-top windows, shown over the main window on an open event: a box
 // and a file dialog opened meanwhile belong to that window and stay on top themselves, so
-// neither hides behind it.
+// neither hides behind it. And walking the main window's menu commands, no other window stays
+// on top.
 
 #include "analysis/ui/AnalFaces.h"
 #include "analysis/ui/AnalLegs.h"
@@ -42,15 +43,22 @@
 #include "support/EventStore.h"
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 #include "support/ScriptedRecordPicker.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -118,6 +126,40 @@ QList<TOpened> openBoxAndFileDialog()
         },
         take(QStringLiteral("file dialog")));
     return opened;
+}
+
+// The windows that stay on top because they ask for it, and the windows made from them.
+const QList<const char *> allowedOnTop = {"TFKomentator", "TFShowSplits", "TFSpectControl",
+    "TFPrintSplits", "TFAppSrv", "TFViewECard", "TFFinishTimes", "TFFinishTimesComet",
+    "TFFinishTickets", "TFReadRadio", "Tfm_view", "TPunchEditDlg", "TfEditTrati", "TFOptCourses",
+    "TfEditKontrol", "TfEditKateg", "TfEditPrevod", "TfEditOddilu", "TfEditVariant", "TF_Seznam",
+    "TFOptApp", "TFLineSelect", "TPrintControlsDlg", "TFPrintAbort", "TTiskMapDlg", "TFCilVysl",
+    "Tfm_repo", "TFSimulation", "TFAnalFaces", "TFAnalLegs"};
+
+// The window that keeps `window` on top: the outermost of it and its owners that carries the
+// hint itself (a dialog of a stay-on-top window follows it), or nullptr.
+const QWidget *onTopCause(const QWidget *window)
+{
+    const QWidget *cause = nullptr;
+    for (const QWidget *w = window; w != nullptr;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) cause = w;
+    }
+    return cause;
+}
+
+// The menu items of the menu bar, submenus walked in place of their own items.
+QList<QAction *> menuCommands(const QList<QAction *> &actions)
+{
+    QList<QAction *> commands;
+    for (QAction *action : actions) {
+        if (action->isSeparator()) continue;
+        if (QMenu *menu = action->menu())
+            commands += menuCommands(menu->actions());
+        else
+            commands.append(action);
+    }
+    return commands;
 }
 
 } // namespace
@@ -241,6 +283,133 @@ private Q_SLOTS:
             QVERIFY2(dialog.parent == window, qPrintable(dialog.kind));
             QVERIFY2(dialog.staysOnTop, qPrintable(dialog.kind));
         }
+    }
+
+    void onlyTheListedWindowsStayOnTop()
+    {
+        // Commands not walked, by what they would do for real.
+        // They end the program or leave the event.
+        const QStringList endTheEvent = {QStringLiteral("FileExitItem"),
+            QStringLiteral("FileNewItem"), QStringLiteral("FileOpenItem"),
+            QStringLiteral("Openeventemergency1"), QStringLiteral("LastFile1"),
+            QStringLiteral("LastFile2"), QStringLiteral("LastFile3"), QStringLiteral("LastFile4"),
+            QStringLiteral("CloseAll1")};
+        // They replace or rewrite the event's files.
+        const QStringList replaceTheFiles
+            = {QStringLiteral("Readdatafrombackup1"), QStringLiteral("Compressdata1")};
+        // They reach the network, the mail, a browser or another program.
+        const QStringList reachOutside = {QStringLiteral("LoadeventfromWEB1"),
+            QStringLiteral("UpDatefromWEB1"), QStringLiteral("PostOffice"),
+            QStringLiteral("onlineresults"), QStringLiteral("ConnectServer"),
+            QStringLiteral("mnuRentedCardsList"), QStringLiteral("HelpContentsItem"),
+            QStringLiteral("HelpSearchItem"), QStringLiteral("HelpHowToUseItem"),
+            QStringLiteral("WWWTrkn1"), QStringLiteral("RacomHomepage1"),
+            QStringLiteral("SPORTidentHomePage1"), QStringLiteral("OHistoryHomePage1")};
+        // They print, or talk to a plotter or a ticket printer's port.
+        const QStringList printersAndPorts = {QStringLiteral("FilePrintSetupItem"),
+            QStringLiteral("FilePrintItem"), QStringLiteral("Printpreliminaryresults1"),
+            QStringLiteral("Printpreliminaryresultsbyclub1"),
+            QStringLiteral("Takecoordinatesbyplotter1")};
+        // The developer self-tests.
+        const QStringList selfTests = {QStringLiteral("Pokus2")};
+        const QStringList skippedList
+            = endTheEvent + replaceTheFiles + reachOutside + printersAndPorts + selfTests;
+        const QSet<QString> skipped(skippedList.begin(), skippedList.end());
+
+        TMainForm main;
+        const auto close = qScopeGuard([&] {
+            ScriptedDialogs closing;
+            main.DoneData(false);
+        });
+        {
+            ScriptedDialogs asked;
+            const QString base = CurrentEventName;
+            store.close();
+            QVERIFY(main.NewData(base, false));
+            CurrentEventName = base;
+            QVERIFY(main.InitData());
+        }
+        const int32_t course = EventStore::addCourse(1, QStringLiteral("A"), 1, {31, 32}, 2);
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"), {course});
+        const int32_t club = EventStore::addClub(QStringLiteral("LPU"), QStringLiteral("Lipník"));
+        for (const QString &name : {QStringLiteral("Novák Jan"), QStringLiteral("Dvořák Petr")})
+            EventStore::addRun(1, 0, 0, EventStore::addPerson(name, club), h21);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        // Every box and question answered Cancel, every input and file dialog left empty, a
+        // record asked for picked; any other modal window rejected as soon as it shows.
+        ScriptedDialogs asked;
+        asked.defaultAnswer = mrCancel;
+        ScriptedFileDialog files;
+        const auto realFileDialogs = qScopeGuard([] { InstallFileDialogs(); });
+        ScriptedRecordPicker picker;
+        picker.pick = h21;
+        // The stay-on-top windows by class, with the commands that showed them.
+        QMap<QString, QStringList> seen;
+        QMap<QString, QStringList> unlisted;
+        QString command;
+        const auto note = [&](const QWidget *window) {
+            const QWidget *cause = onTopCause(window);
+            if (cause == nullptr) return;
+            const bool listed = std::any_of(allowedOnTop.begin(), allowedOnTop.end(),
+                [cause](const char *name) { return cause->inherits(name); });
+            QStringList &by = (listed ? seen : unlisted)[cause->metaObject()->className()];
+            if (!by.contains(command)) by.append(command);
+        };
+        QTimer modals;
+        modals.setInterval(10);
+        connect(&modals, &QTimer::timeout, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) return;
+            note(modal);
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        modals.start();
+
+        const QWidgetList before = QApplication::topLevelWidgets();
+        int walked = 0;
+        QStringList unreachable;
+        for (QAction *item : menuCommands(main.menuBar()->actions())) {
+            command = item->objectName();
+            if (skipped.contains(command)) continue;
+            // Hidden or disabled on this event: the user cannot give it either.
+            if (!item->isVisible() || !item->isEnabled()) {
+                unreachable.append(command);
+                continue;
+            }
+            ++walked;
+            item->trigger();
+            QCoreApplication::processEvents();
+            QList<QPointer<QWidget>> opened;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible()) continue;
+                note(window);
+                if (!before.contains(window)) opened.append(window);
+            }
+            // The next command starts from the main window alone.
+            for (const QPointer<QWidget> &window : opened) {
+                if (window) window->close();
+                delete window;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        modals.stop();
+
+        const auto list = [](const QMap<QString, QStringList> &windows) {
+            QStringList lines;
+            for (auto it = windows.begin(); it != windows.end(); ++it)
+                lines << it.key() + QStringLiteral(" from ") + it->join(QStringLiteral(", "));
+            return lines.join(QStringLiteral("; "));
+        };
+        qInfo("%d commands walked, %d skipped, not given here: %s", walked, int(skipped.size()),
+            qPrintable(unreachable.join(QStringLiteral(", "))));
+        qInfo("stay-on-top windows seen: %s", qPrintable(list(seen)));
+        QVERIFY2(unlisted.isEmpty(), qPrintable(list(unlisted)));
     }
 };
 
