@@ -10,6 +10,7 @@
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/FinishQueueRecord.h"
+#include "data/FormatS.h"
 #include "data/TeamRecords.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
@@ -23,6 +24,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
 #include <QtCore/QSet>
+#include <QtCore/QStorageInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
@@ -1045,6 +1047,26 @@ public:
 
     void WriteKindParts(const QList<std::pair<TRecordKind, QString>> &parts) override
     {
+        // A part holds a record for every id up to its table's sequence, which a damaged file
+        // may set far beyond its rows: the parts must fit the disk before one is written, or the
+        // writing fills it.
+        qint64 needed = 0;
+        for (const auto &[kind, target] : parts)
+            needed += std::max<qint64>(
+                0, TablePartRecordCount(kind) * KindRecordSize(kind) - QFileInfo(target).size());
+        const QString folder
+            = parts.isEmpty() ? QString() : QFileInfo(parts.first().second).absolutePath();
+        const qint64 room = needed > 0 ? QStorageInfo(folder).bytesAvailable() : -1;
+        if (room >= 0 && needed > room) {
+            const auto megabytes
+                = [](qint64 bytes) { return QString::number((bytes + 1048575) / 1048576); };
+            throw EInOutError(folder,
+                FormatS(LangText("Na disku není dost místa: data závodníků potřebují %s MB a "
+                                 "volných je %s MB.",
+                            "There is not enough room on the disk: the competitor data need %s MB "
+                            "and %s MB are free."),
+                    {megabytes(needed), megabytes(room)}));
+        }
         if (!DumpTableParts(parts))
             throw EInOutError(parts.isEmpty() ? QString() : parts.first().second,
                 LangText("Tabulku nelze uložit do souboru závodu",

@@ -19,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
@@ -26,6 +27,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -980,6 +982,53 @@ private Q_SLOTS:
         QVERIFY(!EventDatabaseOpen());
         QCOMPARE(ReadFileBytes(WorkingFileName(base, rkControl)), before);
         QVERIFY(!QFileInfo::exists(WorkingFileName(base, rkClub)));
+        DeleteWorkingFiles(base);
+    }
+
+    // A run table whose id sequence lies far beyond its rows, as a damaged file may hold: in own
+    // files the runs take a record for every id up to the sequence, far more than the disk
+    // holds, so the opening is refused before a record is written instead of filling the disk.
+    void partsBeyondTheDiskAreRefused()
+    {
+        const qint64 sequence = std::numeric_limits<int32_t>::max();
+        const qint64 room = QStorageInfo(dir.path()).bytesAvailable();
+        // With a margin, so that room freed meanwhile by other programs cannot let it write.
+        if (sequence * KindRecordSize(rkRun) < 4 * room)
+            QSKIP("This disk has room for a run record of every id.");
+        const QString base = dir.filePath(QStringLiteral("ROOM"));
+        ResetRecordStore();
+        useTables(true);
+        CurrentEventName = base;
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        fillCarried(rkRun, 1);
+        QVERIFY(AppendCurrentRecord(rkRun));
+        QVERIFY(PackEventFile(base));
+        CloseEventFiles();
+        const QString runs = EventTableFile(base, rkRun);
+        {
+            OtherProgram other(runs);
+            QVERIFY(
+                other.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'RUN'")
+                               .arg(sequence)));
+        }
+        const QByteArray file = ReadFileBytes(runs);
+        DeleteWorkingFiles(base);
+        replacePart(base, 11, file);
+        const QByteArray before("left from before");
+        WriteFileBytes(WorkingFileName(base, rkControl), before);
+
+        ResetRecordStore();
+        useTables(false);
+        ScriptedDialogs dialogs;
+        CurrentEventName = base;
+        QVERIFY(!UnpackEventFile(base));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY2(dialogs.boxes[0].message.contains(QStringLiteral(
+                     "There is not enough room on the disk: the competitor data need")),
+            qPrintable(dialogs.boxes[0].message));
+        QCOMPARE(ReadFileBytes(WorkingFileName(base, rkControl)), before);
+        QVERIFY(!QFileInfo::exists(WorkingFileName(base, rkRun)));
         DeleteWorkingFiles(base);
     }
 
