@@ -275,6 +275,44 @@ class TestEventTables : public QObject
         WriteFileBytes(EventFileName(base), header.encode() + body);
     }
 
+    // What the event's working files held before a refused opening, which it must keep.
+    static inline const QByteArray LeftFromBefore {"left from before"};
+
+    // A sound event file packed, then the table of `kind` swapped for one of a record that
+    // another program changed with `sql` (none: the table file cut short), so the packer itself
+    // would refuse to open it. The control working file holds LeftFromBefore.
+    bool packWithChangedTable(const QString &base, TRecordKind kind, const QString &sql)
+    {
+        ResetRecordStore();
+        useTables(true);
+        CurrentEventName = base;
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        fillCarried(kind, 1);
+        if (!AppendCurrentRecord(kind)) return false;
+        CloseEventFiles();
+        const QString table = EventTableFile(base, kind);
+        {
+            OtherProgram other(table);
+            if (!sql.isEmpty() && !other.exec(sql)) return false;
+        }
+        QByteArray file = ReadFileBytes(table);
+        if (sql.isEmpty()) file.truncate(file.size() / 2);
+        DeleteWorkingFiles(base);
+        ResetRecordStore();
+        useTables(true);
+        AssignWorkingFiles();
+        CreateWorkingFiles();
+        if (!PackEventFile(base)) return false;
+        DeleteWorkingFiles(base);
+        int part = 1;
+        while (EventFilePartKind(part) != kind)
+            ++part;
+        replacePart(base, part, file);
+        WriteFileBytes(WorkingFileName(base, rkControl), LeftFromBefore);
+        return true;
+    }
+
     // The event `name` opened from its event file as the event frame opens it.
     void openEvent(const QString &name)
     {
@@ -939,35 +977,7 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(bool, tables);
         const QString base = dir.filePath(QStringLiteral("BAD"));
-        ResetRecordStore();
-        useTables(true);
-        CurrentEventName = base;
-        AssignWorkingFiles();
-        CreateWorkingFiles();
-        fillCarried(rkClub, 1);
-        QVERIFY(AppendCurrentRecord(rkClub));
-        CloseEventFiles();
-        const QString clubs = EventTableFile(base, rkClub);
-        {
-            OtherProgram other(clubs);
-            if (!sql.isEmpty()) QVERIFY(other.exec(sql));
-        }
-        QByteArray file = ReadFileBytes(clubs);
-        if (sql.isEmpty()) file.truncate(file.size() / 2);
-        // A sound event file packed, then its club table swapped for the file above: the
-        // packer itself would refuse to open it.
-        DeleteWorkingFiles(base);
-        ResetRecordStore();
-        useTables(true);
-        AssignWorkingFiles();
-        CreateWorkingFiles();
-        QVERIFY(PackEventFile(base));
-        DeleteWorkingFiles(base);
-        replacePart(base, 9, file);
-
-        // What the event's working files held before stays as it was.
-        const QByteArray before("left from before");
-        WriteFileBytes(WorkingFileName(base, rkControl), before);
+        QVERIFY(packWithChangedTable(base, rkClub, sql));
 
         ResetRecordStore();
         useTables(tables);
@@ -980,7 +990,7 @@ private Q_SLOTS:
         QVERIFY(dialogs.boxes[0].message.contains(
             QStringLiteral("The competitor tables in the event file are damaged.")));
         QVERIFY(!EventDatabaseOpen());
-        QCOMPARE(ReadFileBytes(WorkingFileName(base, rkControl)), before);
+        QCOMPARE(ReadFileBytes(WorkingFileName(base, rkControl)), LeftFromBefore);
         QVERIFY(!QFileInfo::exists(WorkingFileName(base, rkClub)));
         DeleteWorkingFiles(base);
     }
@@ -996,27 +1006,9 @@ private Q_SLOTS:
         if (sequence * KindRecordSize(rkRun) < 4 * room)
             QSKIP("This disk has room for a run record of every id.");
         const QString base = dir.filePath(QStringLiteral("ROOM"));
-        ResetRecordStore();
-        useTables(true);
-        CurrentEventName = base;
-        AssignWorkingFiles();
-        CreateWorkingFiles();
-        fillCarried(rkRun, 1);
-        QVERIFY(AppendCurrentRecord(rkRun));
-        QVERIFY(PackEventFile(base));
-        CloseEventFiles();
-        const QString runs = EventTableFile(base, rkRun);
-        {
-            OtherProgram other(runs);
-            QVERIFY(
-                other.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'RUN'")
-                               .arg(sequence)));
-        }
-        const QByteArray file = ReadFileBytes(runs);
-        DeleteWorkingFiles(base);
-        replacePart(base, 11, file);
-        const QByteArray before("left from before");
-        WriteFileBytes(WorkingFileName(base, rkControl), before);
+        QVERIFY(packWithChangedTable(base, rkRun,
+            QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'RUN'")
+                .arg(sequence)));
 
         ResetRecordStore();
         useTables(false);
@@ -1027,7 +1019,7 @@ private Q_SLOTS:
         QVERIFY2(dialogs.boxes[0].message.contains(QStringLiteral(
                      "There is not enough room on the disk: the competitor data need")),
             qPrintable(dialogs.boxes[0].message));
-        QCOMPARE(ReadFileBytes(WorkingFileName(base, rkControl)), before);
+        QCOMPARE(ReadFileBytes(WorkingFileName(base, rkControl)), LeftFromBefore);
         QVERIFY(!QFileInfo::exists(WorkingFileName(base, rkRun)));
         DeleteWorkingFiles(base);
     }

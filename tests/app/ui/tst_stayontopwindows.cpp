@@ -171,6 +171,17 @@ class TestStayOnTopWindows : public QObject
     Q_OBJECT
     EventStore store;
 
+    // The main form on a new event in the store's folder, its questions answered.
+    bool newEventOn(TMainForm &main)
+    {
+        ScriptedDialogs asked;
+        const QString base = CurrentEventName;
+        store.close();
+        const bool made = main.NewData(base, false);
+        CurrentEventName = base;
+        return made && main.InitData();
+    }
+
 private Q_SLOTS:
     void initTestCase() { InstallFileDialogs(); }
     void init()
@@ -255,13 +266,9 @@ private Q_SLOTS:
             main.DoneData(false);
         });
         {
+            QVERIFY(newEventOn(main));
             // Whatever the opening asks is answered here.
             ScriptedDialogs asked;
-            const QString base = CurrentEventName;
-            store.close();
-            QVERIFY(main.NewData(base, false));
-            CurrentEventName = base;
-            QVERIFY(main.InitData());
             main.show();
             QVERIFY(QTest::qWaitForWindowExposed(&main));
             ScriptedRecordPicker picker;
@@ -321,14 +328,7 @@ private Q_SLOTS:
             ScriptedDialogs closing;
             main.DoneData(false);
         });
-        {
-            ScriptedDialogs asked;
-            const QString base = CurrentEventName;
-            store.close();
-            QVERIFY(main.NewData(base, false));
-            CurrentEventName = base;
-            QVERIFY(main.InitData());
-        }
+        QVERIFY(newEventOn(main));
         const int32_t course = EventStore::addCourse(1, QStringLiteral("A"), 1, {31, 32}, 2);
         const int32_t h21 = EventStore::addClass(QStringLiteral("H21"), {course});
         const int32_t club = EventStore::addClub(QStringLiteral("LPU"), QStringLiteral("Lipník"));
