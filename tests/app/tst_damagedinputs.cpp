@@ -11,6 +11,7 @@
 #include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
 #include "courses/ImportStage.h"
+#include "courses/PunchPattern.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
 #include "data/ControlRecord.h"
@@ -38,6 +39,7 @@
 #include "support/QueueEvent.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"
 
 #include <QtCore/QFileInfo>
@@ -383,6 +385,34 @@ Outcome stageImport(const QString &fixture)
     return out;
 }
 
+// The fixture as the pattern text imported into stage 1, whose points 31 and 32 have the
+// pattern Q; stored: a pattern changed.
+Outcome controlPunches(const QString &fixture)
+{
+    EventStore event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    for (int number : {31, 32}) {
+        InitControlBuffer();
+        ControlBuf.Stage = 1;
+        ControlBuf.Number = uint16_t(number);
+        ControlBuf.StageSet = 1;
+        ControlBuf.PunchPattern = QStringLiteral("Q");
+        AppendCurrentRecord(rkControl);
+    }
+    CurrentStage = 1;
+    Outcome out;
+    {
+        Listener listener;
+        ScriptedFileDialog files;
+        files.answers = {fixture};
+        ImportControlPunches();
+        out.told = listener.told();
+    }
+    for (int number : {31, 32})
+        out.stored = out.stored || !SeekControl(1, number) || ControlBuf.PunchPattern != "Q";
+    return out;
+}
+
 using Reader = std::function<Outcome(const QString &)>;
 
 const std::map<QString, Reader> &readers()
@@ -419,6 +449,7 @@ const std::map<QString, Reader> &readers()
         {QStringLiteral("clubs file"), clubsFile},
         {QStringLiteral("event file"), eventFile},
         {QStringLiteral("stage import"), stageImport},
+        {QStringLiteral("control punches"), controlPunches},
     };
     return all;
 }
@@ -552,6 +583,14 @@ private Q_SLOTS:
             << "importstage-line-10002.QVR"
             << "stage import"
             << "Record 1: the line number 10002 is not within 1 to 9999.";
+        QTest::newRow("control punches, NUL in the second pattern")
+            << "punches-nul-in-pattern.PUN"
+            << "control punches"
+            << "punches-nul-in-pattern.PUN\nline 2 holds a NUL byte";
+        QTest::newRow("control punches in two encodings")
+            << "punches-mixed-encoding.PUN"
+            << "control punches"
+            << "line 1 is UTF-8 text but line 2 is not";
     }
     void damagedInputIsRefused()
     {
