@@ -137,7 +137,8 @@ QString pointNumberText()
     return LangText("číslo kontroly", "point number");
 }
 
-// Point numbers end at 1000, the points of a line at MaxLinePoints, line numbers at 9999.
+// Point numbers end at 1000, the points of a line at MaxLinePoints, line numbers at 9999, the
+// teams of a class's variants at 999 (a key holds a thousand places a class).
 template<class R> QString recordFault(int, const R &)
 {
     return QString();
@@ -150,6 +151,10 @@ QString recordFault(int record, const TLegClimbRecord &rec)
 {
     const QString from = numberFault(record, pointNumberText(), rec.From, 1000);
     return from.isEmpty() ? numberFault(record, pointNumberText(), rec.To, 1000) : from;
+}
+QString recordFault(int record, const TTeamVariantRecord &rec)
+{
+    return numberFault(record, LangText("číslo družstva", "team number"), rec.TeamNo, 999);
 }
 QString recordFault(int record, const TLineRecord &rec)
 {

@@ -343,7 +343,8 @@ Outcome eventFile(const QString &fixture)
 
 // The fixture as the other event, its stage 1 brought into stage 1 of an event of two stages
 // with every part overwriting; stored: a course-setting file of the event changed. Stage 2
-// holds point 31 and line 2, which a number beyond its key's width would reach.
+// holds point 31, line 2 and team 1 of class 1, which a number beyond its key's width would
+// reach.
 Outcome stageImport(const QString &fixture)
 {
     EventStore event;
@@ -359,6 +360,11 @@ Outcome stageImport(const QString &fixture)
         LineBuf.LineNo = stage;
         AppendCurrentRecord(rkLine);
     }
+    InitTeamVariantBuffer();
+    TeamVariantBuf.Stage = 2;
+    TeamVariantBuf.ClassId = int16_t(EventStore::addClass(QStringLiteral("H21")));
+    TeamVariantBuf.TeamNo = 1;
+    AppendCurrentRecord(rkTeamVariant);
     const QString other = event.dataFolder() + QStringLiteral("/OTHER.QVR");
     WriteFileBytes(other, ReadFileBytes(fixture));
     const TRecordKind kinds[]
@@ -583,6 +589,10 @@ private Q_SLOTS:
             << "importstage-line-10002.QVR"
             << "stage import"
             << "Record 1: the line number 10002 is not within 1 to 9999.";
+        QTest::newRow("stage import of team -999")
+            << "importstage-team-minus-999.QVR"
+            << "stage import"
+            << "Record 1: the team number -999 is not within 1 to 999.";
         QTest::newRow("control punches, NUL in the second pattern")
             << "punches-nul-in-pattern.PUN"
             << "control punches"
