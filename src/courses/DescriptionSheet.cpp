@@ -257,7 +257,9 @@ int PiktoFontChar(const QString &code, const QStringList &mapLines)
         if (key != code) continue;
         bool ok = false;
         const int number = line.mid(7).trimmed().toInt(&ok);
-        return ok ? number : -1;
+        // Drawn as one 16-bit character: a number beyond one, or half of a pair, draws nothing.
+        if (!ok || number < 0 || number > 0xFFFF || QChar::isSurrogate(char32_t(number))) return -1;
+        return number;
     }
     return -1;
 }

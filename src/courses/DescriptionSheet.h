@@ -93,7 +93,8 @@ int SymbolSourceRow(int j, int outHeight);
 QImage ScaledSymbolImage(const TSymbolBitmap &bitmap, int outWidth, int outHeight, QColor colour);
 
 // The character of the symbol font that draws a code, from PIKT_DEF.CFG (columns 1 to 6 the
-// code, from column 8 the number); -1 when the map has no line for it.
+// code, from column 8 the number); -1 when the map has no line for it or its number is no
+// character of 16 bits.
 int PiktoFontChar(const QString &code, const QStringList &mapLines);
 
 // A control's textual description laid out in its row (columns C to H, 5.7 w wide): one line at

@@ -10,6 +10,7 @@
 #include "data/EntryRecords.h"
 #include "data/EventFile.h"
 #include "data/EventTables.h"
+#include "data/FormatS.h"
 #include "data/LineRecord.h"
 #include "data/TableBatch.h"
 #include "data/TeamRecords.h"
@@ -121,6 +122,50 @@ template<class R> struct SourceRecord
 };
 template<class R> using SourceRecords = QList<SourceRecord<R>>;
 
+// Why a record of the other event cannot be brought over: a number beyond the width it has
+// in its kind's key would look up, and overwrite, a record of another stage, line or point.
+QString numberFault(int record, const QString &what, int number, int highest)
+{
+    if (number >= 1 && number <= highest) return QString();
+    return FormatS(LangText("Záznam %s: %s %s není v rozsahu 1 až %s.",
+                       "Record %s: the %s %s is not within 1 to %s."),
+        {QString::number(record), what, QString::number(number), QString::number(highest)});
+}
+
+QString pointNumberText()
+{
+    return LangText("číslo kontroly", "point number");
+}
+
+// Point numbers end at 1000, the points of a line at MaxLinePoints, line numbers at 9999, the
+// teams of a class's variants at 999 (a key holds a thousand places a class).
+template<class R> QString recordFault(int, const R &)
+{
+    return QString();
+}
+QString recordFault(int record, const TControlRecord &rec)
+{
+    return numberFault(record, pointNumberText(), rec.Number, 1000);
+}
+QString recordFault(int record, const TLegClimbRecord &rec)
+{
+    const QString from = numberFault(record, pointNumberText(), rec.From, 1000);
+    return from.isEmpty() ? numberFault(record, pointNumberText(), rec.To, 1000) : from;
+}
+QString recordFault(int record, const TTeamVariantRecord &rec)
+{
+    return numberFault(record, LangText("číslo družstva", "team number"), rec.TeamNo, 999);
+}
+QString recordFault(int record, const TLineRecord &rec)
+{
+    return numberFault(record, LangText("číslo linie", "line number"), rec.LineNo, 9999);
+}
+QString recordFault(int record, const TLinePointRecord &rec)
+{
+    return numberFault(
+        record, LangText("číslo bodu linie", "line point number"), rec.PointNo, MaxLinePoints);
+}
+
 // The live records of a working file of the other event; ids are the positions, as the
 // records of these kinds are numbered.
 template<class R> SourceRecords<R> readSourceFile(const QString &base, TRecordKind kind)
@@ -138,7 +183,10 @@ template<class R> SourceRecords<R> readSourceFile(const QString &base, TRecordKi
         record.Id = int32_t(i + 1);
         if (!record.Rec.decode(bytes.mid(i * R::RecordSize, R::RecordSize)))
             throw EInOutError(name, LangText("Záznam nelze přečíst", "A record cannot be read"));
-        if (record.Rec.Header.Deleted != 1) records.append(record);
+        if (record.Rec.Header.Deleted == 1) continue;
+        const QString fault = recordFault(record.Id, record.Rec);
+        if (!fault.isEmpty()) throw EInOutError(name, fault);
+        records.append(record);
     }
     return records;
 }

@@ -8,6 +8,7 @@
 #include "common/SubWin.h"
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
+#include "data/FormatS.h"
 #include "data/Index.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
@@ -178,10 +179,19 @@ void ReadControlPunches(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly)) throw EInOutError(fileName, file.errorString());
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) throw EInOutError(fileName, file.errorString());
-    const QList<QByteArray> lines = data.split('\n');
-    for (QByteArray bytes : lines) {
-        if (bytes.endsWith('\r')) bytes.chop(1);
-        const QString line = FromAnsi(bytes);
+    // Read as it was saved (code page or UTF-8, any line ends); a file that cannot be read so,
+    // or holds a NUL byte, is refused before any control is changed.
+    QString text;
+    QString refusal;
+    if (!DecodeTextFile(data, text, refusal)) throw EInOutError(fileName, refusal);
+    const QStringList lines = SplitTextLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QChar(0)))
+            throw EInOutError(fileName,
+                FormatS(LangText("řádek %s obsahuje bajt NUL", "line %s holds a NUL byte"),
+                    {QString::number(i + 1)}));
+    }
+    for (const QString &line : lines) {
         bool ok = false;
         const int code = RemoveSpaces(line.left(3)).toInt(&ok);
         if (!ok || !isControlCode(code)) continue;

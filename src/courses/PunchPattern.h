@@ -56,8 +56,10 @@ void DrawPunchPattern(
 // The pattern names of the controls as text: one line per control, "%3d %-3s" of its code and
 // pattern. Export asks for a file (in the documents folder) and writes every control of every
 // stage in key order; import asks for a file and sets the patterns of the current stage's
-// controls, skipping lines whose code is no control of that stage. Both answer false when the
-// user cancelled or a file error was shown.
+// controls, skipping lines whose code is no control of that stage; the file is read in the
+// code page or as UTF-8 with any line ends, and one in two encodings, in UTF-16 or holding a
+// NUL byte is refused whole. Both answer false when the user cancelled or a file error was
+// shown.
 bool ExportControlPunches();
 bool ImportControlPunches();
 // The same without the dialogs; they throw EInOutError.

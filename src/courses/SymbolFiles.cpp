@@ -127,12 +127,8 @@ void OpenSymbolFiles()
     f.Symbols = symbols;
     f.Names = names;
     f.Font = font;
-    f.FontMap.clear();
-    for (QString line : FromAnsi(fontMap).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        f.FontMap.append(line);
-    }
-    if (!f.FontMap.isEmpty() && f.FontMap.last().isEmpty()) f.FontMap.removeLast();
+    // Lines end at CR LF, LF or a CR alone, whichever the file was saved with.
+    f.FontMap = SplitTextLines(FromAnsi(fontMap));
     SymbolFilesOpen = true;
     LoadSymbolNameLists();
 }

@@ -10,8 +10,11 @@
 #include "common/SubUtil.h"
 #include "courses/ControlOperations.h"
 #include "courses/CourseImport.h"
+#include "courses/ImportStage.h"
+#include "courses/PunchPattern.h"
 #include "data/ClubRecord.h"
 #include "data/Clubs.h"
+#include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/LineRecord.h"
@@ -36,6 +39,7 @@
 #include "support/QueueEvent.h"
 #include "support/RunLogCapture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 #include "support/TestFiles.h"
 
 #include <QtCore/QFileInfo>
@@ -337,6 +341,84 @@ Outcome eventFile(const QString &fixture)
     return out;
 }
 
+// The fixture as the other event, its stage 1 brought into stage 1 of an event of two stages
+// with every part overwriting; stored: a course-setting file of the event changed. Stage 2
+// holds point 31, line 2 and team 1 of class 1, which a number beyond its key's width would
+// reach.
+Outcome stageImport(const QString &fixture)
+{
+    EventStore event;
+    if (!event.open(StoreMode::OwnFiles, 2)) return {{QStringLiteral("no event")}, true};
+    InitControlBuffer();
+    ControlBuf.Stage = 2;
+    ControlBuf.Number = 31;
+    ControlBuf.StageSet = 2;
+    AppendCurrentRecord(rkControl);
+    for (uint16_t stage : {1, 2}) {
+        InitLineBuffer();
+        LineBuf.Stage = stage;
+        LineBuf.LineNo = stage;
+        AppendCurrentRecord(rkLine);
+    }
+    InitTeamVariantBuffer();
+    TeamVariantBuf.Stage = 2;
+    TeamVariantBuf.ClassId = int16_t(EventStore::addClass(QStringLiteral("H21")));
+    TeamVariantBuf.TeamNo = 1;
+    AppendCurrentRecord(rkTeamVariant);
+    const QString other = event.dataFolder() + QStringLiteral("/OTHER.QVR");
+    WriteFileBytes(other, ReadFileBytes(fixture));
+    const TRecordKind kinds[]
+        = {rkControl, rkCourse, rkClass, rkTeamVariant, rkLegClimb, rkLine, rkLinePoint};
+    QList<QByteArray> before;
+    for (TRecordKind kind : kinds)
+        before << ReadFileBytes(RecordFileName(kind));
+    TImportStageChoice choice;
+    choice.FileName = other;
+    for (TImportStagePart *part : {&choice.Controls, &choice.Classes, &choice.Courses,
+             &choice.Climb, &choice.Lines, &choice.Variants}) {
+        part->Import = true;
+        part->Overwrite = true;
+    }
+    CurrentStage = 1;
+    Outcome out;
+    {
+        Listener listener;
+        ImportStage(choice);
+        out.told = listener.told();
+    }
+    for (qsizetype i = 0; i < before.size(); ++i)
+        out.stored = out.stored || ReadFileBytes(RecordFileName(kinds[i])) != before[i];
+    return out;
+}
+
+// The fixture as the pattern text imported into stage 1, whose points 31 and 32 have the
+// pattern Q; stored: a pattern changed.
+Outcome controlPunches(const QString &fixture)
+{
+    EventStore event;
+    if (!event.open(StoreMode::OwnFiles)) return {{QStringLiteral("no event")}, true};
+    for (int number : {31, 32}) {
+        InitControlBuffer();
+        ControlBuf.Stage = 1;
+        ControlBuf.Number = uint16_t(number);
+        ControlBuf.StageSet = 1;
+        ControlBuf.PunchPattern = QStringLiteral("Q");
+        AppendCurrentRecord(rkControl);
+    }
+    CurrentStage = 1;
+    Outcome out;
+    {
+        Listener listener;
+        ScriptedFileDialog files;
+        files.answers = {fixture};
+        ImportControlPunches();
+        out.told = listener.told();
+    }
+    for (int number : {31, 32})
+        out.stored = out.stored || !SeekControl(1, number) || ControlBuf.PunchPattern != "Q";
+    return out;
+}
+
 using Reader = std::function<Outcome(const QString &)>;
 
 const std::map<QString, Reader> &readers()
@@ -372,6 +454,8 @@ const std::map<QString, Reader> &readers()
         {QStringLiteral("radio card log"), [](const QString &f) { return cardLog(f, true); }},
         {QStringLiteral("clubs file"), clubsFile},
         {QStringLiteral("event file"), eventFile},
+        {QStringLiteral("stage import"), stageImport},
+        {QStringLiteral("control punches"), controlPunches},
     };
     return all;
 }
@@ -497,6 +581,26 @@ private Q_SLOTS:
             << "eventfile-run-id-2147483647.QVR"
             << "event file"
             << "Run id 2147483647 of stage 1 lies beyond the ids of the event's runs";
+        QTest::newRow("stage import of point 1031")
+            << "importstage-point-1031.QVR"
+            << "stage import"
+            << "Record 1: the point number 1031 is not within 1 to 1000.";
+        QTest::newRow("stage import of line 10002")
+            << "importstage-line-10002.QVR"
+            << "stage import"
+            << "Record 1: the line number 10002 is not within 1 to 9999.";
+        QTest::newRow("stage import of team -999")
+            << "importstage-team-minus-999.QVR"
+            << "stage import"
+            << "Record 1: the team number -999 is not within 1 to 999.";
+        QTest::newRow("control punches, NUL in the second pattern")
+            << "punches-nul-in-pattern.PUN"
+            << "control punches"
+            << "punches-nul-in-pattern.PUN\nline 2 holds a NUL byte";
+        QTest::newRow("control punches in two encodings")
+            << "punches-mixed-encoding.PUN"
+            << "control punches"
+            << "line 1 is UTF-8 text but line 2 is not";
     }
     void damagedInputIsRefused()
     {

@@ -206,14 +206,17 @@ private Q_SLOTS:
     }
 
     // The symbol-font map: code in columns 1 to 6 without trailing spaces, the number from
-    // column 8; the shipped empty map has no character for any code.
+    // column 8; the shipped empty map has no character for any code, and a number that is no
+    // 16-bit character (beyond one, or half of a pair) none either.
     void symbolFontMap()
     {
-        const QStringList map
-            = {QStringLiteral("1.1    65"), QStringLiteral("8.7L   200"), QStringLiteral("")};
+        const QStringList map = {QStringLiteral("1.1    65"), QStringLiteral("8.7L   200"),
+            QStringLiteral(""), QStringLiteral("3.1    70000"), QStringLiteral("3.2    55296")};
         QCOMPARE(PiktoFontChar(QStringLiteral("1.1"), map), 65);
         QCOMPARE(PiktoFontChar(QStringLiteral("8.7L"), map), 200);
         QCOMPARE(PiktoFontChar(QStringLiteral("8.7"), map), -1);
+        QCOMPARE(PiktoFontChar(QStringLiteral("3.1"), map), -1);
+        QCOMPARE(PiktoFontChar(QStringLiteral("3.2"), map), -1);
         QCOMPARE(PiktoFontChar(QStringLiteral("1.1"), SymbolFontMap()), -1);
     }
 

@@ -430,6 +430,38 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), shown + 1);
         QCOMPARE(dialogs.boxes.last().type, mtError);
     }
+
+    // A pattern text saved elsewhere is read as it was saved: in the code page or as UTF-8
+    // (with or without the mark), with any line ends.
+    void importReadsTheTextAsSaved_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("code page, CR LF")
+            << QByteArray(" 31 \xc8  \r\n 32 B  \r\n") << QStringLiteral("Č") << "B";
+        QTest::newRow("UTF-8 mark") << QByteArray("\xef\xbb\xbf 31 A  \r\n 32 B  \r\n") << "A"
+                                    << "B";
+        QTest::newRow("UTF-8 letter")
+            << QByteArray(" 31 \xc4\x8c\n 32 B\n") << QStringLiteral("Č") << "B";
+        QTest::newRow("CR only") << QByteArray(" 31 A\r 32 B\r") << "A"
+                                 << "B";
+    }
+    void importReadsTheTextAsSaved()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        EventStore store;
+        QVERIFY(store.open(StoreMode::OwnFiles, 1));
+        for (int number : {31, 32})
+            QVERIFY(AddControl(number, PointKindOfNumber(number), QString(), 0, 0));
+        const QString text = dir.filePath(QStringLiteral("in.pun"));
+        WriteFileBytes(text, bytes);
+        ReadControlPunches(text);
+        QCOMPARE(patternOf(1, 31), first);
+        QCOMPARE(patternOf(1, 32), second);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPunchPattern)

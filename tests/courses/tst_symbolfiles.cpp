@@ -409,6 +409,24 @@ private Q_SLOTS:
         QCOMPARE(SymbolNameList(), QStringList({QStringLiteral("1.3        1")}));
     }
 
+    // The symbol-font map holds the same lines whatever line ends it was saved with.
+    void fontMapLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR LF") << QByteArray("1.3    65\r\n11.14N 66\r\n");
+        QTest::newRow("LF, none at the end") << QByteArray("1.3    65\n11.14N 66");
+        QTest::newRow("CR only") << QByteArray("1.3    65\r11.14N 66\r");
+    }
+    void fontMapLineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        install(withSum(symbolRecord(QStringLiteral("1.3"), 2), 75), QByteArray());
+        QVERIFY(writeFile(program->filePath(QStringLiteral("PIKT_DEF.CFG")), bytes));
+        OpenSymbolFiles();
+        QCOMPARE(SymbolFontMap(),
+            QStringList({QStringLiteral("1.3    65"), QStringLiteral("11.14N 66")}));
+    }
+
     // ---- The symbol set the program ships
 
     void shippedFilesAreTheGeneratorOutput()
