@@ -8,7 +8,6 @@
 #include "common/SubWin.h"
 #include "data/ControlRecord.h"
 #include "data/Def_Zav.h"
-#include "data/FormatS.h"
 #include "data/Index.h"
 #include "platform/CodePage.h"
 #include "platform/FileCase.h"
@@ -186,10 +185,8 @@ void ReadControlPunches(const QString &fileName)
     if (!DecodeTextFile(data, text, refusal)) throw EInOutError(fileName, refusal);
     const QStringList lines = SplitTextLines(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).contains(QChar(0)))
-            throw EInOutError(fileName,
-                FormatS(LangText("řádek %s obsahuje bajt NUL", "line %s holds a NUL byte"),
-                    {QString::number(i + 1)}));
+        if (const QString nul = NulByteRefusal(lines.at(i), i + 1); !nul.isEmpty())
+            throw EInOutError(fileName, nul);
     }
     for (const QString &line : lines) {
         bool ok = false;

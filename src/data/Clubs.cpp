@@ -182,10 +182,8 @@ bool ImportClubsCsv(const QString &key, bool overwrite)
         const QStringList fields = lines.at(i).split(QLatin1Char(';'));
         // The line's short name is its whole first field: "ABCD" is not the club ABC.
         if (fields.first().trimmed() != wanted) continue;
-        if (lines.at(i).contains(QChar(0))) {
-            refuseClubsFile(fileName,
-                FormatS(LangText("řádek %s obsahuje bajt NUL", "line %s holds a NUL byte"),
-                    {QString::number(i + 1)}));
+        if (const QString nul = NulByteRefusal(lines.at(i), i + 1); !nul.isEmpty()) {
+            refuseClubsFile(fileName, nul);
             return false;
         }
         fillField(ClubBuf.Name, fields, 1, 40, overwrite);

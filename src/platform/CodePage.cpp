@@ -244,6 +244,12 @@ bool DecodeTextFile(QByteArrayView bytes, QString &text, QString &refusal)
     return true;
 }
 
+QString NulByteRefusal(const QString &line, qsizetype lineNumber)
+{
+    if (!line.contains(QChar(0))) return QString();
+    return PlatformText("řádek %1 obsahuje bajt NUL", "line %1 holds a NUL byte").arg(lineNumber);
+}
+
 QStringList SplitTextLines(const QString &text)
 {
     QStringList lines;

@@ -38,3 +38,6 @@ bool DecodeTextFile(QByteArrayView bytes, QString &text, QString &refusal);
 // The lines of a text: a line ends at CR LF, at LF or at a CR alone, as files saved on
 // different systems end theirs; what follows the last line end is a line only if it holds text.
 QStringList SplitTextLines(const QString &text);
+// Why a text line (numbered from 1) cannot be taken: a NUL byte in it, which no text of a file
+// holds and which would cut a field short; empty for a line without one.
+QString NulByteRefusal(const QString &line, qsizetype lineNumber);
