@@ -89,10 +89,10 @@ Model parse(const QByteArray &bytes)
         text = FromAnsi(bytes);
     }
     model.sections.push_back(Section {});
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    for (QString &raw : lines) {
-        if (raw.endsWith(QLatin1Char('\r'))) raw.chop(1);
+    // A file saved with CR alone is not one long header line: that would read no key of it
+    // and lose all of them with the next write.
+    const QStringList lines = SplitTextLines(text);
+    for (const QString &raw : lines) {
         const QString t = raw.trimmed();
         if (t.startsWith(QLatin1Char('['))) {
             qsizetype end = t.indexOf(QLatin1Char(']'));

@@ -70,13 +70,34 @@ private Q_SLOTS:
         QVERIFY(!ini.SectionExists(QStringLiteral("Missing")));
     }
 
-    void lfOnlyFileReads()
+    // Files saved on other systems: every key reads, and a write keeps every other key.
+    void otherLineEndsRead_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("LF only") << QByteArray("[A]\nX=1\nY=two\n[B]\nZ=/srv/ev");
+        QTest::newRow("CR alone") << ReadFileBytes(
+            QStringLiteral(TRELKIN_FIXTURES "/damaged/ini-cr-only.ini"));
+    }
+    void otherLineEndsRead()
+    {
+        QFETCH(QByteArray, content);
         QTemporaryDir dir;
-        const TMyIniFile ini(writeFile(dir, QStringLiteral("a.ini"), "[A]\nX=1\nY=two"));
-        QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("X"), 0), 1);
+        const QString path = writeFile(dir, QStringLiteral("a.ini"), content);
+        {
+            TMyIniFile ini(path);
+            QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("X"), 0), 1);
+            QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("Y"), {}),
+                QStringLiteral("two"));
+            QCOMPARE(ini.ReadString(QStringLiteral("B"), QStringLiteral("Z"), {}),
+                QStringLiteral("/srv/ev"));
+            ini.WriteInteger(QStringLiteral("A"), QStringLiteral("X"), 2);
+        }
+        const TMyIniFile ini(path);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("X"), 0), 2);
         QCOMPARE(
             ini.ReadString(QStringLiteral("A"), QStringLiteral("Y"), {}), QStringLiteral("two"));
+        QCOMPARE(ini.ReadString(QStringLiteral("B"), QStringLiteral("Z"), {}),
+            QStringLiteral("/srv/ev"));
     }
 
     void integers_data()
