@@ -5,6 +5,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
 #include <vector>
@@ -267,13 +268,16 @@ bool TMyIniFile::ValueExists(const QString &section, const QString &key) const
 
 QStringList TMyIniFile::ReadSections() const
 {
+    // A set of the names seen: comparing each name with all before it held a device file of
+    // some ten thousand sections for minutes.
     QStringList names;
+    QSet<QString> seen;
     for (const Section &s : d->model.sections) {
         if (!s.hasHeader) continue;
-        bool seen = false;
-        for (const QString &n : std::as_const(names))
-            seen = seen || sameName(n, s.name);
-        if (!seen) names.append(s.name);
+        const QString folded = s.name.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        names.append(s.name);
     }
     return names;
 }

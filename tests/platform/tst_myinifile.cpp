@@ -3,6 +3,7 @@
 #include "support/TestFiles.h"
 #include "support/WithoutOverridingPermissions.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -98,6 +99,24 @@ private Q_SLOTS:
             ini.ReadString(QStringLiteral("A"), QStringLiteral("Y"), {}), QStringLiteral("two"));
         QCOMPARE(ini.ReadString(QStringLiteral("B"), QStringLiteral("Z"), {}),
             QStringLiteral("/srv/ev"));
+    }
+
+    // A device file of many sections lists them at once, each name once whatever its case.
+    void manySectionsListQuickly()
+    {
+        QByteArray content;
+        for (int i = 0; i < 50000; ++i)
+            content += "[Device" + QByteArray::number(i) + "]\r\nK=1\r\n";
+        content += "[DEVICE7]\r\nK=2\r\n";
+        QTemporaryDir dir;
+        const TMyIniFile ini(writeFile(dir, QStringLiteral("devices.cfg"), content));
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList sections = ini.ReadSections();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(sections.size(), 50000);
+        QCOMPARE(sections.at(7), QStringLiteral("Device7"));
+        QCOMPARE(sections.last(), QStringLiteral("Device49999"));
     }
 
     void integers_data()
