@@ -25,6 +25,7 @@ struct Section
     QString name; // empty for the lines before the first section
     bool hasHeader = false;
     std::vector<Line> lines;
+    QString header; // the header line as it stands in the file; empty for a new section
 };
 
 struct Model
@@ -98,7 +99,7 @@ Model parse(const QByteArray &bytes)
         if (t.startsWith(QLatin1Char('['))) {
             qsizetype end = t.indexOf(QLatin1Char(']'));
             if (end < 0) end = t.size();
-            model.sections.push_back(Section {t.mid(1, end - 1).trimmed(), true, {}});
+            model.sections.push_back(Section {t.mid(1, end - 1).trimmed(), true, {}, raw});
             continue;
         }
         model.sections.back().lines.push_back(parseLine(raw));
@@ -110,7 +111,12 @@ QByteArray serialize(const Model &model)
 {
     QString text;
     for (const Section &section : model.sections) {
-        if (section.hasHeader) text += QLatin1Char('[') + section.name + QLatin1String("]\r\n");
+        // A comment after the name stays.
+        if (section.hasHeader) {
+            text += (section.header.isEmpty() ? QLatin1Char('[') + section.name + QLatin1Char(']')
+                                              : section.header)
+                + QLatin1String("\r\n");
+        }
         for (const Line &line : section.lines)
             text += line.text + QLatin1String("\r\n");
     }

@@ -168,7 +168,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = writeFile(dir, QStringLiteral("a.ini"),
-            "; kept\r\n[Folders]\r\nMaps = Mapy\r\nData=D\r\n\r\n[Windows]\r\nMainLeft=3\r\n");
+            "; kept\r\n[Folders]\r\nMaps = Mapy\r\nData=D\r\n\r\n[Windows] ; kept too\r\n"
+            "MainLeft=3\r\n");
         {
             TMyIniFile ini(path);
             ini.WriteString(
@@ -185,7 +186,7 @@ private Q_SLOTS:
         const QByteArray bytes = ReadFileBytes(path);
         QCOMPARE(bytes,
             QByteArray("; kept\r\n[Folders]\r\nMaps=Mapy 2\r\nData=D\r\nSaveWhenImport=1\r\n\r\n"
-                       "[Windows]\r\nMainLeft=3\r\n[New]\r\nWidth=-5\r\nName=P\xf8"
+                       "[Windows] ; kept too\r\nMainLeft=3\r\n[New]\r\nWidth=-5\r\nName=P\xf8"
                        "ebor\r\n"));
         QVERIFY(onlyCrLf(bytes));
     }
