@@ -295,8 +295,7 @@ int ImportFinishTimeFiles(
     QStringList marked;
     QFile markFile(markName);
     if (markFile.open(QIODevice::ReadOnly)) {
-        for (QString line : FromAnsi(markFile.readAll()).split(QLatin1Char('\n'))) {
-            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        for (const QString &line : SplitTextLines(FromAnsi(markFile.readAll()))) {
             if (!line.isEmpty()) marked.append(line);
         }
         markFile.close();
@@ -316,11 +315,12 @@ int ImportFinishTimeFiles(
                 mtError, mbOK, 0);
             continue;
         }
-        const QStringList lines = FromAnsi(file.readAll()).split(QLatin1Char('\n'));
+        // A file whose lines end in CR alone is not one line of its first time: the times
+        // after it would be lost for good once the file is marked.
+        const QStringList lines = SplitTextLines(FromAnsi(file.readAll()));
         file.close();
         for (int i = 0; i < lines.size(); ++i) {
-            QString line = lines.at(i);
-            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            const QString &line = lines.at(i);
             if (line.trimmed().isEmpty()) continue;
             if (confirmPos > 0 && line.size() >= confirmPos
                 && line.at(confirmPos - 1) != confirmChar)

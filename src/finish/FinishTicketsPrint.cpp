@@ -369,6 +369,38 @@ QSet<QString> &templateWarnings()
     return shown;
 }
 
+// Tells the user about an attribute of the template outside lowest..highest.
+void tellTemplateValue(const QString &source, const QString &xml, const QString &attribute,
+    const QString &lowest, const QString &highest, const QString &fallback)
+{
+    const QString message = FormatS(
+        LangText("Šablona lístečku %s: atribut %s = \"%s\" není v rozsahu %s..%s, použije "
+                 "se %s.",
+            "Ticket template %s: attribute %s = \"%s\" is not within %s..%s, %s is "
+            "used."),
+        {source, attribute, GetXmlAttr(xml, attribute), lowest, highest, fallback});
+    // The template is read again for every batch, on a receipt printer for every ticket: the
+    // operator at the finish is stopped once, not at each runner.
+    if (!templateWarnings().contains(message)) {
+        templateWarnings().insert(message);
+        MyMessageDlg(QString(), message, mtWarning, mbOK, 0);
+    } else {
+        WriteLog(message, 2);
+    }
+}
+
+// A length in millimetres of the template; far beyond any page it would carry the printer's
+// pixels past the integers they are counted in.
+double ticketTemplateMM(const QString &source, const QString &xml, const QString &attribute)
+{
+    bool ok = false;
+    const double value = GetXmlAttrReal(xml, attribute, &ok);
+    if (ok && value >= -MaxTicketTemplateMM && value <= MaxTicketTemplateMM) return value;
+    tellTemplateValue(source, xml, attribute, QString::number(-MaxTicketTemplateMM),
+        QString::number(MaxTicketTemplateMM), QStringLiteral("0"));
+    return 0;
+}
+
 } // namespace
 
 void ResetTicketTemplateWarnings()
@@ -382,21 +414,8 @@ int TicketTemplateInt(const QString &source, const QString &xml, const QString &
     bool ok = false;
     const int value = GetXmlAttrInt(xml, attribute, &ok);
     if (ok && value >= lowest && value <= highest) return value;
-    const QString message = FormatS(
-        LangText("Šablona lístečku %s: atribut %s = \"%s\" není v rozsahu %s..%s, použije "
-                 "se %s.",
-            "Ticket template %s: attribute %s = \"%s\" is not within %s..%s, %s is "
-            "used."),
-        {source, attribute, GetXmlAttr(xml, attribute), QString::number(lowest),
-            QString::number(highest), QString::number(fallback)});
-    // The template is read again for every batch, on a receipt printer for every ticket: the
-    // operator at the finish is stopped once, not at each runner.
-    if (!templateWarnings().contains(message)) {
-        templateWarnings().insert(message);
-        MyMessageDlg(QString(), message, mtWarning, mbOK, 0);
-    } else {
-        WriteLog(message, 2);
-    }
+    tellTemplateValue(source, xml, attribute, QString::number(lowest), QString::number(highest),
+        QString::number(fallback));
     return fallback;
 }
 
@@ -430,12 +449,12 @@ TTicketTemplate ParseTicketTemplate(const QString &text, bool windowsPrinter, co
             break;
         }
     }
-    t.ChartOffsetYmm = GetXmlAttrReal(text, QStringLiteral("chartOfsetYmm"));
-    t.ChartBarWidthmm = GetXmlAttrReal(text, QStringLiteral("chartBarWidthmm"));
+    t.ChartOffsetYmm = ticketTemplateMM(source, text, QStringLiteral("chartOfsetYmm"));
+    t.ChartBarWidthmm = ticketTemplateMM(source, text, QStringLiteral("chartBarWidthmm"));
     t.ChartBarFill = DigitToBool(GetXmlAttr(text, QStringLiteral("chartBarFill")));
     if (windowsPrinter) {
         t.NavigationLevel = DigitToBool(GetXmlAttr(text, QStringLiteral("navigationLevel")));
-        t.LeftSideOffsetMM = GetXmlAttrReal(text, QStringLiteral("leftSideOffsetMM"));
+        t.LeftSideOffsetMM = ticketTemplateMM(source, text, QStringLiteral("leftSideOffsetMM"));
     }
     return t;
 }

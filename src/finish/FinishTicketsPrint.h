@@ -41,6 +41,8 @@ constexpr int DefaultTicketCharsPerColumn = 29;
 constexpr int MaxTicketCharsPerColumn = 255;
 // The rows an item of a template may start on.
 constexpr int MaxTicketRows = 100;
+// The lengths of a template (chart offset, bar width, left offset) lie within -this..this mm.
+constexpr double MaxTicketTemplateMM = 1000;
 // A whole-number attribute of a template (`xml` the template or one of its items) within
 // lowest..highest; any other value, or none, is reported in a box naming the template's file
 // (`source`) and the attribute, once a session for each file, attribute and value, and

@@ -166,8 +166,10 @@ bool applyTimeRules(const TTeamOfCheck &t, const QStringList &merged, QStringLis
     QFile file(fileName);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) return true;
     bool ok = true;
-    for (QByteArray raw : file.readAll().split('\n')) {
-        const QString line = FromAnsi(raw).trimmed();
+    // Rules saved with CR alone are each a line too, not the tail of the first rule's time.
+    const QStringList lines = SplitTextLines(FromAnsi(file.readAll()));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
         const QStringList fields = line.split(QLatin1Char(';'));
         if (fields.size() < 3 || fields.at(0) != t.cls.Name) continue;
         const int code = StrToIntRound(fields.at(1));

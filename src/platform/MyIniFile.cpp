@@ -5,6 +5,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
 #include <vector>
@@ -24,6 +25,7 @@ struct Section
     QString name; // empty for the lines before the first section
     bool hasHeader = false;
     std::vector<Line> lines;
+    QString header; // the header line as it stands in the file; empty for a new section
 };
 
 struct Model
@@ -89,15 +91,15 @@ Model parse(const QByteArray &bytes)
         text = FromAnsi(bytes);
     }
     model.sections.push_back(Section {});
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    for (QString &raw : lines) {
-        if (raw.endsWith(QLatin1Char('\r'))) raw.chop(1);
+    // A file saved with CR alone is not one long header line: that would read no key of it
+    // and lose all of them with the next write.
+    const QStringList lines = SplitTextLines(text);
+    for (const QString &raw : lines) {
         const QString t = raw.trimmed();
         if (t.startsWith(QLatin1Char('['))) {
             qsizetype end = t.indexOf(QLatin1Char(']'));
             if (end < 0) end = t.size();
-            model.sections.push_back(Section {t.mid(1, end - 1).trimmed(), true, {}});
+            model.sections.push_back(Section {t.mid(1, end - 1).trimmed(), true, {}, raw});
             continue;
         }
         model.sections.back().lines.push_back(parseLine(raw));
@@ -109,7 +111,12 @@ QByteArray serialize(const Model &model)
 {
     QString text;
     for (const Section &section : model.sections) {
-        if (section.hasHeader) text += QLatin1Char('[') + section.name + QLatin1String("]\r\n");
+        // A comment after the name stays.
+        if (section.hasHeader) {
+            text += (section.header.isEmpty() ? QLatin1Char('[') + section.name + QLatin1Char(']')
+                                              : section.header)
+                + QLatin1String("\r\n");
+        }
         for (const Line &line : section.lines)
             text += line.text + QLatin1String("\r\n");
     }
@@ -267,13 +274,16 @@ bool TMyIniFile::ValueExists(const QString &section, const QString &key) const
 
 QStringList TMyIniFile::ReadSections() const
 {
+    // A set of the names seen: comparing each name with all before it held a device file of
+    // some ten thousand sections for minutes.
     QStringList names;
+    QSet<QString> seen;
     for (const Section &s : d->model.sections) {
         if (!s.hasHeader) continue;
-        bool seen = false;
-        for (const QString &n : std::as_const(names))
-            seen = seen || sameName(n, s.name);
-        if (!seen) names.append(s.name);
+        const QString folded = s.name.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        names.append(s.name);
     }
     return names;
 }

@@ -2,8 +2,9 @@
 // Windows-style ini files ("[Section]", "Key=Value" lines), read and written the way ini
 // files written on Windows expect: sections and keys compare without regard to letter case,
 // booleans are "1"/"0", integers decimal (a "0x" or "$" prefix reads as hex), lines end with
-// CR LF and text is 8-bit (Windows-1250; a file that starts with a UTF-8 byte-order mark is
-// read and written as UTF-8). A missing key or a value of the wrong form reads as the default.
+// CR LF (a line that ends in LF or CR alone reads the same) and text is 8-bit (Windows-1250;
+// a file that starts with a UTF-8 byte-order mark is read and written as UTF-8). A missing key
+// or a value of the wrong form reads as the default.
 //
 // The whole file is read when the object is made; writes change the object at once and reach
 // the disk on UpdateFile() or destruction. The file is then read again and only this object's

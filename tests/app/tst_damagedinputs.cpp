@@ -291,7 +291,9 @@ Outcome ticketTemplate(const QString &fixture)
     Listener listener;
     const TTicketTemplate t
         = ParseTicketTemplate(QString::fromUtf8(ReadFileBytes(fixture)), true, fixture);
-    return {listener.told(), t.CharsPerColumn != DefaultTicketCharsPerColumn};
+    return {listener.told(),
+        t.CharsPerColumn != DefaultTicketCharsPerColumn || t.ChartOffsetYmm != 0
+            || t.ChartBarWidthmm != 0 || t.LeftSideOffsetMM != 0};
 }
 
 // The club ABC looked up in the clubs file of the settings.
@@ -570,6 +572,10 @@ private Q_SLOTS:
             << "ticket-chars-200000000.spf"
             << "ticket template"
             << "attribute charsPerColumn = \"200000000\" is not within 1..255";
+        QTest::newRow("ticket text 90910300 mm to the right")
+            << "ticket-left-offset-90910300mm.spf"
+            << "ticket template"
+            << "attribute leftSideOffsetMM = \"90910300\" is not within -1000..1000";
         QTest::newRow("clubs file with a NUL in a name")
             << "clubs-nul-in-name.csv"
             << "clubs file"

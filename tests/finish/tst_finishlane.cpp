@@ -296,8 +296,14 @@ private Q_SLOTS:
                 QFileInfo(folder.filePath(QStringLiteral("b.txt"))).absoluteFilePath()}));
 
         WriteFileBytes(folder.filePath(QStringLiteral("c.txt")), "A 10:40:00.000\r\n");
-        QCOMPARE(ImportFinishTimeFiles(folder.path(), 3, 1, QLatin1Char('A'), rows), 1);
-        QCOMPARE(rows.RowCount(), 4);
+        // Lines ending in CR alone are lines too, not one line of the first time.
+        QVERIFY(QFile::copy(QStringLiteral(TRELKIN_FIXTURES "/damaged/timing-cr-only.txt"),
+            folder.filePath(QStringLiteral("d.txt"))));
+        QCOMPARE(ImportFinishTimeFiles(folder.path(), 3, 1, QLatin1Char('A'), rows), 3);
+        QCOMPARE(rows.RowCount(), 6);
+        QCOMPARE(QueueEvent::queue(1).mid(3),
+            (QStringList {QStringLiteral("4:0@640.00"), QStringLiteral("5:0@641.00"),
+                QStringLiteral("6:0@642.00")}));
         QCOMPARE(dialogs.boxes.size(), 1);
     }
 };

@@ -11,6 +11,7 @@
 #include "finish/TeamCheck.h"
 #include "platform/CodePage.h"
 #include "support/EventStore.h"
+#include "support/TestFiles.h"
 #include "support/WorkCourseFixture.h"
 
 #include <QtTest/QTest>
@@ -249,6 +250,13 @@ private Q_SLOTS:
         QTest::newRow("a rule of another class")
             << int(tmEveryOneLast) << QStringLiteral("H14;45;0.30\r\n  H12 ;45;0.30\r\n") << 20.10
             << 21.00 << true << QString();
+        QTest::newRow("rules ending in CR alone")
+            << int(tmEveryOneLast)
+            << QString::fromLatin1(
+                   ReadFileBytes(QStringLiteral(TRELKIN_FIXTURES "/damaged/teamcheck-cr-only.txt")))
+            << 20.10 << 20.45 << false
+            << "Class:H12        Team ID:     1 Name:Rychlíci               Control:45 "
+               "Difference:  0.35>  0.30";
         QTest::newRow("a short line is passed over")
             << int(tmEveryOneLast) << QStringLiteral("H12;45\r\n\r\n") << 20.10 << 21.00 << true
             << QString();

@@ -3,6 +3,7 @@
 #include "support/TestFiles.h"
 #include "support/WithoutOverridingPermissions.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -70,13 +71,52 @@ private Q_SLOTS:
         QVERIFY(!ini.SectionExists(QStringLiteral("Missing")));
     }
 
-    void lfOnlyFileReads()
+    // Files saved on other systems: every key reads, and a write keeps every other key.
+    void otherLineEndsRead_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("LF only") << QByteArray("[A]\nX=1\nY=two\n[B]\nZ=/srv/ev");
+        QTest::newRow("CR alone") << ReadFileBytes(
+            QStringLiteral(TRELKIN_FIXTURES "/damaged/ini-cr-only.ini"));
+    }
+    void otherLineEndsRead()
+    {
+        QFETCH(QByteArray, content);
         QTemporaryDir dir;
-        const TMyIniFile ini(writeFile(dir, QStringLiteral("a.ini"), "[A]\nX=1\nY=two"));
-        QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("X"), 0), 1);
+        const QString path = writeFile(dir, QStringLiteral("a.ini"), content);
+        {
+            TMyIniFile ini(path);
+            QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("X"), 0), 1);
+            QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("Y"), {}),
+                QStringLiteral("two"));
+            QCOMPARE(ini.ReadString(QStringLiteral("B"), QStringLiteral("Z"), {}),
+                QStringLiteral("/srv/ev"));
+            ini.WriteInteger(QStringLiteral("A"), QStringLiteral("X"), 2);
+        }
+        const TMyIniFile ini(path);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("X"), 0), 2);
         QCOMPARE(
             ini.ReadString(QStringLiteral("A"), QStringLiteral("Y"), {}), QStringLiteral("two"));
+        QCOMPARE(ini.ReadString(QStringLiteral("B"), QStringLiteral("Z"), {}),
+            QStringLiteral("/srv/ev"));
+    }
+
+    // A device file of many sections lists them at once, each name once whatever its case.
+    void manySectionsListQuickly()
+    {
+        QByteArray content;
+        for (int i = 0; i < 50000; ++i)
+            content += "[Device" + QByteArray::number(i) + "]\r\nK=1\r\n";
+        content += "[DEVICE7]\r\nK=2\r\n";
+        QTemporaryDir dir;
+        const TMyIniFile ini(writeFile(dir, QStringLiteral("devices.cfg"), content));
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList sections = ini.ReadSections();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(sections.size(), 50000);
+        QCOMPARE(sections.at(7), QStringLiteral("Device7"));
+        QCOMPARE(sections.last(), QStringLiteral("Device49999"));
     }
 
     void integers_data()
@@ -128,7 +168,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = writeFile(dir, QStringLiteral("a.ini"),
-            "; kept\r\n[Folders]\r\nMaps = Mapy\r\nData=D\r\n\r\n[Windows]\r\nMainLeft=3\r\n");
+            "; kept\r\n[Folders]\r\nMaps = Mapy\r\nData=D\r\n\r\n[Windows] ; kept too\r\n"
+            "MainLeft=3\r\n");
         {
             TMyIniFile ini(path);
             ini.WriteString(
@@ -145,7 +186,7 @@ private Q_SLOTS:
         const QByteArray bytes = ReadFileBytes(path);
         QCOMPARE(bytes,
             QByteArray("; kept\r\n[Folders]\r\nMaps=Mapy 2\r\nData=D\r\nSaveWhenImport=1\r\n\r\n"
-                       "[Windows]\r\nMainLeft=3\r\n[New]\r\nWidth=-5\r\nName=P\xf8"
+                       "[Windows] ; kept too\r\nMainLeft=3\r\n[New]\r\nWidth=-5\r\nName=P\xf8"
                        "ebor\r\n"));
         QVERIFY(onlyCrLf(bytes));
     }
