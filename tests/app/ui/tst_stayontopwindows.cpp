@@ -7,6 +7,7 @@
 #include "analysis/ui/AnalLegs.h"
 #include "analysis/ui/Simulation.h"
 #include "app/ui/Main.h"
+#include "common/ComPorts.h"
 #include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
@@ -42,9 +43,11 @@
 #include "reports/ui/RepoAward.h"
 #include "support/EventStore.h"
 #include "support/ModalDialog.h"
+#include "support/PtyPair.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/ScriptedRecordPicker.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -60,6 +63,7 @@
 #include <QtWidgets/QMenuBar>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -83,6 +87,9 @@ template<class T> T *shown(T *window)
     window->show();
     return window;
 }
+
+// The pty pair whose end stands for the comet device's port while its row runs.
+std::unique_ptr<PtyPair> cometPort;
 
 // A class on a course of two variants.
 int32_t addVariantClass()
@@ -189,9 +196,17 @@ private Q_SLOTS:
         LanguageIndex = 2;
         UseDBTables = false;
         QVERIFY(store.open(StoreMode::OwnFiles));
+        // No window opens a serial port of this machine: every port names a device that is not
+        // there, unless a row gives it one of its own.
+        QByteArray ports = "[SerialPorts]\r\n";
+        for (int n = 1; n <= 32; ++n)
+            ports += ComPortName(n).toUtf8() + '=' + QFile::encodeName(SettingsFolder)
+                + "/no-device\r\n";
+        WriteFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"), ports);
     }
     void cleanup()
     {
+        cometPort.reset();
         store.close();
         UseDBTables = true;
         MainFormReady = false;
@@ -208,8 +223,12 @@ private Q_SLOTS:
         row("application server", [](TMainForm &m, int32_t) { return ShowAppServer(&m); });
         row("e-card view", [](TMainForm &m, int32_t) { return ShowECardView(&m); });
         row("finish times", [](TMainForm &m, int32_t) { return ShowFinishTimes(&m); });
-        row("finish times of the comet", [](TMainForm &m, int32_t) {
-            // The device layouts the window reads, as the user keeps them.
+        row("finish times of the comet", [](TMainForm &m, int32_t) -> QWidget * {
+            // The device layouts the window reads, as the user keeps them; the port it opens,
+            // COM1, is one end of a pty pair, never a serial port of this machine.
+            cometPort = std::make_unique<PtyPair>();
+            if (!cometPort->start()) return nullptr;
+            WriteComPortDevice(1, cometPort->A());
             QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/TimeMeasureDevices.sample.cfg"),
                 SettingsFolder + QStringLiteral("/TimeMeasureDevices.cfg"));
             return ShowFinishTimesComet(&m);
