@@ -7,7 +7,6 @@
 #include "analysis/ui/AnalLegs.h"
 #include "analysis/ui/Simulation.h"
 #include "app/ui/Main.h"
-#include "common/ComPorts.h"
 #include "common/FileDialog.h"
 #include "common/MyMessageDlg.h"
 #include "common/SubLan.h"
@@ -47,6 +46,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFileDialog.h"
 #include "support/ScriptedRecordPicker.h"
+#include "support/SerialPorts.h"
 #include "support/TestFiles.h"
 
 #include <QtCore/QDir>
@@ -196,13 +196,7 @@ private Q_SLOTS:
         LanguageIndex = 2;
         UseDBTables = false;
         QVERIFY(store.open(StoreMode::OwnFiles));
-        // No window opens a serial port of this machine: every port names a device that is not
-        // there, unless a row gives it one of its own.
-        QByteArray ports = "[SerialPorts]\r\n";
-        for (int n = 1; n <= 32; ++n)
-            ports += ComPortName(n).toUtf8() + '=' + QFile::encodeName(SettingsFolder)
-                + "/no-device\r\n";
-        WriteFileBytes(SettingsFolder + QStringLiteral("/trkn.ini"), ports);
+        WriteSerialPorts();
     }
     void cleanup()
     {
@@ -228,7 +222,7 @@ private Q_SLOTS:
             // COM1, is one end of a pty pair, never a serial port of this machine.
             cometPort = std::make_unique<PtyPair>();
             if (!cometPort->start()) return nullptr;
-            WriteComPortDevice(1, cometPort->A());
+            WriteSerialPorts({{1, cometPort->A()}});
             QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/TimeMeasureDevices.sample.cfg"),
                 SettingsFolder + QStringLiteral("/TimeMeasureDevices.cfg"));
             return ShowFinishTimesComet(&m);

@@ -11,6 +11,7 @@
 #include "net/ui/komentat.h"
 #include "support/EventStore.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SerialPorts.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     {
         LanguageIndex = 2;
         QVERIFY(store.open(StoreMode::OwnFiles));
+        WriteSerialPorts();
     }
 
     // Enter in any edit or spin edit of a window presses its accepting button or none: no

@@ -11,6 +11,7 @@
 #include "support/EventStore.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SerialPorts.h"
 #include "support/SimulatorStation.h"
 #include "support/TestFiles.h"
 
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(event.open(StoreMode::OwnFiles));
+        WriteSerialPorts();
         CurrentStage = 1;
         EventSettingsBuf.StageTimes[1][1].Hour = 10;
         EventSettingsBuf.StageTimes[1][1].Minute = 0;
@@ -67,8 +69,7 @@ private Q_SLOTS:
     {
         PtyPair pty;
         if (!pty.start()) QSKIP("socat is not available");
-        WriteFileBytes(QDir(SettingsFolder).filePath(QStringLiteral("trkn.ini")),
-            "[SerialPorts]\r\nCOM1=" + pty.A().toUtf8() + "\r\n");
+        WriteSerialPorts({{1, pty.A()}});
         WriteFileBytes(QDir(event.dataFolder()).filePath(QStringLiteral("dataauto.txt")),
             " 25.30 032  12345\r\n");
         TrknConfig.SIRadioVersion = 2;

@@ -11,6 +11,7 @@
 #include "support/PtyPair.h"
 #include "support/QueueEvent.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SerialPorts.h"
 #include "support/SimulatorStation.h"
 
 #include <QtTest/QTest>
@@ -36,10 +37,8 @@ class TestECardView : public QObject
     // Reader 1 on COM1, the pty end A, at 38400 baud.
     static bool mapStation(const PtyPair &pty)
     {
-        QFile ini(SettingsFolder + QStringLiteral("/trkn.ini"));
-        if (!ini.open(QIODevice::WriteOnly)) return false;
-        ini.write("[SerialPorts]\r\nCOM1=" + pty.A().toUtf8()
-            + "\r\n[SPORTident]\r\nReadTimeOut38400FW4=1\r\nReadTimeOut38400FW5=1\r\n");
+        WriteSerialPorts(
+            {{1, pty.A()}}, "[SPORTident]\r\nReadTimeOut38400FW4=1\r\nReadTimeOut38400FW5=1\r\n");
         return true;
     }
 
@@ -47,6 +46,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(event.open(StoreMode::OwnFiles));
+        WriteSerialPorts();
         // The simulator answers at its next 500 ms step: the reader waits longer than that for
         // the answer to its question, so the answer never comes after the wait.
         TrknConfig.SITimeSwitchOn = 15;
