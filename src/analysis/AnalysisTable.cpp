@@ -205,12 +205,9 @@ bool CopyTemplateLines(const QString &templateFile, const QString &replacement, 
 {
     QFile file(templateFile);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    QStringList lines = FromAnsi(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    // Lines end at CR LF, LF or a CR alone, whichever the editor saved.
+    for (QString line : SplitTextLines(FromAnsi(file.readAll())))
         page.append(line.replace(QStringLiteral("%s"), replacement));
-    }
     return true;
 }
 

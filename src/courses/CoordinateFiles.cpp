@@ -92,14 +92,10 @@ std::optional<int64_t> wholeInteger(const QString &text)
     return int64_t(value);
 }
 
+// Lines end at CR LF, LF or a CR alone, whichever the mapping software saved.
 QStringList textLines(const QByteArray &bytes)
 {
-    QStringList lines;
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(FromAnsi(line));
-    }
-    return lines;
+    return SplitTextLines(FromAnsi(bytes));
 }
 
 // ---- TXT

@@ -72,17 +72,13 @@ bool startNosPerPerson()
     return EventSettingsBuf.StartNoType != 0;
 }
 
-// The lines of a text file in the 8-bit code page; none when it is missing.
+// The lines of a text file in the 8-bit code page, ended by CR LF, LF or a CR alone; none when
+// it is missing.
 QStringList textFileLines(const QString &fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList lines;
-    for (QByteArray line : f.readAll().split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(FromAnsi(line));
-    }
-    return lines;
+    return SplitTextLines(FromAnsi(f.readAll()));
 }
 
 QString blackListFileName()

@@ -391,13 +391,11 @@ bool ReadRouteFile(const QString &fileName, bool utm, TRouteImportResult &result
     // A store that fails on the way ends the import; the block it was storing is taken out again.
     try {
         RouteReader reader(utm, result);
-        const QStringList lines = FromAnsi(bytes).split(QLatin1Char('\n'));
+        // Lines end at CR LF, LF or a CR alone, whichever the GPS software saved.
+        const QStringList lines = SplitTextLines(FromAnsi(bytes));
         bool going = true;
-        for (qsizetype i = 0; i < lines.size() && going; ++i) {
-            QString text = lines.at(i);
-            if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
-            going = reader.readLine(text, int(i) + 1);
-        }
+        for (qsizetype i = 0; i < lines.size() && going; ++i)
+            going = reader.readLine(lines.at(i), int(i) + 1);
         if (going) reader.endBlock();
     } catch (const EInOutError &e) {
         error = e.FileName + QStringLiteral(": ") + e.Reason;

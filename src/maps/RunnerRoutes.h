@@ -2,14 +2,14 @@
 // Runners' routes: the ".rts" route file, the one-line route text of the animation pages and
 // the corrections of a route's points (stretch, move, rotate, reverse).
 //
-// A route file is 8-bit text in the program's code page with CR LF line ends (LF is read too),
-// numbers with a full stop. It holds blocks of a "RouteBegin" line, a header "runner,stage,line
-// style,dash,gap[:name]", one "x,y" line per point and "RouteEnd". The runner is a competitor id
-// or a team id and leg as "11-2". Reading stores each accepted block as a line object of the
-// current stage at its first point and links it to the runner's run, a block whole or not at
-// all; blocks stored before a failure stay. A dash or gap that its byte field cannot hold, a
-// coordinate that the stored real cannot hold and more points than a line holds refuse the
-// block, never wrapped or cut.
+// A route file is 8-bit text in the program's code page with CR LF line ends (LF or a CR alone is
+// read too), numbers with a full stop. It holds blocks of a "RouteBegin" line, a header
+// "runner,stage,line style,dash,gap[:name]", one "x,y" line per point and "RouteEnd". The runner is
+// a competitor id or a team id and leg as "11-2". Reading stores each accepted block as a line
+// object of the current stage at its first point and links it to the runner's run, a block whole or
+// not at all; blocks stored before a failure stay. A dash or gap that its byte field cannot hold, a
+// coordinate that the stored real cannot hold and more points than a line holds refuse the block,
+// never wrapped or cut.
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -443,8 +443,8 @@ bool ReadStationBackup(const QString &fileName, TStationBackupFormat format, QSt
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return false;
     QSet<QString> known;
-    for (QString line : FromAnsi(bytes).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    // Lines end at CR LF, LF or a CR alone, whichever the station software saved.
+    for (const QString &line : SplitTextLines(FromAnsi(bytes))) {
         const int64_t card = backupLineCard(line, format);
         if (card <= 0) continue;
         int use = 0;

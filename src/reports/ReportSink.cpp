@@ -200,16 +200,13 @@ void ReportTextFile(const QString &fileName, const QString &caption, int width, 
     }
     const QString text = FromAnsi(file.readAll());
     file.close();
-    QStringList fileLines = text.split(QLatin1Char('\n'));
-    // A last line end does not begin a further line.
-    if (!fileLines.isEmpty() && fileLines.constLast().isEmpty()) fileLines.removeLast();
+    // Lines end at CR LF, LF or a CR alone; a last line end does not begin a further line.
+    const QStringList fileLines = SplitTextLines(text);
     int32_t count = 0;
     TReportLines lines;
     if (!OpenReportSink(mode, count, lines)) return;
-    for (QString line : std::as_const(fileLines)) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    for (const QString &line : fileLines)
         WriteReportLine(lines, line, count, mode);
-    }
     CloseReportSink(mode, lines, caption, caption, width);
 }
 

@@ -279,17 +279,21 @@ private Q_SLOTS:
         QTest::addColumn<StoreMode>("mode");
         QTest::addColumn<bool>("php");
         QTest::addColumn<bool>("head");
+        QTest::addColumn<QByteArray>("lineEnd"); // of the head template
         for (const auto &[name, mode] : EventStore::modes()) {
-            QTest::addRow("%s html", name) << mode << false << false;
-            QTest::addRow("%s html head", name) << mode << false << true;
-            QTest::addRow("%s php head", name) << mode << true << true;
+            QTest::addRow("%s html", name) << mode << false << false << QByteArray("\r\n");
+            QTest::addRow("%s html head", name) << mode << false << true << QByteArray("\r\n");
+            QTest::addRow("%s php head", name) << mode << true << true << QByteArray("\r\n");
         }
+        QTest::newRow("html head, lines ending in CR alone")
+            << StoreMode::OwnFiles << false << true << QByteArray("\r");
     }
     void htmlPages()
     {
         QFETCH(StoreMode, mode);
         QFETCH(bool, php);
         QFETCH(bool, head);
+        QFETCH(QByteArray, lineEnd);
         QVERIFY(event.build(mode));
         // A free-order course: the exports take its class too.
         TCourseRecord course = CourseFixture::singleCourse(QStringLiteral("FREE"), {31, 32});
@@ -303,8 +307,8 @@ private Q_SLOTS:
         }
         if (head)
             WriteFileBytes(program.filePath(QStringLiteral("templates/animhead.JS")),
-                "<script type=\"text/javascript\">\r\nfunction clearWait() { } // "
-                "%s\r\n</script>\r\n");
+                "<script type=\"text/javascript\">" + lineEnd + "function clearWait() { } // %s"
+                    + lineEnd + "</script>" + lineEnd);
         const QString ext = php ? QStringLiteral(".php") : QStringLiteral(".htm");
         TAnalysisView view;
         view.Kinds[akAccTime] = true;

@@ -123,6 +123,8 @@ private Q_SLOTS:
         QTest::newRow("no point number") << QByteArray("1001 1 2\n-5 1 2\n99999999999 1 2") << "";
         QTest::newRow("UTM metres")
             << QByteArray("631 -512345.5 5678901") << "631@-512345.5,5678901";
+        QTest::newRow("lines ending in CR alone")
+            << QByteArray("31 120.5 88\r32 1 2\r") << "31@120.5,88 32@1,2";
     }
     void txtLines()
     {
@@ -141,6 +143,8 @@ private Q_SLOTS:
         QTest::newRow("one entity; the lines after the number are skipped")
             << entity31 + "  0\nEOF\n"
             << "31@120.5,88.25";
+        QTest::newRow("lines ending in CR alone")
+            << QByteArray(entity31).replace("\r\n", "\r") << "31@120.5,88.25";
         QTest::newRow("two entities, LF lines") << QByteArray(
             "0\nTEXT\n8\nL\n10\n1\n20\n2\n  1\n45\n0\nx\ny\nMTEXT\n8\nL\n10\n3\n"
             "20\n4\n  1\n46\n") << "45@1,2 46@3,4";

@@ -690,11 +690,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("listed");
         QTest::addColumn<QString>("note");
         QTest::addColumn<int>("warnings");
-        QTest::newRow("two lines, the last note") << 123456 << true << "stolen 2019-05-04" << 2;
-        QTest::newRow("one line") << 2004567 << true << "not paid back" << 1;
-        QTest::newRow("number in blanks") << 77 << true << "spare card" << 1;
-        QTest::newRow("not listed") << 123457 << false << "" << 0;
-        QTest::newRow("no card") << 0 << false << "" << 0;
+        QTest::addColumn<QString>("fixture");
+        const QString saved = QStringLiteral("cards/BlackList.txt");
+        QTest::newRow("two lines, the last note")
+            << 123456 << true << "stolen 2019-05-04" << 2 << saved;
+        QTest::newRow("one line") << 2004567 << true << "not paid back" << 1 << saved;
+        QTest::newRow("number in blanks") << 77 << true << "spare card" << 1 << saved;
+        QTest::newRow("not listed") << 123457 << false << "" << 0 << saved;
+        QTest::newRow("no card") << 0 << false << "" << 0 << saved;
+        // The same list saved with CR alone: each line is its own entry.
+        QTest::newRow("lines ending in CR alone")
+            << 123456 << true << "stolen 2019-05-04" << 2
+            << QStringLiteral("damaged/blacklist-cr-only.txt");
     }
     void blackList()
     {
@@ -702,9 +709,9 @@ private Q_SLOTS:
         QFETCH(bool, listed);
         QFETCH(QString, note);
         QFETCH(int, warnings);
+        QFETCH(QString, fixture);
         QVERIFY(event.open(StoreMode::OwnFiles));
-        QVERIFY(event.copyFixture(
-            QStringLiteral("cards/BlackList.txt"), event.dataFolder(), "BLACKLIST.TXT"));
+        QVERIFY(event.copyFixture(fixture, event.dataFolder(), "BLACKLIST.TXT"));
         const int person = EventStore::addPerson(QStringLiteral("Holder"));
         EventStore::addRun(1, 0, 0, person);
         QVERIFY(LoadCompetitor(person, true));

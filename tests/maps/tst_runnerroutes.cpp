@@ -182,6 +182,10 @@ private Q_SLOTS:
         QTest::newRow("a new block ends an open one") << QStringList {"RouteBegin:v1",
             "0,1,1,40,20", "1,1", "RouteBegin:v1", "0,1,1,40,20", "2,2", "RouteEnd",
             "3,3"} << 2 << 0 << 0 << 20 << QList<QPointF> {{1, 1}};
+        // A file whose lines end in CR alone, but the last, which the writer ends with CR LF.
+        QTest::newRow("lines ending in CR alone")
+            << QStringList {"RouteBegin:v1\r0,1,1,40,20\r 1.00, 2.00\r 3.00, 4.00\rRouteEnd"} << 1
+            << 0 << 0 << 20 << QList<QPointF> {{1, 2}, {3, 4}};
     }
     void importChoices()
     {

@@ -285,6 +285,8 @@ private Q_SLOTS:
             EventStore::modeRow(name, mode, "SI Manager") << 0 << "backup-simanager.txt";
             EventStore::modeRow(name, mode, "SI Config TXT") << 1 << "backup-config.txt";
             EventStore::modeRow(name, mode, "SI Config CSV") << 2 << "backup-config.csv";
+            EventStore::modeRow(name, mode, "lines ending in CR alone")
+                << 2 << "../../damaged/stationbackup-cr-only.csv";
         }
     }
     void notFinishedAgainstBackupEqualsGolden()

@@ -261,15 +261,23 @@ private Q_SLOTS:
 
     // ---- An existing text file shown as a report
 
+    void textFileShownAsReport_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR LF and LF") << QByteArray("\x8E"
+                                                    "ofie\r\n\r\n-----------\nlast\r\n");
+        QTest::newRow("lines ending in CR alone") << QByteArray("\x8E"
+                                                                "ofie\r\r-----------\rlast\r");
+    }
     void textFileShownAsReport()
     {
+        QFETCH(QByteArray, bytes);
         SetReportWindowUi(&window);
         window.shown.clear();
         const QString name = dir.filePath(QStringLiteral("list.txt"));
         QFile f(name);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\x8E"
-                "ofie\r\n\r\n-----------\nlast\r\n");
+        f.write(bytes);
         f.close();
         ReportTextFile(name, QStringLiteral("List"), 30, rmScreen);
         QCOMPARE(window.shown.size(), 1);
