@@ -1,21 +1,28 @@
 #include "finish/CardPunchEdit.h"
 
+#include "common/MyMessageDlg.h"
 #include "common/SubUtil.h"
 #include "data/ClassRecord.h"
 #include "data/Competitors.h"
 #include "data/Def_Zav.h"
 #include "data/EntryRecords.h"
 #include "data/EntryShared.h"
+#include "data/TypedValues.h"
 #include "data/WorkCourse.h"
 #include "finish/CardToResult.h"
 
 namespace {
 
-// A typed minutes.seconds time; 0 or nothing is no time.
-TPackedTime typedTime(const QString &text)
+// A typed minutes.seconds time, read as every typed time is; 0 or nothing is no time. A text
+// that is no time is refused with the same message, and the stored time stays.
+std::optional<TPackedTime> typedTime(const QString &text)
 {
-    const double x = StrToReal(text.trimmed());
-    return x == 0 ? NoTime : MinSecToPacked(x);
+    const std::optional<TPackedTime> time = typedPackedTime(text);
+    if (!time) {
+        MyMessageDlg(QString(), typedTimeRefusal(text), mtWarning, mbOK, 0);
+        return std::nullopt;
+    }
+    return PackedToMinSec(*time) == 0 ? NoTime : *time;
 }
 
 QString timeText(const TPackedTime &time)
@@ -117,6 +124,9 @@ void TCardPunchRows::materialise()
 void TCardPunchRows::SetCellText(int col, int row, const QString &text)
 {
     if ((col != pcCode && col != pcTime) || row < 1 || row > RowCount()) return;
+    const std::optional<TPackedTime> typed
+        = col == pcTime ? typedTime(text) : std::optional<TPackedTime>(NoTime);
+    if (!typed) return;
     materialise();
     const bool exists = FindPunch(FRun.Stage, FRun.CardNo, FRun.CardUse, row);
     int code = exists ? PunchBuf.ContCode : 0;
@@ -124,7 +134,7 @@ void TCardPunchRows::SetCellText(int col, int row, const QString &text)
     if (col == pcCode)
         code = std::clamp(StrToIntRound(text.trimmed()), 0, 65535);
     else
-        time = typedTime(text);
+        time = *typed;
     writePunch(row, code, time);
     Changed = true;
 }
@@ -204,11 +214,12 @@ QString TSplitRows::CellText(int col, int row) const
 void TSplitRows::SetCellText(int col, int row, const QString &text)
 {
     if (col != scSplit && col != scLap) return;
-    if (!FindSplit(FRun.Stage, FRun.RunId, row)) return;
+    const std::optional<TPackedTime> time = typedTime(text);
+    if (!time || !FindSplit(FRun.Stage, FRun.RunId, row)) return;
     if (col == scSplit)
-        SplitBuf.AbsTime = typedTime(text);
+        SplitBuf.AbsTime = *time;
     else
-        SplitBuf.SplitTime = typedTime(text);
+        SplitBuf.SplitTime = *time;
     WriteCurrentRecord(rkSplit);
 }
 

@@ -222,6 +222,50 @@ private Q_SLOTS:
         QVERIFY(!rows.Open(99999));
     }
 
+    // A punch, split or lap time that is no time is refused as every typed time is, and the
+    // stored time stays; before, a slip of the keyboard read as 0 cleared the punch's time.
+    void typedTimeThatIsNoTimeIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"10..30", "-10.30", "1-0", ".", "-", "12.75"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+    void typedTimeThatIsNoTimeIsRefused()
+    {
+        QFETCH(QString, text);
+        readCard(101);
+        const int32_t run = event.runOfCard[101];
+        const QString refusal = QStringLiteral(
+            "Time %1 is not valid: enter minutes.seconds, seconds 0 to 59.")
+                                    .arg(text);
+        ScriptedDialogs dialogs;
+        {
+            TCardPunchRows rows;
+            QVERIFY(rows.Open(run));
+            rows.SetCellText(TCardPunchRows::pcTime, 2, text);
+            QCOMPARE(rows.CellText(TCardPunchRows::pcTime, 2), QStringLiteral("15.30"));
+            QVERIFY(!rows.Changed);
+        }
+        TSplitRows splits;
+        QVERIFY(splits.Open(run));
+        splits.SetCellText(TSplitRows::scSplit, 5, text);
+        splits.SetCellText(TSplitRows::scLap, 5, text);
+        QCOMPARE(splits.CellText(TSplitRows::scSplit, 5), QStringLiteral("17.00"));
+        QCOMPARE(splits.CellText(TSplitRows::scLap, 5), QStringLiteral("1.50"));
+        QCOMPARE(dialogs.boxes.size(), 3);
+        for (const auto &box : std::as_const(dialogs.boxes))
+            QCOMPARE(box.message, refusal);
+
+        // A run without punches gets no empty punch for a refused time.
+        const int32_t empty = event.runOfCard[103];
+        const QByteArray before = runBytes(empty);
+        TCardPunchRows rows;
+        QVERIFY(rows.Open(empty));
+        rows.SetCellText(TCardPunchRows::pcTime, 1, text);
+        QCOMPARE(punchCodes(103, 1), QStringList {QStringLiteral("-")});
+        QCOMPARE(runBytes(empty), before);
+    }
+
     // Split and lap times are typed over existing records only; "Add" appends the next position
     // and raises the punch count; "Delete" removes the record of the row.
     void splitRows()
