@@ -154,7 +154,11 @@ TFFinishQueue::TFFinishQueue(int mode, QWidget *parent)
 {
     setObjectName(QStringLiteral("FFinishQueue"));
     setWindowTitle(LangText("Cílová fronta", "Finish queue"));
-    setWindowFlags(Qt::Window);
+    // The queue is the finish's working window: a window of the dialog kind, which the window
+    // manager keeps above the window that opened it, so a menu of the main window or a list
+    // opened from it does not bury the queue. It keeps the buttons of an ordinary window.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     HelpContext = 522;
     RememberPosition = true;

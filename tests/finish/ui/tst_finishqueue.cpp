@@ -12,12 +12,14 @@
 #include "support/QueueEvent.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
@@ -284,6 +286,31 @@ private Q_SLOTS:
         QVERIFY(simulator->isVisible());
         simulator->close();
         QTRY_VERIFY(simulator.isNull());
+        closeQueue(w);
+    }
+
+    // A menu of the main window or a list opened from it leaves the queue above the main window:
+    // the queue is a window of the dialog kind, the transient of the window that opened it,
+    // which window managers keep above that window; an ordinary window they let it cover. It
+    // keeps the buttons of an ordinary window.
+    void queueStaysAboveTheWindowThatOpenedIt_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("finish queue") << 0;
+        QTest::newRow("start queue") << 1;
+    }
+    void queueStaysAboveTheWindowThatOpenedIt()
+    {
+        QFETCH(int, mode);
+        QMainWindow main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        TFFinishQueue *w = mode == 0 ? ShowFinishQueueWindow(&main) : ShowStartQueue(&main);
+        QVERIFY(w->windowHandle());
+        QCOMPARE(w->windowHandle()->type(), Qt::Dialog);
+        QCOMPARE(w->windowHandle()->transientParent(), main.windowHandle());
+        QVERIFY(w->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+        QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         closeQueue(w);
     }
 
