@@ -441,6 +441,9 @@ private Q_SLOTS:
         };
         const QStringList stageLines = writeList(0, 1, {QStringLiteral("H21")});
         const QString stage = adam(stageLines);
+        // D21 has lines enough for ranking points: they stand after the time behind, not on it.
+        const QStringList rankingLines
+            = writeList(0, 1, {QStringLiteral("D21")}).filter(QStringLiteral("Klára Bílá"));
         const QString total = adam(writeList(1, 1, {QStringLiteral("H21")}));
         const QString start = adam(writeList(0, 0, {QStringLiteral("H21")}));
         const QString totalStart = adam(writeList(1, 0, {QStringLiteral("H21")}));
@@ -455,6 +458,10 @@ private Q_SLOTS:
         QCOMPARE(behind.size(), 1);
         QVERIFY2(behind[0].contains(QRegularExpression(QStringLiteral("  \\+ +1\\.50"))),
             qPrintable(behind[0]));
+        QCOMPARE(rankingLines.size(), 1);
+        QVERIFY2(rankingLines[0].contains(
+                     QRegularExpression(QStringLiteral("  \\+ +2\\.30 +R: *\\d+p"))),
+            qPrintable(rankingLines[0]));
         // Stage 1 44.00 place 2; stage 2 45.10 place 1, total 89.10 place 2.
         QVERIFY2(total.startsWith(QStringLiteral("  2")), qPrintable(total));
         QVERIFY2(total.contains(
