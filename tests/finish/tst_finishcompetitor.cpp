@@ -235,9 +235,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         readCard(101);
         const int32_t run = event.runOfCard[101];
-        const QString refusal = QStringLiteral(
-            "Time %1 is not valid: enter minutes.seconds, seconds 0 to 59.")
-                                    .arg(text);
+        const QString refusal
+            = QStringLiteral("Time %1 is not valid: enter minutes.seconds, seconds 0 to 59.")
+                  .arg(text);
         ScriptedDialogs dialogs;
         {
             TCardPunchRows rows;

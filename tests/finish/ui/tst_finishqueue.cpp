@@ -309,7 +309,8 @@ private Q_SLOTS:
         QVERIFY(w->windowHandle());
         QCOMPARE(w->windowHandle()->type(), Qt::Dialog);
         QCOMPARE(w->windowHandle()->transientParent(), main.windowHandle());
-        QVERIFY(w->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+        QVERIFY(
+            w->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
         QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         closeQueue(w);
     }
