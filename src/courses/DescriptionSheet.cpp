@@ -394,18 +394,26 @@ void TDescrSheetPainter::textOutCentred(const QString &text, double x, double to
     canvas->drawText(QPointF(surface.DescrX(x), baseline), text);
 }
 
+QRectF TDescrSheetPainter::rowCell(double left, double right, double y) const
+{
+    return QRectF(QPointF(left, y), QPointF(right, y + H));
+}
+
 void TDescrSheetPainter::textOutInCell(
-    const QString &text, double x, double top, double band, double left, double right)
+    const QString &text, double x, double top, double band, const QRectF &cell)
 {
     QPainter *canvas = surface.DescrCanvas();
     if (!canvas || text.isEmpty()) return;
-    const int x0 = surface.DescrX(left);
-    const int y0 = surface.DescrY(top);
+    const int x0 = surface.DescrX(cell.left());
+    const int y0 = surface.DescrY(cell.top());
     canvas->save();
-    canvas->setClipRect(
-        QRect(x0, y0, std::max(0, surface.DescrX(right) - x0), surface.DescrY(top + band) - y0),
+    canvas->setClipRect(QRect(x0, y0, std::max(0, surface.DescrX(cell.right()) - x0),
+                            std::max(0, surface.DescrY(cell.bottom()) - y0)),
         canvas->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    textOutCentred(text, x, top, band);
+    if (band > 0)
+        textOutCentred(text, x, top, band);
+    else
+        textOut(text, x, top);
     canvas->restore();
 }
 
@@ -578,8 +586,11 @@ void TDescrSheetPainter::drawControlText(const QString &text, double y, double x
     const TControlTextLayout layout = LayoutControlText(
         text, W, H, [this](const QString &t, double height) { return textWidthAt(t, height); });
     setFont(layout.FontHeight);
+    // Neither the small line nor the second one is measured: what does not fit is cut at the
+    // sheet's right line, and descenders at the row's bottom.
+    const QRectF cell = rowCell(x + ColumnX(3, 1), x + ColumnX(9, 0), y);
     for (int i = 0; i < layout.Lines.size(); ++i)
-        textOut(layout.Lines[i], x + ColumnX(3, 1) + 0.1 * W, y + layout.LineY[i]);
+        textOutInCell(layout.Lines[i], x + ColumnX(3, 1) + 0.1 * W, y + layout.LineY[i], 0, cell);
 }
 
 void TDescrSheetPainter::drawCellText(
@@ -609,7 +620,8 @@ void TDescrSheetPainter::drawCellText(
         setFont(height, bold);
         offset = Q;
     }
-    textOutInCell(text, x + ColumnX(k, 1) + offset, y, H, x + ColumnX(k, 1), x + ColumnX(k + 1, 0));
+    textOutInCell(text, x + ColumnX(k, 1) + offset, y, H,
+        rowCell(x + ColumnX(k, 1), x + ColumnX(k + 1, 0), y));
     setFont(savedHeight, savedBold);
 
     if ((row.Marks & pmInGroup) == 0) return;
@@ -639,8 +651,10 @@ void TDescrSheetPainter::drawDimensionPair(
     const double height = H / 2.5;
     setFont(height);
     const double column = x + ColumnX(6, 1);
-    textOutCentred(a, column + 0.55 * W / 2 - textWidth(a) / 2, y, H / 2);
-    textOutCentred(b, column + 0.35 * H + 0.65 * H / 2 - textWidth(b) / 2, y + H / 2, H / 2);
+    // Both values are centred: a long one would run into column E as well as G.
+    const QRectF cell = rowCell(column, x + ColumnX(7, 0), y);
+    textOutInCell(a, column + 0.55 * W / 2 - textWidth(a) / 2, y, H / 2, cell);
+    textOutInCell(b, column + 0.35 * H + 0.65 * H / 2 - textWidth(b) / 2, y + H / 2, H / 2, cell);
     if (stroke) {
         QPainter *canvas = surface.DescrCanvas();
         if (canvas) {
@@ -670,7 +684,9 @@ void TDescrSheetPainter::drawCellSymbol(const QString &code, int k, double y, do
         Colour = colour;
         setFont(0.9 * H);
         const QString text = QString(QChar(char16_t(character)));
-        textOutCentred(text, x + ColumnX(k, 1) + (W - textWidth(text)) / 2, y, H);
+        // A font's character may be wider than the box, or taller than the row.
+        textOutInCell(text, x + ColumnX(k, 1) + (W - textWidth(text)) / 2, y, H,
+            rowCell(x + ColumnX(k, 1), x + ColumnX(k + 1, 0), y));
         Colour = savedColour;
         FontName = savedName;
         setFont(savedHeight, savedBold);
@@ -710,7 +726,7 @@ void TDescrSheetPainter::drawTextRowUpTo(
 {
     setFont(T);
     // A text longer than the row is cut where the row ends, not drawn beside the sheet.
-    textOutInCell(text, x + 0.2 * W, y, H, x + ColumnX(1, 1), right);
+    textOutInCell(text, x + 0.2 * W, y, H, rowCell(x + ColumnX(1, 1), right, y));
     if (sideLines) {
         verticalLine(1, y, x);
         verticalLine(9, y, x);
@@ -742,13 +758,14 @@ void TDescrSheetPainter::DrawCourseTitleRow(
     setFont(T);
     // Each text keeps to its cell: a long name is cut at the line after it, not drawn on.
     const int lengthColumn = texts.SeveralLegs ? 5 : 4;
-    textOutInCell(texts.Title, x + 3 * P, y, H, x + ColumnX(1, 0), x + ColumnX(lengthColumn, 0));
+    textOutInCell(
+        texts.Title, x + 3 * P, y, H, rowCell(x + ColumnX(1, 0), x + ColumnX(lengthColumn, 0), y));
     const double lengthLeft = x + ColumnX(lengthColumn, 1);
     textOutInCell(texts.Length, texts.SeveralLegs ? lengthLeft : lengthLeft + 3 * P, y, H,
-        lengthLeft, x + ColumnX(7, 0));
+        rowCell(lengthLeft, x + ColumnX(7, 0), y));
     verticalLine(lengthColumn, y, x);
-    textOutInCell(
-        texts.Climb, x + ColumnX(7, 1) + 3 * P, y, H, x + ColumnX(7, 1), x + ColumnX(9, 0));
+    textOutInCell(texts.Climb, x + ColumnX(7, 1) + 3 * P, y, H,
+        rowCell(x + ColumnX(7, 1), x + ColumnX(9, 0), y));
     for (const int k : {1, 7, 9})
         verticalLine(k, y, x);
 }
@@ -768,7 +785,9 @@ void TDescrSheetPainter::DrawFinishRouteRow(
     // A route to the finish of no known length writes none.
     if (FinishRouteShowsLength(routeType) && !length.trimmed().isEmpty()) {
         setFont(T);
-        textOutCentred(FinishRouteLengthText(length), x + ColumnX(4, 1) + W / 2, y, H);
+        // The length belongs between the route's symbols in columns B and G.
+        textOutInCell(FinishRouteLengthText(length), x + ColumnX(4, 1) + W / 2, y, H,
+            rowCell(x + ColumnX(3, 1), x + ColumnX(7, 0), y));
     }
     routeRow = false;
 }

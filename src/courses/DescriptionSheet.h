@@ -12,6 +12,7 @@
 #include "courses/DescriptionRows.h"
 #include "courses/SymbolFiles.h"
 
+#include <QtCore/QRectF>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
@@ -190,10 +191,13 @@ private:
     void textOut(const QString &text, double x, double y);
     // Text in the band [top, top + band] (mm), whatever the font's ascent and descent are.
     void textOutCentred(const QString &text, double x, double top, double band);
-    // The same, clipped to the cell from `left` to `right`: a text too long for its cell is cut
-    // at the cell's edge instead of running into the next one.
-    void textOutInCell(
-        const QString &text, double x, double top, double band, double left, double right);
+    // A text clipped to its cell (mm): a text too long for its cell is cut at the cell's edge
+    // instead of running into the next one, or into the row above or below. It is centred in the
+    // band [top, top + band] as textOutCentred places it; with no band, its top is at `top` as
+    // textOut places it.
+    void textOutInCell(const QString &text, double x, double top, double band, const QRectF &cell);
+    // The cell from `left` to `right` (mm) of the row at y.
+    QRectF rowCell(double left, double right, double y) const;
     // A text row whose text is cut at `right` (mm).
     void drawTextRowUpTo(const QString &text, bool sideLines, double y, double x, double right);
     void setFont(double heightMM, bool bold = false);

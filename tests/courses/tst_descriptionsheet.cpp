@@ -14,6 +14,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ShippedSymbols.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -99,6 +101,34 @@ int pixelsOf(const QImage &image, QRgb colour, double x0, double y0, double x1, 
     return count;
 }
 
+// The shipped symbol files with `map` for the symbol-font map, from a program folder of the
+// test's own.
+bool useSymbolFontMap(const QTemporaryDir &program, const QByteArray &map)
+{
+    for (const char *name : {"SYMBOLS.DAT", "SYM_NAME.ENG", "FONT.DAT"}) {
+        if (!QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/") + QLatin1String(name),
+                program.filePath(QLatin1String(name))))
+            return false;
+    }
+    QFile file(program.filePath(QStringLiteral("PIKT_DEF.CFG")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(map) != map.size()) return false;
+    file.close();
+    ResetSymbolFiles();
+    ProgramFolder = program.path();
+    OpenSymbolFiles();
+    return true;
+}
+
+void useShippedSymbolFiles()
+{
+    ResetSymbolFiles();
+    ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
+    OpenSymbolFiles();
+}
+
+// The texts of a sheet that are kept to a cell.
+enum SheetText { CellText, DimensionPair, SymbolFont, ControlText, RouteLength };
+
 } // namespace
 
 class TestDescriptionSheet : public QObject
@@ -126,11 +156,13 @@ private Q_SLOTS:
     {
         InitEventSettingsBuffer();
         CurrentStage = 1;
+        TrknConfig.PictoUseFont = false;
     }
     void cleanup()
     {
         dialogs.reset();
         store.reset();
+        useShippedSymbolFiles();
     }
 
     void columnGeometry_data()
@@ -329,18 +361,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, inked);
         openFixtureEvent();
         QTemporaryDir program;
-        if (!fontMap.isEmpty()) {
-            for (const char *name : {"SYMBOLS.DAT", "SYM_NAME.ENG", "FONT.DAT"})
-                QVERIFY(QFile::copy(QStringLiteral(TRELKIN_SHARE_DIR "/") + QLatin1String(name),
-                    program.filePath(QLatin1String(name))));
-            QFile map(program.filePath(QStringLiteral("PIKT_DEF.CFG")));
-            QVERIFY(map.open(QIODevice::WriteOnly));
-            map.write(fontMap.toLatin1());
-            map.close();
-            ResetSymbolFiles();
-            ProgramFolder = program.path();
-            OpenSymbolFiles();
-        }
+        if (!fontMap.isEmpty()) QVERIFY(useSymbolFontMap(program, fontMap.toLatin1()));
         TrknConfig.PictoUseFont = mode == 1;
         TrknConfig.PictoFontName = QStringLiteral("DejaVu Sans");
         QVERIFY(SeekControl(1, 31));
@@ -357,12 +378,6 @@ private Q_SLOTS:
         sheet.TakeEventSettings();
         sheet.DrawControlRow(31, QStringLiteral("1"), 0, mode == 2 ? 1 : 0, true, true, 0, 0);
         const QImage &image = surface.finish();
-        TrknConfig.PictoUseFont = false;
-        if (!fontMap.isEmpty()) {
-            ResetSymbolFiles();
-            ProgramFolder = QStringLiteral(TRELKIN_SHARE_DIR);
-            OpenSymbolFiles();
-        }
         const double w = 6;
         for (int k = 2; k <= 8; ++k) {
             const int found = ink(
@@ -386,7 +401,8 @@ private Q_SLOTS:
     // widths are Arial's, so a printed sheet keeps its layout whatever fonts are installed.
     void rowTextTakesTheArialMetrics()
     {
-        QCOMPARE(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(
+            QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
         openFixtureEvent();
         ImageSurface surface(QSize(px(53), px(6.5)));
         TDescrSheetPainter sheet(surface);
@@ -428,26 +444,91 @@ private Q_SLOTS:
         QCOMPARE(inkBetweenLines(image, 7, 9, w), 0);
     }
 
-    // A dimension written as text too long for column F is cut at its line: nothing of it
-    // reaches column G.
+    void longCellTextKeepsToItsCell_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shortText");
+        QTest::addColumn<QString>("longText");
+        // The cell: from column `first` to column `last`.
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        const QString m = QStringLiteral("M");
+        QTest::newRow("text in column F")
+            << int(CellText) << QStringLiteral("5") << m.repeated(10) << 6 << 6;
+        // Both values of a pair are centred, so a long one runs into E and G alike.
+        QTest::newRow("dimension pair")
+            << int(DimensionPair) << QStringLiteral("5") << QStringLiteral("8888888") << 6 << 6;
+        // The map's "1.4" is the per ten thousand sign, 1.7 em wide.
+        QTest::newRow("symbol font")
+            << int(SymbolFont) << QStringLiteral("1.3") << QStringLiteral("1.4") << 3 << 3;
+        QTest::newRow("control text in one small line")
+            << int(ControlText) << QStringLiteral("Knoll") << m.repeated(40) << 3 << 8;
+        QTest::newRow("control text, long second line")
+            << int(ControlText) << QStringLiteral("Knoll")
+            << QStringLiteral("Knoll ") + m.repeated(32) + QStringLiteral("y ") << 3 << 8;
+        // Each line fits, but the second one's descenders reach below the row.
+        QTest::newRow("control text, descenders of the second line")
+            << int(ControlText) << QStringLiteral("Knoll")
+            << m.repeated(13) + QStringLiteral(" gjpqy ") << 3 << 8;
+        // The length sits between the route's symbols of B and G.
+        QTest::newRow("finish-route length")
+            << int(RouteLength) << QStringLiteral("120") << QStringLiteral("99999999") << 3 << 6;
+    }
+    // A text too long for its cell is cut at the cell's lines and at the row's top and bottom:
+    // outside its cell the row is drawn as it is with a short text.
     void longCellTextKeepsToItsCell()
     {
+        QFETCH(int, kind);
+        QFETCH(QString, shortText);
+        QFETCH(QString, longText);
+        QFETCH(int, first);
+        QFETCH(int, last);
         openFixtureEvent();
-        QVERIFY(SeekControl(1, 36));
-        ControlBuf.Text.clear();
-        for (int i = 1; i <= 8; ++i)
-            ControlBuf.Descriptions[i].clear();
-        ControlBuf.Descriptions[4] = QStringLiteral("MMMMMMMMMM");
-        ControlBuf.Descriptions[6] = QStringLiteral("0");
-        PropagateControl();
-        ImageSurface surface(QSize(px(53), px(6.5)));
-        TDescrSheetPainter sheet(surface);
-        sheet.TakeEventSettings();
-        const double w = sheet.H;
-        sheet.DrawControlRow(36, QStringLiteral("E"), 0, 0, true, false, 0, 0);
-        const QImage &image = surface.finish();
-        QVERIFY(inkBetweenLines(image, 6, 7, w) > 0);
-        QCOMPARE(inkBetweenLines(image, 7, 8, w), 0);
+        QTemporaryDir program;
+        if (kind == SymbolFont) {
+            QVERIFY(useSymbolFontMap(program, "1.3    65\r\n1.4    8241\r\n"));
+            TrknConfig.PictoUseFont = true;
+            TrknConfig.PictoFontName = QStringLiteral("DejaVu Sans");
+        }
+        const double top = 1;
+        const auto draw = [&](const QString &text) {
+            if (kind != RouteLength) {
+                if (!SeekControl(1, 36)) return QImage();
+                ControlBuf.Text = kind == ControlText ? text : QString();
+                for (int i = 1; i <= 8; ++i)
+                    ControlBuf.Descriptions[i].clear();
+                if (kind == SymbolFont) ControlBuf.Descriptions[1] = text;
+                if (kind == CellText || kind == DimensionPair) {
+                    ControlBuf.Descriptions[4] = text;
+                    ControlBuf.Descriptions[5] = text;
+                    ControlBuf.Descriptions[6]
+                        = kind == CellText ? QStringLiteral("0") : QStringLiteral("2");
+                }
+                PropagateControl();
+            }
+            ImageSurface surface(QSize(px(60), px(top + 7)));
+            TDescrSheetPainter sheet(surface);
+            sheet.TakeEventSettings();
+            if (kind == RouteLength)
+                sheet.DrawFinishRouteRow(3, text, top, 0);
+            else
+                sheet.DrawControlRow(
+                    36, QStringLiteral("E"), 0, kind == ControlText ? 1 : 0, true, false, top, 0);
+            return surface.finish().copy();
+        };
+        const QImage shown = draw(longText);
+        const QImage fitting = draw(shortText);
+        QVERIFY(!shown.isNull() && !fitting.isNull());
+        const double w = 6;
+        const QRect cell(QPoint(px(ColumnX(first, 1, w, 0)), px(top)),
+            QPoint(px(ColumnX(last + 1, 0, w, 0)), px(top + w)) - QPoint(1, 1));
+        QVERIFY(shown.copy(cell) != fitting.copy(cell));
+        int outside = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                outside += !cell.contains(x, y) && shown.pixel(x, y) != fitting.pixel(x, y) ? 1 : 0;
+        }
+        QCOMPARE(outside, 0);
     }
 
     // A text row as long as the event's header with its date and place is cut at the sheet's
