@@ -294,8 +294,10 @@ void PersonRecordConvertor::writeIntoPerson(const Resolved &resolved, bool updat
     const QString name = Record.FullName.trimmed();
     if (!name.isEmpty() || !update) PersonBuf.Name = name.left(PersonNameLength);
     if (resolved.ClubId > 0) PersonBuf.Id_Club = uint16_t(resolved.ClubId);
+    // Named as the competitor is now: an update line may leave the name blank.
     if (!NationalCodeFits(Record.NationalCode.trimmed()))
-        RefusedNationalCodes.append(name + QStringLiteral(": ") + Record.NationalCode.trimmed());
+        RefusedNationalCodes.append(
+            PersonBuf.Name.trimmed() + QStringLiteral(": ") + Record.NationalCode.trimmed());
     else if (!Record.NationalCode.isEmpty())
         PersonBuf.NatCode = Record.NationalCode.left(NationalCodeLength);
     if (!Record.User.isEmpty()) PersonBuf.user1 = Record.User.left(PersonCodeLength);

@@ -223,8 +223,9 @@ void HtmlWriter::writePage(const NotedPage &page)
         const QString key = entry.left(10);
         const bool finishResult = page.n == 0 && run.RunTime.Minutes < rsWrongPunch;
         if (finishResult) RunBuf = run;
+        // Never cut: a score of a thousand points or more with its time is wider than 10.
         const QString text = finishResult
-            ? ResultStatusText(run, cls, stage, false).rightJustified(10, QLatin1Char(' '), true)
+            ? ResultStatusText(run, cls, stage, false).rightJustified(10)
             : QString(key).replace(QLatin1Char(':'), QLatin1Char('.'));
         // The places of every list: a status or a run not competing has none and is not counted.
         const double value = placeValue(text);
@@ -245,11 +246,12 @@ void HtmlWriter::writePage(const NotedPage &page)
                         + QStringLiteral("\" height=16 width=24>"));
         }
         cells << htmlEscape(PadRight(person ? person->Name.trimmed() : QString(), 25));
-        cells << htmlEscape(PadRight(club ? UpperCaseAscii(club->ShortName.trimmed()) : QString(), 3));
+        cells << htmlEscape(
+            PadRight(club ? UpperCaseAscii(club->ShortName.trimmed()) : QString(), 3));
         cells << htmlEscape(text);
         if (table) {
-            const QString tr
-                = row % 2 == 1 ? QStringLiteral("<TR BGCOLOR=\"#e1ffe1\">") : QStringLiteral("<TR>");
+            const QString tr = row % 2 == 1 ? QStringLiteral("<TR BGCOLOR=\"#e1ffe1\">")
+                                            : QStringLiteral("<TR>");
             out.line(tr + QStringLiteral("<TD>") + cells.join(QStringLiteral("</TD><TD>"))
                 + QStringLiteral("</TD></TR>"));
         } else {

@@ -390,6 +390,45 @@ private Q_SLOTS:
         QCOMPARE(PersonBuf.NatCode, QStringLiteral("8502"));
     }
 
+    // An update from the register finds the competitor by card and takes the rest of the line,
+    // but not a national code longer than the event's length; the box names the competitor
+    // even where the line leaves the name blank.
+    void tooLongNationalCodeIsNotTakenAtUpdate_data() { EventStore::modeRows(); }
+    void tooLongNationalCodeIsNotTakenAtUpdate()
+    {
+        QFETCH(StoreMode, mode);
+        EventStore event;
+        QVERIFY(event.open(mode, 1));
+        EventSettingsBuf.NatCodeLength = 4;
+        const int32_t h21 = EventStore::addClass(QStringLiteral("H21"));
+        const int32_t abc = EventStore::addClub(QStringLiteral("ABC"));
+        const int32_t a = addCompetitor(QStringLiteral("Adam Petr"), abc, h21, "A1", 111);
+        const int32_t b = addCompetitor(QStringLiteral("Bedřich Král"), abc, h21, "B2", 222);
+        const int32_t c = addCompetitor(QStringLiteral("Cyril Malý"), abc, h21, "C3", 333);
+        const QString file = updateRegister(event,
+            {"fullName", "clubShort", "nationalCode", "eCard", "rankingNumber"},
+            {"Adam Petr;ABC;ABC8001;111;5", "Bedřich Král;ABC;8002;222;6", " ;ABC;ABC8003;333;7"},
+            1);
+        QVERIFY(!file.isEmpty());
+        ScriptedDialogs boxes;
+        QCOMPARE(UpdatePersonsFromArchive(file), 3);
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.first().type, mtWarning);
+        QCOMPARE(boxes.boxes.first().message,
+            QStringLiteral("A national code longer than 4 characters (Options > Application) was "
+                           "not taken:\nAdam Petr: ABC8001\nCyril Malý: ABC8003"));
+        QCOMPARE(boxes.boxes.last().type, mtInformation);
+        QVERIFY(ReadRecordById(rkPerson, a));
+        QCOMPARE(PersonBuf.NatCode, QStringLiteral("A1"));
+        QCOMPARE(int(PersonBuf.Ranking), 5);
+        QVERIFY(ReadRecordById(rkPerson, b));
+        QCOMPARE(PersonBuf.NatCode, QStringLiteral("8002"));
+        QVERIFY(ReadRecordById(rkPerson, c));
+        QCOMPARE(PersonBuf.Name, QStringLiteral("Cyril Malý"));
+        QCOMPARE(PersonBuf.NatCode, QStringLiteral("C3"));
+        QCOMPARE(int(PersonBuf.Ranking), 7);
+    }
+
     // Competitors A (card 111, rented), B (no card) and C (card 333) of club ABC, class H21.
     void updateChangesOnlyMatchingCompetitors_data()
     {

@@ -177,12 +177,27 @@ private Q_SLOTS:
         QCOMPARE(pointAt(31, 2), QPointF(7, 7));
     }
 
-    // A line for a start or a finish the stage lacks makes that start or finish.
-    void txtImportMakesMissingStartAndFinish()
+    // A line (or a text of a DXF file) for a start or a finish the stage lacks makes that start
+    // or finish.
+    void importMakesMissingStartAndFinish_data()
     {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("TXT") << 0 << QByteArray("1 10 20\r\n21 30 40\r\n35 5 5\r\n");
+        QTest::newRow("DXF") << 2
+                             << ReadFileBytes(
+                                    QStringLiteral(TRELKIN_FIXTURES "/courses/start-finish.DXF"));
+    }
+    void importMakesMissingStartAndFinish()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
         ScriptedDialogs dialogs;
-        const QString name = writeFile(QStringLiteral("sf.txt"), "1 10 20\r\n21 30 40\r\n35 5 5\r\n");
-        QVERIFY(ImportCoordinateFile(name, 0, 0, 0, false));
+        const QString name
+            = writeFile(type == 2 ? QStringLiteral("sf.dxf") : QStringLiteral("sf.txt"), bytes);
+        QVERIFY(ImportCoordinateFile(name, type, 0, 0, false));
+        QVERIFY(dialogs.boxes.isEmpty());
         for (const auto &[number, kind] :
             {std::pair {1, pkStart}, std::pair {21, pkFinish}, std::pair {35, pkControl}}) {
             QVERIFY(SeekControl(1, number));
@@ -202,8 +217,7 @@ private Q_SLOTS:
         QTest::newRow("DXF") << 2
                              << "0\r\nTEXT\r\n8\r\n0\r\n10\r\n1\r\n20\r\n2\r\n  1\r\n31\r\n"
                                 "0\r\n0\r\n0\r\nTEXT\r\n8\r\n0\r\n10\r\n"
-                                 + QByteArray(400, '7')
-                                 + "\r\n20\r\n2\r\n  1\r\n32\r\n0\r\nEOF\r\n"
+                + QByteArray(400, '7') + "\r\n20\r\n2\r\n  1\r\n32\r\n0\r\nEOF\r\n"
                              << "Value out of range: p.txt, line 14: 32";
     }
     void placesBeyondTheRecordChangeNothing()
@@ -213,7 +227,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QVERIFY(CourseFixture::addPointId(31, 5, 5) > 0);
         ScriptedDialogs dialogs;
-        QVERIFY(!ImportCoordinateFile(writeFile(QStringLiteral("p.txt"), bytes), type, 0, 0, false));
+        QVERIFY(
+            !ImportCoordinateFile(writeFile(QStringLiteral("p.txt"), bytes), type, 0, 0, false));
         QCOMPARE(messages(dialogs), QStringList {message});
         QCOMPARE(pointAt(31), QPointF(5, 5));
         QVERIFY(!SeekControl(1, 32));

@@ -80,6 +80,19 @@ TRunRecord stageRunOf(int32_t stage2RunId, int stage)
     return RunBuf;
 }
 
+// The rows of a class's page of the web results: each as its place and its result.
+QStringList webPlaces(const QString &folder, const char *page)
+{
+    static const QRegularExpression row(
+        QStringLiteral("<TR[^>]*><TD> *(\\d*) </TD>.*<TD>([^<]*)</TD></TR>"));
+    QStringList shown;
+    const QString text
+        = QString::fromLatin1(ReadFileBytes(folder + QLatin1Char('/') + QLatin1String(page)));
+    for (const auto &m : row.globalMatch(text))
+        shown << m.captured(1) + QLatin1Char(' ') + m.captured(2).trimmed();
+    return shown;
+}
+
 } // namespace
 
 class TestPlaceCalc : public QObject
@@ -394,18 +407,10 @@ private Q_SLOTS:
         // The web pages rank by the class's result too: points first, penalties tie.
         const QString web = dir.filePath(QStringLiteral("web"));
         QVERIFY(WriteHtmlResults(1, 1, web, true, false));
-        const auto webPlaces = [&web](const char *page) {
-            static const QRegularExpression row(
-                QStringLiteral("<TR[^>]*><TD> *(\\d*) </TD>.*<TD>([^<]*)</TD></TR>"));
-            QStringList shown;
-            const QString text
-                = QString::fromLatin1(ReadFileBytes(web + QLatin1Char('/') + QLatin1String(page)));
-            for (const auto &m : row.globalMatch(text))
-                shown << m.captured(1) + QLatin1Char(' ') + m.captured(2).trimmed();
-            return shown;
-        };
-        QCOMPARE(webPlaces("S.htm"), QStringList({"1 30  59.00", "2 25  59.00", "3 20  40.00"}));
-        QCOMPARE(webPlaces("P.htm"), QStringList({"1 50.00 0mp", "1 50.00 1mp", "3 51.00 0mp"}));
+        QCOMPARE(
+            webPlaces(web, "S.htm"), QStringList({"1 30  59.00", "2 25  59.00", "3 20  40.00"}));
+        QCOMPARE(
+            webPlaces(web, "P.htm"), QStringList({"1 50.00 0mp", "1 50.00 1mp", "3 51.00 0mp"}));
 
         // The points by place: the second of the score class is second, not a winner.
         CalculatePoints(100, 0, 0, 0);
@@ -433,10 +438,11 @@ private Q_SLOTS:
             double time;
             int32_t place;
         };
-        // More points always win, however much slower; equal points and time tie.
-        const QList<Score> scores {{1001, 60.00, 5}, {1000, 59.00, 6}, {900, 50.00, 7},
-            {1100, 59.00, 3}, {1200, 59.00, 2}, {1300, 70.00, 1}, {1100, 59.00, 3},
-            {10, 100.00, 8}, {9, 50.00, 9}};
+        // More points always win, however much slower; equal points and time tie, at the top
+        // as further down.
+        const QList<Score> scores {{1001, 60.00, 6}, {1000, 59.00, 7}, {900, 50.00, 8},
+            {1100, 59.00, 4}, {1200, 59.00, 3}, {1300, 70.00, 1}, {1100, 59.00, 4}, {10, 100.00, 9},
+            {9, 50.00, 10}, {1300, 70.00, 1}};
         QList<int32_t> runs;
         for (const Score &s : scores) {
             const int32_t person = EventStore::addPerson(QStringLiteral("R"));
@@ -465,8 +471,16 @@ private Q_SLOTS:
                     + line.mid(3).section(QLatin1Char(' '), -2, -2, QString::SectionSkipEmpty);
         }
         QCOMPARE(listed,
-            QStringList({"1 1300", "2 1200", "3 1100", "3 1100", "5 1001", "6 1000", "7 900",
-                "8 10", "9 9"}));
+            QStringList({"1 1300", "1 1300", "3 1200", "4 1100", "4 1100", "6 1001", "7 1000",
+                "8 900", "9 10", "10 9"}));
+
+        QTemporaryDir dir;
+        const QString web = dir.filePath(QStringLiteral("web"));
+        QVERIFY(WriteHtmlResults(1, 1, web, true, false));
+        QCOMPARE(webPlaces(web, "ROGAINE.htm"),
+            QStringList({"1 1300  70.00", "1 1300  70.00", "3 1200  59.00", "4 1100  59.00",
+                "4 1100  59.00", "6 1001  60.00", "7 1000  59.00", "8 900  50.00", "9 10 100.00",
+                "10 9  50.00"}));
     }
 
     // Points added over the stages pass 1000 sooner than one stage does: three stages of 400

@@ -733,6 +733,59 @@ private Q_SLOTS:
         QVERIFY(qAbs(ClassBuf.FirstStart[1] - 40) < 0.001);
     }
 
+    // A class numbered from 0 with "Set start numbers" ticked: the draw asks once more, naming
+    // the classes, and No leaves the starts as they were. Unticked, no such question comes.
+    void drawWithFirstStartNumberZeroAsks_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<bool>("setNumbers");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("drawn");
+        const QString zero = QStringLiteral(
+            "The first start number is 0 (%1): the start numbers stay 0. Draw anyway?");
+        const QString h21 = zero.arg(QStringLiteral("H21"));
+        const QString both = zero.arg(QStringLiteral("D21, H21"));
+        QTest::newRow("class, No") << false << true << QList<int> {mrYes, mrNo} << h21 << false;
+        QTest::newRow("class, Yes") << false << true << QList<int> {mrYes, mrYes} << h21 << true;
+        QTest::newRow("class, numbers not set")
+            << false << false << QList<int> {mrYes} << QString() << true;
+        QTest::newRow("all, No") << true << true << QList<int> {mrYes, mrYes, mrNo} << both
+                                 << false;
+        QTest::newRow("all, Yes") << true << true << QList<int> {mrYes, mrYes, mrYes} << both
+                                  << true;
+    }
+    void drawWithFirstStartNumberZeroAsks()
+    {
+        QFETCH(bool, all);
+        QFETCH(bool, setNumbers);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, question);
+        QFETCH(bool, drawn);
+        QVERIFY(openEvent());
+        for (const int32_t id : {d21, h21}) {
+            QVERIFY(GetRecordById(rkClass, id));
+            ClassBuf.FirstStart[1] = 40;
+            ClassBuf.FirstStartNo[1] = 0;
+            WriteCurrentRecord(rkClass);
+        }
+        auto w = openDrawingPage();
+        QVERIFY(w->chbDrawStartNo->isChecked());
+        w->chbDrawStartNo->setChecked(setNumbers);
+        ScriptedDialogs dialogs;
+        for (const int answer : answers)
+            dialogs.answers << TModalResult(answer);
+        (all ? w->btDrawAll : w->btDrawClass)->click();
+        QCOMPARE(dialogs.boxes.size(), answers.size());
+        if (!question.isEmpty()) {
+            QCOMPARE(dialogs.boxes.last().message, question);
+            QCOMPARE(dialogs.boxes.last().buttons, TMsgDlgButtons(mbYesNo));
+        }
+        QList<TMinSec> sorted = startsOf(ids);
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, drawn ? QList<TMinSec>({40, 42, 44}) : QList<TMinSec>({10, 12, 14}));
+    }
+
     void drawClassOnTheTeamsPageNumbersTheTeams()
     {
         const int32_t team = openRelayEvent();

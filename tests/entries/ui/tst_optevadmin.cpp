@@ -176,6 +176,55 @@ private Q_SLOTS:
         QCOMPARE(again.result(), int(QDialog::Accepted));
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/pts/7"));
     }
+
+    // A device typed into the box beside the port, as the user types it: the keys, then Tab or
+    // Enter. A path the system does not list is taken as typed; the start of a listed device,
+    // completed from the list, is that device without its description. Nothing is written
+    // before OK, and Cancel writes nothing.
+    void typedDeviceIsTakenOnOK_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("device");
+        const QString pts = QStringLiteral("/dev/pts/7");
+        const QString usb = QStringLiteral("/dev/ttyUSB0");
+        QTest::newRow("path, Tab") << pts << int(Qt::Key_Tab) << true << pts;
+        QTest::newRow("path, Enter") << pts << int(Qt::Key_Return) << true << pts;
+        QTest::newRow("listed device begun, Enter")
+            << QStringLiteral("/dev/ttyU") << int(Qt::Key_Return) << true << usb;
+        // Once a letter on the closed list chose another device and wrote it at once.
+        QTest::newRow("letter, Cancel")
+            << QStringLiteral("u") << int(Qt::Key_Tab) << false << QStringLiteral("/dev/ttyS2");
+    }
+    void typedDeviceIsTakenOnOK()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, end);
+        QFETCH(bool, ok);
+        QFETCH(QString, device);
+        SetSerialDeviceLister([] {
+            return QList<TSerialDevice> {
+                {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("SPORTident")}};
+        });
+        EventSettingsBuf.StationPort1 = 4;
+        EventSettingsBuf.StationPort2 = 5;
+        TFOptEvAdmin dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QButtonGroup *>(QStringLiteral("rgPort1"))->button(2)->click();
+        auto *choice = dialog.findChild<TComPortChoice *>(QStringLiteral("Port1Device"));
+        QComboBox *box = choice->DeviceBox();
+        QCOMPARE(box->currentData().toString(), QStringLiteral("/dev/ttyS2"));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, keys);
+        QTest::keyClick(box, Qt::Key(end));
+        QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyS2"));
+        if (dialog.isVisible()) (ok ? dialog.btOK : dialog.btCancel)->click();
+        QCOMPARE(ComPortDevice(3), device);
+    }
 };
 
 QTEST_MAIN(TestOptEvAdmin)

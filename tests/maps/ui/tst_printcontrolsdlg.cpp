@@ -6,12 +6,15 @@
 #include "data/CourseRecord.h"
 #include "data/EventSettings.h"
 #include "maps/PrintSelection.h"
+#include "maps/ui/Preview.h"
 #include "maps/ui/PrintControlsDlg.h"
 #include "support/CourseFixture.h"
 #include "support/EventStore.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
@@ -21,6 +24,8 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(TRealRect)
 
 namespace {
 
@@ -257,6 +262,48 @@ private Q_SLOTS:
         QCOMPARE(recorded->calls,
             QStringList({"lock 1", "map dialog 2 1", "map dialog 2 1",
                 "print MAP-PLAIN@|H21 across 2 kind 3"}));
+    }
+
+    // The preview of a course that the print window cuts says so first, naming the course and
+    // the points left out and where the window is set; the preview still opens.
+    void previewSaysThePrintWindowCutsTheCourse_data()
+    {
+        QTest::addColumn<TRealRect>("window");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("window cuts the course")
+            << TRealRect {120, 260, 300, 120} << QStringLiteral("MAP-PLAIN: 1, 21");
+        QTest::newRow("window holds the course") << TRealRect {50, 350, 350, 50} << QString();
+    }
+    void previewSaysThePrintWindowCutsTheCourse()
+    {
+        QFETCH(TRealRect, window);
+        QFETCH(QString, cut);
+        const TRealRect savedWindow = EventSettingsBuf.PrintWindowRect;
+        EventSettingsBuf.PrintWindowRect = window;
+        TPrintControlsDlg *dialog = ShowPrintSelection(psMaps, nullptr);
+        include(*dialog, false, QStringLiteral("MAP-PLAIN"));
+        ScriptedDialogs dialogs;
+        dialog->btPreview->click();
+        EventSettingsBuf.PrintWindowRect = savedWindow;
+        Tfm_Preview *preview = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *shown = qobject_cast<Tfm_Preview *>(top)) preview = shown;
+        }
+        QVERIFY(preview);
+        const QStringList entries = preview->Preview->HandedEntries;
+        delete preview;
+        QCOMPARE(entries, QStringList {"MAP-PLAIN@"});
+        if (cut.isEmpty()) {
+            QVERIFY(dialogs.boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().type, mtWarning);
+        QCOMPARE(dialogs.boxes.first().message,
+            QStringLiteral("The print window leaves out part of the course, these points are "
+                           "missing:\n%1\nA larger print window (File > Print window) prints "
+                           "the whole course.")
+                .arg(cut));
     }
 
     // One dialog at a time; closing it frees the print commands.

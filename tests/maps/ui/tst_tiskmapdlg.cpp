@@ -14,6 +14,8 @@
 #include "support/EventStore.h"
 #include "support/ModalDialog.h"
 #include "support/PrintFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialog.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -150,6 +152,31 @@ private Q_SLOTS:
                 dialog.rgOutputButtons->button(moPrinter)->click();
                 dialog.CancelBtn->click();
             }));
+    }
+
+    // A print to a file from the dialog, of a course the print window cuts, says so first,
+    // naming the course and the points left out; the file is still written.
+    void printToAFileSaysThePrintWindowCutsTheCourse()
+    {
+        EventSettingsBuf.PrintWindowRect = TRealRect {120, 260, 300, 120};
+        const QString file = folder.filePath(QStringLiteral("plain.DXF"));
+        ScriptedDialogs boxes;
+        ScriptedFileDialog files;
+        files.answers << file;
+        bool printed = false;
+        QVERIFY(
+            WithModal<TTiskMapDlg>([&] { printed = PrintMapList({QStringLiteral("MAP-PLAIN@")}); },
+                [](TTiskMapDlg &dialog) {
+                    dialog.rgOutputButtons->button(moDxf)->click();
+                    dialog.OKBtn->click();
+                }));
+        QVERIFY(printed);
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.first().type, mtWarning);
+        QVERIFY2(boxes.boxes.first().message.contains(QStringLiteral("\nMAP-PLAIN: 1, 21\n")),
+            qPrintable(boxes.boxes.first().message));
+        QCOMPARE(boxes.boxes.last().message, QStringLiteral("Export has finished"));
+        QVERIFY(QFileInfo(file).size() > 0);
     }
 
     void abortStopsALongPrinterRun()
