@@ -402,14 +402,17 @@ bool TElPunObj::ReadBlocksExtended(bool writeRawLog)
         // A card whose memory holds another number than its frame is not the card announced
         // (a card-8 family number chose the blocks, which would be decoded from blocks never
         // read).
-        if (family != 5 && step == 1 && ::DecodeCardNumber(CardData, family) != frameCardNo) {
-            WriteLog(QStringLiteral("%1: card %2 of the card-inserted frame holds card number %3, "
-                                    "read refused")
-                         .arg(GetPortName())
-                         .arg(frameCardNo)
-                         .arg(::DecodeCardNumber(CardData, family)),
-                1);
-            return false;
+        if (family != 5 && step == 1) {
+            const auto held = ::DecodeCardNumber(CardData, family);
+            if (held != frameCardNo) {
+                WriteLog(QStringLiteral("%1: card %2 of the card-inserted frame holds card number "
+                                        "%3, read refused")
+                             .arg(GetPortName())
+                             .arg(frameCardNo)
+                             .arg(held),
+                    1);
+                return false;
+            }
         }
         slotsRead.append(slot);
         if (family == 6) steps = Card6StepCount(CardData.CardByte(1, Card6PunchCount));

@@ -42,6 +42,17 @@ class TestOptEvAdmin : public QObject
     Q_OBJECT
     QTemporaryDir root;
 
+    // Station 1 on COM4, station 2 on COM5, and one SPORTident station on USB in the list.
+    static void stationsOnCom4And5WithOneUsbDevice()
+    {
+        SetSerialDeviceLister([] {
+            return QList<TSerialDevice> {
+                {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("SPORTident")}};
+        });
+        EventSettingsBuf.StationPort1 = 4;
+        EventSettingsBuf.StationPort2 = 5;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -114,12 +125,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, group);
         QFETCH(QString, device);
-        SetSerialDeviceLister([] {
-            return QList<TSerialDevice> {
-                {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("SPORTident")}};
-        });
-        EventSettingsBuf.StationPort1 = 4;
-        EventSettingsBuf.StationPort2 = 5;
+        stationsOnCom4And5WithOneUsbDevice();
         EventSettingsBuf.TicketPrinter = PrinterWindows;
         // COM3 checked, for the ticket printer once a receipt printer is chosen.
         const auto checkCom3 = [&group](TFOptEvAdmin &dialog) {
@@ -203,12 +209,7 @@ private Q_SLOTS:
         QFETCH(int, end);
         QFETCH(bool, ok);
         QFETCH(QString, device);
-        SetSerialDeviceLister([] {
-            return QList<TSerialDevice> {
-                {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("SPORTident")}};
-        });
-        EventSettingsBuf.StationPort1 = 4;
-        EventSettingsBuf.StationPort2 = 5;
+        stationsOnCom4And5WithOneUsbDevice();
         TFOptEvAdmin dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
